@@ -1,0 +1,61 @@
+// Engine-internal services shared by the simulation and every painter:
+// the random state, the position hashes, value noise, terrain, emitters,
+// the hero's mode machine and the calendar clock.
+#pragma once
+
+#include <cmath>
+#include <ctime>
+
+#include "../pl_engine.h"
+
+constexpr u32 PL_G = 0x9E3779B1u;  // golden-ratio multiplier of every mixer
+
+// ---- Random state and position hashes ----------------------------------
+
+inline u32 lowbias32(u32 x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+// One xorshift32 step (13, 17, 5) of a state value.
+inline u32 xorshift32(u32 x) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+}
+
+// One draw of the simulation's random state, in [0, 1).
+inline f32 rng01(pl_world *W) {
+    W->rng = xorshift32(W->rng);
+    return (f32)(W->rng >> 8) * (1.0f / 16777216.0f);
+}
+
+inline u32 salt_key(u32 seed, u32 salt) { return (seed ^ salt) * PL_G; }
+
+inline u32 cell_hash(u32 m, i32 i) { return lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ m) * PL_G; }
+
+inline f32 hash01(u32 key, u32 n) {
+    return (f32)(lowbias32(key + 0x01234567u + n * 0x85EBCA6Bu) & 0xFFFFFFu) * (1.0f / 16777216.0f);
+}
+
+inline f32 value_noise(u32 m, f32 P, f32 x) {
+    f32 q = x / P;
+    f32 fl = std::floor(q);
+    i32 c = (i32)fl;
+    f32 f = q - (f32)c;
+    f32 a = hash01(cell_hash(m, c), 0);
+    f32 b = hash01(cell_hash(m, (i32)((u32)c + 1u)), 0);
+    return a + (b - a) * f * f * (3.0f - 2.0f * f);
+}
+
+// ---- Calendar clock ----------------------------------------------------
+// The engine reads the local calendar through one source. By default it is
+// the real local time; tests and tools may install their own.
+typedef int (*pl_clock_fn)(std::tm *out, void *ctx);  // returns 1 on success
+void pl_set_clock(pl_clock_fn fn, void *ctx);          // null restores the real clock
+int pl_local_time(std::tm *out);                       // 1 on success, 0 when unavailable
