@@ -59,3 +59,26 @@ inline f32 value_noise(u32 m, f32 P, f32 x) {
 typedef int (*pl_clock_fn)(std::tm *out, void *ctx);  // returns 1 on success
 void pl_set_clock(pl_clock_fn fn, void *ctx);          // null restores the real clock
 int pl_local_time(std::tm *out);                       // 1 on success, 0 when unavailable
+
+// ---- Terrain and lake profile ------------------------------------------
+i32 ground_h(const pl_world *W, i32 X);    // terrain height above ground_y at world column X
+i32 lake_depth(const pl_world *W, i32 X);  // lake-bed depth below the surface, 0 outside the lake
+
+// ---- Particle emitters (first free slot; dropped when full, draws still made)
+void dust(pl_world *W, i32 n, f64 x, f32 y);
+void poof(pl_world *W, f64 x, f32 y);
+void dirt_spray(pl_world *W, i32 n, f64 x, f32 y, f32 k);
+void splash(pl_world *W, i32 n, f64 x);
+void bubbles(pl_world *W, i32 n, f64 x, f32 y);
+void hearts(pl_world *W, i32 n, f64 x, f32 y);
+
+// ---- Guests ---------------------------------------------------------------
+void spawn_guest(pl_world *W, i32 kind);
+
+// ---- Hero activity modes (see pl_hero.h for the ride tables) -------------
+void step_glimmet(pl_world *W, f32 dt);
+void start_mode(pl_world *W, i32 m);
+void end_mode(pl_world *W);
+
+// ---- Palette ----------------------------------------------------------------
+void update_palette(pl_world *W);
