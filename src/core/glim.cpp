@@ -1,0 +1,179 @@
+// The hero's figure: its rows, leg poses and blink, drawn solid or through
+// the hologram shader, which also serves the small faces seen in windows.
+#include <algorithm>
+#include <cmath>
+
+#include "pl_draw.h"
+
+namespace {
+
+// The standing figure, eyes open.
+constexpr const char *GLIM_R[12] = {
+    "...Y.YY.Y...", "...YYPPYY...", "..HHHHHHHH..", ".DOOOOOOOOL.", ".DOKOOOOKOL.", ".DOKOOOOKOL.",
+    "DDOKOOOOKOLL", "DDCOOMMOOCLL", ".DOOOOOOOOL.", "..DDDDDDDD..", "..DD....DD..", "..DD....DD..",
+};
+// Rows 4, 5 and 6 with the eyes shut.
+constexpr const char *GLIM_BLINK_R[3] = {".DOOOOOOOOL.", ".DOOOOOOOOL.", "DDOOOOOOOOLL"};
+// Rows 10 and 11 of each leg pose, by pl_legs.
+constexpr const char *GLIM_LEGS_R[5][2] = {
+    {"..DD....DD..", "..DD....DD.."},  // PL_LEGS_STAND
+    {"..DD....DD..", "..DD........"},  // PL_LEGS_STEP_A
+    {"..DD....DD..", "........DD.."},  // PL_LEGS_STEP_B
+    {"..DD....DD..", ".DD......DD."},  // PL_LEGS_SPREAD
+    {"............", "............"},  // PL_LEGS_HIDDEN
+};
+
+constexpr i32 GLIM_OUTLINE_A = 95;
+constexpr u32 HOLO_EDGE = 0x2A1A5Au;   // dark outline of the hologram
+constexpr u32 HOLO_CYAN = 0x20E8FFu;   // fringe left of a shifted row
+constexpr u32 HOLO_MAGENTA = 0xFF30D8u;  // fringe right of a shifted row
+
+inline f32 smoothstep(f32 e0, f32 e1, f32 x) {
+    f32 s = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return s * s * (3.0f - 2.0f * s);
+}
+
+// Letter of a row set at (r, c), 0 for an empty cell (outside, "." or past
+// the end of the row).
+inline char holo_cell(const char *const *rows, i32 n_rows, i32 width, i32 r, i32 c) {
+    if (r < 0 || r >= n_rows || c < 0 || c >= width) return 0;
+    const char *row = rows[r];
+    for (i32 k = 0; k < c; k++)
+        if (row[k] == 0) return 0;
+    char ch = row[c];
+    return ch == '.' ? 0 : ch;
+}
+
+}  // namespace
+
+void glim_rows(const char *rows[12], i32 legs, i32 blink) {
+    for (i32 i = 0; i < 12; i++) rows[i] = GLIM_R[i];
+    if (legs < 0 || legs > PL_LEGS_HIDDEN) legs = PL_LEGS_STAND;
+    rows[10] = GLIM_LEGS_R[legs][0];
+    rows[11] = GLIM_LEGS_R[legs][1];
+    if (blink) {
+        rows[4] = GLIM_BLINK_R[0];
+        rows[5] = GLIM_BLINK_R[1];
+        rows[6] = GLIM_BLINK_R[2];
+    }
+}
+
+void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
+    const char *rows[12];
+    glim_rows(rows, legs, blink);
+    if (!solid) {
+        holo_draw_rows(W, rows, 12, 12, x, y, 1);
+        return;
+    }
+    auto on = [&](i32 r, i32 c) { return r >= 0 && r < 12 && c >= 0 && c < 12 && rows[r][c] != '.'; };
+    // Soft dark outline around the body (not around the legs or the edge
+    // columns, which touch the box).
+    for (i32 r = 0; r < 10; r++)
+        for (i32 c = 0; c < 12; c++)
+            if (!on(r, c) && (on(r, c - 1) || on(r, c + 1) || on(r - 1, c) || on(r + 1, c)))
+                mix_px(W, x + c, y + r, PL_INK, GLIM_OUTLINE_A);
+    for (i32 r = 0; r < 12; r++)
+        for (i32 c = 0; c < 12; c++)
+            if (on(r, c)) pset(W, x + c, y + r, sp_col(rows[r][c], 1));
+}
+
+u32 holo_hsv(f32 h, f32 s, f32 v) {
+    f32 fr = h - std::floor(h);
+    // A hue a hair below a whole number rounds up to 1.0; that is hue 0.
+    if (!(fr >= 0.0f && fr < 1.0f)) fr = 0.0f;
+    i32 sector = (i32)(6.0f * fr) % 6;
+    f32 f = 6.0f * fr - (f32)sector;
+    f32 p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    f32 r, g, b;
+    switch (sector) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+    }
+    auto ch = [](f32 c) { return (u32)pl_clamp255((i32)(c * 255.0f + 0.5f)); };
+    return (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+f32 holo_intensity(f32 t) {
+    f32 a = std::fmod(t + 4.0f, 14.0f) / 14.0f;
+    f32 pulse_a = smoothstep(0.0f, 0.07f, a) * (1.0f - smoothstep(0.17f, 0.26f, a));
+    f32 b = std::fmod(t + 11.0f, 31.0f) / 31.0f;
+    f32 pulse_b = smoothstep(0.0f, 0.04f, b) * (1.0f - smoothstep(0.09f, 0.14f, b));
+    return (0.94f + 0.06f * std::sin(11.0f * t)) * (0.86f - 0.46f * pulse_a - 0.22f * pulse_b);
+}
+
+void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width, i32 x, i32 y, i32 halo) {
+    const f32 t = (f32)W->t;
+    const f32 I = holo_intensity(t);
+    const f32 hue0 = 0.085f * t + 0.045f;
+    const bool glitch = std::fmod(t, 7.3f) < 0.17f;
+    // The glitch pattern index trunc(24 t), kept to its low 32 bits; fmod is
+    // exact, so this never overflows however long the world runs.
+    const f64 t24 = 24.0 * (W->t > 0.0 ? W->t : 0.0);
+    const u32 k24 = std::isfinite(t24) ? (u32)(uint64_t)std::fmod(t24, 4294967296.0) : 0u;
+    const f32 p_val = 0.9f + 0.1f * std::sin(4.0f * t);
+
+    for (i32 i = 0; i < n_rows; i++) {
+        i32 s = 0;
+        if (glitch) {
+            u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (k24 * PL_G));
+            if ((hv & 3u) == 0) s = (hv & 4u) ? 1 : -1;
+        }
+        const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
+        const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
+        const char *row = rows[i];
+        for (i32 k = 0; k < width && row[k]; k++) {
+            const char ch = row[k];
+            if (ch == '.') continue;
+            const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
+            u32 col;
+            f32 J;
+            switch (ch) {
+            case 'C': col = holo_hsv(h + 0.45f, 0.4f, 1.0f), J = I + 0.1f; break;
+            case 'D': col = holo_hsv(h + 0.05f, 0.88f, 0.66f), J = I + 0.1f; break;
+            case 'H':
+            case 'L': col = holo_hsv(h + 0.02f, 0.34f, 1.0f), J = I + 0.1f; break;
+            case 'Y': col = holo_hsv(h + 0.1f, 0.78f, 1.0f), J = I + 0.1f; break;
+            case 'P': col = holo_hsv(h + 0.5f, 0.85f, p_val), J = I + 0.2f; break;
+            case 'M': col = holo_hsv(h, 0.9f, 0.45f), J = std::max(I, 0.75f) + 0.15f; break;
+            case 'K': col = PL_INK, J = std::max(I, 0.8f) + 0.15f; break;
+            default: col = holo_hsv(h, 0.74f, 0.98f), J = I; break;
+            }
+            if (scan) J = 0.82f * J;
+            const i32 A = (i32)(255.0f * std::clamp(J, 0.0f, 1.0f));
+            if (s != 0) {
+                mix_px(W, x + s + k - 1, y + i, HOLO_CYAN, A / 3);
+                mix_px(W, x + s + k + 1, y + i, HOLO_MAGENTA, A / 3);
+            }
+            mix_px(W, x + s + k, y + i, col, A);
+        }
+    }
+
+    if (!halo) return;
+    const i32 D = (i32)((I + 0.35f) * 120.0f);
+    const i32 G = (i32)((I + 0.4f) * 52.0f);
+    auto on = [&](i32 r, i32 c) { return holo_cell(rows, n_rows, width, r, c) != 0; };
+    for (i32 r = -2; r <= n_rows + 1; r++) {
+        u32 glow = 0;
+        bool glow_set = false;
+        for (i32 c = -2; c <= width + 1; c++) {
+            if (on(r, c)) continue;
+            bool near_ = on(r, c - 1) || on(r, c + 1) || on(r - 1, c) || on(r + 1, c);
+            if (near_ && r < n_rows - 2) {
+                mix_px(W, x + c, y + r, HOLO_EDGE, D);
+                continue;
+            }
+            bool far_ = near_ || on(r, c - 2) || on(r, c + 2) || on(r - 2, c) || on(r + 2, c) ||
+                        on(r - 1, c - 1) || on(r - 1, c + 1) || on(r + 1, c - 1) || on(r + 1, c + 1);
+            if (!far_) continue;
+            if (!glow_set) {
+                glow = holo_hsv(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
+                glow_set = true;
+            }
+            mix_px(W, x + c, y + r, glow, G);
+        }
+    }
+}

@@ -1,0 +1,113 @@
+// Letter sprites: the two colour tables and the four blitters.
+#include <cmath>
+#include <cstring>
+
+#include "pl_draw.h"
+
+const u32 SP_PAL[74] = {
+    0x2E8B6Au, 0x4A2E1Cu, 0x7A4A2Au, 0xE8C9A0u, 0xC9A07Au, 0xFF9EB5u, 0x6A5A5Eu, 0x3A2A22u,  // 01234567
+    0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u,  // 89:;<=>?
+    0x000000u, 0xA9A9B8u, 0x4FA6F5u, 0xFF9EB5u, 0xD44A22u, 0x6CCB52u, 0x3F9B3Au, 0xC9D8EEu,  // @ABCDEFG
+    0xFF9A6Au, 0xFFF3C2u, 0xC48A45u, 0x1D1020u, 0xFF9A6Au, 0xA7341Au, 0x2F5FA8u, 0xFF6A3Au,  // HIJKLMNO
+    0xFF4D6Du, 0x8A5A2Bu, 0xE8442Au, 0x8FA3C0u, 0x2FC4B2u, 0x1B8F85u, 0xA77BF0u, 0xFFFFFFu,  // PQRSTUVW
+    0x7449C4u, 0xFFD23Fu, 0x4A4A5Au, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u,  // XYZ[\]^_
+    0x000000u, 0x8FE8C0u, 0xA8D8FFu, 0x3FB6D8u, 0x000000u, 0xD6E8A0u, 0xFF5A2Au, 0xB4F08Eu,  // `abcdefg
+    0x000000u, 0x000000u, 0x000000u, 0x101018u, 0x9FE8FFu, 0xE0508Au, 0x1D3A78u, 0xFFA030u,  // hijklmno
+    0xFF8FB8u, 0xE0A02Au, 0xB02A1Au, 0x9FE8FFu, 0xFFF59Au, 0x000000u, 0xD2B8FFu, 0x000000u,  // pqrstuvw
+    0x4FA05Au, 0xFFE45Eu,  // xy
+};
+const u32 SP_PAL_ALT[13] = {0xFFB6E0u, 0x2F5FC8u, 0x000000u, 0x000000u, 0x000000u, 0x9AC4FFu, 0x000000u, 0x000000u, 0x000000u, 0x9AC4FFu, 0x1F3F90u, 0x000000u, 0x4F8FF5u};
+
+u32 sp_col(char ch, i32 alt) {
+    if (alt) {
+        switch (ch) {
+        case 'C': case 'D': case 'H': case 'L': case 'M': case 'O': return SP_PAL_ALT[ch - 'C'];
+        default: break;
+        }
+    }
+    u32 k = (u32)(uint8_t)(ch - '0');
+    return k < 74u ? SP_PAL[k] : 0u;
+}
+
+i32 sprite_w(const pl_sprite *spr) {
+    i32 wmax = 0;
+    for (i32 i = 0; i < spr->rows; i++) {
+        i32 n = (i32)std::strlen(spr->r[i]);
+        if (n > wmax) wmax = n;
+    }
+    return wmax;
+}
+
+namespace {
+
+inline bool opaque(char ch) { return ch != '.' && ch != ' ' && ch != 0; }
+
+// The character at (i, j) of the sprite, or '.' outside it.
+inline char cell_at(const pl_sprite *spr, i32 i, i32 j) {
+    if (i < 0 || i >= spr->rows || j < 0) return '.';
+    const char *row = spr->r[i];
+    for (i32 k = 0; k < j; k++)
+        if (row[k] == 0) return '.';
+    return row[j] == 0 ? '.' : row[j];
+}
+
+// Draws columns first <= j < last of every row.
+void blit_span(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 first, i32 last) {
+    if (spr->rows <= 0) return;
+    const i32 wd = mirror ? sprite_w(spr) : 0;
+    for (i32 i = 0; i < spr->rows; i++) {
+        const char *row = spr->r[i];
+        for (i32 j = 0; j < last && row[j]; j++) {
+            if (j < first || !opaque(row[j])) continue;
+            pset(W, mirror ? x + wd - 1 - j : x + j, y + i, sp_col(row[j], 0));
+        }
+    }
+}
+
+}  // namespace
+
+void blit(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror) {
+    blit_span(W, spr, x, y, mirror, 0, INT32_MAX);
+}
+
+void blit_cols(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 first) {
+    blit_span(W, spr, x, y, mirror, first < 0 ? 0 : first, 11);
+}
+
+void blit_outlined(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 a) {
+    if (spr->rows <= 0) return;
+    const i32 wd = sprite_w(spr);
+    for (i32 i = -1; i <= spr->rows; i++) {
+        for (i32 j = -1; j <= wd; j++) {
+            if (opaque(cell_at(spr, i, j))) continue;
+            if (!opaque(cell_at(spr, i, j - 1)) && !opaque(cell_at(spr, i, j + 1)) &&
+                !opaque(cell_at(spr, i - 1, j)) && !opaque(cell_at(spr, i + 1, j)))
+                continue;
+            mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+        }
+    }
+    blit(W, spr, x, y, mirror);
+}
+
+void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh, f32 px, f32 py, i32 dx, i32 dy,
+              i32 dir) {
+    if (spr->rows <= 0) return;
+    const f32 c = RCOS[dir & 7], s = RSIN[dir & 7];
+    const f64 diag = std::ceil(std::sqrt((f64)fw * fw + (f64)fh * fh));
+    // A frame larger than any canvas could reach is not drawn.
+    if (!(diag <= 65536.0)) return;
+    const i32 rad = (i32)diag / 2;
+    for (i32 i = -rad - 2; i <= rad + 2; i++) {
+        for (i32 v = -rad - 2; v <= rad + 2; v++) {
+            f32 fv = (f32)v + 0.5f, fi = (f32)i + 0.5f;
+            f32 sxf = std::floor(fv * c + px + fi * s);
+            f32 syf = std::floor(py - fv * s + fi * c);
+            if (!(sxf > -1.0e9f && sxf < 1.0e9f && syf > -1.0e9f && syf < 1.0e9f)) continue;
+            int64_t row = (int64_t)syf - oy, col = (int64_t)sxf - ox;
+            if (row < 0 || row >= spr->rows || col < 0 || col >= 65536) continue;
+            char ch = cell_at(spr, (i32)row, (i32)col);
+            if (!opaque(ch)) continue;
+            pset(W, dx + v, dy + i, sp_col(ch, 0));
+        }
+    }
+}
