@@ -1,5 +1,149 @@
-// Ambient particle layers.
-#include "compositor/pl_comp_b.h"
+// Ambient particle layers: falling leaves and petals, rising motes, snow,
+// fireflies, light streaks and twinkles. They are fixed to the screen
+// vertically and fill the band between the top of the canvas and the ground
+// row; every particle is a pure function of the seed, its index, the time and
+// the camera, and wraps around the band.
+#include <cmath>
 
-void draw_ambient_layers(pl_world *W) { (void)W; }
-void draw_ambient(pl_world *W, i32 kind, f32 amount) { (void)W; (void)kind; (void)amount; }
+#include "compositor/pl_comp_b.h"
+#include "core/pl_draw.h"
+
+enum pl_ambient_kind : i32 {
+    PL_AMB_NONE = 0, PL_AMB_LEAVES = 1, PL_AMB_PETALS = 2, PL_AMB_MOTES = 3, PL_AMB_SNOW = 4,
+    PL_AMB_FIREFLIES = 5, PL_AMB_STREAKS = 6, PL_AMB_TWINKLES = 7,
+};
+
+namespace {
+
+inline f32 wrapf(f32 v, f32 M) {
+    f32 r = fmodf(v, M);
+    if (r < 0.0f) r += M;
+    return r;
+}
+
+// Truncates a drawing position; positions far outside the canvas are pushed
+// to a value that is clipped away.
+inline i32 trunc_pos(f32 v) {
+    if (!(v > -1e6f && v < 1e6f)) return -1000000;
+    return (i32)v;
+}
+
+inline f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+void draw_ambient(pl_world *W, i32 kind, f32 amount) {
+    if (kind <= PL_AMB_NONE || kind > PL_AMB_TWINKLES || !(amount >= 0.02f)) return;
+    i32 base = (i32)(70 * (int64_t)W->w / 384);
+    if (base < 24) base = 24;
+    if (base > 170) base = 170;
+    const f32 nf = amount * (f32)base;
+    const i32 n = nf < 1e6f ? (i32)nf : 1000000;
+    if (n <= 0) return;
+    const i32 cnt = n < 170 * 8 ? n : 170 * 8;  // an amount far above 1 cannot flood the frame
+    const f32 Wf = (f32)W->w, G = (f32)W->ground_y, tf = (f32)W->t, cx = (f32)W->cam_x;
+    const u32 key = (W->seed ^ (u32)(31 * kind + 41136)) * PL_G;
+    const u32 leaf0 = pal_leaf0(W), acc0 = pal_acc0(W), acc1 = pal_acc1(W);
+    for (i32 i = 0; i < cnt; i++) {
+        const u32 K = cell_hash(key, i);
+        const f32 d = 0.35f + 0.65f * hash01(K, 0);
+        const f32 ox = hash01(K, 1) * Wf;
+        const f32 oy = hash01(K, 2) * G;
+        const f32 h3 = hash01(K, 3);
+        const f32 h4 = hash01(K, 4);
+        const f32 fi = (f32)i;
+        switch (kind) {
+            case PL_AMB_LEAVES: {
+                const i32 x = trunc_pos(wrapf(9.0f * sinf(2.0f * fi + 1.1f * tf) + ox - 0.6f * d * cx - 6.0f * tf, Wf));
+                const i32 y = trunc_pos(wrapf((7.0f * d + 9.0f) * tf + oy, G));
+                const u32 col = h3 < 0.34f ? leaf0 : (h3 < 0.67f ? acc0 : acc1);
+                R(W, x, y, 2, 1, col);
+                pset(W, x + 1, y + 1, mulc(col, 0.7f));
+                break;
+            }
+            case PL_AMB_PETALS: {
+                const i32 x = trunc_pos(wrapf(8.0f * sinf(0.9f * tf + fi) + ox - 0.6f * d * cx + 4.0f * tf, Wf));
+                const i32 y = trunc_pos(wrapf((6.0f * d + 6.0f) * tf + oy, G));
+                R(W, x, y, 2, 1, h3 < 0.5f ? 0xFFFFFFu : acc0);
+                break;
+            }
+            case PL_AMB_MOTES: {
+                if (!(sinf(9.0f * tf + 4.0f * fi) > -0.6f)) break;
+                const i32 x = trunc_pos(wrapf(6.0f * sinf(1.5f * tf + 1.3f * fi) + ox - 0.6f * d * cx, Wf));
+                const f32 v = wrapf((14.0f * d + 9.0f) * tf + oy, G);
+                const i32 y = trunc_pos(G - v);
+                const f32 q = v / G;
+                const u32 col = q < 0.45f ? acc1 : (q < 0.75f ? acc0 : mulc(acc0, 0.55f));
+                pset(W, x, y, col);
+                if (d > 0.8f && q < 0.6f) pset(W, x, y - 1, mulc(col, 0.6f));
+                break;
+            }
+            case PL_AMB_SNOW: {
+                const i32 x = trunc_pos(wrapf(5.0f * sinf(0.7f * tf + fi) + ox - 0.6f * d * cx - 3.0f * tf, Wf));
+                const i32 y = trunc_pos(wrapf((14.0f * d + 12.0f) * tf + oy, G));
+                const i32 s = d > 0.75f ? 2 : 1;
+                R(W, x, y, s, s, 0xFFFFFFu);
+                break;
+            }
+            case PL_AMB_FIREFLIES: {
+                const f32 s = sinf(1.7f * tf + 3.1f * fi);
+                if (!(s > -0.1f)) break;
+                const i32 x = trunc_pos(wrapf(14.0f * sinf(0.5f * tf + 1.7f * fi) + ox - 0.7f * d * cx, Wf));
+                const i32 y = trunc_pos((0.35f + 0.6f * h4) * G + 6.0f * sinf(0.9f * tf + fi));
+                const i32 a = (i32)((0.55f + 0.45f * s) * 255.0f);
+                blend_px(W, x, y, 0xFFF59Au, a);
+                blend_px(W, x - 1, y, 0xFFF59Au, a / 4);
+                blend_px(W, x + 1, y, 0xFFF59Au, a / 4);
+                blend_px(W, x, y - 1, 0xFFF59Au, a / 4);
+                blend_px(W, x, y + 1, 0xFFF59Au, a / 4);
+                break;
+            }
+            case PL_AMB_STREAKS: {
+                const i32 x = trunc_pos(wrapf(-(36.0f * d + 46.0f) * tf + ox - 0.9f * d * cx, Wf));
+                const i32 y = trunc_pos((0.5f + 0.5f * h4) * G + 1.5f * sinf(2.0f * tf + fi));
+                blend_px(W, x, y, 0xF0D89Au, 150);
+                blend_px(W, x + 1, y, 0xF0D89Au, 110);
+                blend_px(W, x + 2, y, 0xF0D89Au, 70);
+                break;
+            }
+            default: {  // PL_AMB_TWINKLES
+                const f32 s = sinf(1.9f * tf + 5.0f * fi);
+                if (!(s > 0.35f)) break;
+                const i32 x = trunc_pos(wrapf(ox - 0.5f * d * cx, Wf));
+                const i32 y = trunc_pos(0.9f * oy);
+                const u32 col = h3 < 0.33f ? 0xFFFFFFu : (h3 < 0.66f ? acc0 : acc1);
+                pset(W, x, y, col);
+                if (s > 0.7f) {
+                    blend_px(W, x - 1, y, col, 140);
+                    blend_px(W, x + 1, y, col, 140);
+                    blend_px(W, x, y - 1, col, 140);
+                    blend_px(W, x, y + 1, col, 140);
+                }
+                break;
+            }
+        }
+    }
+}
+
+void draw_ambient_layers(pl_world *W) {
+    const i32 saved = W->cam_dy;
+    W->cam_dy = 0;
+    const f32 hf = (f32)W->h;
+    const f32 vis = (1.0f - W->space_k) * (1.0f - clampf(W->cam_dyf / (-0.3f * hf), 0.0f, 1.0f));
+    if (vis > 0.02f) {
+        const i32 ta = (W->theme >= 0 && W->theme < PL_NTHEMES) ? W->theme : 0;
+        const i32 tb = (W->theme_next >= 0 && W->theme_next < PL_NTHEMES) ? W->theme_next : ta;
+        const i32 a = pal_word_i(PALS[ta], PW_AMBIENT);
+        const i32 b = pal_word_i(PALS[tb], PW_AMBIENT);
+        if (a == b) {
+            draw_ambient(W, a, vis);
+        } else {
+            draw_ambient(W, a, vis * (1.0f - W->theme_mix));
+            draw_ambient(W, b, vis * W->theme_mix);
+        }
+        if (W->season_w[0] > 0.05f) draw_ambient(W, PL_AMB_PETALS, W->season_w[0] * vis * 0.85f);
+        if (W->season_w[2] > 0.05f) draw_ambient(W, PL_AMB_LEAVES, W->season_w[2] * vis * 0.85f);
+        if (W->season_w[3] > 0.05f) draw_ambient(W, PL_AMB_SNOW, W->season_w[3] * vis * 0.85f);
+    }
+    W->cam_dy = saved;
+}

@@ -1,5 +1,148 @@
-// Particles and the water tint.
-#include "compositor/pl_comp_b.h"
+// The particle pool and the water tint.
+//
+// Particles are drawn slot by slot (later slots over earlier ones) by kind
+// and by the fraction of life left. The water tint darkens everything below
+// the lake surface toward a deep-water colour, animates the surface row and,
+// in winter, floats ice floes.
+#include <cmath>
 
-void draw_particles(pl_world *W) { (void)W; }
-void draw_water_tint(pl_world *W) { (void)W; }
+#include "compositor/pl_comp_b.h"
+#include "core/pl_draw.h"
+
+PL_SPRITE(HEART, ".p.p.", "ppppp", ".ppp.", "..p..");
+
+void draw_particles(pl_world *W) {
+    const i32 wx0 = (i32)floor(W->cam_x);
+    for (i32 k = 0; k < PL_NPARTS; k++) {
+        const pl_particle *p = &W->parts[k];
+        if (!(p->life > 0.0f) || p->kind < 0 || p->kind > PK_DIRT) continue;
+        const f64 fx = floor(p->x);
+        if (!(fx > -1e9 && fx < 1e9)) continue;  // far off any canvas
+        const f32 fy = floorf(p->y);
+        if (!(fy > -1e9f && fy < 1e9f)) continue;
+        const i32 sx = (i32)fx - wx0;
+        const i32 sy = (i32)fy;
+        // A particle emitted without a positive initial life draws as fresh.
+        const f32 f = p->life0 > 0.0f ? p->life / p->life0 : 1.0f;
+        const u32 c = p->col;
+        switch (p->kind) {
+            case PK_SPARKLE_HEAVY:
+            case PK_SPARKLE: {
+                if (!(f > 0.25f) && !(((i32)(40.0f * f)) & 1)) break;
+                const u32 d = mulc(c, 0.7f);
+                pset(W, sx, sy, c);
+                pset(W, sx - 1, sy, d);
+                pset(W, sx + 1, sy, d);
+                pset(W, sx, sy - 1, d);
+                pset(W, sx, sy + 1, d);
+                break;
+            }
+            case PK_DUST: {
+                const i32 s = f > 0.5f ? 2 : 1;
+                R(W, sx, sy, s, s, c);
+                break;
+            }
+            case PK_SMOKE: {
+                const i32 r = (i32)(3.0f * (1.0f - f));
+                const i32 R1 = r + 1;
+                const i32 a = (i32)(150.0f * f);
+                for (i32 dy = -R1; dy <= R1; dy++)
+                    for (i32 dx = -R1; dx <= R1; dx++)
+                        if (dx * dx + dy * dy <= R1 * R1 + 1) blend_px(W, sx + dx, sy + dy, c, a);
+                break;
+            }
+            case PK_EMBER: {
+                const i32 s = f > 0.4f ? 2 : 1;
+                const u32 col = f > 0.6f ? 0xFFE45Eu : (f > 0.3f ? 0xFFA030u : 0xFF5A2Au);
+                R(W, sx, sy, s, s, col);
+                break;
+            }
+            case PK_HEART:
+                if (!(f > 0.25f) && !(((i32)(30.0f * f)) & 1)) break;
+                blit(W, &HEART, sx - 2, sy - 2, 0);
+                break;
+            case PK_GLINT:
+                pset(W, sx, sy, c);
+                if (f > 0.4f) blend_px(W, sx, sy + 1, c, 110);
+                break;
+            case PK_DROP: R(W, sx, sy, 1, 2, c); break;
+            case PK_BUBBLE:
+                pset(W, sx, sy, 0xCFF3FFu);
+                pset(W, sx + 1, sy + 1, 0x8FD0F0u);
+                if (f > 0.4f) pset(W, sx + 1, sy, 0xFFFFFFu);
+                break;
+            case PK_SPLASH:
+                R(W, sx, sy, 2, 1, c);
+                if (f > 0.5f) pset(W, sx, sy - 1, c);
+                break;
+            default:  // PK_DIRT
+                R(W, sx, sy, 2, 1, c);
+                pset(W, sx, sy + 1, mulc(c, 0.7f));
+                break;
+        }
+    }
+}
+
+void draw_water_tint(pl_world *W) {
+    if (!W->lake_on) return;
+    const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
+    const u32 w1 = pal_water1(W);
+    const u32 surf_dim = lerpc(w1, pal_water0(W), 0.45f);
+    const u32 glint_col = lerpc(w1, 0xFFFFFFu, 0.5f);
+    const f32 tf = (f32)W->t;
+    const i32 ripple = (i32)(7.0f * tf);
+    const i32 glint = (i32)(5.0f * tf);
+    const i32 drift = (i32)(1.6f * tf);
+    const f32 winter = W->season_w[3];
+    const f32 floe_p = 0.5f * winter + 0.3f;
+    const u32 floe_key = (W->lake_seed ^ 0x1CEu) * PL_G;
+    const i32 gy0 = W->ground_y;
+    const f32 depth_den = 0.4f * (f32)W->h;
+    const i32 wx0 = (i32)floor(W->cam_x);
+    i32 ytop = gy0 + 1;
+    if (ytop < -W->cam_dy) ytop = -W->cam_dy;
+    for (i32 i = 0; i < W->w; i++) {
+        const i32 wx = (i32)((u32)wx0 + (u32)i);
+        const i32 gh = ground_h(W, wx);
+        if (gh >= 0) continue;
+        const i32 gy = gy0 - gh;
+        // 1. Depth tint down to the bed row (exclusive), within the canvas.
+        i32 yend = gy;
+        if (yend > W->h - W->cam_dy) yend = W->h - W->cam_dy;
+        for (i32 y = ytop; y < yend; y++) {
+            i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
+            if (dk > 80) dk = 80;
+            blend_px(W, i, y, T, 38 + dk);
+        }
+        // 2. Surface row with dashes moving left.
+        const int64_t rp = ((int64_t)wx + ripple) % 8;
+        pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
+        // 3. Glints just below the surface.
+        int64_t gp = (3 * (int64_t)wx + glint) % 16;
+        if (gp < 0) gp += 16;
+        if (gp < 2) pset(W, i, gy0 + 1, glint_col);
+        // 4. Ice floes in winter.
+        if (winter > 0.35f) {
+            const int64_t v = (int64_t)wx + drift;
+            const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
+            const u32 K = cell_hash(floe_key, (i32)cl);
+            if (hash01(K, 0) < floe_p) {
+                const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
+                const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
+                if (v >= s && v < e) {
+                    if (v == s || v == e - 1) {
+                        pset(W, i, gy0, 0xF0F8FFu);
+                        pset(W, i, gy0 + 1, 0xCFE8F6u);
+                    } else {
+                        pset(W, i, gy0 - 1, 0xFFFFFFu);
+                        pset(W, i, gy0, 0xF0F8FFu);
+                        pset(W, i, gy0 + 1, 0xA8CCE4u);
+                        int64_t m = (v + cl) % 4;
+                        if (m < 0) m += 4;
+                        if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
+                    }
+                }
+            }
+        }
+    }
+}

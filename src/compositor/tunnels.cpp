@@ -1,5 +1,65 @@
 // Dug tunnels and the digger's head-lamp.
-#include "compositor/pl_comp_b.h"
+//
+// The tunnels come from the tunnel ring the dig mode writes: one slice per
+// world column (centre row and half-height), valid only for the column stored
+// in its slot. Each slice is a vertical span with a lighter rim row at both
+// ends and a dark speckled interior, cut off at the column's surface row.
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
 
-void draw_tunnels(pl_world *W) { (void)W; }
-void draw_headlamp(pl_world *W) { (void)W; }
+#include "compositor/pl_comp_b.h"
+#include "core/pl_draw.h"
+
+void draw_tunnels(pl_world *W) {
+    const u32 d = mulc(pal_dirt1(W), 0.55f);
+    const u32 fill = lerpc(d, 0x0C0706u, 0.55f);
+    const u32 rim = lerpc(pal_dirt1(W), 0x0C0706u, 0.30f);
+    const u32 speck = lerpc(fill, 0x3A2418u, 0.60f);
+    const i32 wx0 = (i32)floor(W->cam_x);
+    for (i32 x = 0; x < W->w; x++) {
+        const i32 X = (i32)((u32)wx0 + (u32)x);
+        const u32 slot = (u32)X & (PL_TUN_SLOTS - 1);
+        if (W->tun_x[slot] != (u32)X || W->tun_r[slot] < 0) continue;
+        const i32 c = W->tun_y[slot];
+        const i32 r = W->tun_r[slot];
+        const i32 top = W->ground_y - ground_h(W, X);
+        // Only rows that can land on the canvas are visited.
+        i32 y0 = c - r, y1 = c + r;
+        if (y0 < top) y0 = top;
+        if (y0 < -W->cam_dy) y0 = -W->cam_dy;
+        if (y1 > W->h - 1 - W->cam_dy) y1 = W->h - 1 - W->cam_dy;
+        for (i32 y = y0; y <= y1; y++) {
+            const i32 e = std::min(y - (c - r), (c + r) - y);
+            u32 col;
+            if (e == 0) {
+                col = rim;
+            } else if (e == 1) {
+                col = fill;
+            } else {
+                const int64_t v = 5 * (int64_t)X + 7 * (int64_t)y;
+                col = (v % 9 == 0) ? speck : fill;
+            }
+            pset(W, x, y, col);
+        }
+    }
+}
+
+void draw_headlamp(pl_world *W) {
+    if (W->mode != PL_MODE_DIG || !(W->alt <= -6.0f)) return;
+    const i32 wx0 = (i32)floor(W->cam_x);
+    const i32 ox = (i32)floor(W->hero_x) - wx0 + 18;
+    const i32 oy = (i32)floorf(W->hero_y) - 8;
+    const f32 a0 = atan2f(W->dig_slope, 1.0f);
+    for (i32 dy = -40; dy <= 40; dy++) {
+        for (i32 dx = 0; dx <= 54; dx++) {
+            if ((dx + dy) & 1) continue;
+            const f32 d = sqrtf((f32)(dx * dx + dy * dy));
+            if (d < 1.0f || d > 54.0f) continue;
+            const f32 da = fabsf(atan2f((f32)dy, (f32)dx) - a0);
+            if (da > 0.55f) continue;
+            const i32 k = (i32)(58.0f * (1.0f - d / 54.0f) * (1.0f - 0.6f * da / 0.55f));
+            if (k >= 1) blend_px(W, ox + dx, oy + dy, 0xFFE9A0u, k);
+        }
+    }
+}
