@@ -1,0 +1,183 @@
+// The ground band: the lake's water column, the terrain of every column
+// down to the bottom of the canvas, the road strip with its street lamps,
+// the sandy wave track and the two lake piers. Only the water animates.
+#include <cmath>
+
+#include "backdrop/pl_backdrop.h"
+#include "core/pl_draw.h"
+#include "pl_comp.h"
+
+namespace {
+
+inline i32 floordiv(i32 a, i32 b) {
+    i32 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+inline i32 pmod(i32 a, i32 b) {
+    i32 r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+inline u32 soil_colour(const pl_world *W, i32 wx, i32 D) {
+    i32 b = floordiv(D, 9), m = pmod(D, 9);
+    i32 u = (i32)(((int64_t)wx + 8 * (int64_t)b) % 16);
+    if (u < 0) u += 16;
+    u32 c = pal_dirt0(W);
+    if (m == 1 && (u == 5 || u == 6))
+        c = pal_dirt1(W);
+    else if ((m == 2 || m == 3) && (u == 10 || u == 11))
+        c = pal_dirt2(W);
+    else if ((m == 4 || m == 5) && (u >= 1 && u <= 3))
+        c = pal_dirt2(W);
+    else if ((m == 6 || m == 7) && (u == 14 || u == 15))
+        c = pal_dirt1(W);
+    if (D >= 35) c = mulc(c, 0.88f);
+    if (D >= 47) c = mulc(c, 0.9f);
+    if (D >= 57) {
+        i32 q = floordiv(D, 17);
+        f32 f = (f32)pmod(-q, 4) / 3.0f;
+        u32 S = lerpc(0x6B5B52u, 0x5A5A68u, f);
+        f32 k = (f32)(D - 56) / 80.0f;
+        if (k > 1.0f) k = 1.0f;
+        c = lerpc(c, S, 0.65f * k);
+        if (pmod(D, 17) == 0) c = mulc(c, 0.86f);
+        if (D >= 71) {
+            f32 e = (f32)(D - 70) / 220.0f;
+            if (e > 0.34f) e = 0.34f;
+            c = mulc(c, 1.0f - e);
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+f32 zone_fade(f64 x, f64 x0, f64 x1) {
+    f32 fx = (f32)x, a = (f32)x0, b = (f32)x1;
+    if (!(a < fx && fx < b)) return 0.0f;
+    f32 d0 = b - fx, d1 = fx - a;
+    f32 e = (d0 < d1 ? d0 : d1) / 48.0f;
+    if (e >= 1.0f) return 1.0f;
+    return e * e * (3.0f - 2.0f * e);
+}
+
+u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
+    i32 r = y - gy, D = y - W->ground_y;
+    if (r <= 4) {
+        i32 r16 = pmod(wx, 16);
+        if (gy >= W->ground_y + 2) {
+            if (r == 0) return 0xEBDDA6u;
+            if (r == 4) return 0xC4AE74u;
+            return ((3 * (int64_t)r + 7 * (int64_t)wx) % 11 == 0) ? 0xF2E8BCu : 0xDCC88Cu;
+        }
+        if (r == 0) return pal_grass0(W);
+        if (r == 4) return pal_grass2(W);
+        if (r >= 2 && r16 == 3) return pal_grass3(W);
+        if (r <= 2 && r16 == 11) return pal_grass_hi(W);
+        return pal_grass1(W);
+    }
+    return soil_colour(W, wx, D);
+}
+
+void draw_lake_water(pl_world *W) {
+    f32 tf = (f32)W->t;
+    f32 phase1 = 0.35f * tf, phase2 = 0.17f * tf;
+    i32 glint_step = (i32)(3.0f * tf);
+    f32 depth_fade = 0.4f * (f32)W->h;
+    f32 kscale = 0.46f * (f32)W->h;
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    u32 w0 = pal_water0(W);
+    u32 top = lerpc(pal_water1(W), w0, 0.45f);
+    u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
+    i32 ystart = W->ground_y > -W->cam_dy ? W->ground_y : -W->cam_dy;
+    for (i32 i = 0; i < W->w; ++i) {
+        i32 wx = wx0 + i;
+        i32 gh = ground_h(W, wx);
+        if (gh >= 0) continue;
+        i32 gy = W->ground_y - gh;
+        for (i32 y = ystart; y < gy && y + W->cam_dy < W->h; ++y) {
+            i32 d = y - W->ground_y;
+            f32 k = (f32)(5 * (d / 5)) / kscale;
+            k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+            u32 c = k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
+            f32 s = std::sin((f32)(wx + d / 3) * 0.075f + phase1) * std::sin((f32)(wx - d / 4) * 0.031f + phase2);
+            if (s > 0.25f) {
+                f32 a = (s - 0.25f) * 0.3f * (1.0f - (f32)d / depth_fade);
+                if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
+            }
+            if (d <= 13 && (13 * (int64_t)d + 7 * (int64_t)wx + glint_step) % 17 == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
+            W->px[(int64_t)(y + W->cam_dy) * W->w + i] = c;
+        }
+    }
+}
+
+void draw_terrain(pl_world *W) {
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    for (i32 i = 0; i < W->w; ++i) {
+        i32 wx = wx0 + i;
+        i32 gy = W->ground_y - ground_h(W, wx);
+        i32 y = gy > -W->cam_dy ? gy : -W->cam_dy;
+        for (; y + W->cam_dy < W->h; ++y) W->px[(int64_t)(y + W->cam_dy) * W->w + i] = terrain_colour(W, wx, gy, y);
+    }
+}
+
+void draw_road_strip(pl_world *W) {
+    f32 nk = night_k(W);
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    static constexpr u32 ROWS[5] = {0x9AA0AEu, 0x565B6Au, 0u, 0x565B6Au, 0x2E323Eu};
+    for (i32 i = 0; i < W->w; ++i) {
+        i32 wx = wx0 + i;
+        if (zone_fade(wx, W->road_x0, W->road_x1) < 0.5f) continue;
+        i32 gy = W->ground_y - ground_h(W, wx);
+        for (i32 r = 0; r < 5; ++r) {
+            u32 c = r == 2 ? (pmod(wx, 16) < 8 ? 0xFFD23Fu : 0x565B6Au) : ROWS[r];
+            pset(W, i, gy + r, c);
+        }
+    }
+    bool lit = nk > 0.3f;
+    for (i32 k = floordiv(wx0 - 12, 120); k <= floordiv(wx0 + W->w + 12, 120); ++k) {
+        i32 lx = 120 * k + 60;
+        if (zone_fade(lx, W->road_x0, W->road_x1) < 0.98f || zone_fade(lx - 6, W->road_x0, W->road_x1) < 0.98f ||
+            zone_fade(lx + 6, W->road_x0, W->road_x1) < 0.98f)
+            continue;
+        i32 gb = W->ground_y - ground_h(W, lx);
+        i32 sx = lx - wx0;
+        R(W, sx, gb - 22, 1, 22, 0x3A3F4Cu);
+        R(W, sx - 1, gb - 23, 5, 1, 0x3A3F4Cu);
+        R(W, sx + 1, gb - 22, 3, 1, lit ? 0xFFF2B0u : 0xD8DCE6u);
+        if (!lit) continue;
+        for (i32 j = 0; j < 20; ++j)
+            for (i32 x = sx - 1 - j / 2; x <= sx + 3 + j / 2; ++x)
+                if (((x - sx + j) & 1) == 0) blend_px(W, x, gb - 21 + j, 0xFFE9A0u, 22);
+    }
+}
+
+void draw_wave_strip(pl_world *W) {
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    u32 mix = (W->wave_seed ^ 0x7A11u) * PL_G;
+    for (i32 i = 0; i < W->w; ++i) {
+        i32 wx = wx0 + i;
+        if (zone_fade(wx, W->wave_x0, W->wave_x1) < 0.55f) continue;
+        i32 gy = W->ground_y - ground_h(W, wx);
+        i32 m32 = pmod(wx, 32), m8 = pmod(wx, 8);
+        pset(W, i, gy, 0xE4CC98u);
+        pset(W, i, gy + 1, 0xD0B07Au);
+        pset(W, i, gy + 2, (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u);
+        pset(W, i, gy + 3, m8 < 4 ? 0x9A7C4Cu : 0xA88A58u);
+        u32 H = lowbias32(lowbias32((u32)wx + 0x7F4A7C15u) ^ mix);
+        if (H % 11u == 0u) pset(W, i, gy - 1, 0x9A8A78u);
+        if (H % 17u == 3u) {
+            pset(W, i, gy - 1, 0x8A7A68u);
+            pset(W, i + 1, gy - 1, 0x8A7A68u);
+        }
+        if (H % 23u == 5u) pset(W, i, gy + 4, 0x8A6E46u);
+    }
+}
+
+void draw_piers(pl_world *W) {
+    f32 nk = night_k(W);
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    pier_span(W, 1, wx0, W->lake_x0 - 12.0, W->lake_x0 + W->pier, nk);
+    pier_span(W, 0, wx0, W->lake_x1 - W->pier, W->lake_x1 + 12.0, nk);
+}

@@ -1,0 +1,246 @@
+// The sky: gradient bands with a dithered seam, stars, the shooting star,
+// the planets above the world's top and the sun or moon. Everything is
+// recomputed each frame from the seed, the clock and the camera.
+#include <cmath>
+
+#include "core/pl_draw.h"
+#include "pl_comp.h"
+
+namespace {
+
+inline i32 floordiv(i32 a, i32 b) {
+    i32 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Filled disc of radius q: every offset with dx^2 + dy^2 <= q^2 + q/2.
+void disc(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
+    i32 lim = q * q + q / 2;
+    for (i32 dy = -q; dy <= q; ++dy)
+        for (i32 dx = -q; dx <= q; ++dx)
+            if (dx * dx + dy * dy <= lim) pset(W, cx + dx, cy + dy, col);
+}
+
+// The shaded disc of the planets: shaded_ball's disc and shadow rule
+// without stripes, with the lit side in the given colour as it stands.
+void planet_disc(pl_world *W, i32 cx, i32 cy, i32 r, u32 light, u32 base, u32 dark) {
+    if (r <= 0) {
+        if (r == 0) pset(W, cx, cy, base);
+        return;
+    }
+    i32 lim = r * r + r / 2;
+    u32 shade70 = mulc(base, 0.7f), shade82 = mulc(base, 0.82f);
+    for (i32 dy = -r; dy <= r; ++dy)
+        for (i32 dx = -r; dx <= r; ++dx) {
+            if (dx * dx + dy * dy > lim) continue;
+            f32 t = 0.62f * (f32)dx / (f32)r + 0.48f * (f32)dy / (f32)r;
+            bool odd = ((dx + dy) & 1) != 0;
+            u32 c = base;
+            if (t < -0.38f)
+                c = light;
+            else if (t > 0.3f)
+                c = odd ? dark : shade70;
+            else if (t > 0.12f)
+                c = odd ? shade82 : base;
+            pset(W, cx + dx, cy + dy, c);
+        }
+}
+
+// The ring of the ringed planet: the back half (only outside the ball)
+// before the ball, the front half after it.
+void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
+    i32 a = (17 * r) / 10, b = (5 * r) / 12;
+    if (a <= 0) return;
+    for (i32 dx = -a; dx <= a; ++dx) {
+        f64 q = 1.0 - (f64)dx * (f64)dx / ((f64)a * (f64)a);
+        if (q < 0.0) q = 0.0;
+        i32 e = (i32)(0.5 + (f64)b * std::sqrt(q));
+        if (front) {
+            pset(W, cx + dx, cy + e, 0xE8D49Au);
+            pset(W, cx + dx, cy + e + 1, 0xB9A97Bu);
+        } else if (dx * dx + e * e > r * r) {
+            pset(W, cx + dx, cy - e, 0xE8D49Au);
+            pset(W, cx + dx, cy - e - 1, 0xB9A97Bu);
+        }
+    }
+}
+
+}  // namespace
+
+void draw_sky_bands(pl_world *W) {
+    i32 Z = (W->ground_y + 13) / 14;
+    if (Z < 5) Z = 4;
+    i32 rows = W->ground_y + W->cam_dy;
+    if (rows > W->h) rows = W->h;
+    for (i32 y = 0; y < rows; ++y) {
+        i32 gy = y - W->cam_dy;
+        i32 b = floordiv(gy, Z);
+        i32 r = gy - b * Z;
+        u32 C = sky_at_alt(W, (f32)(W->ground_y - (b * Z + Z / 2)));
+        u32 *row = W->px + (int64_t)y * W->w;
+        if (r < Z - 4) {
+            for (i32 x = 0; x < W->w; ++x) row[x] = C;
+            continue;
+        }
+        u32 N = sky_at_alt(W, (f32)(W->ground_y - ((b + 1) * Z + Z / 2)));
+        if (N == C) {
+            for (i32 x = 0; x < W->w; ++x) row[x] = C;
+            continue;
+        }
+        i32 k = r - (Z - 4);
+        f32 f = ((f32)k + 0.5f) * 0.25f;
+        const i32 *bay = BAYER[y & 3];
+        for (i32 x = 0; x < W->w; ++x) row[x] = (f > (f32)bay[x & 3] / 16.0f) ? N : C;
+    }
+}
+
+void draw_stars(pl_world *W) {
+    i32 g = (i32)std::floor(0.02 * W->cam_x);
+    i32 ylim = (7 * W->ground_y) / 10;
+    i32 top = W->h - W->cam_dy;
+    if (top > ylim) top = ylim;
+    i32 cy0 = floordiv(-W->cam_dy, 11), cy1 = floordiv(top, 11);
+    i32 cx0 = floordiv(g, 11) - 1, cx1 = floordiv(g, 11) + (W->w + 10) / 11;
+    u32 m = salt_key(W->seed, 0x57A2u);
+    f32 tf = (f32)W->t;
+    f32 pstars = pal_stars(W);
+    for (i32 cy = cy0; cy <= cy1; ++cy) {
+        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
+        for (i32 cx = cx0; cx <= cx1; ++cx) {
+            u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
+            u32 H = cell_hash(m, (i32)i);
+            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
+            if (y > ylim) continue;
+            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            f32 lv = v * v * (3.0f - 2.0f * v);
+            if (pstars > lv) lv = pstars;
+            if (lv < 0.02f) continue;
+            if (hash01(H, 0) > 0.3f * lv) continue;
+            i32 x = 11 * cx - g + (i32)(10.0f * hash01(H, 1));
+            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
+            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
+            if (tw > -0.5f) {
+                pset(W, x, y, c);
+                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
+                    u32 d = mulc(c, 0.6f);
+                    pset(W, x - 1, y, d);
+                    pset(W, x + 1, y, d);
+                    pset(W, x, y - 1, d);
+                    pset(W, x, y + 1, d);
+                }
+            } else if (hash01(H, 7) < 0.5f) {
+                pset(W, x, y, mulc(c, 0.5f));
+            }
+        }
+    }
+}
+
+void draw_meteors(pl_world *W) {
+    f64 slot = std::floor(W->t / 9.0);
+    u32 H = cell_hash(salt_key(W->seed, 0x5007u), (i32)(int64_t)slot);
+    f64 a = W->t - 9.0 * slot - 2.0 - 4.0 * (f64)hash01(H, 0);
+    if (!(a > 0.0 && a < 0.7)) return;
+    f64 p = a / 0.7;
+    f64 X = W->w * (0.35 + 0.6 * (f64)hash01(H, 1)) - 0.28 * p * W->w;
+    f64 Y = W->ground_y * (0.08 + 0.25 * (f64)hash01(H, 2)) + 0.2 * p * W->ground_y - W->cam_dy;
+    f64 k = 1.0 - 0.4 * p;
+    for (i32 i = 0; i <= 8; ++i) {
+        i32 col = (i32)(X + 1.6 * i);
+        if (col < 0 || col >= W->w) continue;
+        i32 row = (i32)(Y - 0.7 * i);
+        i32 alpha = (i32)(255.0 * (1.0 - (f64)i / 9.0) * k);
+        mix_px(W, col, row, 0xFFFFFFu, alpha);
+    }
+}
+
+void draw_planets(pl_world *W) {
+    i32 g = (i32)std::floor(0.12 * W->cam_x);
+    i32 k0 = floordiv(g - 90, 520), k1 = floordiv(g + W->w + 90, 520);
+    u32 m = salt_key(W->seed, 0x5B0Du);
+    for (i32 k = k0; k <= k1; ++k) {
+        u32 H = cell_hash(m, k);
+        i32 kind = (i32)(6.0f * hash01(H, 0)) % 6;
+        i32 cx = 520 * k + 40 + (i32)(400.0f * hash01(H, 1)) - g;
+        f32 A = (f32)W->ground_y + (0.28f + hash01(H, 2)) * (f32)W->h;
+        i32 cy = (i32)((f32)W->ground_y - A);
+        i32 s = (i32)(16.0f * hash01(H, 3));
+        switch (kind) {
+            case 0: {
+                i32 r = s + 15;
+                shaded_ball(W, cx, cy, r, 0xFFE0A0u, 0xE89A4Au, 0x7A3A18u, 0xC46E30u, (i32)(3.0f * hash01(H, 4)) + 3);
+                break;
+            }
+            case 1: {
+                i32 r = s + 12;
+                planet_ring(W, cx, cy, r, 0);
+                shaded_ball(W, cx, cy, r, 0xFFF3C8u, 0xD9B96Au, 0x6B5424u, 0xC8A456u, 4);
+                planet_ring(W, cx, cy, r, 1);
+                break;
+            }
+            case 2: {
+                i32 r = s + 9;
+                planet_disc(W, cx, cy, r, 0xE47556u, 0xC4472Au, 0x5A1C12u);
+                i32 c = r / 5 > 1 ? r / 5 : 1;
+                disc(W, cx - r / 4, cy - r + 2, c, 0xFFFFFFu);
+                break;
+            }
+            case 3: {
+                i32 r = s + 11;
+                planet_disc(W, cx, cy, r, 0x79BEF1u, 0x3F8FE0u, 0x14306Au);
+                for (u32 j = 0; j < 4; ++j) {
+                    i32 dx = (i32)((hash01(H, 10 + j) - 0.5f) * (f32)r * 1.2f);
+                    i32 dy = (i32)((hash01(H, 20 + j) - 0.5f) * (f32)r * 1.2f);
+                    if (dx * dx + dy * dy >= (r - 4) * (r - 4)) continue;
+                    disc(W, cx + dx, cy + dy, 2 + (i32)(3.0f * hash01(H, 30 + j)), 0x4FB84Au);
+                }
+                break;
+            }
+            case 4: {
+                i32 r = s + 9;
+                planet_disc(W, cx, cy, r, 0xD7D7DFu, 0xB4B4C0u, 0x585868u);
+                for (u32 j = 0; j < 4; ++j) {
+                    i32 dx = (i32)((hash01(H, 40 + j) - 0.5f) * (f32)r);
+                    i32 dy = (i32)((hash01(H, 50 + j) - 0.5f) * (f32)r);
+                    disc(W, cx + dx, cy + dy, 1 + (i32)(2.0f * hash01(H, 60 + j)), 0x8A8A98u);
+                }
+                break;
+            }
+            default: {
+                i32 r = s + 7;
+                shaded_ball(W, cx, cy, r, 0xE0FFFFu, 0x6AD0E0u, 0x1F5A78u, 0x8FE8F0u, 5);
+                break;
+            }
+        }
+    }
+}
+
+void draw_sky_body(pl_world *W) {
+    i32 cx = (i32)(0.72f * (f32)W->w);
+    i32 cy = (i32)((f32)W->ground_y * W->body_y);
+    i32 R = W->h / 22;
+    if (R < 6) R = 5;
+    u32 B = W->body_col;
+    i32 ro = 2 * R + 2;
+    i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
+    for (i32 dy = -ro; dy <= ro; ++dy)
+        for (i32 dx = -ro; dx <= ro; ++dx) {
+            i32 d2 = dx * dx + dy * dy;
+            if (d2 <= R * R || d2 > ro2) continue;
+            i32 x = cx + dx, y = cy + dy;
+            if (((x + y) & 1) == 0 && d2 < inner)
+                mix_px(W, x, y, B, 46);
+            else if ((x & 1) == 0 && (y & 1) == 0)
+                mix_px(W, x, y, B, 26);
+        }
+    disc(W, cx, cy, R, B);
+    if (W->body_kind == PL_BODY_MOON) {
+        u32 cc = mulc(B, 0.86f);
+        disc(W, cx - R / 3, cy - R / 3, R / 4 > 1 ? R / 4 : 1, cc);
+        disc(W, cx + R / 3, cy + R / 4, R / 5 > 1 ? R / 5 : 1, cc);
+        disc(W, cx - R / 4, cy + R / 2, R / 6 > 1 ? R / 6 : 1, cc);
+    } else {
+        disc(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
+    }
+}

@@ -1,0 +1,154 @@
+// The backdrop calls between the sun and the mid-ground (clouds, skylines,
+// fireworks, monuments are painted by their own layers; here they get their
+// arguments) and the New Year tower with its dropping ball.
+#include <cmath>
+#include <cstdio>
+
+#include "backdrop/pl_backdrop.h"
+#include "core/pl_draw.h"
+#include "holidays/pl_holidays.h"
+#include "pl_comp.h"
+
+namespace {
+
+// Whole seconds left in the local day by the calendar copy.
+i32 day_left(const pl_world *W) { return 86400 - (3600 * W->hour + 60 * W->min + W->sec); }
+
+// Skyline scale for the canvas height.
+f32 sky_scale(const pl_world *W) { return (f32)W->h / 180.0f; }
+
+}  // namespace
+
+void draw_cloud_layers_01(pl_world *W) {
+    draw_clouds(W, 0, 150, 18, 36, 0.03, 1.2, 0.06f, 0.26f);
+    draw_clouds(W, 1, 190, 28, 54, 0.06, 2.0, 0.20f, 0.42f);
+}
+
+i32 fireworks_shells(const pl_world *W) {
+    switch (W->holiday) {
+        case PL_HOL_LUNAR_NEW_YEAR: return 4;
+        case PL_HOL_NEW_YEAR: return 6;
+        case PL_HOL_NEW_YEARS_EVE: {
+            i32 L = day_left(W);
+            if (L < 1) L = 1;
+            f32 k = 1.0f - (f32)L / 21600.0f;
+            k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+            return 1 + (i32)(5.0f * k);
+        }
+        default: return 0;
+    }
+}
+
+void draw_fireworks_show(pl_world *W) {
+    i32 shells = fireworks_shells(W);
+    if (shells <= 0) return;
+    if (W->holiday == PL_HOL_LUNAR_NEW_YEAR)
+        hol_fireworks(W, shells, 3, 1.0f);
+    else
+        hol_fireworks(W, shells, 8, 1.15f);
+}
+
+void draw_skyline_far(pl_world *W) {
+    f32 s = sky_scale(W);
+    draw_bg_layer(W, 0, (i32)(26.0f * s), (i32)(72.0f * s), pal_bg0(W), 1, 0.10);
+}
+
+void draw_cloud_layer_2(pl_world *W) { draw_clouds(W, 2, 230, 34, 70, 0.14, 3.0, 0.38f, 0.58f); }
+
+void draw_skylines_near(pl_world *W) {
+    f32 s = sky_scale(W);
+    draw_bg_layer(W, 1, (i32)(16.0f * s), (i32)(46.0f * s), pal_bg1(W), 0, 0.26);
+    draw_bg_layer(W, 2, (i32)(8.0f * s), (i32)(26.0f * s), pal_bg2(W), 0, 0.46);
+}
+
+void year_tower_ball(const pl_world *W, f32 *f, f32 *burst) {
+    f32 fall = 0.0f, B = -1.0f;
+    if (W->holiday == PL_HOL_NEW_YEAR) {
+        f32 m = std::fmod((f32)W->t, 40.0f);
+        if (m >= 38.0f) {
+            fall = 1.0f;
+            B = (m - 38.0f) / 2.0f;
+        } else if (m >= 30.0f) {
+            f32 p = (m - 30.0f) / 8.0f;
+            fall = p * p * (3.0f - 2.0f * p);
+        }
+    } else if (W->holiday == PL_HOL_NEW_YEARS_EVE) {
+        i32 L = day_left(W);
+        if (L < 1) L = 1;
+        if (L < 60) fall = 1.0f - (f32)L / 60.0f;
+        if (L <= 3) B = (f32)(3 - L) / 3.0f;
+    }
+    if (f) *f = fall;
+    if (burst) *burst = B;
+}
+
+void draw_year_tower(pl_world *W) {
+    f32 tf = (f32)W->t;
+    i32 tx = (i32)(0.9f * (f32)W->w);
+    i32 th = (i32)(0.46f * (f32)W->ground_y);
+    i32 top = W->ground_y - th;
+
+    R(W, tx - 10, top, 21, th, 0x1B2252u);
+    R(W, tx - 10, top, 21, 1, 0x4A5A9Au);
+    R(W, tx - 10, top, 1, th, 0x33407Eu);
+    R(W, tx + 10, top, 1, th, 0x10163Au);
+
+    // Windows: five in eight lit, mostly warm; fixed by the canvas size.
+    static constexpr i32 WIN_DX[4] = {-7, -3, 1, 5};
+    for (i32 wy = top + 14; wy < W->ground_y - 4; wy += 5)
+        for (i32 j = 0; j < 4; ++j) {
+            i32 wx = tx + WIN_DX[j];
+            u32 k = lowbias32(((u32)(13 * wx + wy) * PL_G) ^ 0x40E242F8u);
+            if ((k & 7u) > 4u) continue;
+            R(W, wx, wy, 2, 3, (k & 0x30u) == 0 ? 0xFFE9A0u : 0xBFD0FFu);
+        }
+
+    // The year display; on New Year's Eve it already shows the coming year.
+    R(W, tx - 13, top + 2, 27, 11, 0x0A0F1Eu);
+    R(W, tx - 12, top + 3, 25, 9, 0x2A3166u);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%d", W->holiday == PL_HOL_NEW_YEARS_EVE ? W->year + 1 : W->year);
+    text57(W, tx - 11, top + 4, buf, 1, ((i32)(2.0f * tf) & 1) == 0 ? 0xFFF3C2u : 0xFFD23Fu);
+
+    R(W, tx, top - 24, 1, 24, 0xC8D0E0u);
+    R(W, tx - 1, top - 24, 3, 1, 0xFFFFFFu);
+    pset(W, tx, top - 25, 0xFF4D6Du);
+
+    f32 f, B;
+    year_tower_ball(W, &f, &B);
+    i32 y0 = top - 19, y1 = top - 4;
+    i32 by = (i32)((f32)y0 + (f32)(y1 - y0) * f);
+
+    i32 ga = (i32)(34.0f + 30.0f * (0.5f + 0.5f * std::sin(5.0f * tf)));
+    for (i32 dy = -9; dy <= 9; ++dy)
+        for (i32 dx = -9; dx <= 9; ++dx) {
+            i32 d2 = dx * dx + dy * dy;
+            if (d2 < 26 || d2 > 80 || ((dx + dy) & 1) != 0) continue;
+            mix_px(W, tx + dx, by + dy, 0xFFE9A0u, ga);
+        }
+
+    u32 K = lowbias32((u32)(i32)(6.0f * tf) + 0x7F4A7C15u);
+    for (i32 dy = -5; dy <= 5; ++dy)
+        for (i32 dx = -5; dx <= 5; ++dx) {
+            i32 d2 = dx * dx + dy * dy;
+            if (d2 > 28) continue;
+            u32 c = ((dx + 8) % 3 == 0 || (dy + 8) % 3 == 0) ? 0x8890B8u : 0xE8ECF8u;
+            u32 sp = lowbias32(((u32)((dy + 8) + 7 * (dx + 8)) * PL_G) ^ K) & 15u;
+            if (sp <= 2u)
+                c = 0xFFFFFFu;
+            else if (sp == 3u)
+                c = 0xFFB0E8u;
+            else if (sp == 4u)
+                c = 0xA8F0FFu;
+            pset(W, tx + dx, by + dy, mulc(c, 1.08f - 0.0075f * (f32)d2));
+        }
+
+    if (B >= 0.0f && B < 0.9f) {
+        f32 D = 6.0f + 26.0f * B;
+        u32 c = lerpc(0xFFFFFFu, 0xFFD23Fu, B);
+        for (i32 i = 0; i < 18; ++i) {
+            f32 ang = 0.349f * (f32)i;
+            pset(W, tx + (i32)(std::cos(ang) * D), by + (i32)(std::sin(ang) * D * 0.8f), c);
+        }
+    }
+}
