@@ -103,8 +103,11 @@ int pl_http_get(const char *url, char *buf, int cap) {
     c_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     c_cleanup(h);
 
-    if (rc != 0 || status != 200 || sink.overflow || sink.len >= sink.cap) return -1;
+    // The sink always leaves room for the NUL: terminate whatever arrived, so
+    // even a failed fetch leaves a string behind and never stray bytes.
+    if (sink.len >= sink.cap) sink.len = sink.cap - 1;
     buf[sink.len] = 0;
+    if (rc != 0 || status != 200 || sink.overflow) return -1;
     return (int)sink.len;
 }
 
