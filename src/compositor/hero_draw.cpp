@@ -1,4 +1,320 @@
-// The hero in every activity mode.
-#include "compositor/pl_comp_b.h"
+// The hero in its current activity mode: the hologram figure on foot, on
+// wings, in the flying car, balloon, on the carpet and with the jet pack; the
+// rocket and the digger turned about their pivots with the face in their
+// windows; the submarine; the swimmer with tank, mask and fins; and the road
+// vehicles and boats through the ride painters.
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 
-void draw_hero(pl_world *W) { (void)W; }
+#include "compositor/hero_sprites.h"
+#include "compositor/pl_comp_b.h"
+#include "core/pl_draw.h"
+#include "rides/pl_rides.h"
+#include "underground/pl_underground.h"
+
+namespace {
+
+inline f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// -1, 0 or 1: a gentle vertical bob at rate k.
+inline i32 bob(f32 k, f32 T) { return (i32)floorf(sinf(k * T) + 0.5f); }
+
+// Inclusive column and row ranges.
+inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, col); }
+
+// The hero on foot, alternating its leg frames every 0.2 of the walk phase.
+void walking_pose(pl_world *W, i32 sx, i32 sy, i32 b) {
+    const i32 legs = (((i32)(5.0f * W->walk_ph)) & 1) ? PL_LEGS_STEP_B : PL_LEGS_STEP_A;
+    draw_glim(W, sx - 6, sy - 12, legs, b, 0);
+}
+
+void hero_walk(pl_world *W, i32 sx, i32 sy, i32 b) {
+    if (W->speed > 4.0f) walking_pose(W, sx, sy, b);
+    else draw_glim(W, sx - 6, sy - 12, PL_LEGS_STAND, b, 0);
+}
+
+void hero_wings(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    f32 o = 1.0f;
+    if (W->fly_phase == PL_FLIGHT_PREP) o = clampf(W->t_phase / 1.5f, 0.0f, 1.0f);
+    else if (W->fly_phase == PL_FLIGHT_LAND && W->touched) o = 1.0f - clampf(W->t_roll / 0.9f, 0.0f, 1.0f);
+    const bool air = W->alt > 2.0f;
+    const i32 bb = air ? bob(4.0f, T) : 0;
+    const f32 rate = air ? 6.0f : 3.0f;
+    const i32 top = sy + bb - 12;
+    const i32 cols = (i32)ceilf(11.0f * o);
+    if (cols > 0) {
+        const i32 f = ((i32)(rate * T)) & 3;
+        const pl_sprite *spr = f == 0 ? &WING_UP : (f == 2 ? &WING_DN : &WING_MID);
+        const i32 offset = f == 0 ? -8 : (f == 2 ? -5 : -7);
+        const i32 wy = top + offset + 6;
+        blit_cols(W, spr, sx - 15, wy, 0, 11 - cols);
+        blit_cols(W, spr, sx + 4, wy, 1, 11 - cols);
+    }
+    draw_glim(W, sx - 6, top, air ? PL_LEGS_SPREAD : PL_LEGS_STAND, b, 0);
+}
+
+void hero_flying_car(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    const bool air = W->alt > 2.0f;
+    const i32 bb = air ? bob(3.1f, T) : 0;
+    draw_glim(W, sx - 6, sy + bb - 16, PL_LEGS_HIDDEN, b, 0);
+    const i32 cb = sy + bb - 11;
+    blit(W, &CAR_BODY, sx - 14, cb, 0);
+    if (air) {
+        const i32 f = ((i32)(20.0f * T)) & 1;
+        for (i32 x0 : {sx - 10, sx + 5}) {
+            fill(W, x0, x0 + 6, cb + 8, cb + 9, 0x8FA3C0u);
+            fill(W, x0 + 1, x0 + 5, cb + 10, cb + 10, 0x4A5C8Cu);
+            fill(W, x0 + 2, x0 + 4, cb + 11, cb + 12 + f, 0xFFE45Eu);
+            fill(W, x0 + 3, x0 + 3, cb + 11, cb + 13 + f, 0xFFA030u);
+        }
+    } else {
+        const i32 p = (i32)(12.0f * W->walk_ph);
+        draw_wheel(W, sx - 10, cb + 5, p);
+        draw_wheel(W, sx + 5, cb + 5, p);
+    }
+}
+
+void hero_rocket(pl_world *W, i32 sx, i32 sy, f32 T) {
+    const i32 dir = (i32)floorf(W->tilt / 45.0f + 0.5f) & 7;
+    const bool shaking = W->mstate == PL_ROCKET_COUNTDOWN && W->t_state > 1.3f;
+    const i32 px = (shaking && sinf(70.0f * T) > 0.0f) ? sx + 1 : sx;
+    const i32 py = sy - 10;
+    blit_rot(W, &ROCKET_BODY, 0, 0, 16, 38, 8.0f, 19.0f, px, py, dir);
+    const pl_sprite *flame = nullptr;
+    if (shaking) flame = &ROCKET_FL0;
+    else if (W->mstate >= PL_ROCKET_ASCENT && W->mstate <= PL_ROCKET_DESCENT)
+        flame = (((i32)(18.0f * T)) % 3 == 1) ? &ROCKET_FL2 : &ROCKET_FL1;
+    if (flame) blit_rot(W, flame, 0, 30, 16, 38, 8.0f, 19.0f, px, py, dir);
+    const i32 fx = px + (i32)floorf(5.5f * RSIN[dir] + 0.5f) - 4;
+    const i32 fy = sy + (i32)floorf(-5.5f * RCOS[dir] + 0.5f) - 12;
+    holo_draw_rows(W, holo_face::F, 5, 8, fx, fy, 0);
+}
+
+void hero_balloon(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    const i32 s = W->alt > 2.0f ? bob(0.9f, T) : 0;
+    const i32 bx = sx + s;
+    const u32 A = BALLOON_STRIPES[W->seed & 3][0], B = BALLOON_STRIPES[W->seed & 3][1];
+    for (i32 i = 0; i <= 33; i++) {
+        const f32 a = (f32)i / 33.0f;
+        f32 f;
+        if (a < 0.7f) {
+            const f32 q = 1.0f - a / 0.7f;
+            f = sqrtf(1.0f - 0.98f * q * q);
+        } else {
+            f = 1.0f - 0.55f * (a - 0.7f) / 0.3f;
+        }
+        const i32 r = (i32)(15.0f * f + 0.5f);
+        const i32 y = sy - 51 + i;
+        for (i32 dx = -r; dx <= r; dx++) {
+            u32 c = (((dx + 100) / 4) % 3 == 1) ? B : A;
+            if (dx > r / 2) {
+                c = mulc(c, 0.82f);
+            } else if (dx < -((6 * r) / 10)) {
+                u32 o = 0;
+                for (i32 sh = 16; sh >= 0; sh -= 8) {
+                    const i32 ch = (i32)((c >> sh) & 255u);
+                    o |= (u32)pl_clamp255(ch + (i32)(0.22f * (f32)(255 - ch) + 0.5f)) << sh;
+                }
+                c = o;
+            }
+            if (dx == -r || dx == r || i == 0) c = mulc(c, 0.7f);
+            pset(W, bx + dx, y, c);
+        }
+    }
+    for (i32 j = 0; j <= 9; j++) {
+        const i32 o = j < 5 ? 6 : 7;
+        pset(W, bx - o, sy - 17 + j, 0x4A3A2Au);
+        pset(W, bx + o, sy - 17 + j, 0x4A3A2Au);
+    }
+    if (W->alt > 2.0f || W->fly_phase == PL_FLIGHT_PREP) {
+        const i32 f = ((i32)(12.0f * T)) & 1;
+        fill(W, bx - 1, bx + 1, sy - 16, sy - 14 + f, 0xFFA030u);
+        fill(W, bx, bx, sy - 16, sy - 15 + f, 0xFFE45Eu);
+    }
+    draw_glim(W, bx - 6, sy - 15, PL_LEGS_HIDDEN, b, 0);
+    fill(W, bx - 7, bx + 6, sy - 7, sy - 1, 0x8A5A2Bu);
+    for (i32 y = sy - 7; y <= sy - 1; y += 2) fill(W, bx - 7, bx + 6, y, y, 0xC48A45u);
+    fill(W, bx - 8, bx + 7, sy - 8, sy - 7, 0xB27A43u);
+}
+
+void hero_carpet(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    draw_glim(W, sx - 6, sy - 14, PL_LEGS_HIDDEN, b, 0);
+    const bool air = W->alt > 2.0f;
+    for (i32 c = 0; c < 30; c++) {
+        const i32 x = sx - 15 + c;
+        i32 wv = 0;
+        if (air) {
+            const f32 amp = 1.5f * (f32)std::abs(c - 15) / 15.0f + 0.5f;
+            wv = (i32)floorf(sinf(0.42f * (f32)c + 4.5f * T) * amp + 0.5f);
+        }
+        const i32 yc = sy - 4 + wv;
+        pset(W, x, yc, 0xFFD23Fu);
+        const u32 body = (c % 6 < 3) ? 0xA77BF0u : 0x7449C4u;
+        pset(W, x, yc + 1, c % 6 == 2 ? 0xE0508Au : body);
+        pset(W, x, yc + 2, body);
+        pset(W, x, yc + 3, 0xFFD23Fu);
+        if (c == 0) fill(W, x - 1, x - 1, yc + 1, yc + 3, 0xFFD23Fu);
+        if (c == 29) fill(W, x + 1, x + 1, yc + 1, yc + 3, 0xFFD23Fu);
+    }
+}
+
+void hero_jetpack(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    const bool air = W->alt > 2.0f;
+    const i32 top = sy + (air ? bob(7.0f, T) : 0) - 12;
+    blit(W, &JET_PACK, sx - 10, top + 3, 0);
+    draw_glim(W, sx - 6, top, air ? PL_LEGS_SPREAD : PL_LEGS_STAND, b, 0);
+    if (air || W->fly_phase == PL_FLIGHT_PREP) {
+        const i32 f = ((i32)(24.0f * T)) % 3;
+        fill(W, sx - 9, sx - 7, top + 10, top + 12 + f, 0xFFE45Eu);
+        fill(W, sx - 8, sx - 8, top + 10, top + 14 + f, 0xFFA030u);
+        pset(W, sx - 8, top + 14 + f, 0xFF5A2Au);
+    }
+}
+
+void hero_dig(pl_world *W, i32 sx, i32 sy, f32 T) {
+    const i32 dir = W->dig_dir > 0.5f ? 7 : (W->dig_dir < -0.5f ? 1 : 0);
+    const i32 px = W->alt < -2.0f ? sx + (((i32)(30.0f * T)) & 1) : sx;
+    const i32 py = sy - 7;
+    blit_rot(W, &DIG_BODY, 0, 1, 40, 22, 13.0f, 11.0f, px, py, dir);
+    const pl_sprite *drill = (((i32)(16.0f * T)) & 1) ? &DIG_DRILL_A : &DIG_DRILL_B;
+    blit_rot(W, drill, 26, 6, 40, 22, 13.0f, 11.0f, px, py, dir);
+    const f32 c = RCOS[dir], s = RSIN[dir];
+    const i32 fx = px + (i32)floorf(5.0f * s - 3.0f * c + 0.5f) - 4;
+    const i32 fy = sy + (i32)floorf(-5.0f * c - 3.0f * s + 0.5f) - 9;
+    holo_draw_rows(W, holo_face::F, 5, 8, fx, fy, 0);
+}
+
+void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    const f32 alt = W->alt;
+    const i32 r = alt < -8.0f ? 0 : (i32)(3.0f * fminf(1.0f, (alt + 8.0f) / 8.0f) + 0.5f);
+    const i32 top = sy - r + bob(alt > -3.0f ? 2.0f : 1.1f, T) - 14;
+    if (alt < -12.0f) {
+        for (i32 i = -10; i <= 10; i++) {
+            for (i32 j = 0; j <= 42; j++) {
+                if (((i + j) & 1) || 4 * std::abs(i) > j + 6) continue;
+                blend_px(W, sx + 20 + j, top + 13 + i, 0xFFF59Au, (i32)(46.0f * (1.0f - (f32)j / 42.0f)));
+            }
+        }
+    }
+    blit(W, &SUB_BODY, sx - 20, top, 0);
+    holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
+    const i32 f = ((i32)(18.0f * T)) & 1;
+    fill(W, sx - 21, sx - 21, top + 11 + f, top + 16 - f, 0x8FA3C0u);
+}
+
+void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
+    const f32 alt = W->alt;
+    const bool deep = W->swim_deep != 0;
+    const i32 bb = bob(alt > -3.0f ? 2.0f : 1.1f, T);
+    i32 top;
+    if (deep) {
+        const i32 d = (i32)(4.0f * clampf((alt + 10.0f) / 10.0f, 0.0f, 1.0f) + 0.5f);
+        top = sy + d - 12 + bb;
+    } else {
+        top = sy - 6 + bb;
+    }
+    // Glow around the swimmer.
+    const f32 gs = deep ? 34.0f * clampf(-alt / 20.0f, 0.0f, 1.0f) : 8.5f;
+    for (i32 i = -15; i <= 15; i++) {
+        for (i32 j = -15; j <= 15; j++) {
+            const i32 q = i * i + j * j;
+            if (q > 225 || ((i + j) & 1)) continue;
+            const i32 a = (i32)(gs * (1.0f - (f32)q / 225.0f));
+            if (a >= 1) blend_px(W, sx + j, top + 6 + i, 0xBFEFFFu, a);
+        }
+    }
+    if (deep) {
+        if (alt < -12.0f) {
+            for (i32 j = -10; j <= 10; j++) {
+                for (i32 l = 0; l <= 44; l++) {
+                    if (((j + l) & 1) || 4 * std::abs(j) > l + 6) continue;
+                    blend_px(W, sx + 7 + l, top + 5 + j, 0xFFF59Au, (i32)(44.0f * (1.0f - (f32)l / 44.0f)));
+                }
+            }
+        }
+        fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
+        fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
+        fill(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);
+        fill(W, sx - 12, sx - 12, top + 3, top + 13, 0xFFE88Au);
+        fill(W, sx - 7, sx - 7, top + 3, top + 13, 0xB88A1Au);
+        fill(W, sx - 12, sx - 7, top + 6, top + 6, 0x6A7088u);
+        fill(W, sx - 12, sx - 7, top + 10, top + 10, 0x6A7088u);
+        fill(W, sx - 10, sx - 9, top - 1, top, 0x8FA3C0u);
+        pset(W, sx - 9, top - 2, 0xC9D8EEu);
+    }
+    const f32 v = 3.0f * sinf((deep ? 6.0f : 8.5f) * T);
+    dv_fin(W, sx - 3, top + 12, (i32)floorf(v + 0.5f));
+    dv_fin(W, sx + 3, top + 12, (i32)floorf(0.5f - v));
+    draw_glim(W, sx - 6, top, PL_LEGS_STAND, b, 0);
+    // Mask.
+    const u32 navy = 0x1D3A78u;
+    fill(W, sx - 5, sx + 4, top + 3, top + 3, navy);
+    fill(W, sx - 5, sx - 5, top + 3, top + 7, navy);
+    fill(W, sx + 4, sx + 4, top + 3, top + 7, navy);
+    fill(W, sx - 5, sx - 2, top + 7, top + 7, navy);
+    fill(W, sx + 1, sx + 4, top + 7, top + 7, navy);
+    fill(W, sx - 1, sx, top + 6, top + 6, navy);
+    fill(W, sx - 8, sx - 6, top + 5, top + 5, navy);
+    for (i32 y = top + 4; y <= top + 6; y++)
+        for (i32 x = sx - 4; x <= sx + 3; x++) blend_px(W, x, y, 0xBFEFFFu, 64);
+    pset(W, sx - 4, top + 4, 0xFFFFFFu);
+    pset(W, sx - 3, top + 4, 0xDFF8FFu);
+    fill(W, sx - 2, sx + 1, top + 7, top + 7, 0x2A2F3Eu);
+    // Snorkel.
+    if (deep) {
+        // Hose from the mouthpiece under the chin, up the left of the head.
+        const u32 tube = 0x2A2F3Eu;
+        fill(W, sx - 7, sx - 3, top + 8, top + 8, tube);
+        fill(W, sx - 8, sx - 8, top, top + 8, tube);
+        pset(W, sx - 9, top - 1, tube);
+        pset(W, sx - 8, top + 8, 0x6A7088u);
+        pset(W, sx - 8, top + 3, 0x6A7088u);
+    } else {
+        // Striped tube from the mask strap, rising 7 rows above the head.
+        fill(W, sx - 7, sx - 7, top + 5, top + 5, 0xFF8A2Au);
+        for (i32 y = top - 6; y <= top + 5; y++) {
+            const i32 band = ((y - (top - 6)) / 2) & 1;
+            pset(W, sx - 8, y, band ? 0xFFD23Fu : 0xFF8A2Au);
+        }
+        pset(W, sx - 8, top - 7, 0xFFFFFFu);
+    }
+}
+
+}  // namespace
+
+void draw_hero(pl_world *W) {
+    const i32 mode = W->mode;
+    if (mode < PL_MODE_WALK || mode > PL_MODE_SWIM) return;
+    const i32 sx = (i32)floor(W->hero_x) - (i32)floor(W->cam_x);
+    const i32 sy = (i32)floorf(W->hero_y);
+    const i32 b = W->blink > 0.0f ? 1 : 0;
+    const f32 T = (f32)W->t;
+    switch (mode) {
+        case PL_MODE_WALK: hero_walk(W, sx, sy, b); break;
+        case PL_MODE_WINGS: hero_wings(W, sx, sy, b, T); break;
+        case PL_MODE_FLYING_CAR: hero_flying_car(W, sx, sy, b, T); break;
+        case PL_MODE_ROCKET: hero_rocket(W, sx, sy, T); break;
+        case PL_MODE_BALLOON: hero_balloon(W, sx, sy, b, T); break;
+        case PL_MODE_CARPET: hero_carpet(W, sx, sy, b, T); break;
+        case PL_MODE_JETPACK: hero_jetpack(W, sx, sy, b, T); break;
+        case PL_MODE_DIG: hero_dig(W, sx, sy, T); break;
+        case PL_MODE_SUB:
+            if (W->mstate == 0) walking_pose(W, sx, sy, b);
+            else hero_sub(W, sx, sy, b, T);
+            break;
+        case PL_MODE_BOAT:
+            if (W->mstate == 0) walking_pose(W, sx, sy, b);
+            else if (W->boat != PL_BOAT_SAILBOAT) draw_h_vessel(W, sx, sy, b);
+            else draw_h_boat(W, sx, sy, b);
+            break;
+        case PL_MODE_VEHICLE:
+            if (W->mstate == 0) walking_pose(W, sx, sy, b);
+            else draw_h_road(W, sx, sy, b);
+            break;
+        default:  // PL_MODE_SWIM
+            if (W->mstate == 0) walking_pose(W, sx, sy, b);
+            else hero_swim(W, sx, sy, b, T);
+            break;
+    }
+}
