@@ -65,6 +65,9 @@ i32 ground_h(const pl_world *W, i32 X);    // terrain height above ground_y at w
 i32 lake_depth(const pl_world *W, i32 X);  // lake-bed depth below the surface, 0 outside the lake
 
 // ---- Particle emitters (first free slot; dropped when full, draws still made)
+// One particle (life0 = life) in the first free slot of the pool; dropped
+// when every slot is live.
+void part_emit(pl_world *W, i32 kind, u32 col, f64 x, f32 y, f32 vx, f32 vy, f32 life);
 void dust(pl_world *W, i32 n, f64 x, f32 y);
 void poof(pl_world *W, f64 x, f32 y);
 void dirt_spray(pl_world *W, i32 n, f64 x, f32 y, f32 k);
