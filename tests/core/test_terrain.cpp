@@ -1,0 +1,181 @@
+// Terrain height and lake depth, with and without the lake, road and wave
+// zones laid over the hills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "world_fixture.h"
+
+namespace {
+
+struct TerrainTest : CoreFixture {
+    void lake(f64 x0, f64 x1, f32 depth, i32 pier = 0, u32 lseed = 0x1234567u) {
+        W->lake_on = 1;
+        W->lake_x0 = x0;
+        W->lake_x1 = x1;
+        W->lake_max_depth = depth;
+        W->lake_seed = lseed;
+        W->pier = pier;
+    }
+    // The hills alone, with every zone switched off for a moment.
+    i32 hills(i32 X) {
+        pl_world copy = *W;
+        copy.lake_on = copy.road_on = copy.wave_on = 0;
+        return ground_h(&copy, X);
+    }
+};
+
+TEST_F(TerrainTest, HillsMatchReferenceValues) {
+    // Worked out independently for the world of seed argument 12345.
+    ASSERT_EQ(W->seed, 0xD6695C4Bu);
+    const struct {
+        i32 X, h;
+    } cases[] = {{-1000, 0}, {-1, 11}, {0, 11}, {1, 11}, {77, 10}, {210, 3}, {5000, 3}, {123457, 12}, {440001, 7}};
+    for (const auto &c : cases) EXPECT_EQ(ground_h(W, c.X), c.h) << c.X;
+}
+
+TEST_F(TerrainTest, HillsStayWithinTwelvePixels) {
+    i32 lo = 99, hi = -99;
+    for (i32 X = -20000; X < 20000; X += 3) {
+        i32 h = ground_h(W, X);
+        ASSERT_GE(h, 0);
+        ASSERT_LE(h, 12);
+        ASSERT_EQ(h, ground_h(W, X));
+        lo = std::min(lo, h);
+        hi = std::max(hi, h);
+    }
+    EXPECT_EQ(lo, 0);   // flat stretches exist
+    EXPECT_EQ(hi, 12);  // and the tallest hills reach the cap
+}
+
+TEST_F(TerrainTest, LakeDepthMatchesReferenceValues) {
+    lake(1000.0, 1600.0, 100.0f);
+    const struct {
+        i32 X, d;
+    } cases[] = {{1000, 0}, {1001, 0}, {1010, 4}, {1050, 59}, {1078, 83}, {1100, 82}, {1300, 92}, {1599, 0}, {1600, 0}};
+    for (const auto &c : cases) EXPECT_EQ(lake_depth(W, c.X), c.d) << c.X;
+}
+
+TEST_F(TerrainTest, LakeDepthIsZeroOutsideOrWithoutALake) {
+    lake(1000.0, 1600.0, 100.0f);
+    for (i32 X : {-5, 0, 999, 1000, 1600, 1601, 5000}) EXPECT_EQ(lake_depth(W, X), 0) << X;
+    W->lake_on = 0;
+    for (i32 X = 1000; X <= 1600; X += 7) EXPECT_EQ(lake_depth(W, X), 0) << X;
+}
+
+TEST_F(TerrainTest, LakeBedRampsOverSeventyEightPixels) {
+    const f32 D = 120.0f;
+    lake(5000.0, 6000.0, D, 0, 77u);
+    // Full depth (70% to 100% of the greatest depth, +-2 px ripple) from 78 px in.
+    for (i32 X = 5078; X <= 5922; ++X) {
+        i32 d = lake_depth(W, X);
+        ASSERT_GE(d, (i32)(0.7f * D) - 2) << X;
+        ASSERT_LE(d, (i32)D + 2) << X;
+    }
+    // Shallower near the shores, growing from 0.
+    EXPECT_LE(lake_depth(W, 5001), 2);
+    EXPECT_LE(lake_depth(W, 5999), 2);
+    EXPECT_LT(lake_depth(W, 5010), lake_depth(W, 5078));
+}
+
+TEST_F(TerrainTest, InsideALakeTheGroundIsTheBed) {
+    lake(1000.0, 1600.0, 100.0f);
+    for (i32 X = 1040; X <= 1560; ++X) ASSERT_EQ(ground_h(W, X), -lake_depth(W, X)) << X;
+    // At the shore column itself no depth is subtracted.
+    EXPECT_EQ(lake_depth(W, 1000), 0);
+    EXPECT_EQ(ground_h(W, 1000), hills(1000));
+    // Without piers the hills beyond the shores are untouched.
+    for (i32 X = 900; X <= 1000; ++X) ASSERT_EQ(ground_h(W, X), hills(X)) << X;
+    for (i32 X = 1600; X <= 1700; ++X) ASSERT_EQ(ground_h(W, X), hills(X)) << X;
+    // Within 40 px of a shore the hills fade into the bed.
+    for (i32 X = 1001; X < 1040; ++X) {
+        f32 k = std::min(1.0f, (f32)(X - 1000) / 40.0f);
+        ASSERT_EQ(ground_h(W, X), (i32)((1.0f - k) * (f32)hills(X)) - lake_depth(W, X)) << X;
+    }
+}
+
+TEST_F(TerrainTest, PiersFlattenTheShores) {
+    // Find a stretch of tall hills and put a lake with piers right after it.
+    i32 x0 = 0;
+    for (i32 X = 100; X < 100000; ++X) {
+        if (hills(X - 1) >= 8 && hills(X - 10) >= 8 && hills(X - 20) >= 8) {
+            x0 = X;
+            break;
+        }
+    }
+    ASSERT_GT(x0, 0);
+    lake((f64)x0, (f64)x0 + 500.0, 80.0f, 30);
+    EXPECT_EQ(ground_h(W, x0), 0);
+    for (i32 d = 1; d <= 40; ++d) {
+        i32 X = x0 - d;
+        i32 want = (i32)((f32)hills(X) * std::min(1.0f, (f32)d / 34.0f));
+        ASSERT_EQ(ground_h(W, X), want) << d;
+    }
+    EXPECT_LT(ground_h(W, x0 - 5), hills(x0 - 5));
+    EXPECT_EQ(ground_h(W, x0 - 34), hills(x0 - 34));
+}
+
+TEST_F(TerrainTest, RoadZoneFlattensToItsHeight) {
+    W->road_on = 1;
+    W->road_x0 = 3000.0;
+    W->road_x1 = 3400.0;
+    W->road_h = 5;
+    for (i32 X = 3048; X <= 3352; ++X) ASSERT_EQ(ground_h(W, X), 5) << X;
+    for (i32 X : {2990, 3000, 3400, 3410}) EXPECT_EQ(ground_h(W, X), hills(X)) << X;
+    // Inside the ramps the height lies between the hills and the road.
+    for (i32 X = 3001; X < 3048; ++X) {
+        i32 h = ground_h(W, X), a = hills(X);
+        ASSERT_GE(h, std::min(a, 5)) << X;
+        ASSERT_LE(h, std::max(a, 5)) << X;
+    }
+}
+
+TEST_F(TerrainTest, RoadIsAppliedAfterTheLake) {
+    lake(3000.0, 3600.0, 90.0f);
+    W->road_on = 1;
+    W->road_x0 = 3100.0;
+    W->road_x1 = 3500.0;
+    W->road_h = 3;
+    // Deep inside both zones the road wins.
+    for (i32 X = 3148; X <= 3452; X += 4) ASSERT_EQ(ground_h(W, X), 3) << X;
+    // Inside the lake but outside the road, the bed.
+    EXPECT_EQ(ground_h(W, 3060), -lake_depth(W, 3060));
+}
+
+TEST_F(TerrainTest, WaveZoneHeights) {
+    W->wave_on = 1;
+    W->wave_x0 = 10000.0;
+    W->wave_x1 = 10800.0;
+    W->wave_amp = 22.0f;
+    W->wave_len = 200.0f;
+    W->wave_ph = 1.0f;
+    W->wave_seed = 0xABCDEFu;
+    i32 lo = 99, hi = -99;
+    for (i32 X = 10048; X <= 10752; ++X) {
+        i32 h = ground_h(W, X);
+        ASSERT_GE(h, 2) << X;
+        ASSERT_LE(h, 27) << X;
+        lo = std::min(lo, h);
+        hi = std::max(hi, h);
+    }
+    EXPECT_LE(lo, 4);   // troughs near the 2 px floor
+    EXPECT_GE(hi, 23);  // crests near amplitude + lift
+    // Away from its ends the track is the sine plus noise, nothing of the hills.
+    const f32 fx = 10400.0f;
+    f32 A = 0.5f * 22.0f * (std::sin(6.28318f * fx / 200.0f + 1.0f) + 1.0f) + 2.0f;
+    f32 n = value_noise(salt_key(0xABCDEFu, 0x51u), 43.0f, fx);
+    EXPECT_EQ(ground_h(W, 10400), (i32)std::floor(3.0f * n + A + 0.5f));
+    EXPECT_EQ(ground_h(W, 10000), hills(10000));
+    EXPECT_EQ(ground_h(W, 10800), hills(10800));
+}
+
+TEST_F(TerrainTest, ZoneEdgesCompareInSinglePrecision) {
+    // An edge just above an integer column: as a float it equals the
+    // column, so the column counts as outside the lake.
+    lake(70000.001, 70600.0, 80.0f);
+    EXPECT_EQ((f32)W->lake_x0, 70000.0f);
+    EXPECT_EQ(lake_depth(W, 70000), 0);
+    EXPECT_EQ(ground_h(W, 70000), hills(70000));
+}
+
+}  // namespace
