@@ -1,0 +1,315 @@
+// The sky layers: bands and their Bayer seam, stars, planets, sun and moon,
+// and the year tower's ball, burst and fireworks schedule.
+#include <cstdio>
+
+#include "frame_fixture.h"
+
+using frame_test::at;
+using frame_test::count;
+using frame_test::fill;
+using frame_test::set_f32;
+
+namespace {
+
+constexpr u32 MARKER = 0xFE01FDu;
+
+// A sky whose three stops are far apart, so neighbouring bands differ.
+void contrast_sky(pl_world *W) {
+    W->pal[PW_SKY_TOP] = 0x000000u;
+    W->pal[PW_SKY_MID] = 0x808080u;
+    W->pal[PW_SKY_LOW] = 0xFFFFFFu;
+}
+
+i32 band_height(const pl_world *W) {
+    i32 Z = (W->ground_y + 13) / 14;
+    return Z < 5 ? 4 : Z;
+}
+
+}  // namespace
+
+// In the last four rows of a band each pixel takes the next band's colour
+// exactly when (k + 0.5)/4 > BAYER/16, so the four rows take 2, 6, 10 and 14
+// of the 16 cells of a Bayer tile.
+TEST_F(FrameTest, SkyBandSeamFollowsBayer) {
+    contrast_sky(W);
+    for (i32 dy : {0, 3, -5, 17}) {
+        SCOPED_TRACE(dy);
+        W->cam_dy = dy;
+        fill(W, MARKER);
+        draw_sky_bands(W);
+        i32 Z = band_height(W);
+        i32 rows = std::min(W->h, W->ground_y + dy);
+        for (i32 y = 0; y < rows; ++y) {
+            i32 gy = y - dy;
+            i32 b = gy >= 0 ? gy / Z : -((-gy + Z - 1) / Z);
+            i32 r = gy - b * Z;
+            u32 C = sky_at_alt(W, (f32)(W->ground_y - (b * Z + Z / 2)));
+            u32 N = sky_at_alt(W, (f32)(W->ground_y - ((b + 1) * Z + Z / 2)));
+            ASSERT_NE(C, N);
+            for (i32 x = 0; x < W->w; ++x) {
+                u32 p = at(W, x, y);
+                if (r < Z - 4) {
+                    ASSERT_EQ(p, C) << x << "," << y;
+                } else {
+                    i32 k = r - (Z - 4);
+                    bool next = 4 * k + 2 > BAYER[y & 3][x & 3];  // (k+0.5)/4 > B/16
+                    ASSERT_EQ(p, next ? N : C) << x << "," << y;
+                }
+            }
+        }
+        // Below the horizon nothing is painted.
+        for (i32 y = std::max(rows, 0); y < W->h; ++y) ASSERT_EQ(at(W, 0, y), MARKER);
+    }
+}
+
+// Over a full Bayer tile the four seam rows take 2, 6, 10 and 14 cells.
+TEST(SkyBands, SeamRowCountsOverATile) {
+    const i32 want[4] = {2, 6, 10, 14};
+    for (i32 k = 0; k < 4; ++k) {
+        f32 f = ((f32)k + 0.5f) * 0.25f;
+        i32 n = 0;
+        for (i32 y = 0; y < 4; ++y)
+            for (i32 x = 0; x < 4; ++x) n += f > (f32)BAYER[y][x] / 16.0f;
+        EXPECT_EQ(n, want[k]);
+    }
+}
+
+// A 64-high canvas has a ground row of 48 and bands of four rows, every
+// row a seam row: no row is a plain fill of two different bands.
+TEST(SkyBands, SmallCanvasAllRowsDither) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *W = pl_create(64, 64, 3);
+    ASSERT_NE(W, nullptr);
+    contrast_sky(W);
+    W->cam_dy = 0;
+    draw_sky_bands(W);
+    for (i32 y = 0; y < W->ground_y; ++y) {
+        i32 b = y / 4, k = y % 4;
+        u32 N = sky_at_alt(W, (f32)(W->ground_y - ((b + 1) * 4 + 2)));
+        i32 n = 0;
+        for (i32 x = 0; x < 64; ++x) n += at(W, x, y) == N;
+        i32 per4 = 0;
+        for (i32 x = 0; x < 4; ++x) per4 += 4 * k + 2 > BAYER[y & 3][x];
+        EXPECT_EQ(n, 16 * per4) << y;
+    }
+    pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
+}
+
+TEST_F(FrameTest, SkyBandsEqualNeighboursGivePlainRows) {
+    W->pal[PW_SKY_TOP] = W->pal[PW_SKY_MID] = W->pal[PW_SKY_LOW] = 0x336699u;
+    fill(W, MARKER);
+    draw_sky_bands(W);
+    EXPECT_EQ(count(W, 0x336699u), (int64_t)W->w * W->ground_y);
+}
+
+TEST_F(FrameTest, SkyBandsCameraBelowGroundPaintsNothing) {
+    for (i32 dy : {-W->ground_y, -W->ground_y - 30}) {
+        W->cam_dy = dy;
+        fill(W, MARKER);
+        draw_sky_bands(W);
+        EXPECT_EQ(count(W, MARKER), (int64_t)W->w * W->h);
+    }
+}
+
+// With no starry theme and the camera level, no star shows; panned far up
+// the stars fade in above the world's top whatever the theme.
+TEST_F(FrameTest, StarsFadeInAboveTheWorld) {
+    set_f32(W, PW_STARS, 0.0f);
+    W->t = 3.0;
+    fill(W, 0);
+    draw_stars(W);
+    EXPECT_EQ(count(W, 0), (int64_t)W->w * W->h);
+    W->cam_dy = W->h;  // the rows above the world's top fill the canvas
+    fill(W, 0);
+    draw_stars(W);
+    EXPECT_GT((int64_t)W->w * W->h - count(W, 0), 20);
+    // Stars stay at or above 0.7 of the ground row.
+    W->cam_dy = 0;
+    set_f32(W, PW_STARS, 1.0f);
+    fill(W, 0);
+    draw_stars(W);
+    for (i32 y = (7 * W->ground_y) / 10 + 2; y < W->h; ++y)
+        for (i32 x = 0; x < W->w; ++x) ASSERT_EQ(at(W, x, y), 0u) << x << "," << y;
+    EXPECT_GT((int64_t)W->w * W->h - count(W, 0), 20);
+}
+
+// Planets sit above the world's top: at a level camera none reaches the
+// canvas; panned up they show, and their pixels move with the camera.
+TEST_F(FrameTest, PlanetsAboveTheWorld) {
+    int64_t seen = 0;
+    for (i32 step = 0; step < 40; ++step) {
+        W->cam_x = 100000.0 + 1000.0 * step;
+        W->cam_dy = 0;
+        fill(W, 0);
+        draw_planets(W);
+        ASSERT_EQ(count(W, 0), (int64_t)W->w * W->h);
+        W->cam_dy = 200;
+        fill(W, 0);
+        draw_planets(W);
+        seen += (int64_t)W->w * W->h - count(W, 0);
+    }
+    EXPECT_GT(seen, 500);
+}
+
+// The sun: a disc of radius R = h/22 (at least 5) with a brighter core.
+// The moon: the same disc with three craters of radius at least 1.
+TEST_F(FrameTest, SunAndMoonDiscs) {
+    pl_resize(W, 160, 64);  // R = 64/22 = 2, raised to 5
+    W->body_y = 0.5f;
+    W->body_col = 0xE0C080u;
+    i32 cx = (i32)(0.72f * 160.0f), cy = (i32)((f32)W->ground_y * 0.5f);
+    W->body_kind = PL_BODY_SUN;
+    fill(W, 0);
+    draw_sky_body(W);
+    u32 core = lerpc(0xE0C080u, 0xFFFFFFu, 0.35f);
+    EXPECT_EQ(at(W, cx, cy), core);
+    EXPECT_EQ(at(W, cx + 3, cy), core);         // 9 <= 9 + 1
+    EXPECT_EQ(at(W, cx + 4, cy), 0xE0C080u);    // outside the core
+    EXPECT_EQ(at(W, cx + 5, cy), 0xE0C080u);    // 25 <= 25 + 2
+    EXPECT_EQ(at(W, cx + 5, cy + 1), 0xE0C080u);  // 26 <= 27
+    EXPECT_NE(at(W, cx + 5, cy + 2), 0xE0C080u);  // 29 > 27: glow ring
+    EXPECT_EQ(at(W, cx + 13, cy), 0u);          // beyond 2R + 2 = 12
+    W->body_kind = PL_BODY_MOON;
+    fill(W, 0);
+    draw_sky_body(W);
+    u32 crater = mulc(0xE0C080u, 0.86f);
+    EXPECT_EQ(at(W, cx - 1, cy - 1), crater);  // R/3 = 1, radius max(1, 5/4)
+    EXPECT_EQ(at(W, cx + 1, cy + 1), crater);  // (R/3, R/4) = (1, 1)
+    EXPECT_EQ(at(W, cx - 1, cy + 2), crater);  // (R/4, R/2) = (1, 2)
+    EXPECT_EQ(at(W, cx + 3, cy - 3), 0xE0C080u);
+}
+
+// The glow moves pixels toward the body colour and never past it.
+TEST_F(FrameTest, SkyBodyGlowOnlyTints) {
+    W->body_y = 0.4f;
+    W->body_col = 0xFFFFFFu;
+    W->body_kind = PL_BODY_SUN;
+    fill(W, 0x102030u);
+    draw_sky_body(W);
+    for (i32 i = 0; i < W->w * W->h; ++i) {
+        u32 p = W->px[i];
+        ASSERT_GE(p & 0xFF, 0x30u);
+        ASSERT_GE((p >> 8) & 0xFF, 0x20u);
+    }
+}
+
+// ---- Year tower ------------------------------------------------------------
+
+namespace {
+void at_time_of_day(pl_world *W, i32 hh, i32 mm, i32 ss) {
+    W->hour = hh;
+    W->min = mm;
+    W->sec = ss;
+}
+}  // namespace
+
+TEST_F(FrameTest, FireworkShellsByHoliday) {
+    struct row {
+        i32 holiday, hh, mm, ss, shells;
+    };
+    const row rows[] = {
+        {PL_HOL_NONE, 12, 0, 0, 0},           {PL_HOL_XMAS, 23, 0, 0, 0},
+        {PL_HOL_LUNAR_NEW_YEAR, 1, 0, 0, 4},  {PL_HOL_NEW_YEAR, 0, 0, 5, 6},
+        {PL_HOL_NEW_YEARS_EVE, 0, 0, 0, 1},   {PL_HOL_NEW_YEARS_EVE, 18, 0, 0, 1},
+        {PL_HOL_NEW_YEARS_EVE, 18, 0, 1, 1},  {PL_HOL_NEW_YEARS_EVE, 21, 0, 0, 3},
+        {PL_HOL_NEW_YEARS_EVE, 23, 0, 0, 5},  {PL_HOL_NEW_YEARS_EVE, 23, 59, 59, 5},
+        {PL_HOL_NEW_YEARS_EVE, 23, 59, 60, 5},
+    };
+    for (const auto &r : rows) {
+        W->holiday = r.holiday;
+        at_time_of_day(W, r.hh, r.mm, r.ss);
+        EXPECT_EQ(fireworks_shells(W), r.shells) << r.holiday << " " << r.hh << ":" << r.mm << ":" << r.ss;
+    }
+}
+
+TEST_F(FrameTest, YearTowerBallOnNewYearsEve) {
+    W->holiday = PL_HOL_NEW_YEARS_EVE;
+    struct row {
+        i32 left;
+        f32 fall, burst;
+    };
+    const row rows[] = {
+        {3600, 0.0f, -1.0f}, {60, 0.0f, -1.0f},        {59, 1.0f - 59.0f / 60.0f, -1.0f},
+        {30, 0.5f, -1.0f},   {4, 1.0f - 4.0f / 60.0f, -1.0f}, {3, 1.0f - 3.0f / 60.0f, 0.0f},
+        {2, 1.0f - 2.0f / 60.0f, 1.0f / 3.0f}, {1, 1.0f - 1.0f / 60.0f, 2.0f / 3.0f},
+        {0, 1.0f - 1.0f / 60.0f, 2.0f / 3.0f},
+    };
+    for (const auto &r : rows) {
+        i32 s = 86400 - r.left;
+        at_time_of_day(W, s / 3600, (s / 60) % 60, s % 60);
+        f32 f, B;
+        year_tower_ball(W, &f, &B);
+        EXPECT_FLOAT_EQ(f, r.fall) << r.left;
+        EXPECT_FLOAT_EQ(B, r.burst) << r.left;
+    }
+}
+
+TEST_F(FrameTest, YearTowerBallOnNewYearsDay) {
+    W->holiday = PL_HOL_NEW_YEAR;
+    struct row {
+        f64 t;
+        f32 fall, burst;
+    };
+    const row rows[] = {
+        {0.0, 0.0f, -1.0f},   {29.5, 0.0f, -1.0f}, {34.0, 0.5f, -1.0f},  {70.0, 0.0f, -1.0f},
+        {74.0, 0.5f, -1.0f},  {38.0, 1.0f, 0.0f},  {39.0, 1.0f, 0.5f},   {119.5, 1.0f, 0.75f},
+    };
+    for (const auto &r : rows) {
+        W->t = r.t;
+        f32 f, B;
+        year_tower_ball(W, &f, &B);
+        EXPECT_NEAR(f, r.fall, 1e-5f) << r.t;
+        EXPECT_NEAR(B, r.burst, 1e-5f) << r.t;
+    }
+}
+
+namespace {
+// The display face of the tower (the year digits), where the ball's glow
+// does not reach while the ball waits at the top.
+std::vector<u32> display(const pl_world *W) {
+    i32 tx = (i32)(0.9f * (f32)W->w), top = W->ground_y - (i32)(0.46f * (f32)W->ground_y);
+    std::vector<u32> v;
+    for (i32 y = top + 6; y < top + 12; ++y)
+        for (i32 x = tx - 12; x < tx + 13; ++x) v.push_back(at(W, x, y + W->cam_dy));
+    return v;
+}
+}  // namespace
+
+// On New Year's Eve the tower shows the coming year.
+TEST_F(FrameTest, YearTowerShowsTheComingYearOnTheEve) {
+    W->t = 10.0;  // ball at the top on both days, same digit colour
+    W->holiday = PL_HOL_NEW_YEARS_EVE;
+    W->year = 2026;
+    at_time_of_day(W, 20, 0, 0);
+    fill(W, 0);
+    draw_year_tower(W);
+    auto eve = display(W);
+    W->holiday = PL_HOL_NEW_YEAR;
+    W->year = 2027;
+    fill(W, 0);
+    draw_year_tower(W);
+    EXPECT_EQ(display(W), eve);
+    W->year = 2026;
+    fill(W, 0);
+    draw_year_tower(W);
+    EXPECT_NE(display(W), eve);
+}
+
+// The tower's rows are world rows: it sinks with the camera but does not
+// move sideways, and the lit windows follow only the canvas size.
+TEST_F(FrameTest, YearTowerMovesWithTheCameraRows) {
+    W->holiday = PL_HOL_NEW_YEAR;
+    W->t = 5.0;
+    W->cam_dy = 0;
+    fill(W, 0);
+    draw_year_tower(W);
+    std::vector<u32> a(W->px, W->px + W->w * W->h);
+    W->cam_dy = 7;
+    W->seed ^= 0x5555u;
+    W->cam_x += 333.0;
+    fill(W, 0);
+    draw_year_tower(W);
+    for (i32 y = 0; y + 7 < W->h; ++y)
+        for (i32 x = 0; x < W->w; ++x) ASSERT_EQ(at(W, x, y + 7), a[(size_t)y * W->w + x]) << x << "," << y;
+}
