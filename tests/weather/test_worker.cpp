@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pl_weather_internal.h"
@@ -336,6 +337,33 @@ TEST(Start, OneWorkerAndRetryAfterAFailedSpawn) {
     EXPECT_EQ(g_spawns, 2);
     EXPECT_EQ(sh.started, 1);
     EXPECT_EQ(sh.last_ask_ms, 300);
+    EXPECT_EQ(sh.lock.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lock, ExcludesConcurrentWriters) {
+    wx_shared sh{};
+    int64_t counter = 0;  // plain memory, guarded only by the spin lock
+    std::atomic<int> ready{0};
+    auto work = [&] {
+        ready++;
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < 20000; i++) {
+            wx_lock(&sh);
+            int64_t v = counter;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            counter = v + 1;
+            wx_unlock(&sh);
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 40000);
     EXPECT_EQ(sh.lock.load(), 0);
 }
 
