@@ -12,8 +12,15 @@ struct pl_weather {
     char cc[3];      // two upper-case letters of the located country and NUL, or ""
 };
 
+// Takes a reference on the service: records a request and, the first time,
+// creates the detached worker (a failed creation is retried by a later start).
 void pl_weather_start(void);
+// Balances a start. The worker is never stopped; it idles by itself once
+// nobody has asked for weather for a minute.
 void pl_weather_stop(void);
+// Copies the last weather into out and returns out->valid: 0 before the first
+// success and when that success is over 3 hours old (the values are still
+// copied). A null out returns 0. Safe from any thread.
 int pl_weather_get(pl_weather *out);
 
 // Country tables: membership of the first two characters of cc.
