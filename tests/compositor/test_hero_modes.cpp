@@ -1,0 +1,403 @@
+// The hero drawing: which figure, pose and ride each mode and state shows.
+// Most cases compare draw_hero against the same picture built from the
+// drawing kit's own primitives on a second canvas.
+#include <cmath>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "compositor/hero_sprites.h"
+#include "compositor/pl_comp_b.h"
+#include "frame_fixture.h"
+#include "rides/pl_rides.h"
+
+namespace {
+
+constexpr u32 BG = 0x102030u;
+
+// Draws with fn on a plain canvas and returns the pixels.
+std::vector<u32> snap(pl_world *W, const std::function<void(pl_world *)> &fn) {
+    frame_test::fill(W, BG);
+    fn(W);
+    return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
+}
+
+std::set<std::pair<i32, i32>> changed(const pl_world *W, const std::vector<u32> &px) {
+    std::set<std::pair<i32, i32>> s;
+    for (i32 y = 0; y < W->h; y++)
+        for (i32 x = 0; x < W->w; x++)
+            if (px[(size_t)y * W->w + x] != BG) s.insert({x, y});
+    return s;
+}
+
+class HeroDraw : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        W->hero_x = 1000.25;
+        W->cam_x = 940.0;  // the hero stands on screen column 60
+        W->hero_y = 80.6f;  // feet above row 80
+        W->t = 0.0;         // every bob is 0 at T = 0
+        W->blink = 0.0f;
+        W->alt = 0.0f;
+        W->speed = 0.0f;
+        W->walk_ph = 0.0f;
+    }
+    i32 sx() const { return 60; }
+    i32 sy() const { return 80; }
+};
+
+struct pose_case {
+    const char *name;
+    i32 mode, mstate;
+    f32 speed, walk_ph, blink;
+    i32 legs, b;  // expected figure at (sx - 6, sy - 12)
+};
+
+TEST_F(HeroDraw, FigureOnFootFollowsModeStateAndSpeed) {
+    const pose_case cases[] = {
+        {"standing at speed 4", PL_MODE_WALK, 0, 4.0f, 0.0f, 0.0f, PL_LEGS_STAND, 0},
+        {"walking just above 4, first frame", PL_MODE_WALK, 0, 4.01f, 0.0f, 0.0f, PL_LEGS_STEP_A, 0},
+        {"walking, second frame at phase 0.2", PL_MODE_WALK, 0, 30.0f, 0.2f, 0.0f, PL_LEGS_STEP_B, 0},
+        {"walking, first frame again at 0.4", PL_MODE_WALK, 0, 30.0f, 0.4f, 0.0f, PL_LEGS_STEP_A, 0},
+        {"blinking while standing", PL_MODE_WALK, 0, 0.0f, 0.0f, 0.1f, PL_LEGS_STAND, 1},
+        {"submarine on foot walks even at rest", PL_MODE_SUB, 0, 0.0f, 0.3f, 0.0f, PL_LEGS_STEP_B, 0},
+        {"boat on foot", PL_MODE_BOAT, 0, 0.0f, 0.0f, 0.0f, PL_LEGS_STEP_A, 0},
+        {"vehicle on foot", PL_MODE_VEHICLE, 0, 0.0f, 0.25f, 0.0f, PL_LEGS_STEP_B, 0},
+        {"swim on foot", PL_MODE_SWIM, 0, 50.0f, 0.0f, 0.0f, PL_LEGS_STEP_A, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        W->mode = c.mode;
+        W->mstate = c.mstate;
+        W->speed = c.speed;
+        W->walk_ph = c.walk_ph;
+        W->blink = c.blink;
+        auto got = snap(W, draw_hero);
+        auto want = snap(W, [&](pl_world *V) { draw_glim(V, sx() - 6, sy() - 12, c.legs, c.b, 0); });
+        EXPECT_TRUE(got == want);
+    }
+}
+
+TEST_F(HeroDraw, UnknownModesDrawNothing) {
+    for (i32 m : {12, 13, 100, -1}) {
+        W->mode = m;
+        auto got = snap(W, draw_hero);
+        EXPECT_TRUE(changed(W, got).empty()) << "mode " << m;
+    }
+}
+
+TEST_F(HeroDraw, WingsUnfoldWithTheOpening) {
+    W->mode = PL_MODE_WINGS;
+    W->fly_phase = PL_FLIGHT_PREP;
+    // T = 0: frame 0 (WING_UP at offset -8), on the ground, top = sy - 12.
+    const i32 top = sy() - 12;
+    auto figure = [&](pl_world *V) { draw_glim(V, sx() - 6, top, PL_LEGS_STAND, 0, 0); };
+    W->t_phase = 0.0f;  // o = 0: no wing pixel
+    EXPECT_TRUE(snap(W, draw_hero) == snap(W, figure));
+    W->t_phase = 0.075f;  // o = 0.05: one column per wing, next to the body
+    auto got = snap(W, draw_hero);
+    auto want = snap(W, [&](pl_world *V) {
+        blit_cols(V, &WING_UP, sx() - 15, top - 2, 0, 10);
+        blit_cols(V, &WING_UP, sx() + 4, top - 2, 1, 10);
+        figure(V);
+    });
+    EXPECT_TRUE(got == want);
+    // The single wing columns are the joint columns: sx - 5 and sx + 4.
+    auto wings_only = changed(W, snap(W, [&](pl_world *V) {
+        blit_cols(V, &WING_UP, sx() - 15, top - 2, 0, 10);
+        blit_cols(V, &WING_UP, sx() + 4, top - 2, 1, 10);
+    }));
+    std::set<i32> cols;
+    for (auto &p : wings_only) cols.insert(p.first);
+    EXPECT_EQ(cols, (std::set<i32>{sx() - 5, sx() + 4}));
+    // After touch-down the wings fold back: fully folded at t_roll 0.9.
+    W->fly_phase = PL_FLIGHT_LAND;
+    W->touched = 1;
+    W->t_roll = 0.9f;
+    EXPECT_TRUE(snap(W, draw_hero) == snap(W, figure));
+}
+
+TEST_F(HeroDraw, FlyingCarWheelsOnlyOnTheGround) {
+    W->mode = PL_MODE_FLYING_CAR;
+    W->walk_ph = 0.25f;  // wheel phase 3
+    for (f32 alt : {0.0f, 2.0f}) {
+        W->alt = alt;
+        W->hero_y = 80.6f;
+        auto got = snap(W, draw_hero);
+        auto want = snap(W, [&](pl_world *V) {
+            draw_glim(V, sx() - 6, sy() - 16, PL_LEGS_HIDDEN, 0, 0);
+            blit(V, &CAR_BODY, sx() - 14, sy() - 11, 0);
+            draw_wheel(V, sx() - 10, sy() - 6, 3);
+            draw_wheel(V, sx() + 5, sy() - 6, 3);
+        });
+        EXPECT_TRUE(got == want) << "alt " << alt;
+    }
+    W->alt = 2.5f;
+    auto got = snap(W, draw_hero);
+    // Airborne: no tyre pixel anywhere, thrusters instead.
+    i32 tyres = 0, thrusters = 0;
+    for (u32 p : got) {
+        tyres += p == 0x1D1020u;
+        thrusters += p == 0x8FA3C0u;
+    }
+    EXPECT_EQ(tyres, 0);
+    EXPECT_EQ(thrusters, 2 * 7 * 2);
+}
+
+// Bounding box of the pixels that differ from the background.
+struct box {
+    i32 x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30);
+};
+box bbox(const std::set<std::pair<i32, i32>> &s) {
+    box b;
+    for (auto &p : s) {
+        b.x0 = std::min(b.x0, p.first);
+        b.x1 = std::max(b.x1, p.first);
+        b.y0 = std::min(b.y0, p.second);
+        b.y1 = std::max(b.y1, p.second);
+    }
+    return b;
+}
+
+TEST_F(HeroDraw, RocketTurnsByRoundedTilt) {
+    W->mode = PL_MODE_ROCKET;
+    W->mstate = PL_ROCKET_CRUISE;
+    struct {
+        f32 tilt;
+        i32 dir;
+    } cases[] = {{0.0f, 0}, {22.4f, 0}, {22.6f, 1}, {67.5f, 2}, {90.0f, 2}};
+    for (auto c : cases) {
+        W->tilt = c.tilt;
+        auto got = snap(W, draw_hero);
+        auto body = snap(W, [&](pl_world *V) { blit_rot(V, &ROCKET_BODY, 0, 0, 16, 38, 8.0f, 19.0f, sx(), sy() - 10, c.dir); });
+        // Every pixel of the body at that direction is drawn (the face and the
+        // flame may cover some of them, so compare the outline: the body's box
+        // lies inside the drawn picture's box).
+        box bb = bbox(changed(W, body)), gb = bbox(changed(W, got));
+        EXPECT_GE(bb.x0, gb.x0) << c.tilt;
+        EXPECT_LE(bb.x1, gb.x1) << c.tilt;
+        EXPECT_GE(bb.y0, gb.y0) << c.tilt;
+        EXPECT_LE(bb.y1, gb.y1) << c.tilt;
+        const i32 bw = bb.x1 - bb.x0 + 1, bh = bb.y1 - bb.y0 + 1;
+        if (c.dir == 0) EXPECT_GT(bh, bw) << c.tilt;
+        if (c.dir == 2) EXPECT_GT(bw, bh) << c.tilt;
+    }
+}
+
+TEST_F(HeroDraw, RocketFlameByState) {
+    W->mode = PL_MODE_ROCKET;
+    auto flame_px = [&]() {
+        auto px = snap(W, draw_hero);
+        i32 n = 0;
+        for (u32 p : px) n += p == 0xFFA030u;  // "o" of every flame frame
+        return n;
+    };
+    W->mstate = PL_ROCKET_COUNTDOWN;
+    W->t_state = 1.0f;
+    EXPECT_EQ(flame_px(), 0);
+    W->t_state = 1.4f;  // after 1.3 s: the small flame, 5 + 2 "o" cells
+    W->t = 0.0;         // sin(0) = 0: no shake
+    EXPECT_EQ(flame_px(), 7);
+    W->mstate = PL_ROCKET_ASCENT;
+    EXPECT_GT(flame_px(), 7);
+    W->mstate = PL_ROCKET_LANDED;
+    EXPECT_EQ(flame_px(), 0);
+}
+
+// The face drawn in a window changes only pixels of that window.
+TEST_F(HeroDraw, FacesLandInTheirWindows) {
+    W->t = 1.0;  // outside the hologram's glitch window (no fringes)
+    {
+        SCOPED_TRACE("rocket");
+        W->mode = PL_MODE_ROCKET;
+        W->mstate = PL_ROCKET_CRUISE;
+        W->tilt = 0.0f;
+        auto got = snap(W, draw_hero);
+        auto body = snap(W, [&](pl_world *V) {
+            blit_rot(V, &ROCKET_BODY, 0, 0, 16, 38, 8.0f, 19.0f, sx(), sy() - 10, 0);
+            // (int)(18 T) % 3 = 0 at T = 1: the middle flame.
+            blit_rot(V, &ROCKET_FL1, 0, 30, 16, 38, 8.0f, 19.0f, sx(), sy() - 10, 0);
+        });
+        // Frame columns 4..11, rows 12..16 land on sx - 4 .. sx + 3, sy - 17 .. sy - 13.
+        i32 face = 0;
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = 0; x < W->w; x++) {
+                const size_t i = (size_t)y * W->w + x;
+                if (got[i] == body[i] || body[i] == BG) continue;
+                const bool in = x >= sx() - 4 && x <= sx() + 3 && y >= sy() - 17 && y <= sy() - 13;
+                EXPECT_TRUE(in) << x << "," << y;
+                face += in;
+                // The face is blended over the glass.
+                EXPECT_TRUE(body[i] == sp_col('b', 0) || body[i] == sp_col('s', 0)) << x << "," << y;
+            }
+        EXPECT_GE(face, 30);
+    }
+    {
+        SCOPED_TRACE("digger");
+        W->mode = PL_MODE_DIG;
+        W->dig_dir = 0.0f;
+        W->alt = 0.0f;
+        auto got = snap(W, draw_hero);
+        i32 face = 0;
+        auto body = snap(W, [&](pl_world *V) {
+            blit_rot(V, &DIG_BODY, 0, 1, 40, 22, 13.0f, 11.0f, sx(), sy() - 7, 0);
+            blit_rot(V, &DIG_DRILL_B, 26, 6, 40, 22, 13.0f, 11.0f, sx(), sy() - 7, 0);
+        });
+        // Frame columns 6..13, rows 4..8 land on sx - 7 .. sx, sy - 14 .. sy - 10.
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = 0; x < W->w; x++) {
+                const size_t i = (size_t)y * W->w + x;
+                if (got[i] == body[i]) continue;
+                const bool in = x >= sx() - 7 && x <= sx() && y >= sy() - 14 && y <= sy() - 10;
+                EXPECT_TRUE(in) << x << "," << y;
+                face += in;
+                EXPECT_TRUE(body[i] == sp_col('b', 0) || body[i] == sp_col('B', 0)) << x << "," << y;
+            }
+        EXPECT_GE(face, 30);
+    }
+    {
+        SCOPED_TRACE("submarine");
+        W->mode = PL_MODE_SUB;
+        W->mstate = PL_SUB_CRUISE;
+        W->alt = -10.0f;  // no rise, no spotlight
+        W->t = 3.0;       // sin(1.1 T) near 0: no bob
+        auto got = snap(W, draw_hero);
+        const i32 top = sy() - 14;
+        auto body = snap(W, [&](pl_world *V) {
+            blit(V, &SUB_BODY, sx() - 20, top, 0);
+            R(V, sx() - 21, top + 11, 1, 6, 0x8FA3C0u);
+        });
+        i32 face = 0;
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = 0; x < W->w; x++) {
+                const size_t i = (size_t)y * W->w + x;
+                if (got[i] == body[i]) continue;
+                // Sprite columns 16..22, rows 6..9.
+                const bool in = x >= sx() - 4 && x <= sx() + 2 && y >= top + 6 && y <= top + 9;
+                EXPECT_TRUE(in) << x << "," << y;
+                face += in;
+                EXPECT_NE(body[i], BG);
+            }
+        EXPECT_EQ(face, 28);  // the window face has no empty cell
+    }
+}
+
+TEST_F(HeroDraw, DiggerShakesOnlyBelowAltMinus2) {
+    W->mode = PL_MODE_DIG;
+    W->t = 1.0 / 30.0 + 0.001;  // (int)(30 T) odd: shaken one column right
+    W->alt = -2.0f;
+    W->hero_y = 80.6f;
+    auto still = snap(W, draw_hero);
+    W->alt = -2.5f;
+    auto shaken = snap(W, draw_hero);
+    EXPECT_FALSE(still == shaken);
+    // The shaken picture is the still one moved one column right, apart from
+    // the hologram face, whose shimmer depends on the column.
+    i32 same = 0, body = 0;
+    for (i32 y = 0; y < W->h; y++)
+        for (i32 x = 1; x < W->w; x++) {
+            const u32 a = still[(size_t)y * W->w + x - 1];
+            if (a == BG) continue;
+            body++;
+            same += shaken[(size_t)y * W->w + x] == a;
+        }
+    EXPECT_GT(same, body * 8 / 10);
+}
+
+TEST_F(HeroDraw, SubmarineRiseAndSpotlight) {
+    W->mode = PL_MODE_SUB;
+    W->mstate = PL_SUB_CRUISE;
+    auto top_row = [&](f32 alt) {
+        W->alt = alt;
+        return bbox(changed(W, snap(W, draw_hero))).y0;
+    };
+    // At the surface the hull rides 3 rows higher than at -8 or deeper (T = 0: no bob).
+    EXPECT_EQ(top_row(0.0f), top_row(-8.0f) - 3);
+    EXPECT_EQ(top_row(-8.0f), top_row(-20.0f));
+    auto lit = [&](f32 alt) {
+        W->alt = alt;
+        auto px = snap(W, draw_hero);
+        i32 n = 0;
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = sx() + 21; x < W->w; x++) n += px[(size_t)y * W->w + x] != BG;
+        return n;
+    };
+    EXPECT_EQ(lit(-12.0f), 0);
+    EXPECT_GT(lit(-12.5f), 100);
+}
+
+TEST_F(HeroDraw, DeepSwimmerGlowGrowsWithDepth) {
+    W->mode = PL_MODE_SWIM;
+    W->mstate = PL_SWIM_EXPLORE;
+    W->swim_deep = 1;
+    W->t = 1.0;
+    auto glow_px = [&](f32 alt) {
+        W->alt = alt;
+        auto px = snap(W, draw_hero);
+        // Glow cells far from the figure: the ring 13..15 px to the right of sx.
+        i32 n = 0;
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = sx() + 13; x <= sx() + 15; x++) n += px[(size_t)y * W->w + x] != BG;
+        return n;
+    };
+    EXPECT_EQ(glow_px(0.0f), 0);
+    EXPECT_GT(glow_px(-20.0f), 0);
+}
+
+TEST_F(HeroDraw, SwimFinsKickInOppositePhase) {
+    W->mode = PL_MODE_SWIM;
+    W->mstate = PL_SWIM_EXPLORE;
+    W->swim_deep = 0;
+    W->alt = 0.0f;
+    // T with 8.5 T = pi/2: v = 3, fins at slopes 3 and -3.
+    W->t = (f64)(1.5707964f / 8.5f);
+    const f32 T = (f32)W->t;
+    const i32 top = sy() - 6 + (i32)floorf(sinf(2.0f * T) + 0.5f);
+    frame_test::fill(W, BG);
+    draw_hero(W);
+    // The left fin's tip (i = 7) sits 5 rows below its heel, the right fin's 5 above.
+    EXPECT_EQ(frame_test::at(W, sx() - 3 - 7, top + 12 + 5), 0x1D3A78u);
+    EXPECT_EQ(frame_test::at(W, sx() + 3 - 7, top + 12 - 5), 0x1D3A78u);
+}
+
+TEST_F(HeroDraw, BalloonEnvelopeRowWidths) {
+    W->mode = PL_MODE_BALLOON;
+    W->fly_phase = PL_FLIGHT_AIR;
+    W->alt = 0.0f;  // no sway, no burner
+    auto px = snap(W, draw_hero);
+    const i32 R_[34] = {2,  5,  6,  8,  9,  9,  10, 11, 11, 12, 12, 13, 13, 14, 14, 14, 14,
+                        14, 15, 15, 15, 15, 15, 15, 14, 13, 13, 12, 11, 10, 9,  8,  8,  7};
+    for (i32 i = 0; i < 34; i++) {
+        const i32 y = sy() - 51 + i;
+        i32 n = 0, lo = 1 << 20, hi = -(1 << 20);
+        for (i32 x = 0; x < W->w; x++)
+            if (px[(size_t)y * W->w + x] != BG) {
+                n++;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        EXPECT_EQ(n, 2 * R_[i] + 1) << "row " << i;
+        EXPECT_EQ(lo, sx() - R_[i]) << "row " << i;
+        EXPECT_EQ(hi, sx() + R_[i]) << "row " << i;
+    }
+}
+
+TEST_F(HeroDraw, RidesGoThroughTheirPaintersWithoutTouchingTheCanvasFields) {
+    // With the ride painters' canvas contract, the canvas is unchanged
+    // after the call whatever they draw.
+    for (i32 m : {PL_MODE_BOAT, PL_MODE_VEHICLE}) {
+        W->mode = m;
+        W->mstate = 2;
+        u32 *px = W->px;
+        const i32 w = W->w, h = W->h, dy = W->cam_dy;
+        draw_hero(W);
+        EXPECT_EQ(W->px, px);
+        EXPECT_EQ(W->w, w);
+        EXPECT_EQ(W->h, h);
+        EXPECT_EQ(W->cam_dy, dy);
+    }
+}
+
+}  // namespace
