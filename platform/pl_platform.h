@@ -1,0 +1,115 @@
+// The stand-in platform: an object run time, the screen-saver view base
+// class, a 2-D graphics library over a device buffer and a preference store,
+// exported by name so that the plug-in finds them in the global scope.
+//
+// This header is the host's (and the tests') side of it: the platform
+// functions themselves, plus the controls a host needs (current graphics
+// context, preference table) and the counters the tests read.
+#pragma once
+
+#include "pl_platform_types.h"
+
+extern "C" {
+
+// ---- Object run time -------------------------------------------------------
+Class objc_getClass(const char *name);
+SEL sel_registerName(const char *name);
+Class objc_allocateClassPair(Class superclass, const char *name, size_t extra_bytes);
+void objc_registerClassPair(Class cls);
+BOOL class_addMethod(Class cls, SEL name, IMP imp, const char *types);
+BOOL class_addIvar(Class cls, const char *name, size_t size, uint8_t alignment, const char *types);
+Ivar class_getInstanceVariable(Class cls, const char *name);
+ptrdiff_t ivar_getOffset(Ivar v);
+void objc_msgSend(void);
+void objc_msgSendSuper(void);
+
+// ---- 2-D graphics ----------------------------------------------------------
+CGColorSpaceRef CGColorSpaceCreateDeviceRGB(void);
+void CGColorSpaceRelease(CGColorSpaceRef space);
+CGDataProviderRef CGDataProviderCreateWithData(void *info, const void *data, size_t size,
+                                               CGDataProviderReleaseDataCallback release);
+void CGDataProviderRelease(CGDataProviderRef provider);
+CGImageRef CGImageCreate(size_t width, size_t height, size_t bits_per_component, size_t bits_per_pixel,
+                         size_t bytes_per_row, CGColorSpaceRef space, CGBitmapInfo info, CGDataProviderRef provider,
+                         const CGFloat *decode, bool should_interpolate, CGColorRenderingIntent intent);
+void CGImageRelease(CGImageRef image);
+void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
+void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality);
+void CGContextSaveGState(CGContextRef c);
+void CGContextRestoreGState(CGContextRef c);
+void CGContextSetRGBFillColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a);
+void CGContextFillRect(CGContextRef c, CGRect rect);
+CGSize CGContextConvertSizeToDeviceSpace(CGContextRef c, CGSize size);
+
+// ---- Preference store ------------------------------------------------------
+extern const CFStringRef kCFPreferencesAnyApplication;
+extern const CFStringRef kCFPreferencesCurrentUser;
+extern const CFStringRef kCFPreferencesAnyHost;
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char *text, CFStringEncoding encoding);
+CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef application, CFStringRef user,
+                                         CFStringRef host);
+CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef application);
+Boolean CFStringGetCString(CFStringRef s, char *buffer, CFIndex size, CFStringEncoding encoding);
+CFTypeID CFGetTypeID(CFTypeRef object);
+CFTypeID CFStringGetTypeID(void);
+CFTypeID CFBooleanGetTypeID(void);
+Boolean CFBooleanGetValue(CFBooleanRef b);
+void CFRelease(CFTypeRef object);
+
+// ---- Host controls ---------------------------------------------------------
+
+// Registers the base classes NSObject, NSView, ScreenSaverView and
+// NSGraphicsContext (done on first use of the run time; calling it again
+// does nothing).
+void plat_init(void);
+
+// Typed message sends for the host.
+id plat_alloc(Class cls);
+id plat_init_view(id view, CGRect frame, bool preview);  // initWithFrame:isPreview:
+void plat_release_view(id view);                         // dealloc
+void plat_view_set_frame_size(id view, CGSize size);     // setFrameSize:
+void plat_view_animate(id view);                         // animateOneFrame
+void plat_view_draw(id view, CGRect rect);               // drawRect:
+double plat_view_interval(id view);                      // the interval the view asked for; 0 when unset
+bool plat_view_needs_display(id view);
+void plat_view_clear_needs_display(id view);
+CGRect plat_view_frame(id view);
+
+// A graphics context over a device buffer of w x h words 0x00RRGGBB
+// (stride in words), with user space scaled by device_scale and its origin
+// at the bottom left. The buffer stays the caller's.
+CGContextRef plat_context_create(uint32_t *buf, int w, int h, int stride, double device_scale);
+void plat_context_destroy(CGContextRef c);
+// The context NSGraphicsContext's currentContext answers with (null: none).
+void plat_set_current_context(CGContextRef c);
+
+// Preferences: domain null (or "") is the system store (any application,
+// current user, any host); otherwise an application identifier.
+void plat_pref_clear(void);
+void plat_pref_set_string(const char *domain, const char *key, const char *value);
+void plat_pref_set_bool(const char *domain, const char *key, bool value);
+
+// ---- Counters for tests ----------------------------------------------------
+struct plat_stats {
+    long live_objects;       // run-time instances allocated and not yet deallocated
+    long classes_allocated;  // class pairs allocated since start
+    long live_providers;
+    long live_images;
+    long live_colorspaces;
+    long images_drawn;
+    long fills;
+    long live_cf;            // preference-store objects handed out and not released
+    long null_releases;      // CFRelease calls with a null object (would crash the real platform)
+    CGRect last_draw_rect;   // user-space rectangle of the last image drawn
+    int last_image_w, last_image_h;
+    const void *last_image_data;
+    int last_draw_interpolation;  // interpolation quality in force at the last image draw
+    int interval_sets;            // setAnimationTimeInterval: calls
+};
+const plat_stats *plat_get_stats(void);
+
+// Forgets a registered class so that a later load can build it again.
+// Existing instances keep working. Returns 1 when the class was registered.
+int plat_unregister_class(const char *name);
+
+}  // extern "C"

@@ -1,0 +1,84 @@
+#include "host_test_util.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+test_saver &saver() {
+    static test_saver s = [] {
+        test_saver t{};
+        t.handle = dlopen(PL_TEST_SAVER_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!t.handle) {
+            std::fprintf(stderr, "cannot load %s: %s\n", PL_TEST_SAVER_PATH, dlerror());
+            std::abort();
+        }
+        t.reload = reinterpret_cast<pl_host_test_reload_fn>(dlsym(t.handle, "pl_host_test_reload"));
+        t.settings = reinterpret_cast<pl_host_test_settings_fn>(dlsym(t.handle, "pl_host_test_settings"));
+        auto rec = reinterpret_cast<pl_test_recorder_fn>(dlsym(t.handle, "pl_test_recorder"));
+        if (!t.reload || !t.settings || !rec) std::abort();
+        t.rec = rec();
+        return t;
+    }();
+    return s;
+}
+
+pl_host_settings fresh_load(const std::vector<const char *> &missing) {
+    test_saver &s = saver();
+    plat_unregister_class("PellowynView");
+    std::vector<const char *> list(missing);
+    list.push_back(nullptr);
+    s.reload(list.data());
+    pl_host_settings out{};
+    s.settings(&out);
+    return out;
+}
+
+void reset_recorder() { std::memset(saver().rec, 0, sizeof(pl_recorder)); }
+
+device::device(int w_, int h_, double scale_) : w(w_), h(h_), scale(scale_), px((size_t)w_ * h_, 0x123456u) {
+    ctx = plat_context_create(px.data(), w, h, w, scale);
+    plat_set_current_context(ctx);
+}
+
+device::~device() {
+    plat_set_current_context(nullptr);
+    plat_context_destroy(ctx);
+}
+
+id make_view(double w_pt, double h_pt, bool preview) {
+    Class cls = objc_getClass("PellowynView");
+    if (!cls) return nullptr;
+    return plat_init_view(plat_alloc(cls), CGRect{{0, 0}, {w_pt, h_pt}}, preview);
+}
+
+void draw(id view, const device &d) {
+    CGRect r = plat_view_frame(view);
+    plat_view_draw(view, r);
+}
+
+bool blocky(const uint32_t *px, int w, int h, int stride, int s) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (px[(size_t)y * stride + x] != px[(size_t)(y - y % s) * stride + (x - x % s)]) return false;
+    return true;
+}
+
+int run(const std::string &cmd) {
+    int st = std::system(cmd.c_str());
+    if (st == -1) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+}
+
+std::string temp_dir(const char *tag) {
+    const char *base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/pl_host_" + tag + "_XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) return "";
+    return buf.data();
+}

@@ -1,0 +1,56 @@
+// Shared helpers of the host tests: the test build of the plug-in loaded
+// into this process, fresh loads, and views over a device buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/pl_host_test.h"
+#include "pl_platform.h"
+#include "recorder.h"
+
+struct test_saver {
+    void *handle;
+    pl_host_test_reload_fn reload;
+    pl_host_test_settings_fn settings;
+    pl_recorder *rec;
+};
+
+// The test build of the plug-in, loaded once per process.
+test_saver &saver();
+
+// Forgets the view class and runs the plug-in's load again over the current
+// preference table; names in `missing` count as absent.
+pl_host_settings fresh_load(const std::vector<const char *> &missing = {});
+
+// Clears the recorder (keeping the weather answer zeroed).
+void reset_recorder();
+
+// A device buffer with a graphics context made current.
+struct device {
+    int w, h;
+    double scale;
+    std::vector<uint32_t> px;
+    CGContextRef ctx;
+    device(int w, int h, double scale);
+    ~device();
+    device(const device &) = delete;
+    device &operator=(const device &) = delete;
+};
+
+// A PellowynView over the given frame in points.
+id make_view(double w_pt, double h_pt, bool preview);
+
+// Draws the whole view into the current context.
+void draw(id view, const device &d);
+
+// Checks that an image of w x h words shows s x s blocks anchored at the top
+// left (every pixel equals the top-left pixel of its block).
+bool blocky(const uint32_t *px, int w, int h, int stride, int s);
+
+// Runs a command through the shell; returns its exit status.
+int run(const std::string &cmd);
+
+// A fresh empty directory below the system's temporary directory.
+std::string temp_dir(const char *tag);
