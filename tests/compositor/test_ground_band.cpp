@@ -1,0 +1,337 @@
+// The ground band: terrain colours by depth, lake water, the road and wave
+// strips, the zone fade, and the lake piers.
+#include "backdrop/pl_backdrop.h"
+#include "frame_fixture.h"
+
+using frame_test::at;
+using frame_test::count;
+using frame_test::fill;
+
+namespace {
+
+constexpr u32 MARKER = 0xFE01FDu;
+
+// A palette with plain, distinct ground colours.
+void plain_ground(pl_world *W) {
+    W->pal[PW_GRASS0] = 0x10A010u;
+    W->pal[PW_GRASS1] = 0x20B020u;
+    W->pal[PW_GRASS2] = 0x30C030u;
+    W->pal[PW_GRASS3] = 0x40D040u;
+    W->pal[PW_GRASS_HI] = 0x50E050u;
+    W->pal[PW_DIRT0] = 0x808080u;
+    W->pal[PW_DIRT1] = 0x606060u;
+    W->pal[PW_DIRT2] = 0xA0A0A0u;
+}
+
+}  // namespace
+
+// Top rows of a dry column: grass bands with their tufts and highlights.
+TEST_F(FrameTest, TerrainGrassRows) {
+    plain_ground(W);
+    const i32 gy = W->ground_y - 5;  // a hill of 5 px
+    struct row {
+        i32 wx, r;
+        u32 c;
+    };
+    const row rows[] = {
+        {1600, 0, 0x10A010u}, {1600, 1, 0x20B020u}, {1600, 2, 0x20B020u}, {1600, 3, 0x20B020u},
+        {1600, 4, 0x30C030u}, {1603, 1, 0x20B020u}, {1603, 2, 0x40D040u}, {1603, 3, 0x40D040u},
+        {1611, 1, 0x50E050u}, {1611, 2, 0x50E050u}, {1611, 3, 0x20B020u}, {1619, 2, 0x40D040u},
+        {1627, 1, 0x50E050u},
+    };
+    for (const auto &r : rows) EXPECT_EQ(terrain_colour(W, r.wx, gy, gy + r.r), r.c) << r.wx << " " << r.r;
+    // One row of water over the column still gives grass; two give sand.
+    EXPECT_EQ(terrain_colour(W, 1600, W->ground_y + 1, W->ground_y + 1), 0x10A010u);
+    EXPECT_EQ(terrain_colour(W, 1600, W->ground_y + 2, W->ground_y + 2), 0xEBDDA6u);
+}
+
+TEST_F(FrameTest, TerrainLakeBedSand) {
+    plain_ground(W);
+    const i32 gy = W->ground_y + 20;
+    EXPECT_EQ(terrain_colour(W, 1000, gy, gy), 0xEBDDA6u);
+    EXPECT_EQ(terrain_colour(W, 1000, gy, gy + 4), 0xC4AE74u);
+    // The light grains fall where 3r + 7wx is a multiple of 11.
+    for (i32 wx = 990; wx < 1012; ++wx)
+        for (i32 r = 1; r <= 3; ++r) {
+            u32 want = (3 * r + 7 * wx) % 11 == 0 ? 0xF2E8BCu : 0xDCC88Cu;
+            EXPECT_EQ(terrain_colour(W, wx, gy, gy + r), want) << wx << " " << r;
+        }
+    // Below the sand the soil goes on by depth.
+    EXPECT_EQ(terrain_colour(W, 1000, gy, gy + 5), terrain_colour(W, 1000, W->ground_y - 3, gy + 5));
+}
+
+// Soil by depth below the ground row: pebble bricks of nine rows, two
+// darkening steps at 35 and 47, rock strata from 57 with a darker top row
+// every 17 rows and a last fade from 71.
+TEST_F(FrameTest, TerrainSoilByDepth) {
+    plain_ground(W);
+    const i32 g = W->ground_y, gy = g - 12;
+    // wx = 1600: wx mod 16 = 0, so u = 8b mod 16, which is 0 or 8: no pebble.
+    auto soil = [&](i32 D) { return terrain_colour(W, 1600, gy, g + D); };
+    EXPECT_EQ(soil(0), 0x808080u);
+    EXPECT_EQ(soil(34), 0x808080u);
+    EXPECT_EQ(soil(35), 0x707070u);  // 128 * 0.88 = 112.6
+    EXPECT_EQ(soil(46), 0x707070u);
+    EXPECT_EQ(soil(47), 0x646464u);  // 112 * 0.9 = 100.8
+    EXPECT_EQ(soil(56), 0x646464u);
+    // Strata: q = 3 gives f = 1/3, q = 4 gives 0, q = 5 gives 1, q = 6 gives 2/3.
+    auto strata = [&](i32 D, f32 f) {
+        u32 S = lerpc(0x6B5B52u, 0x5A5A68u, f);
+        f32 k = std::min(1.0f, (f32)(D - 56) / 80.0f);
+        u32 c = lerpc(0x646464u, S, 0.65f * k);
+        if (D % 17 == 0) c = mulc(c, 0.86f);
+        if (D >= 71) c = mulc(c, 1.0f - std::min(0.34f, (f32)(D - 70) / 220.0f));
+        return c;
+    };
+    EXPECT_EQ(soil(57), strata(57, 1.0f / 3.0f));
+    EXPECT_NE(soil(68), soil(67));
+    EXPECT_EQ(soil(68), strata(68, 0.0f));  // top row of a stratum: darker line
+    EXPECT_EQ(soil(69), strata(69, 0.0f));
+    EXPECT_EQ(soil(85), strata(85, 1.0f));
+    EXPECT_EQ(soil(102), strata(102, 2.0f / 3.0f));
+    EXPECT_EQ(soil(400), strata(400, (f32)((-(400 / 17)) % 4 + 4) / 3.0f));
+    // Hills: soil above the ground row (negative depth) still has pebbles.
+    EXPECT_EQ(terrain_colour(W, 1600 + 13, g - 20, g - 8), 0x606060u);  // D = -8: b = -1, m = 1, u = 13 - 8 = 5
+    EXPECT_EQ(terrain_colour(W, 1600 + 5, g - 20, g - 8), 0x808080u);   // u = 5 - 8 + 16 = 13
+}
+
+TEST_F(FrameTest, TerrainPebbleBricks) {
+    plain_ground(W);
+    const i32 g = W->ground_y, gy = g - 12;
+    struct row {
+        i32 u, m;
+        u32 c;
+    };
+    // Row 0 of brick b = 0: u = wx mod 16.
+    const row rows[] = {{5, 1, 0x606060u}, {6, 1, 0x606060u}, {7, 1, 0x808080u}, {10, 2, 0xA0A0A0u},
+                        {11, 3, 0xA0A0A0u}, {12, 3, 0x808080u}, {1, 4, 0xA0A0A0u}, {3, 5, 0xA0A0A0u},
+                        {4, 5, 0x808080u}, {14, 6, 0x606060u}, {15, 7, 0x606060u}, {5, 0, 0x808080u},
+                        {5, 8, 0x808080u}};
+    for (const auto &r : rows) EXPECT_EQ(terrain_colour(W, 1600 + r.u, gy, g + r.m), r.c) << r.u << " " << r.m;
+    // The next brick row is shifted by 8 columns.
+    EXPECT_EQ(terrain_colour(W, 1600 + 13, gy, g + 10), 0x606060u);
+}
+
+// The terrain pass writes every row from each column's top to the bottom
+// of the canvas and nothing above.
+TEST_F(FrameTest, TerrainFillsFromTheTopRowDown) {
+    for (i32 dy : {0, 20, -30, 200, -500}) {
+        SCOPED_TRACE(dy);
+        W->cam_dy = dy;
+        fill(W, MARKER);
+        draw_terrain(W);
+        i32 wx0 = (i32)std::floor(W->cam_x);
+        for (i32 x = 0; x < W->w; ++x) {
+            i32 gy = W->ground_y - ground_h(W, wx0 + x);
+            for (i32 s = 0; s < W->h; ++s) {
+                i32 y = s - dy;
+                if (y < gy)
+                    ASSERT_EQ(at(W, x, s), MARKER) << x << "," << s;
+                else
+                    ASSERT_EQ(at(W, x, s), terrain_colour(W, wx0 + x, gy, y)) << x << "," << s;
+            }
+        }
+    }
+}
+
+// The zone fade: 0 outside and on the bounds, a smooth ramp over 48 px.
+TEST(ZoneFade, RampAndBounds) {
+    EXPECT_EQ(zone_fade(1000.0, 1000.0, 2000.0), 0.0f);
+    EXPECT_EQ(zone_fade(2000.0, 1000.0, 2000.0), 0.0f);
+    EXPECT_EQ(zone_fade(999.0, 1000.0, 2000.0), 0.0f);
+    EXPECT_EQ(zone_fade(1024.0, 1000.0, 2000.0), 0.5f);
+    EXPECT_EQ(zone_fade(1976.0, 1000.0, 2000.0), 0.5f);
+    EXPECT_EQ(zone_fade(1048.0, 1000.0, 2000.0), 1.0f);
+    EXPECT_EQ(zone_fade(1500.0, 1000.0, 2000.0), 1.0f);
+    EXPECT_LT(zone_fade(1023.0, 1000.0, 2000.0), 0.5f);
+    EXPECT_FLOAT_EQ(zone_fade(1012.0, 1000.0, 2000.0), 0.25f * 0.25f * 2.5f);
+}
+
+// The road strip is absent in the first and last 24 px of its zone; its
+// five rows sit on the column's top row.
+TEST_F(FrameTest, RoadStripRowsAndEnds) {
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    frame_test::put_road(W, wx0 + 20, wx0 + 140, 3);
+    W->cam_dy = 0;
+    fill(W, MARKER);
+    draw_road_strip(W);
+    const u32 rows[5] = {0x9AA0AEu, 0x565B6Au, 0u, 0x565B6Au, 0x2E323Eu};
+    for (i32 x = 0; x < W->w; ++x) {
+        i32 wx = wx0 + x;
+        bool on = wx >= wx0 + 44 && wx <= wx0 + 116;
+        i32 gy = W->ground_y - ground_h(W, wx);
+        for (i32 r = 0; r < 5; ++r) {
+            u32 want = r == 2 ? (wx % 16 < 8 ? 0xFFD23Fu : 0x565B6Au) : rows[r];
+            if (on)
+                EXPECT_EQ(at(W, x, gy + r), want) << x;
+            else if (x > 0 && x < W->w - 1)
+                EXPECT_EQ(at(W, x, gy + r), MARKER) << x;
+        }
+    }
+}
+
+// A lamp stands every 120 px where it is well inside the zone; it lights
+// with its dithered cone once the night factor passes 0.3.
+TEST_F(FrameTest, RoadLampsLightAtNight) {
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    i32 lx = ((wx0 + 80) / 120) * 120 + 60;  // a lamp column near the middle
+    frame_test::put_road(W, lx - 200, lx + 200, 2);
+    i32 sx = lx - wx0, gb = W->ground_y - ground_h(W, lx);
+    W->pal[PW_SKY_MID] = 0xFFFFFFu;  // bright day sky
+    W->space_k = 0.0f;
+    fill(W, 0x000000u);
+    draw_road_strip(W);
+    EXPECT_EQ(at(W, sx, gb - 10), 0x3A3F4Cu);        // pole
+    EXPECT_EQ(at(W, sx + 2, gb - 22), 0xD8DCE6u);    // unlit lamp
+    EXPECT_EQ(at(W, sx + 3, gb - 21 + 6), 0x000000u);  // no cone by day
+    W->space_k = 0.31f;  // space alone makes it night
+    fill(W, 0x000000u);
+    draw_road_strip(W);
+    EXPECT_EQ(at(W, sx + 2, gb - 22), 0xFFF2B0u);
+    EXPECT_EQ(at(W, sx + 2, gb - 21 + 6), blendc(0, 0xFFE9A0u, 22));  // (x - sx + j) even
+    EXPECT_EQ(at(W, sx + 1, gb - 21 + 6), 0u);                      // odd: untouched
+    EXPECT_EQ(at(W, sx + 6, gb - 21 + 6), blendc(0, 0xFFE9A0u, 22));  // the cone's right edge, 3 + j/2
+    EXPECT_EQ(at(W, sx + 8, gb - 21 + 6), 0u);
+    // A lamp needs its column and 6 px to either side at fade >= 0.98.
+    frame_test::put_road(W, lx - 40, lx + 400, 2);
+    fill(W, 0x000000u);
+    draw_road_strip(W);
+    EXPECT_NE(at(W, sx, gb - 10), 0x3A3F4Cu);
+}
+
+// The wave track: four sandy rows on the zone, none in its first 25.6 px.
+TEST_F(FrameTest, WaveStripRows) {
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    frame_test::put_waves(W, wx0 + 10, wx0 + 150);
+    fill(W, MARKER);
+    draw_wave_strip(W);
+    for (i32 x = 1; x < W->w - 1; ++x) {
+        i32 wx = wx0 + x;
+        i32 gy = W->ground_y - ground_h(W, wx);
+        f32 fade = zone_fade(wx, W->wave_x0, W->wave_x1);
+        if (fade >= 0.55f) {
+            EXPECT_EQ(at(W, x, gy), 0xE4CC98u);
+            EXPECT_EQ(at(W, x, gy + 1), 0xD0B07Au);
+            EXPECT_EQ(at(W, x, gy + 2), (wx % 32 >= 8 && wx % 32 <= 15) ? 0x9A7A48u : 0xB89A66u);
+            EXPECT_EQ(at(W, x, gy + 3), wx % 8 < 4 ? 0x9A7C4Cu : 0xA88A58u);
+        } else if (wx < wx0 + 34 || wx > wx0 + 126) {
+            EXPECT_EQ(at(W, x, gy), MARKER) << x;
+        }
+    }
+}
+
+// Lake water fills each lake column from the surface row down to just
+// above its bed, and nothing outside the lake.
+TEST_F(FrameTest, LakeWaterColumn) {
+    i32 wx0 = (i32)std::floor(W->cam_x);
+    frame_test::put_lake(W, wx0 + 20, wx0 + 140, PL_LAKE_NORMAL, 0, 30.0f);
+    W->t = 12.3;
+    for (i32 dy : {0, -25, 80}) {
+        SCOPED_TRACE(dy);
+        W->cam_dy = dy;
+        fill(W, MARKER);
+        draw_lake_water(W);
+        for (i32 x = 0; x < W->w; ++x) {
+            i32 gh = ground_h(W, wx0 + x);
+            for (i32 s = 0; s < W->h; ++s) {
+                i32 y = s - dy;
+                bool water = gh < 0 && y >= W->ground_y && y < W->ground_y - gh;
+                ASSERT_EQ(at(W, x, s) != MARKER, water) << x << "," << s;
+            }
+        }
+    }
+}
+
+// ---- Piers -------------------------------------------------------------------
+
+TEST_F(FrameTest, PierNearBounds) {
+    frame_test::put_lake(W, 1000.0, 1300.0, PL_LAKE_NORMAL, 30);
+    struct row {
+        f64 x;
+        i32 near;
+    };
+    // Near pier 988..1030, far pier 1270..1312, each widened by 7 px.
+    const row rows[] = {{980.9, 0}, {981.0, 1},  {988.0, 1},  {1030.0, 1}, {1037.0, 1},
+                        {1037.1, 0}, {1150.0, 0}, {1262.9, 0}, {1263.0, 1}, {1312.0, 1},
+                        {1319.0, 1}, {1319.01, 0}, {-1e9, 0},  {1e9, 0}};
+    for (const auto &r : rows) EXPECT_EQ(pier_near(W, r.x), r.near) << r.x;
+    W->pier = 0;
+    EXPECT_EQ(pier_near(W, 1000.0), 0);
+    W->pier = 30;
+    W->lake_on = 0;
+    EXPECT_EQ(pier_near(W, 1000.0), 0);
+}
+
+// A pier's deck, piles, bollard and lamp post on a lake deep enough that
+// the piles stop 36 rows down.
+TEST_F(FrameTest, PierSpanParts) {
+    i32 c0 = (i32)std::floor(W->cam_x);
+    frame_test::put_lake(W, c0 - 100, c0 + 400, PL_LAKE_NORMAL, 120, 60.0f);
+    W->cam_dy = -20;  // look down into the water
+    const i32 g = W->ground_y;
+    fill(W, 0);
+    f64 xa = c0 + 10.5, xb = c0 + 120.25;  // world columns c0+10 .. c0+120
+    pier_span(W, 1, c0, xa, xb, 0.0f);
+    auto px = [&](i32 x, i32 y) { return at(W, x, y + W->cam_dy); };
+    for (i32 x = 10; x <= 120; ++x) {
+        i32 wx = c0 + x;
+        u32 top = (wx & 7) == 7 ? 0x7A5632u : ((wx & 4) ? 0xC89A5Eu : 0xB88A52u);
+        if (x >= 113 && x <= 117) continue;  // bollard and lamp post stand on the deck
+        EXPECT_EQ(px(x, g - 3), top) << x;
+        EXPECT_EQ(px(x, g - 2), 0x8A6236u) << x;
+        EXPECT_EQ(px(x, g - 1), 0x4F351Eu) << x;
+    }
+    EXPECT_EQ(px(9, g - 2), 0u);
+    EXPECT_EQ(px(121, g - 2), 0u);
+    // Piles at 13, 26, ... from the left end (10 + 3 + 13k), deep water.
+    for (i32 x = 13; x <= 120; x += 13) {
+        i32 bot = std::min(g - ground_h(W, c0 + x), g + 36);
+        EXPECT_EQ(px(x, g), 0x9A7040u) << x;
+        for (i32 y = g + 1; y < bot; ++y) {
+            EXPECT_EQ(px(x, y), 0x6B4A2Au) << x << "," << y;
+            EXPECT_EQ(px(x + 1, y), 0x4F351Eu) << x << "," << y;
+        }
+        EXPECT_EQ(px(x, bot), 0u) << x;
+    }
+    EXPECT_EQ(px(14 + 13 * 3, g + 35), 0x4F351Eu);
+    EXPECT_EQ(px(12, g + 5), 0u);
+    // Bollard at b - c0 - 4 = 116; lamp post at b - c0 - 1 = 119, unlit head.
+    EXPECT_EQ(px(116, g - 6), 0x7A8090u);
+    EXPECT_EQ(px(118, g - 5), 0x4A4F5Cu);
+    EXPECT_EQ(px(119, g - 10), 0x3A3F4Cu);
+    EXPECT_EQ(px(118, g - 17), 0xC8CCD8u);
+    EXPECT_EQ(px(120, g - 16), 0xC8CCD8u);
+    // Side 0 puts them at the left end: bollard a - c0 + 3, post a - c0 + 1.
+    fill(W, 0);
+    pier_span(W, 0, c0, xa, xb, 1.0f);
+    EXPECT_EQ(px(13, g - 6), 0x7A8090u);
+    EXPECT_EQ(px(11, g - 10), 0x3A3F4Cu);
+    EXPECT_EQ(px(11, g - 17), 0xFFE9A8u);
+    // The lit lamp's glow: alpha 70 at the centre cell of the checkerboard.
+    EXPECT_EQ(px(11 + 2, g - 15), mixc(0u, 0xFFD27Au, ((81 - 4) * 70) / 81));
+    EXPECT_EQ(px(11 + 1, g - 15), 0u);
+}
+
+TEST_F(FrameTest, PierSpanOffCanvasDrawsNothing) {
+    i32 c0 = (i32)std::floor(W->cam_x);
+    fill(W, 0);
+    pier_span(W, 1, c0, c0 - 200.0, c0 - 7.0, 1.0f);         // ends 7 px left of the canvas
+    pier_span(W, 0, c0, c0 + W->w + 7.0, c0 + W->w + 90.0, 1.0f);  // starts 7 px right of it
+    pier_span(W, 1, c0, -3e12, -2e12, 1.0f);
+    pier_span(W, 0, c0, 2e12, 3e12, 1.0f);
+    EXPECT_EQ(count(W, 0), (int64_t)W->w * W->h);
+    // Just inside the margin the lamp's glow reaches the canvas.
+    pier_span(W, 1, c0, c0 - 200.0, c0 - 6.0, 1.0f);
+    EXPECT_LT(count(W, 0), (int64_t)W->w * W->h);
+}
+
+// Without piers (pier = 0) the frame draws none even with a lake.
+TEST_F(FrameTest, NoPierWithoutLength) {
+    i32 c0 = (i32)std::floor(W->cam_x);
+    frame_test::put_lake(W, c0 + 30, c0 + 200, PL_LAKE_NORMAL, 0);
+    frame_test::recorded().clear();
+    pl_render_hook = frame_test::record_layer;
+    pl_render(W);
+    pl_render_hook = nullptr;
+    for (const auto &s : frame_test::recorded()) EXPECT_NE(s, "piers");
+}
