@@ -301,3 +301,40 @@ TEST(Palette, WinterTintsTheGrassAndHolidayStrength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Golden palettes: the whole active palette and the sky body for fixed
+// seeds, positions and holidays, hashed. A change here means the look of
+// the world changed.
+TEST(Palette, GoldenPalettes) {
+    struct Gold { u32 seed; f64 pal_off, hero_x; i32 holiday; u32 hash; };
+    const Gold golds[] = {
+        {7u, 0.0, 12345.6, PL_HOL_NONE, 4217318332u},
+        {7u, 5000.0, 987654.3, PL_HOL_HALLOWEEN, 234457845u},
+        {0xC0FFEEu, 14000.0, 1.0e7 + 0.25, PL_HOL_LUNAR_NEW_YEAR, 1631099832u},
+        {99u, 300.0, 3200.0 * 12 + 3000.0, PL_HOL_NONE, 1954743547u},
+    };
+    for (const Gold &g : golds) {
+        PalWorld P(g.seed);
+        P.W->seg0 = 3;
+        P.W->seg0_style = PL_SEASON_SUMMER;
+        P.W->seg_c = 3;
+        P.W->seg_c_style = PL_SEASON_SUMMER;
+        P.W->pal_off = g.pal_off;
+        P.W->hero_x = g.hero_x;
+        P.W->holiday = g.holiday;
+        P.update();
+        u32 hv = 2166136261u;
+        auto put = [&](u32 v) {
+            for (int k = 0; k < 4; k++) hv = (hv ^ ((v >> (8 * k)) & 255u)) * 16777619u;
+        };
+        for (u32 v : P.W->pal) put(v);
+        for (f32 v : P.W->season_w) put(std::bit_cast<u32>(v));
+        put((u32)P.W->theme), put((u32)P.W->theme_next), put(std::bit_cast<u32>(P.W->theme_mix));
+        put((u32)P.W->body_kind), put(P.W->body_col), put(std::bit_cast<u32>(P.W->body_y));
+        EXPECT_EQ(hv, g.hash) << g.seed << " " << g.hero_x;
+    }
+}
+
+}  // namespace
