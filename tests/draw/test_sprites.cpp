@@ -162,6 +162,18 @@ TEST(Sprites, BlitRotRightAnglesAgainstBlit) {
     }
 }
 
+TEST(Sprites, BlitRotDirectionIsTakenModuloEight) {
+    for (i32 dir = 0; dir < 8; dir++) {
+        DrawCanvas A(40, 30), B(40, 30), Cm(40, 30);
+        blit_rot(A.W.get(), &T_L, 1, 2, 8, 6, 4.3f, 2.6f, 20, 15, dir);
+        blit_rot(B.W.get(), &T_L, 1, 2, 8, 6, 4.3f, 2.6f, 20, 15, dir + 8);
+        blit_rot(Cm.W.get(), &T_L, 1, 2, 8, 6, 4.3f, 2.6f, 20, 15, dir - 16);
+        EXPECT_EQ(A.buf, B.buf) << dir;
+        EXPECT_EQ(A.buf, Cm.buf) << dir;
+        EXPECT_GE(A.count_not(0), 5u) << dir;  // every turn shows the sprite
+    }
+}
+
 PL_SPRITE(T_BAR, "WWWWWWWWW");
 
 TEST(Sprites, BlitRotDiagonals) {
