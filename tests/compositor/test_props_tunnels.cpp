@@ -1,0 +1,168 @@
+// Tunnels from the tunnel ring and the digger's head-lamp.
+#include <cmath>
+
+#include "compositor/pl_comp_b.h"
+#include "frame_fixture.h"
+
+namespace {
+
+constexpr u32 BG = 0x405060u;
+constexpr u32 EMPTY_KEY = 0x80000001u;
+
+class Tunnels : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        for (i32 s = 0; s < PL_TUN_SLOTS; s++) {
+            W->tun_x[s] = EMPTY_KEY;
+            W->tun_y[s] = 0;
+            W->tun_r[s] = 0;
+        }
+        W->cam_x = 5000.0;
+        W->cam_dy = 0;
+        frame_test::fill(W, BG);
+    }
+    void put(i32 X, i32 y, i32 r) {
+        const i32 s = X & (PL_TUN_SLOTS - 1);
+        W->tun_x[s] = (u32)X;
+        W->tun_y[s] = (i16)y;
+        W->tun_r[s] = (i16)r;
+    }
+    i32 top(i32 X) { return W->ground_y - ground_h(W, X); }
+    u32 fill_col() { return lerpc(mulc(pal_dirt1(W), 0.55f), 0x0C0706u, 0.55f); }
+    u32 rim_col() { return lerpc(pal_dirt1(W), 0x0C0706u, 0.30f); }
+};
+
+TEST_F(Tunnels, SliceDrawsOnlyInItsOwnColumn) {
+    const i32 X = 5040;
+    put(X, top(X) + 15, 4);
+    draw_tunnels(W);
+    for (i32 y = 0; y < W->h; y++)
+        for (i32 x = 0; x < W->w; x++) {
+            const bool in = x == 40 && y >= top(X) + 11 && y <= top(X) + 19;
+            EXPECT_EQ(frame_test::at(W, x, y) != BG, in) << x << "," << y;
+        }
+    EXPECT_EQ(frame_test::at(W, 40, top(X) + 11), rim_col());
+    EXPECT_EQ(frame_test::at(W, 40, top(X) + 12), fill_col());
+    EXPECT_EQ(frame_test::at(W, 40, top(X) + 18), fill_col());
+    EXPECT_EQ(frame_test::at(W, 40, top(X) + 19), rim_col());
+}
+
+TEST_F(Tunnels, StaleOrEmptySlotsDrawNothing) {
+    const i32 X = 5040;
+    // An older column sharing the slot, a newer one, and the empty key.
+    for (u32 key : {(u32)(X - PL_TUN_SLOTS), (u32)(X + PL_TUN_SLOTS), EMPTY_KEY}) {
+        frame_test::fill(W, BG);
+        const i32 s = X & (PL_TUN_SLOTS - 1);
+        W->tun_x[s] = key;
+        W->tun_y[s] = (i16)(top(X) + 15);
+        W->tun_r[s] = 4;
+        draw_tunnels(W);
+        EXPECT_EQ(frame_test::count(W, BG), (int64_t)W->w * W->h) << key;
+    }
+}
+
+TEST_F(Tunnels, HalfHeightRules) {
+    const i32 X = 5070;
+    put(X, top(X) + 10, 0);  // one row, in the rim colour
+    draw_tunnels(W);
+    EXPECT_EQ(frame_test::at(W, 70, top(X) + 10), rim_col());
+    EXPECT_EQ(frame_test::count(W, BG), (int64_t)W->w * W->h - 1);
+    frame_test::fill(W, BG);
+    put(X, top(X) + 10, -1);  // no tunnel
+    draw_tunnels(W);
+    EXPECT_EQ(frame_test::count(W, BG), (int64_t)W->w * W->h);
+}
+
+TEST_F(Tunnels, CutAtTheSurface) {
+    for (i32 X = 5000; X < 5160; X++) put(X, top(X) + 2, 8);
+    draw_tunnels(W);
+    for (i32 x = 0; x < W->w; x++) {
+        const i32 X = 5000 + x;
+        for (i32 y = 0; y < top(X); y++) EXPECT_EQ(frame_test::at(W, x, y), BG) << x << "," << y;
+        // The first row at the surface is interior (not the rim), the last is rim.
+        EXPECT_NE(frame_test::at(W, x, top(X)), BG);
+        EXPECT_EQ(frame_test::at(W, x, top(X) + 10), rim_col());
+        EXPECT_EQ(frame_test::at(W, x, top(X) + 11), BG);
+    }
+}
+
+TEST_F(Tunnels, SpecklesStayPutInTheWorld) {
+    for (i32 X = 4900; X < 5400; X++) put(X, 110, 9);
+    draw_tunnels(W);
+    std::vector<u32> a(W->px, W->px + W->w * W->h);
+    W->cam_x = 5013.7;  // 13 columns further
+    frame_test::fill(W, BG);
+    draw_tunnels(W);
+    i32 specks = 0;
+    const u32 speck = lerpc(fill_col(), 0x3A2418u, 0.60f);
+    for (i32 y = 0; y < W->h; y++)
+        for (i32 x = 0; x + 13 < W->w; x++) {
+            EXPECT_EQ(frame_test::at(W, x, y), a[(size_t)y * W->w + x + 13]);
+            specks += frame_test::at(W, x, y) == speck;
+        }
+    EXPECT_GT(specks, 10);
+}
+
+TEST_F(Tunnels, RowsFollowCamDy) {
+    const i32 X = 5040;
+    put(X, top(X) + 15, 2);
+    W->cam_dy = -7;
+    draw_tunnels(W);
+    EXPECT_EQ(frame_test::at(W, 40, top(X) + 13 - 7), rim_col());
+    EXPECT_EQ(frame_test::at(W, 40, top(X) + 17 - 7), rim_col());
+}
+
+class HeadLamp : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        W->mode = PL_MODE_DIG;
+        W->hero_x = 2050.4;
+        W->cam_x = 2000.0;
+        W->hero_y = 100.5f;
+        W->alt = -6.0f;
+        W->dig_slope = 0.0f;
+        W->cam_dy = 0;
+        frame_test::fill(W, 0);
+    }
+    i32 ox() const { return 50 + 18; }
+    i32 oy() const { return 100 - 8; }
+};
+
+TEST_F(HeadLamp, OnlyWhileDiggingDeepEnough) {
+    W->alt = -5.9f;
+    draw_headlamp(W);
+    EXPECT_EQ(frame_test::count(W, 0), (int64_t)W->w * W->h);
+    W->alt = -6.0f;
+    W->mode = PL_MODE_WALK;
+    draw_headlamp(W);
+    EXPECT_EQ(frame_test::count(W, 0), (int64_t)W->w * W->h);
+    W->mode = PL_MODE_DIG;
+    draw_headlamp(W);
+    EXPECT_LT(frame_test::count(W, 0), (int64_t)W->w * W->h - 200);
+}
+
+TEST_F(HeadLamp, ConeLooksForwardWithFallingLight) {
+    draw_headlamp(W);
+    // Strongest next to the machine: d = 2 on the axis.
+    const i32 k = (i32)(58.0f * (1.0f - 2.0f / 54.0f));
+    EXPECT_EQ(frame_test::at(W, ox() + 2, oy()), blendc(0, 0xFFE9A0u, k));
+    EXPECT_EQ(frame_test::at(W, ox() + 1, oy()), 0u);  // odd cell: dithered out
+    EXPECT_EQ(frame_test::at(W, ox(), oy()), 0u);      // d = 0 is skipped
+    for (i32 y = 0; y < W->h; y++)
+        for (i32 x = 0; x < ox(); x++) EXPECT_EQ(frame_test::at(W, x, y), 0u);
+    // Symmetric about the row oy when digging level.
+    for (i32 dy = 1; dy <= 40 && oy() + dy < W->h; dy++)
+        for (i32 dx = 0; dx <= 54 && ox() + dx < W->w; dx++)
+            EXPECT_EQ(frame_test::at(W, ox() + dx, oy() + dy), frame_test::at(W, ox() + dx, oy() - dy));
+}
+
+TEST_F(HeadLamp, ConeTiltsWithTheSlope) {
+    W->dig_slope = 1.0f;  // 45 degrees down
+    draw_headlamp(W);
+    EXPECT_NE(frame_test::at(W, ox() + 20, oy() + 20), 0u);
+    EXPECT_EQ(frame_test::at(W, ox() + 20, oy() - 20), 0u);
+}
+
+}  // namespace
