@@ -1,0 +1,598 @@
+// pellowyn: runs the Pellowyn screen-saver plug-in as a Linux screen saver.
+//
+// Loads the plug-in into this process (which exports the stand-in platform
+// it expects), fills the preference store from the locale and the command
+// line, creates a view for the output, calls animateOneFrame at the interval
+// the view asked for on the monotonic clock and drawRect: inside a current
+// graphics context whose device buffer it then shows: in an X11 window of its
+// own, on the root window, in a window given by id (XScreenSaver's
+// conventions), or as PNG files without a display.
+#include "pl_platform.h"
+#include "png_out.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XShm.h>
+#include <dlfcn.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifndef PL_PLUGIN_INSTALL_PATH
+#define PL_PLUGIN_INSTALL_PATH "/usr/local/lib/pellowyn/pellowyn-saver.so"
+#endif
+#define PL_PLUGIN_NAME "pellowyn-saver.so"
+
+namespace {
+
+volatile sig_atomic_t g_stop;
+
+void on_signal(int) { g_stop = 1; }
+
+double now_s() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
+}
+
+void sleep_until(double t) {
+    double d = t - now_s();
+    if (d <= 0) return;
+    timespec ts;
+    ts.tv_sec = (time_t)d;
+    ts.tv_nsec = (long)((d - (double)ts.tv_sec) * 1e9);
+    while (nanosleep(&ts, &ts) == -1 && errno == EINTR && !g_stop) {
+    }
+}
+
+enum output_kind { OUT_WINDOW, OUT_ROOT, OUT_WINDOW_ID, OUT_HEADLESS };
+
+struct options {
+    output_kind out = OUT_WINDOW;
+    bool out_given = false;
+    unsigned long window_id = 0;
+    bool preview = false;
+    int w = 1280, h = 720;
+    bool size_given = false;
+    double device_scale = 1.0;
+    double seconds = 0;  // 0: until stopped
+    int every = 1;
+    std::string out_dir;
+    std::string plugin;
+    const char *weather = nullptr;  // "on" / "off"
+    const char *units = nullptr;    // "C" / "F"
+    const char *clock = nullptr;    // "12" / "24"
+};
+
+void usage(FILE *f) {
+    std::fprintf(f,
+                 "Usage: pellowyn [output] [settings] [--plugin PATH]\n"
+                 "\n"
+                 "Pellowyn, a pixel-art screen saver: a hero walks through a landscape that\n"
+                 "lives in real time, drawn at a low resolution and scaled up with crisp pixels.\n"
+                 "\n"
+                 "Output (XScreenSaver's conventions; one dash or two):\n"
+                 "  --window             a window of its own (the default); resizing it resizes the world\n"
+                 "  --size WxH           the window's size in pixels (default 1280x720)\n"
+                 "  --root               draw on the root window, or on $XSCREENSAVER_WINDOW when set\n"
+                 "  --window-id ID       draw into the existing window ID (decimal or 0x hex)\n"
+                 "                       $XSCREENSAVER_WINDOW is used when no output is given\n"
+                 "  --preview            make a preview view (never asks for live weather)\n"
+                 "  --device-scale S     device pixels per point (default 1)\n"
+                 "  --seconds N          stop after N seconds (default: run until stopped)\n"
+                 "  --headless --size WxH --seconds N --every K --out DIR\n"
+                 "                       no display: run N seconds and write every K-th frame to\n"
+                 "                       DIR/frame-NNNNN.png\n"
+                 "\n"
+                 "Settings (read by the plug-in once, when it is loaded):\n"
+                 "  --weather on|off     live weather on the panels (default on; needs libcurl and\n"
+                 "                       the network)\n"
+                 "  --units C|F          temperature unit (default: from the locale's country, else\n"
+                 "                       from the located country)\n"
+                 "  --clock 12|24        clock style (default: from the locale's country, else 12)\n"
+                 "  The locale comes from LC_ALL, LC_TIME or LANG, in that order: en_US.UTF-8 gives\n"
+                 "  the locale en_US, whose country US sets a 12-hour clock and Fahrenheit.\n"
+                 "\n"
+                 "  --plugin PATH        the plug-in to load (default: " PL_PLUGIN_NAME
+                 " next to this\n"
+                 "                       program, then " PL_PLUGIN_INSTALL_PATH ")\n"
+                 "  --help               this text\n"
+                 "\n"
+                 "In a window of its own, q or Escape quits.\n");
+}
+
+bool parse_size(const char *s, int *w, int *h) {
+    char *end = nullptr;
+    long a = std::strtol(s, &end, 10);
+    if (!end || (*end != 'x' && *end != 'X')) return false;
+    long b = std::strtol(end + 1, &end, 10);
+    if (!end || *end) return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+    *w = (int)a;
+    *h = (int)b;
+    return true;
+}
+
+// Returns 0 on success, 1 for --help, -1 on an error (already reported).
+int parse_args(int argc, char **argv, options *o) {
+    auto bad = [](const char *what, const char *v) {
+        std::fprintf(stderr, "pellowyn: %s: %s (see --help)\n", what, v ? v : "missing value");
+        return -1;
+    };
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        if (a.size() > 2 && a[0] == '-' && a[1] == '-') a = a.substr(1);  // --x and -x are the same
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto take = [&]() -> const char * {
+            if (next) i++;
+            return next;
+        };
+        if (a == "-help" || a == "-h") return 1;
+        if (a == "-window") {
+            o->out = OUT_WINDOW;
+            o->out_given = true;
+        } else if (a == "-root") {
+            o->out = OUT_ROOT;
+            o->out_given = true;
+        } else if (a == "-window-id") {
+            const char *v = take();
+            char *end = nullptr;
+            if (!v) return bad("--window-id", v);
+            o->window_id = std::strtoul(v, &end, 0);
+            if (!end || *end || o->window_id == 0) return bad("--window-id needs a window id", v);
+            o->out = OUT_WINDOW_ID;
+            o->out_given = true;
+        } else if (a == "-headless") {
+            o->out = OUT_HEADLESS;
+            o->out_given = true;
+        } else if (a == "-preview") {
+            o->preview = true;
+        } else if (a == "-size" || a == "-geometry") {
+            const char *v = take();
+            if (!v || !parse_size(v, &o->w, &o->h)) return bad("--size needs WxH", v);
+            o->size_given = true;
+        } else if (a == "-device-scale") {
+            const char *v = take();
+            char *end = nullptr;
+            o->device_scale = v ? std::strtod(v, &end) : 0;
+            if (!v || !end || *end || !(o->device_scale >= 0.25 && o->device_scale <= 8)) return bad("--device-scale", v);
+        } else if (a == "-seconds") {
+            const char *v = take();
+            char *end = nullptr;
+            o->seconds = v ? std::strtod(v, &end) : -1;
+            if (!v || !end || *end || !(o->seconds >= 0 && o->seconds < 1e7)) return bad("--seconds", v);
+        } else if (a == "-every") {
+            const char *v = take();
+            char *end = nullptr;
+            long k = v ? std::strtol(v, &end, 10) : 0;
+            if (!v || !end || *end || k < 1 || k > 1000000) return bad("--every needs a positive count", v);
+            o->every = (int)k;
+        } else if (a == "-out") {
+            const char *v = take();
+            if (!v || !*v) return bad("--out needs a directory", v);
+            o->out_dir = v;
+        } else if (a == "-plugin") {
+            const char *v = take();
+            if (!v || !*v) return bad("--plugin needs a path", v);
+            o->plugin = v;
+        } else if (a == "-weather") {
+            const char *v = take();
+            if (!v || (std::strcmp(v, "on") && std::strcmp(v, "off"))) return bad("--weather takes on or off", v);
+            o->weather = v;
+        } else if (a == "-units") {
+            const char *v = take();
+            if (!v || (std::strcmp(v, "C") && std::strcmp(v, "F") && std::strcmp(v, "c") && std::strcmp(v, "f")))
+                return bad("--units takes C or F", v);
+            o->units = v;
+        } else if (a == "-clock") {
+            const char *v = take();
+            if (!v || (std::strcmp(v, "12") && std::strcmp(v, "24"))) return bad("--clock takes 12 or 24", v);
+            o->clock = v;
+        } else {
+            return bad("unknown option", argv[i]);
+        }
+    }
+    if (o->out == OUT_HEADLESS) {
+        if (!o->size_given || o->seconds <= 0 || o->out_dir.empty())
+            return bad("--headless needs --size, --seconds and --out", nullptr);
+    }
+    return 0;
+}
+
+// The locale's value as the preference store holds it: en_US.UTF-8 -> en_US.
+std::string locale_value() {
+    const char *vars[] = {"LC_ALL", "LC_TIME", "LANG"};
+    for (const char *v : vars) {
+        const char *s = std::getenv(v);
+        if (!s || !*s) continue;
+        std::string l = s;
+        size_t cut = l.find_first_of(".@");
+        if (cut != std::string::npos) l.resize(cut);
+        return l;
+    }
+    return "";
+}
+
+void fill_preferences(const options &o) {
+    plat_pref_clear();
+    std::string loc = locale_value();
+    if (!loc.empty()) plat_pref_set_string(nullptr, "AppleLocale", loc.c_str());
+    if (o.weather) plat_pref_set_bool(PL_SAVER_DOMAIN, "Weather", std::strcmp(o.weather, "on") == 0);
+    if (o.units) plat_pref_set_string(PL_SAVER_DOMAIN, "Units", o.units);
+    if (o.clock) plat_pref_set_string(PL_SAVER_DOMAIN, "Clock", o.clock);
+}
+
+std::string program_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    buf[n] = 0;
+    std::string p = buf;
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? "" : p.substr(0, slash);
+}
+
+bool file_exists(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Loads the plug-in (for good: it is never unloaded) and returns its class.
+Class load_plugin(const options &o) {
+    std::vector<std::string> tries;
+    if (!o.plugin.empty()) {
+        tries.push_back(o.plugin);
+    } else {
+        std::string dir = program_dir();
+        if (!dir.empty()) tries.push_back(dir + "/" PL_PLUGIN_NAME);
+        tries.push_back(PL_PLUGIN_INSTALL_PATH);
+    }
+    void *h = nullptr;
+    for (const std::string &p : tries) {
+        if (o.plugin.empty() && !file_exists(p)) continue;
+        h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (h) break;
+        std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), dlerror());
+        return nullptr;
+    }
+    if (!h) {
+        std::fprintf(stderr, "pellowyn: no plug-in found (tried %s); use --plugin PATH\n", tries[0].c_str());
+        return nullptr;
+    }
+    Class cls = objc_getClass("PellowynView");
+    if (!cls) std::fprintf(stderr, "pellowyn: the plug-in registered no view class\n");
+    return cls;
+}
+
+id make_view(Class cls, int w, int h, double scale, bool preview) {
+    id v = plat_init_view(plat_alloc(cls), CGRect{{0, 0}, {w / scale, h / scale}}, preview);
+    return v;
+}
+
+double view_interval(id v) {
+    double t = plat_view_interval(v);
+    return t > 0 && t < 10 ? t : 1.0 / 30.0;
+}
+
+// Draws the view into the context when it asked for it; true when drawn.
+bool draw_view(id v, CGContextRef ctx) {
+    if (!plat_view_needs_display(v)) return false;
+    plat_set_current_context(ctx);
+    plat_view_draw(v, plat_view_frame(v));
+    plat_set_current_context(nullptr);
+    plat_view_clear_needs_display(v);
+    return true;
+}
+
+// ---- Headless ----------------------------------------------------------------
+int run_headless(const options &o, Class cls) {
+    if (mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "pellowyn: cannot make %s: %s\n", o.out_dir.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::vector<uint32_t> px((size_t)o.w * (size_t)o.h, 0);
+    CGContextRef ctx = plat_context_create(px.data(), o.w, o.h, o.w, o.device_scale);
+    id v = make_view(cls, o.w, o.h, o.device_scale, o.preview);
+    if (!ctx || !v) {
+        std::fprintf(stderr, "pellowyn: cannot make the view\n");
+        return 1;
+    }
+    const double interval = view_interval(v);
+    const double start = now_s();
+    double next = start;
+    int drawn = 0, written = 0, status = 0;
+    while (!g_stop && now_s() - start < o.seconds) {
+        sleep_until(next);
+        next += interval;
+        plat_view_animate(v);
+        if (!draw_view(v, ctx)) continue;
+        if (drawn++ % o.every) continue;
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", written++);
+        std::string path = o.out_dir + name;
+        if (!pl_write_png(path.c_str(), px.data(), o.w, o.h, 1)) {
+            std::fprintf(stderr, "pellowyn: cannot write %s\n", path.c_str());
+            status = 1;
+            break;
+        }
+    }
+    plat_release_view(v);
+    plat_context_destroy(ctx);
+    return status;
+}
+
+// ---- X11 ---------------------------------------------------------------------
+bool g_x_error;
+int on_x_error(Display *, XErrorEvent *) {
+    g_x_error = true;
+    return 0;
+}
+
+struct x_frame {
+    Display *dpy = nullptr;
+    Visual *visual = nullptr;
+    int depth = 0;
+    XImage *img = nullptr;
+    XShmSegmentInfo shm{};
+    bool use_shm = false;
+    CGContextRef ctx = nullptr;
+    int w = 0, h = 0;
+};
+
+void frame_free(x_frame *f) {
+    if (f->ctx) plat_context_destroy(f->ctx);
+    f->ctx = nullptr;
+    if (!f->img) return;
+    if (f->use_shm) {
+        XShmDetach(f->dpy, &f->shm);
+        XSync(f->dpy, False);
+        f->img->data = nullptr;
+        XDestroyImage(f->img);
+        shmdt(f->shm.shmaddr);
+    } else {
+        std::free(f->img->data);
+        f->img->data = nullptr;
+        XDestroyImage(f->img);
+    }
+    f->img = nullptr;
+}
+
+// Makes the image (shared memory when the server offers it) and the context.
+bool frame_make(x_frame *f, int w, int h, double scale, bool try_shm) {
+    frame_free(f);
+    f->w = w;
+    f->h = h;
+    f->use_shm = false;
+    if (try_shm && XShmQueryExtension(f->dpy)) {
+        f->img = XShmCreateImage(f->dpy, f->visual, (unsigned)f->depth, ZPixmap, nullptr, &f->shm, (unsigned)w,
+                                 (unsigned)h);
+        if (f->img) {
+            f->shm.shmid = shmget(IPC_PRIVATE, (size_t)f->img->bytes_per_line * (size_t)h, IPC_CREAT | 0600);
+            void *addr = f->shm.shmid >= 0 ? shmat(f->shm.shmid, nullptr, 0) : (void *)-1;
+            if (addr != (void *)-1) {
+                f->shm.shmaddr = f->img->data = static_cast<char *>(addr);
+                f->shm.readOnly = False;
+                g_x_error = false;
+                XErrorHandler old = XSetErrorHandler(on_x_error);
+                XShmAttach(f->dpy, &f->shm);
+                XSync(f->dpy, False);
+                XSetErrorHandler(old);
+                shmctl(f->shm.shmid, IPC_RMID, nullptr);
+                if (!g_x_error) {
+                    f->use_shm = true;
+                } else {
+                    shmdt(addr);
+                }
+            } else if (f->shm.shmid >= 0) {
+                shmctl(f->shm.shmid, IPC_RMID, nullptr);
+            }
+            if (!f->use_shm) {
+                f->img->data = nullptr;
+                XDestroyImage(f->img);
+                f->img = nullptr;
+            }
+        }
+    }
+    if (!f->img) {
+        f->img = XCreateImage(f->dpy, f->visual, (unsigned)f->depth, ZPixmap, 0, nullptr, (unsigned)w, (unsigned)h, 32, 0);
+        if (!f->img) return false;
+        f->img->data = static_cast<char *>(std::calloc((size_t)f->img->bytes_per_line, (size_t)h));
+        if (!f->img->data) {
+            XDestroyImage(f->img);
+            f->img = nullptr;
+            return false;
+        }
+    }
+    if (f->img->bits_per_pixel != 32 || f->img->byte_order != LSBFirst) {
+        std::fprintf(stderr, "pellowyn: the display's image format is not 32-bit little-endian\n");
+        return false;
+    }
+    f->ctx = plat_context_create(reinterpret_cast<uint32_t *>(f->img->data), w, h, f->img->bytes_per_line / 4, scale);
+    return f->ctx != nullptr;
+}
+
+void frame_put(x_frame *f, Window win, GC gc) {
+    if (f->use_shm)
+        XShmPutImage(f->dpy, win, gc, f->img, 0, 0, 0, 0, (unsigned)f->w, (unsigned)f->h, False);
+    else
+        XPutImage(f->dpy, win, gc, f->img, 0, 0, 0, 0, (unsigned)f->w, (unsigned)f->h);
+    // The server has read the image before the next frame is painted into it.
+    XSync(f->dpy, False);
+}
+
+int run_x11(options o, Class cls) {
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "pellowyn: cannot open the display %s (try --headless)\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
+        return 1;
+    }
+    const int screen = DefaultScreen(dpy);
+    Window win = 0;
+    bool own = false;
+    Atom wm_delete = None;
+
+    if (o.out == OUT_ROOT || (o.out == OUT_WINDOW && !o.out_given)) {
+        const char *xs = std::getenv("XSCREENSAVER_WINDOW");
+        if (xs && *xs) {
+            char *end = nullptr;
+            unsigned long id = std::strtoul(xs, &end, 0);
+            if (end && !*end && id) {
+                o.out = OUT_WINDOW_ID;
+                o.window_id = id;
+            }
+        }
+    }
+    if (o.out == OUT_ROOT) win = RootWindow(dpy, screen);
+    if (o.out == OUT_WINDOW_ID) win = (Window)o.window_id;
+
+    XWindowAttributes wa;
+    if (o.out == OUT_WINDOW) {
+        win = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, (unsigned)o.w, (unsigned)o.h, 0,
+                                  BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+        own = true;
+        XStoreName(dpy, win, "Pellowyn");
+        XSizeHints hints{};
+        hints.flags = PPosition | PSize;
+        hints.x = 0;
+        hints.y = 0;
+        hints.width = o.w;
+        hints.height = o.h;
+        XSetWMNormalHints(dpy, win, &hints);
+        wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(dpy, win, &wm_delete, 1);
+        XSelectInput(dpy, win, StructureNotifyMask | ExposureMask | KeyPressMask);
+        XMapRaised(dpy, win);
+        XSync(dpy, False);
+    } else {
+        g_x_error = false;
+        XErrorHandler old = XSetErrorHandler(on_x_error);
+        XSelectInput(dpy, win, StructureNotifyMask | ExposureMask);
+        XSync(dpy, False);
+        XSetErrorHandler(old);
+        if (g_x_error) {
+            std::fprintf(stderr, "pellowyn: no such window 0x%lx\n", (unsigned long)win);
+            XCloseDisplay(dpy);
+            return 1;
+        }
+    }
+    if (!XGetWindowAttributes(dpy, win, &wa)) {
+        std::fprintf(stderr, "pellowyn: cannot read the window's attributes\n");
+        XCloseDisplay(dpy);
+        return 1;
+    }
+    x_frame f;
+    f.dpy = dpy;
+    f.visual = wa.visual;
+    f.depth = wa.depth;
+    if (wa.visual->c_class != TrueColor || (wa.depth != 24 && wa.depth != 32) || wa.visual->red_mask != 0xFF0000 ||
+        wa.visual->green_mask != 0xFF00 || wa.visual->blue_mask != 0xFF) {
+        std::fprintf(stderr, "pellowyn: the window needs a 24-bit TrueColor visual (0xRRGGBB)\n");
+        XCloseDisplay(dpy);
+        return 1;
+    }
+    const bool try_shm = std::getenv("PELLOWYN_NO_SHM") == nullptr;
+    int w = wa.width, h = wa.height;
+    if (!frame_make(&f, w, h, o.device_scale, try_shm)) {
+        std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
+        frame_free(&f);
+        XCloseDisplay(dpy);
+        return 1;
+    }
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    id v = make_view(cls, w, h, o.device_scale, o.preview);
+    if (!v) {
+        std::fprintf(stderr, "pellowyn: cannot make the view\n");
+        return 1;
+    }
+    const double interval = view_interval(v);
+    const double start = now_s();
+    double next = start;
+    bool expose = false;
+    while (!g_stop && (o.seconds <= 0 || now_s() - start < o.seconds)) {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == ConfigureNotify && ev.xconfigure.window == win) {
+                if (ev.xconfigure.width != w || ev.xconfigure.height != h) {
+                    w = ev.xconfigure.width;
+                    h = ev.xconfigure.height;
+                    if (!frame_make(&f, w, h, o.device_scale, try_shm)) {
+                        std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
+                        g_stop = 1;
+                        break;
+                    }
+                    plat_view_set_frame_size(v, CGSize{w / o.device_scale, h / o.device_scale});
+                }
+            } else if (ev.type == Expose) {
+                expose = true;
+            } else if (ev.type == ClientMessage && own && (Atom)ev.xclient.data.l[0] == wm_delete) {
+                g_stop = 1;
+            } else if (ev.type == KeyPress && own) {
+                KeySym ks = XLookupKeysym(&ev.xkey, 0);
+                if (ks == XK_q || ks == XK_Q || ks == XK_Escape) g_stop = 1;
+            } else if (ev.type == DestroyNotify && ev.xdestroywindow.window == win) {
+                g_stop = 1;
+            }
+        }
+        if (g_stop) break;
+        double now = now_s();
+        if (now >= next) {
+            next += interval;
+            if (now - next > 0.25) next = now + interval;  // fell far behind: do not catch up
+            plat_view_animate(v);
+            if (draw_view(v, f.ctx) || expose) {
+                frame_put(&f, win, gc);
+                expose = false;
+            }
+        }
+        pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+        double wait = next - now_s();
+        if (wait > 0 && !XPending(dpy)) poll(&pfd, 1, (int)std::ceil(wait * 1000.0));
+    }
+    plat_release_view(v);
+    frame_free(&f);
+    XFreeGC(dpy, gc);
+    if (own) XDestroyWindow(dpy, win);
+    XCloseDisplay(dpy);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    options o;
+    int r = parse_args(argc, argv, &o);
+    if (r == 1) {
+        usage(stdout);
+        return 0;
+    }
+    if (r < 0) return 2;
+
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+
+    plat_init();
+    fill_preferences(o);
+    Class cls = load_plugin(o);
+    if (!cls) return 1;
+    return o.out == OUT_HEADLESS ? run_headless(o, cls) : run_x11(o, cls);
+}
