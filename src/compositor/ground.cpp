@@ -1,6 +1,7 @@
 // The ground band: the lake's water column, the terrain of every column
 // down to the bottom of the canvas, the road strip with its street lamps,
 // the sandy wave track and the two lake piers. Only the water animates.
+#include <climits>
 #include <cmath>
 
 #include "backdrop/pl_backdrop.h"
@@ -9,29 +10,31 @@
 
 namespace {
 
-inline i32 floordiv(i32 a, i32 b) {
+constexpr i32 floordiv(i32 a, i32 b) {
     i32 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
-inline i32 pmod(i32 a, i32 b) {
+constexpr i32 pmod(i32 a, i32 b) {
     i32 r = a % b;
     return r < 0 ? r + b : r;
 }
 
-inline u32 soil_colour(const pl_world *W, i32 wx, i32 D) {
+// Which soil colour a cell takes: 0 plain, 1 dark pebble, 2 light pebble.
+// Bricks of 9 rows, each brick row shifted 8 columns against the one above.
+constexpr i32 soil_pick(i32 wx, i32 D) {
     i32 b = floordiv(D, 9), m = pmod(D, 9);
     i32 u = (i32)(((int64_t)wx + 8 * (int64_t)b) % 16);
     if (u < 0) u += 16;
-    u32 c = pal_dirt0(W);
-    if (m == 1 && (u == 5 || u == 6))
-        c = pal_dirt1(W);
-    else if ((m == 2 || m == 3) && (u == 10 || u == 11))
-        c = pal_dirt2(W);
-    else if ((m == 4 || m == 5) && (u >= 1 && u <= 3))
-        c = pal_dirt2(W);
-    else if ((m == 6 || m == 7) && (u == 14 || u == 15))
-        c = pal_dirt1(W);
+    if (m == 1 && (u == 5 || u == 6)) return 1;
+    if ((m == 2 || m == 3) && (u == 10 || u == 11)) return 2;
+    if ((m == 4 || m == 5) && (u >= 1 && u <= 3)) return 2;
+    if ((m == 6 || m == 7) && (u == 14 || u == 15)) return 1;
+    return 0;
+}
+
+// The soil colour c darkened and blended into rock strata by its depth D.
+inline u32 soil_depth(u32 c, i32 D) {
     if (D >= 35) c = mulc(c, 0.88f);
     if (D >= 47) c = mulc(c, 0.9f);
     if (D >= 57) {
@@ -49,6 +52,22 @@ inline u32 soil_colour(const pl_world *W, i32 wx, i32 D) {
         }
     }
     return c;
+}
+
+// soil_pick by brick row m (0..8) and column phase u (0..15).
+struct soil_pick_table {
+    uint8_t v[9][16];
+};
+constexpr soil_pick_table make_soil_picks() {
+    soil_pick_table t{};
+    for (i32 m = 0; m < 9; ++m)
+        for (i32 u = 0; u < 16; ++u) t.v[m][u] = (uint8_t)soil_pick(u, m);
+    return t;
+}
+constexpr soil_pick_table SOIL_PICK = make_soil_picks();
+
+inline u32 soil_base(const pl_world *W, i32 pick) {
+    return pick == 0 ? pal_dirt0(W) : (pick == 1 ? pal_dirt1(W) : pal_dirt2(W));
 }
 
 }  // namespace
@@ -77,7 +96,7 @@ u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
         if (r <= 2 && r16 == 11) return pal_grass_hi(W);
         return pal_grass1(W);
     }
-    return soil_colour(W, wx, D);
+    return soil_depth(soil_base(W, soil_pick(wx, D)), D);
 }
 
 void draw_lake_water(pl_world *W) {
@@ -96,12 +115,29 @@ void draw_lake_water(pl_world *W) {
         i32 gh = ground_h(W, wx);
         if (gh >= 0) continue;
         i32 gy = W->ground_y - gh;
+        // The band colour changes every 5 rows and each caustic factor every
+        // 3 or 4 rows: keep the last value of each instead of recomputing.
+        i32 band = -1, q3 = INT32_MIN, q4 = INT32_MIN;
+        u32 base = 0;
+        f32 s3 = 0.0f, s4 = 0.0f;
         for (i32 y = ystart; y < gy && y + W->cam_dy < W->h; ++y) {
             i32 d = y - W->ground_y;
-            f32 k = (f32)(5 * (d / 5)) / kscale;
-            k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
-            u32 c = k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
-            f32 s = std::sin((f32)(wx + d / 3) * 0.075f + phase1) * std::sin((f32)(wx - d / 4) * 0.031f + phase2);
+            if (d / 5 != band) {
+                band = d / 5;
+                f32 k = (f32)(5 * band) / kscale;
+                k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+                base = k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
+            }
+            u32 c = base;
+            if (d / 3 != q3) {
+                q3 = d / 3;
+                s3 = std::sin((f32)(wx + q3) * 0.075f + phase1);
+            }
+            if (d / 4 != q4) {
+                q4 = d / 4;
+                s4 = std::sin((f32)(wx - q4) * 0.031f + phase2);
+            }
+            f32 s = s3 * s4;
             if (s > 0.25f) {
                 f32 a = (s - 0.25f) * 0.3f * (1.0f - (f32)d / depth_fade);
                 if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
@@ -113,12 +149,35 @@ void draw_lake_water(pl_world *W) {
 }
 
 void draw_terrain(pl_world *W) {
+    // Soil colours depend only on the row and on which of the three soil
+    // words a cell picks, so each row gets its three depth-shaded colours
+    // once; columns go in chunks so that rows are written left to right.
+    constexpr i32 CHUNK = 256;
+    i32 gys[CHUNK];
     i32 wx0 = (i32)std::floor(W->cam_x);
-    for (i32 i = 0; i < W->w; ++i) {
-        i32 wx = wx0 + i;
-        i32 gy = W->ground_y - ground_h(W, wx);
-        i32 y = gy > -W->cam_dy ? gy : -W->cam_dy;
-        for (; y + W->cam_dy < W->h; ++y) W->px[(int64_t)(y + W->cam_dy) * W->w + i] = terrain_colour(W, wx, gy, y);
+    u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
+    for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
+        i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
+        i32 top = INT32_MAX;
+        for (i32 i = 0; i < n; ++i) {
+            gys[i] = W->ground_y - ground_h(W, wx0 + c0 + i);
+            if (gys[i] < top) top = gys[i];
+        }
+        i32 s = top + W->cam_dy > 0 ? top + W->cam_dy : 0;
+        for (; s < W->h; ++s) {
+            i32 y = s - W->cam_dy, D = y - W->ground_y;
+            u32 c[3];
+            for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
+            const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
+            u32 off = (u32)(8 * floordiv(D, 9));
+            u32 *row = W->px + (int64_t)s * W->w + c0;
+            for (i32 i = 0; i < n; ++i) {
+                i32 r = y - gys[i];
+                if (r < 0) continue;
+                i32 wx = wx0 + c0 + i;
+                row[i] = r <= 4 ? terrain_colour(W, wx, gys[i], y) : c[pick[((u32)wx + off) & 15u]];
+            }
+        }
     }
 }
 
