@@ -1,0 +1,259 @@
+// Particles by kind and life fraction, and the water tint.
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "compositor/pl_comp_b.h"
+#include "frame_fixture.h"
+
+namespace {
+
+constexpr u32 BG = 0x000000u;
+
+class Particles : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        for (auto &p : W->parts) p = pl_particle{};
+        W->cam_x = 500.0;
+        W->cam_dy = 0;
+        frame_test::fill(W, BG);
+    }
+    pl_particle &emit(i32 slot, i32 kind, f64 x, f32 y, f32 f, u32 col = 0x80C040u) {
+        pl_particle &p = W->parts[slot];
+        p.kind = kind;
+        p.x = x;
+        p.y = y;
+        p.life0 = 2.0f;
+        p.life = 2.0f * f;
+        p.col = col;
+        return p;
+    }
+    std::set<std::pair<i32, i32>> drawn() {
+        std::set<std::pair<i32, i32>> s;
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = 0; x < W->w; x++)
+                if (frame_test::at(W, x, y) != BG) s.insert({x, y});
+        return s;
+    }
+};
+
+TEST_F(Particles, BlinkingSparklesAndHearts) {
+    struct {
+        i32 kind;
+        f32 f;
+        bool shown;
+    } cases[] = {
+        {PK_SPARKLE, 1.0f, true},        {PK_SPARKLE, 0.26f, true},       {PK_SPARKLE, 0.25f, false},
+        {PK_SPARKLE, 0.225f, true},      {PK_SPARKLE, 0.2f, false},       {PK_SPARKLE_HEAVY, 0.25f, false},
+        {PK_SPARKLE_HEAVY, 0.0375f, true}, {PK_HEART, 0.25f, true},       {PK_HEART, 0.2f, false},
+        {PK_HEART, 0.24f, true},         {PK_HEART, 0.5f, true},
+    };
+    for (auto c : cases) {
+        frame_test::fill(W, BG);
+        W->parts[0] = pl_particle{};
+        emit(0, c.kind, 560.5, 40.5f, c.f, 0xFFFFFFu);
+        draw_particles(W);
+        EXPECT_EQ(!drawn().empty(), c.shown) << c.kind << " f " << c.f;
+    }
+}
+
+TEST_F(Particles, SparkleIsAPlusWithDimmedArms) {
+    emit(0, PK_SPARKLE, 560.9, 40.9f, 1.0f, 0xC86432u);
+    draw_particles(W);
+    EXPECT_EQ(drawn(), (std::set<std::pair<i32, i32>>{{60, 40}, {59, 40}, {61, 40}, {60, 39}, {60, 41}}));
+    EXPECT_EQ(frame_test::at(W, 60, 40), 0xC86432u);
+    EXPECT_EQ(frame_test::at(W, 59, 40), mulc(0xC86432u, 0.7f));
+}
+
+TEST_F(Particles, HeartSpriteAnchoredTwoUpAndLeft) {
+    emit(0, PK_HEART, 560.0, 40.0f, 1.0f);
+    draw_particles(W);
+    auto s = drawn();
+    EXPECT_EQ(s.size(), 2u + 5u + 3u + 1u);
+    EXPECT_TRUE(s.count({59, 38}) && s.count({61, 38}) && s.count({58, 39}) && s.count({60, 41}));
+    EXPECT_EQ(frame_test::at(W, 60, 41), 0xFF8FB8u);
+}
+
+TEST_F(Particles, SmokeGrowsWhileItFades) {
+    emit(0, PK_SMOKE, 560.0, 40.0f, 1.0f, 0xFFFFFFu);
+    draw_particles(W);
+    auto s = drawn();
+    EXPECT_EQ(s.size(), 9u);  // 3x3 at f = 1
+    EXPECT_EQ(frame_test::at(W, 60, 40), blendc(BG, 0xFFFFFFu, 150));
+    frame_test::fill(W, BG);
+    W->parts[0].life = 0.2f;  // f = 0.1: R1 = 3, alpha 15
+    draw_particles(W);
+    EXPECT_EQ(drawn().size(), 37u);
+    EXPECT_EQ(frame_test::at(W, 63, 41), blendc(BG, 0xFFFFFFu, 15));
+    EXPECT_EQ(frame_test::at(W, 63, 42), BG);
+}
+
+TEST_F(Particles, SquaresBarsAndFixedColours) {
+    struct look {
+        i32 kind;
+        f32 f;
+        std::set<std::pair<i32, i32>> cells;
+        u32 col;  // colour at (60, 40)
+    };
+    const u32 C = 0x80C040u;
+    const look cases[] = {
+        {PK_DUST, 0.6f, {{60, 40}, {61, 40}, {60, 41}, {61, 41}}, C},
+        {PK_DUST, 0.5f, {{60, 40}}, C},
+        {PK_EMBER, 0.7f, {{60, 40}, {61, 40}, {60, 41}, {61, 41}}, 0xFFE45Eu},
+        {PK_EMBER, 0.5f, {{60, 40}, {61, 40}, {60, 41}, {61, 41}}, 0xFFA030u},
+        {PK_EMBER, 0.35f, {{60, 40}}, 0xFFA030u},
+        {PK_EMBER, 0.2f, {{60, 40}}, 0xFF5A2Au},
+        {PK_GLINT, 0.5f, {{60, 40}, {60, 41}}, C},
+        {PK_GLINT, 0.4f, {{60, 40}}, C},
+        {PK_DROP, 0.1f, {{60, 40}, {60, 41}}, C},
+        {PK_BUBBLE, 0.5f, {{60, 40}, {61, 41}, {61, 40}}, 0xCFF3FFu},
+        {PK_BUBBLE, 0.4f, {{60, 40}, {61, 41}}, 0xCFF3FFu},
+        {PK_SPLASH, 0.6f, {{60, 40}, {61, 40}, {60, 39}}, C},
+        {PK_SPLASH, 0.5f, {{60, 40}, {61, 40}}, C},
+        {PK_DIRT, 0.5f, {{60, 40}, {61, 40}, {60, 41}}, C},
+    };
+    for (const auto &c : cases) {
+        frame_test::fill(W, BG);
+        emit(0, c.kind, 560.3, 40.7f, c.f, C);
+        draw_particles(W);
+        EXPECT_EQ(drawn(), c.cells) << c.kind << " f " << c.f;
+        EXPECT_EQ(frame_test::at(W, 60, 40), c.col) << c.kind << " f " << c.f;
+    }
+    frame_test::fill(W, BG);
+    emit(0, PK_DIRT, 560.0, 40.0f, 0.5f, C);
+    draw_particles(W);
+    EXPECT_EQ(frame_test::at(W, 60, 41), mulc(C, 0.7f));
+}
+
+TEST_F(Particles, FullPoolDrawsEverySlotLaterOverEarlier) {
+    for (i32 i = 0; i < PL_NPARTS; i++) emit(i, PK_DROP, 500.0 + (i % 150), (f32)(2 * (i / 150)) + 10.0f, 1.0f, 0x010000u * (u32)(i + 1));
+    draw_particles(W);
+    EXPECT_EQ(frame_test::at(W, 191 % 150, 12), 0x010000u * 192u);  // slot 191
+    // Slot 1 and a later slot on the same pixel: the later one wins.
+    frame_test::fill(W, BG);
+    emit(5, PK_DROP, 520.0, 30.0f, 1.0f, 0x111111u);
+    emit(6, PK_DROP, 520.0, 30.0f, 1.0f, 0x222222u);
+    draw_particles(W);
+    EXPECT_EQ(frame_test::at(W, 20, 30), 0x222222u);
+}
+
+TEST_F(Particles, FreeSlotsUnknownKindsAndBadLives) {
+    emit(0, PK_DUST, 560.0, 40.0f, 0.0f);          // life 0: free
+    emit(1, PK_DUST, 562.0, 40.0f, -0.5f);         // negative life: free
+    emit(2, 11, 564.0, 40.0f, 1.0f);               // unknown kind
+    emit(3, -1, 566.0, 40.0f, 1.0f);               // unknown kind
+    draw_particles(W);
+    EXPECT_TRUE(drawn().empty());
+    // No positive initial life: drawn as fresh (dust 2 x 2), no division by zero.
+    pl_particle &p = emit(4, PK_DUST, 570.0, 40.0f, 1.0f);
+    p.life0 = 0.0f;
+    p.life = 0.3f;
+    draw_particles(W);
+    EXPECT_EQ(drawn().size(), 4u);
+    frame_test::fill(W, BG);
+    p.life0 = -1.0f;
+    draw_particles(W);
+    EXPECT_EQ(drawn().size(), 4u);
+}
+
+TEST_F(Particles, FarAwayParticlesAreClipped) {
+    emit(0, PK_SMOKE, -1e12, 40.0f, 0.5f);
+    emit(1, PK_SMOKE, 1e12, 40.0f, 0.5f);
+    emit(2, PK_SMOKE, 560.0, -1e9f, 0.5f);
+    emit(3, PK_SMOKE, 560.0, 1e9f, 0.5f);
+    emit(4, PK_HEART, 500.0, -1.0f, 1.0f);  // partly above the canvas
+    draw_particles(W);
+    auto s = drawn();
+    for (auto &c : s) EXPECT_LE(c.second, 1);
+}
+
+TEST_F(Particles, RowsFollowCamDy) {
+    emit(0, PK_DROP, 560.0, 40.0f, 1.0f, 0x123456u);
+    W->cam_dy = 9;
+    draw_particles(W);
+    EXPECT_EQ(frame_test::at(W, 60, 49), 0x123456u);
+    EXPECT_EQ(frame_test::at(W, 60, 40), BG);
+}
+
+class WaterTint : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        W->cam_x = 3000.0;
+        W->cam_dy = 0;
+        W->t = 10.0;
+        for (f32 &w : W->season_w) w = 0.0f;
+        frame_test::put_lake(W, 3040.0, 3400.0, PL_LAKE_NORMAL, 0, 40.0f);
+        frame_test::fill(W, BG);
+    }
+};
+
+TEST_F(WaterTint, OnlyLakeColumnsAndOnlyWithALake) {
+    W->lake_on = 0;
+    draw_water_tint(W);
+    EXPECT_EQ(frame_test::count(W, BG), (int64_t)W->w * W->h);
+    W->lake_on = 1;
+    draw_water_tint(W);
+    for (i32 x = 0; x < W->w; x++) {
+        const bool lake = ground_h(W, 3000 + x) < 0;
+        bool touched = false;
+        for (i32 y = 0; y < W->h; y++) touched |= frame_test::at(W, x, y) != BG;
+        EXPECT_EQ(touched, lake) << x;
+        if (!lake) continue;
+        const i32 gy = W->ground_y - ground_h(W, 3000 + x);
+        // Nothing above the surface row (no floes in summer) nor from the bed down.
+        for (i32 y = 0; y < W->ground_y; y++) EXPECT_EQ(frame_test::at(W, x, y), BG);
+        for (i32 y = gy; y < W->h; y++) EXPECT_EQ(frame_test::at(W, x, y), BG);
+    }
+}
+
+TEST_F(WaterTint, DepthTintStrengthens) {
+    const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
+    // A deep column in the middle of the lake.
+    const i32 x = 120;
+    ASSERT_LT(ground_h(W, 3000 + x), -20);
+    draw_water_tint(W);
+    const i32 g = W->ground_y;
+    const f32 den = 0.4f * (f32)W->h;
+    for (i32 y = g + 2; y < g - ground_h(W, 3000 + x) && y < W->h; y++) {
+        const i32 a = 38 + std::min(80, (i32)(80.0f * (f32)(y - g) / den));
+        EXPECT_EQ(frame_test::at(W, x, y), blendc(BG, T, a)) << y;
+    }
+}
+
+TEST_F(WaterTint, SurfaceDashesMoveLeft) {
+    draw_water_tint(W);
+    std::vector<u32> a;
+    for (i32 x = 0; x < W->w; x++) a.push_back(frame_test::at(W, x, W->ground_y));
+    // Seven pixels per second: one second later the pattern sits 7 columns left.
+    W->t = 11.0;
+    frame_test::fill(W, BG);
+    draw_water_tint(W);
+    i32 bright = 0;
+    for (i32 x = 60; x < 150; x++) {
+        if (ground_h(W, 3000 + x) >= 0 || ground_h(W, 3000 + x - 7) >= 0) continue;
+        EXPECT_EQ(frame_test::at(W, x - 7, W->ground_y), a[x]) << x;
+        bright += a[x] == pal_water1(W);
+    }
+    EXPECT_GT(bright, 20);
+}
+
+TEST_F(WaterTint, FloesOnlyInDeepEnoughWinter) {
+    auto floes = [&](f32 winter) {
+        W->season_w[3] = winter;
+        frame_test::fill(W, BG);
+        draw_water_tint(W);
+        return frame_test::count(W, 0xF0F8FFu);
+    };
+    EXPECT_EQ(floes(0.35f), 0);
+    EXPECT_GT(floes(0.36f), 0);
+    EXPECT_GT(floes(1.0f), floes(0.36f));
+    // A floe's inner columns rise one row above the surface.
+    floes(1.0f);
+    EXPECT_GT(frame_test::count(W, 0xFFFFFFu), 0);
+    for (i32 x = 0; x < W->w; x++)
+        if (frame_test::at(W, x, W->ground_y - 1) == 0xFFFFFFu) EXPECT_EQ(frame_test::at(W, x, W->ground_y), 0xF0F8FFu);
+}
+
+}  // namespace
