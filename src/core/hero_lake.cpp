@@ -10,6 +10,12 @@
 
 namespace {
 
+// The deep swimmer starts its rise at the latest this far before the far
+// shore, so that it surfaces before the bed slopes up to the shore (a long
+// dive on a tall canvas would otherwise still be exploring there, through
+// the bed and past the lake's end).
+constexpr f64 DEEP_SWIM_RISE_ROOM = 96.0;
+
 inline void set_state(pl_world *W, i32 s) {
     W->mstate = s;
     W->t_state = 0.0f;
@@ -585,7 +591,10 @@ void step_swim(pl_world *W, f32 dt) {
                 hero_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 8.0, g, vx, -5.0f, 0.5f);
             }
         }
-        if (W->t_state >= W->dur) set_state(W, W->swim_deep ? PL_SWIM_RISE : PL_SWIM_OUT);
+        if (W->t_state >= W->dur)
+            set_state(W, W->swim_deep ? PL_SWIM_RISE : PL_SWIM_OUT);
+        else if (W->swim_deep && W->hero_x >= W->lake_x1 - DEEP_SWIM_RISE_ROOM)
+            set_state(W, PL_SWIM_RISE);  // the far shore's slope is near: come up before it
         break;
     case PL_SWIM_RISE:
         surface_alt(W, dt);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 
 #include "core/pl_hero.h"
 #include "world_fixture.h"
@@ -61,6 +62,7 @@ f32 bed_min(const pl_world *W) {
 struct Size {
     i32 w, h;
 };
+void PrintTo(const Size &s, std::ostream *os) { *os << s.w << "x" << s.h; }
 
 class SubRun : public LakeFixture, public ::testing::WithParamInterface<Size> {};
 
@@ -158,13 +160,18 @@ TEST_F(LakeFixture, SubmarineLakeFloorOnASmallCanvas) {
     EXPECT_EQ(wp->lake_max_depth, 108.0f);
 }
 
-class SwimRun : public LakeFixture, public ::testing::WithParamInterface<i32> {};
+struct SwimCase {
+    i32 deep, h;
+};
+void PrintTo(const SwimCase &c, std::ostream *os) { *os << (c.deep ? "deep" : "shallow") << " h " << c.h; }
+
+class SwimRun : public LakeFixture, public ::testing::WithParamInterface<SwimCase> {};
 
 TEST_P(SwimRun, SwimsAcrossTheLake) {
-    const i32 want_deep = GetParam();
+    const i32 want_deep = GetParam().deep;
     int runs = 0;
     for (u32 seed = 1; seed < 40 && runs < 3; ++seed) {
-        WorldPtr wp = make_world(320, 192, seed);
+        WorldPtr wp = make_world(320, GetParam().h, seed);
         pl_world *V = wp.get();
         start_mode(V, PL_MODE_SWIM);
         if (V->swim_deep != want_deep) continue;
@@ -177,6 +184,14 @@ TEST_P(SwimRun, SwimsAcrossTheLake) {
             ASSERT_GE(S->mstate, state);
             state = S->mstate;
             ASSERT_LE(S->alt, 0.0f);
+            const i32 X = hero_col(S->hero_x);
+            if (S->alt < -1.0f) {
+                ASSERT_LT(S->hero_x, lx1) << "under water only inside the lake";
+                ASSERT_LE(-S->alt, (f32)lake_depth(S, X) + 2.0f) << "never inside the bed";
+            }
+            if (want_deep && S->mstate == PL_SWIM_EXPLORE) {
+                ASSERT_LT(S->hero_x, lx1 - 96.0 + 1.0) << "the rise begins before the far shore's slope";
+            }
             if (!want_deep) {
                 ASSERT_NE(S->mstate, PL_SWIM_DIVE);
                 ASSERT_NE(S->mstate, PL_SWIM_RISE);
@@ -199,7 +214,9 @@ TEST_P(SwimRun, SwimsAcrossTheLake) {
     EXPECT_EQ(runs, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SwimRun, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Variants, SwimRun,
+                         ::testing::Values(SwimCase{0, 192}, SwimCase{1, 192}, SwimCase{0, 287}, SwimCase{1, 240},
+                                           SwimCase{1, 287}));
 
 // ---- Boats ----------------------------------------------------------------------------
 
