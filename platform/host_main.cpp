@@ -76,6 +76,7 @@ struct options {
     const char *weather = nullptr;  // "on" / "off"
     const char *units = nullptr;    // "C" / "F"
     const char *clock = nullptr;    // "12" / "24"
+    bool shm = true;                // MIT-SHM when the server has it
 };
 
 void usage(FILE *f) {
@@ -94,6 +95,7 @@ void usage(FILE *f) {
                  "  --preview            make a preview view (never asks for live weather)\n"
                  "  --device-scale S     device pixels per point (default 1)\n"
                  "  --seconds N          stop after N seconds (default: run until stopped)\n"
+                 "  --no-shm             plain image puts even where the server has MIT-SHM\n"
                  "  --headless --size WxH --seconds N --every K --out DIR\n"
                  "                       no display: run N seconds and write every K-th frame to\n"
                  "                       DIR/frame-NNNNN.png\n"
@@ -159,6 +161,8 @@ int parse_args(int argc, char **argv, options *o) {
         } else if (a == "-headless") {
             o->out = OUT_HEADLESS;
             o->out_given = true;
+        } else if (a == "-no-shm") {
+            o->shm = false;
         } else if (a == "-preview") {
             o->preview = true;
         } else if (a == "-size" || a == "-geometry") {
@@ -505,7 +509,7 @@ int run_x11(options o, Class cls) {
         XCloseDisplay(dpy);
         return 1;
     }
-    const bool try_shm = std::getenv("PELLOWYN_NO_SHM") == nullptr;
+    const bool try_shm = o.shm;
     int w = wa.width, h = wa.height;
     if (!frame_make(&f, w, h, o.device_scale, try_shm)) {
         std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);

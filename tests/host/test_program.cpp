@@ -1,0 +1,309 @@
+// The pellowyn program: headless PNG frames, options, and a real window
+// under a private Xvfb server captured from the X server.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_test_util.h"
+
+#ifdef PL_HOST_PROGRAM
+
+namespace {
+
+struct picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // 0x00RRGGBB
+};
+
+bool read_png(const std::string &path, picture *out) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return false;
+    out->w = (int)img.width;
+    out->h = (int)img.height;
+    out->px.resize((size_t)out->w * out->h);
+    for (size_t i = 0; i < out->px.size(); i++)
+        out->px[i] = (uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    return true;
+}
+
+bool read_ppm(const std::string &path, picture *out) {
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    f >> magic;
+    if (magic != "P6") return false;
+    int vals[3], n = 0;
+    while (n < 3 && f) {
+        f >> std::ws;
+        if (f.peek() == '#') {
+            std::string line;
+            std::getline(f, line);
+            continue;
+        }
+        f >> vals[n++];
+    }
+    if (n < 3 || vals[2] != 255) return false;
+    f.get();
+    out->w = vals[0];
+    out->h = vals[1];
+    std::vector<uint8_t> rgb((size_t)out->w * out->h * 3);
+    f.read(reinterpret_cast<char *>(rgb.data()), (std::streamsize)rgb.size());
+    if (!f) return false;
+    out->px.resize((size_t)out->w * out->h);
+    for (size_t i = 0; i < out->px.size(); i++)
+        out->px[i] = (uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    return true;
+}
+
+int colours(const picture &p, int w, int h) {
+    std::vector<uint32_t> seen;
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 5) {
+            uint32_t c = p.px[(size_t)y * p.w + x];
+            bool found = false;
+            for (uint32_t s : seen) found |= s == c;
+            if (!found) seen.push_back(c);
+            if (seen.size() > 16) return (int)seen.size();
+        }
+    return (int)seen.size();
+}
+
+// The picture shows s x s blocks from the top left, and no coarser grid.
+void expect_scale(const picture &p, int w, int h, int s) {
+    EXPECT_TRUE(blocky(p.px.data(), w, h, p.w, s)) << "not in " << s << " x " << s << " blocks";
+    EXPECT_FALSE(blocky(p.px.data(), w, h, p.w, 2 * s)) << "also in " << 2 * s << " blocks";
+    EXPECT_FALSE(blocky(p.px.data(), w, h, p.w, s + 1)) << "also in " << s + 1 << " blocks";
+    EXPECT_GT(colours(p, w, h), 4) << "a nearly uniform picture";
+}
+
+std::string program() { return std::string(PL_HOST_PROGRAM) + " --plugin " + PL_SAVER_PATH; }
+
+struct headless_case {
+    const char *name;
+    int w, h;
+    double device_scale;
+    int s;
+};
+
+class host_headless : public ::testing::TestWithParam<headless_case> {};
+
+TEST_P(host_headless, frames_in_blocks) {
+    const headless_case &c = GetParam();
+    std::string dir = temp_dir("frames");
+    ASSERT_FALSE(dir.empty());
+    std::ostringstream cmd;
+    cmd << program() << " --headless --size " << c.w << "x" << c.h << " --device-scale " << c.device_scale
+        << " --seconds 0.4 --every 5 --weather off --out " << dir;
+    ASSERT_EQ(run(cmd.str()), 0) << cmd.str();
+    int frames = 0;
+    for (int i = 0;; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%05d.png", i);
+        picture p;
+        if (!read_png(dir + name, &p)) break;
+        frames++;
+        EXPECT_EQ(p.w, c.w);
+        EXPECT_EQ(p.h, c.h);
+        expect_scale(p, p.w, p.h, c.s);
+        std::remove((dir + name).c_str());
+    }
+    // 0.4 s at 30 frames a second, every fifth one written: about three.
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 4);
+    rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(host, host_headless,
+                         ::testing::Values(headless_case{"s3_800x600", 800, 600, 1.0, 3},
+                                           headless_case{"s2_500x300", 500, 300, 1.0, 2},
+                                           headless_case{"s6_retina_1440x1080", 1440, 1080, 2.0, 6}),
+                         [](const ::testing::TestParamInfo<headless_case> &i) { return std::string(i.param.name); });
+
+TEST(host_program, help_lists_every_option) {
+    std::string dir = temp_dir("help");
+    std::string out = dir + "/help.txt";
+    ASSERT_EQ(run(std::string(PL_HOST_PROGRAM) + " --help > " + out), 0);
+    std::ifstream f(out);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string text = ss.str();
+    for (const char *opt : {"--window", "--root", "--window-id", "XSCREENSAVER_WINDOW", "--preview", "--headless",
+                            "--size", "--device-scale", "--seconds", "--every", "--out", "--weather", "--units",
+                            "--clock", "--plugin", "--no-shm", "LANG"})
+        EXPECT_NE(text.find(opt), std::string::npos) << opt;
+    std::remove(out.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(host_program, refuses_bad_options_and_a_missing_plugin) {
+    const std::string p = PL_HOST_PROGRAM;
+    EXPECT_EQ(run(p + " --frobnicate 2>/dev/null"), 2);
+    EXPECT_EQ(run(p + " --units K 2>/dev/null"), 2);
+    EXPECT_EQ(run(p + " --clock 13 2>/dev/null"), 2);
+    EXPECT_EQ(run(p + " --headless --size 10x 2>/dev/null"), 2);
+    EXPECT_EQ(run(p + " --headless --size 100x100 --out /tmp 2>/dev/null"), 2);  // no --seconds
+    EXPECT_EQ(run(p + " --plugin /nonexistent/pellowyn.so --headless --size 64x64 --seconds 1 --out /tmp 2>/dev/null"),
+              1);
+}
+
+// ---- Under Xvfb ----------------------------------------------------------------
+
+bool on_path(const char *prog) { return run(std::string("command -v ") + prog + " >/dev/null 2>&1") == 0; }
+
+pid_t spawn(const std::vector<std::string> &args, const char *display) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (display) setenv("DISPLAY", display, 1);
+        std::vector<char *> argv;
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_exit(pid_t pid, double timeout_s) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    int st = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+bool exists(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+class host_xvfb : public ::testing::Test {
+protected:
+    pid_t server = -1;
+    std::string display;
+    std::string dir;
+
+    void SetUp() override {
+        if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!on_path("import")) GTEST_SKIP() << "import (ImageMagick) is not installed";
+        // A free display number, then a private server on it.
+        for (int n = 90 + (int)(getpid() % 50); n < 400; n++) {
+            std::string sock = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (exists(sock) || exists(lock)) continue;
+            display = ":" + std::to_string(n);
+            server = spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-br"}, nullptr);
+            for (int i = 0; i < 250 && !exists(sock); i++) {
+                if (waitpid(server, nullptr, WNOHANG) == server) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (exists(sock)) break;
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = -1;
+        }
+        if (server < 0) GTEST_SKIP() << "could not start Xvfb";
+        dir = temp_dir("xvfb");
+    }
+
+    void TearDown() override {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            wait_exit(server, 5);
+        }
+        if (!dir.empty()) {
+            std::remove((dir + "/root.ppm").c_str());
+            rmdir(dir.c_str());
+        }
+    }
+
+    // Runs the program, captures the whole screen once it is showing, then
+    // asks it to stop.
+    picture run_and_capture(const std::vector<std::string> &args, const char *xs_window = nullptr) {
+        std::vector<std::string> all = {PL_HOST_PROGRAM, "--plugin", PL_SAVER_PATH, "--weather", "off", "--seconds",
+                                        "30"};
+        all.insert(all.end(), args.begin(), args.end());
+        if (xs_window)
+            setenv("XSCREENSAVER_WINDOW", xs_window, 1);
+        pid_t prog = spawn(all, display.c_str());
+        if (xs_window) unsetenv("XSCREENSAVER_WINDOW");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::string shot = dir + "/root.ppm";
+        int cap = run("import -display " + display + " -window root -depth 8 ppm:" + shot + " 2>/dev/null");
+        // A stop request ends the program cleanly.
+        kill(prog, SIGTERM);
+        EXPECT_EQ(wait_exit(prog, 20), 0);
+        picture p;
+        EXPECT_EQ(cap, 0);
+        EXPECT_TRUE(read_ppm(shot, &p));
+        return p;
+    }
+};
+
+TEST_F(host_xvfb, window_shows_the_picture_in_blocks) {
+    // 640 x 480: s = 3, anchored at the window's top left at (0, 0).
+    picture p = run_and_capture({"--window", "--size", "640x480"});
+    ASSERT_EQ(p.w, 800);
+    ASSERT_EQ(p.h, 600);
+    expect_scale(p, 640, 480, 3);
+    // Outside the window the screen stays black.
+    EXPECT_EQ(p.px[(size_t)550 * p.w + 700], 0u);
+
+    // The same with plain image puts instead of shared memory.
+    picture q = run_and_capture({"--window", "--size", "640x480", "--no-shm"});
+    ASSERT_EQ(q.w, 800);
+    expect_scale(q, 640, 480, 3);
+}
+
+TEST_F(host_xvfb, root_and_xscreensaver_window) {
+    // The whole 800 x 600 screen: s = 3 (600 / 192 + 0.5 = 3.6).
+    picture p = run_and_capture({"--root"});
+    ASSERT_EQ(p.w, 800);
+    expect_scale(p, 800, 600, 3);
+
+    // XScreenSaver hands the window over in XSCREENSAVER_WINDOW.
+    std::string info = dir + "/root.txt";
+    ASSERT_EQ(run("DISPLAY=" + display + " xwininfo -root > " + info + " 2>/dev/null"), 0);
+    std::ifstream f(info);
+    std::string line, id;
+    while (std::getline(f, line))
+        if (line.find("Window id:") != std::string::npos) {
+            std::istringstream ls(line.substr(line.find("Window id:") + 10));
+            ls >> id;
+        }
+    std::remove(info.c_str());
+    ASSERT_FALSE(id.empty());
+    picture q = run_and_capture({}, id.c_str());
+    expect_scale(q, 800, 600, 3);
+}
+
+}  // namespace
+
+#endif  // PL_HOST_PROGRAM
