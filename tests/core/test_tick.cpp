@@ -137,6 +137,24 @@ TEST_F(CameraTest, ColumnFollowsTheHero) {
     EXPECT_EQ(W->cam_x, 123456.0 - 96.0);
 }
 
+TEST_F(TickTest, GuestsMoveAgainstThePreviousCameraColumn) {
+    // A UFO heading right, 81 px past the right edge of the canvas as it
+    // stood before this step: freed. Measured against the camera after the
+    // hero's 3 px of walking it would be only 78 px out and stay.
+    ASSERT_EQ(W->mode, PL_MODE_WALK);
+    ASSERT_EQ(W->speed, 30.0f);
+    pl_step(W, 0.0);
+    const f64 fc0 = std::floor(W->cam_x);
+    pl_guest &g = W->guests[0];
+    g.kind = PL_GUEST_UFO;
+    g.dir = 1;
+    g.life = 60.0f;
+    g.x = fc0 + (f64)W->w + 81.0;
+    pl_step(W, 0.1);
+    EXPECT_GT(std::floor(W->cam_x), fc0);
+    EXPECT_EQ(g.kind, 0);
+}
+
 // ---- Whole runs ----------------------------------------------------------------------
 
 TEST(TickRun, SameSeedAndStepsGiveTheSameWorld) {
