@@ -313,3 +313,72 @@ TEST_F(FrameTest, YearTowerMovesWithTheCameraRows) {
     for (i32 y = 0; y + 7 < W->h; ++y)
         for (i32 x = 0; x < W->w; ++x) ASSERT_EQ(at(W, x, y + 7), a[(size_t)y * W->w + x]) << x << "," << y;
 }
+
+// ---- Motion of the sky layers ------------------------------------------------
+
+namespace {
+// Compares two canvases with the second shifted left by `shift` columns.
+void expect_shifted(const std::vector<u32> &a, const pl_world *W, i32 shift) {
+    for (i32 y = 0; y < W->h; ++y)
+        for (i32 x = 0; x + shift < W->w; ++x)
+            ASSERT_EQ(at(W, x, y), a[(size_t)y * W->w + x + shift]) << x << "," << y;
+}
+}  // namespace
+
+// Stars scroll at 0.02 and planets at 0.12 of the camera.
+TEST_F(FrameTest, StarsAndPlanetsScrollWithParallax) {
+    set_f32(W, PW_STARS, 1.0f);
+    W->t = 42.0;
+    W->cam_x = 110000.0;
+    fill(W, 0);
+    draw_stars(W);
+    std::vector<u32> a(W->px, W->px + W->w * W->h);
+    W->cam_x = 110000.0 + 550.0;  // 11 star columns
+    fill(W, 0);
+    draw_stars(W);
+    expect_shifted(a, W, 11);
+
+    W->cam_dy = 150;
+    for (f64 base : {100000.0, 104000.0, 108000.0, 112000.0}) {
+        W->cam_x = base;
+        fill(W, 0);
+        draw_planets(W);
+        std::vector<u32> p(W->px, W->px + W->w * W->h);
+        W->cam_x = base + 100.0;  // 12 planet columns
+        fill(W, 0);
+        draw_planets(W);
+        expect_shifted(p, W, 12);
+    }
+}
+
+// The shooting star of a 9-second slot flies for 0.7 s from its own start
+// and brightens the pixels it crosses; outside that window it is absent.
+TEST_F(FrameTest, ShootingStarWindow) {
+    const f64 slot = 20.0;
+    u32 H = cell_hash(salt_key(W->seed, 0x5007u), (i32)slot);
+    f64 start = 9.0 * slot + 2.0 + 4.0 * (f64)hash01(H, 0);
+    for (f64 a : {0.05, 0.35, 0.69}) {
+        W->t = start + a;
+        fill(W, 0x101010u);
+        draw_meteors(W);
+        EXPECT_GT((int64_t)W->w * W->h - count(W, 0x101010u), 3) << a;
+        for (i32 i = 0; i < W->w * W->h; ++i) ASSERT_GE(W->px[i] & 0xFF, 0x10u);
+    }
+    for (f64 a : {-0.01, 0.71, 3.0}) {
+        W->t = start + a;
+        fill(W, 0x101010u);
+        draw_meteors(W);
+        EXPECT_EQ(count(W, 0x101010u), (int64_t)W->w * W->h) << a;
+    }
+    // The trail keeps its place on the screen when the camera pans (rows
+    // are truncated toward zero, so this holds while they stay positive).
+    W->t = start + 0.3;
+    W->cam_dy = 0;
+    fill(W, 0x101010u);
+    draw_meteors(W);
+    std::vector<u32> level(W->px, W->px + W->w * W->h);
+    W->cam_dy = -25;
+    fill(W, 0x101010u);
+    draw_meteors(W);
+    EXPECT_TRUE(std::equal(level.begin(), level.end(), W->px));
+}
