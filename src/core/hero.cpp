@@ -123,7 +123,7 @@ void step_rocket(pl_world *W, f32 dt) {
             f64 x = W->hero_x + (f64)((rng01(W) - 0.5f) * 8.0f);
             f32 vx = (rng01(W) - 0.5f) * 50.0f;
             f32 vy = -(8.0f * rng01(W) + 4.0f);
-            hero_emit(W, PK_SMOKE, 0xE8E8F0u, x, W->hero_y - 2.0f, vx, vy, 0.7f);
+            part_emit(W, PK_SMOKE, 0xE8E8F0u, x, W->hero_y - 2.0f, vx, vy, 0.7f);
         }
         if (W->t_state >= 2.8f) {
             set_state(W, PL_ROCKET_ASCENT);
@@ -139,7 +139,7 @@ void step_rocket(pl_world *W, f32 dt) {
             f64 x = W->hero_x + (f64)((rng01(W) - 0.5f) * 6.0f);
             f32 vx = (rng01(W) - 0.5f) * 14.0f;
             f32 vy = 10.0f * rng01(W) + 6.0f;
-            hero_emit(W, PK_SMOKE, 0xFFFFFFu, x, W->hero_y + 14.0f, vx, vy, 0.8f);
+            part_emit(W, PK_SMOKE, 0xFFFFFFu, x, W->hero_y + 14.0f, vx, vy, 0.8f);
         }
         if (W->alt >= T) {
             W->alt = T;
@@ -161,7 +161,7 @@ void step_rocket(pl_world *W, f32 dt) {
         if (W->t_fx <= 0.0f) {
             W->t_fx = 0.06f;
             f32 y = W->hero_y - 10.0f + (rng01(W) - 0.5f) * 3.0f;
-            hero_emit(W, PK_GLINT, 0xFFE45Eu, W->hero_x - 14.0, y, -20.0f, 0.0f, 0.6f);
+            part_emit(W, PK_GLINT, 0xFFE45Eu, W->hero_x - 14.0, y, -20.0f, 0.0f, 0.6f);
         }
         if (W->t_state >= W->dur) set_state(W, PL_ROCKET_TILT_BACK);
         break;
@@ -183,7 +183,7 @@ void step_rocket(pl_world *W, f32 dt) {
             W->t_fx = 0.05f;
             f64 x = W->hero_x + (f64)((rng01(W) - 0.5f) * 6.0f);
             f32 vx = (rng01(W) - 0.5f) * 20.0f;
-            hero_emit(W, PK_SMOKE, 0xFFFFFFu, x, W->hero_y + 14.0f, vx, 4.0f, 0.5f);
+            part_emit(W, PK_SMOKE, 0xFFFFFFu, x, W->hero_y + 14.0f, vx, 4.0f, 0.5f);
         }
         if (W->alt <= 0.0f) {
             W->alt = 0.0f;
@@ -252,7 +252,7 @@ void step_dig(pl_world *W, f32 dt) {
             f32 vx = -(22.0f * rng01(W) + 22.0f);
             f32 vy = (rng01(W) - 0.5f) * 30.0f;
             u32 col = rng01(W) < 0.5f ? W->pal[PW_DIRT2] : W->pal[PW_DIRT0];
-            hero_emit(W, PK_DIRT, col, W->hero_x + 20.0, y, vx, vy, 0.5f);
+            part_emit(W, PK_DIRT, col, W->hero_x + 20.0, y, vx, vy, 0.5f);
         }
         if (W->t_state >= W->dur) set_state(W, PL_DIG_RISE);
         break;
@@ -292,7 +292,7 @@ void step_ride_fx(pl_world *W, f32 dt) {
             f32 vx = -(8.0f * rng01(W) + 10.0f);
             f32 vy = (rng01(W) - 0.3f) * 8.0f;
             u32 col = cols[(i32)(3.0f * rng01(W)) % 3];
-            hero_emit(W, PK_GLINT, col, W->hero_x - 15.0, y, vx, vy, 0.8f);
+            part_emit(W, PK_GLINT, col, W->hero_x - 15.0, y, vx, vy, 0.8f);
         }
         break;
     case PL_MODE_JETPACK:
@@ -300,7 +300,7 @@ void step_ride_fx(pl_world *W, f32 dt) {
             W->t_fx = 0.045f;
             f32 vx = 4.0f * rng01(W) - 6.0f;
             f32 vy = 8.0f * rng01(W) + 14.0f;
-            hero_emit(W, PK_SMOKE, 0xD8D8E4u, W->hero_x - 8.0, W->hero_y - 2.0f, vx, vy, 0.6f);
+            part_emit(W, PK_SMOKE, 0xD8D8E4u, W->hero_x - 8.0, W->hero_y - 2.0f, vx, vy, 0.6f);
         }
         break;
     case PL_MODE_FLYING_CAR:
@@ -311,11 +311,11 @@ void step_ride_fx(pl_world *W, f32 dt) {
             for (f64 x : xs) {
                 f32 vx = (rng01(W) - 0.5f) * 10.0f;
                 f32 vy = 8.0f * rng01(W) + 18.0f;
-                hero_emit(W, PK_EMBER, 0xFFA030u, x, W->hero_y - 1.0f, vx, vy, 0.4f);
+                part_emit(W, PK_EMBER, 0xFFA030u, x, W->hero_y - 1.0f, vx, vy, 0.4f);
             }
         } else if (W->speed > 20.0f) {
             W->t_fx = 0.12f;
-            hero_emit(W, PK_SMOKE, 0xC8C8D4u, W->hero_x - 15.0, W->hero_y - 3.0f, -10.0f, -4.0f, 0.5f);
+            part_emit(W, PK_SMOKE, 0xC8C8D4u, W->hero_x - 15.0, W->hero_y - 3.0f, -10.0f, -4.0f, 0.5f);
         }
         break;
     case PL_MODE_VEHICLE:
@@ -325,7 +325,7 @@ void step_ride_fx(pl_world *W, f32 dt) {
         if (W->alt > 2.0f && W->t_fx <= 0.0f) {
             W->t_fx = 0.18f;
             f64 x = W->hero_x + (f64)((rng01(W) - 0.5f) * 26.0f);
-            hero_emit(W, PK_SPARKLE, 0xFFFFFFu, x, W->hero_y - 8.0f, -6.0f, 6.0f, 0.7f);
+            part_emit(W, PK_SPARKLE, 0xFFFFFFu, x, W->hero_y - 8.0f, -6.0f, 6.0f, 0.7f);
         }
         break;
     case PL_MODE_BALLOON:
@@ -382,22 +382,7 @@ void step_tail(pl_world *W, f32 dt) {
 
 }  // namespace
 
-// ---- Shared helpers -------------------------------------------------------------------
-
-void hero_emit(pl_world *W, i32 kind, u32 col, f64 x, f32 y, f32 vx, f32 vy, f32 life) {
-    for (pl_particle &p : W->parts) {
-        if (p.life > 0.0f) continue;
-        p.x = x;
-        p.y = y;
-        p.vx = vx;
-        p.vy = vy;
-        p.life = life;
-        p.life0 = life;
-        p.kind = kind;
-        p.col = col;
-        return;
-    }
-}
+// ---- Next-mode pick --------------------------------------------------------------------
 
 i32 pick_next_mode(pl_world *W) {
     f32 wt[12];
@@ -450,7 +435,7 @@ void end_mode(pl_world *W) {
             f64 x = W->hero_x + (f64)((rng01(W) - 0.5f) * 14.0f);
             f32 vx = (rng01(W) - 0.5f) * 30.0f;
             f32 vy = -(16.0f * rng01(W) + 10.0f);
-            hero_emit(W, PK_SPARKLE, 0xFFFFFFu, x, W->hero_y - 8.0f, vx, vy, 0.6f);
+            part_emit(W, PK_SPARKLE, 0xFFFFFFu, x, W->hero_y - 8.0f, vx, vy, 0.6f);
         }
     } else {
         poof(W, W->hero_x, W->hero_y);

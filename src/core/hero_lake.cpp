@@ -152,12 +152,12 @@ void motor_wake(pl_world *W) {
     switch (W->boat) {
     case PL_BOAT_TUG: {
         W->t_fx = 0.22f;
-        hero_emit(W, PK_SMOKE, 0x3A3A46u, xs + 12.0, g - 22.0f, -(0.1f * s + 3.0f), -14.0f, 0.9f);
+        part_emit(W, PK_SMOKE, 0x3A3A46u, xs + 12.0, g - 22.0f, -(0.1f * s + 3.0f), -14.0f, 0.9f);
         f32 vy = -(4.0f * rng01(W) + 3.0f);
-        hero_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g + 1.0f, -(0.2f * s + 5.0f), vy, 0.5f);
+        part_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g + 1.0f, -(0.2f * s + 5.0f), vy, 0.5f);
         if (s > 8.0f) {
             vy = -(7.0f * rng01(W) + 9.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xb, g, 0.1f * s, vy, 0.4f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xb, g, 0.1f * s, vy, 0.4f);
         }
         break;
     }
@@ -166,11 +166,11 @@ void motor_wake(pl_world *W) {
         if (s > 12.0f) {
             f32 vx = -(0.35f * s + 10.0f * rng01(W));
             f32 vy = -(34.0f * rng01(W) + 28.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g, vx, vy, 0.55f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g, vx, vy, 0.55f);
             vy = -(22.0f * rng01(W) + 16.0f);
-            hero_emit(W, PK_SPLASH, 0xDDF3FFu, xs + 2.0, g, -0.2f * s, vy, 0.5f);
+            part_emit(W, PK_SPLASH, 0xDDF3FFu, xs + 2.0, g, -0.2f * s, vy, 0.5f);
             vy = -(12.0f * rng01(W) + 10.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xb, g, 0.1f * s, vy, 0.35f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xb, g, 0.1f * s, vy, 0.35f);
         }
         break;
     case PL_BOAT_SPEEDBOAT:
@@ -178,9 +178,9 @@ void motor_wake(pl_world *W) {
         if (s > 10.0f) {
             f32 vx = -(0.3f * s + 8.0f * rng01(W));
             f32 vy = -(18.0f * rng01(W) + 10.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g, vx, vy, 0.5f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g, vx, vy, 0.5f);
             vy = -(14.0f * rng01(W) + 8.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xb - 6.0, g, 0.12f * s, vy, 0.4f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xb - 6.0, g, 0.12f * s, vy, 0.4f);
         }
         break;
     case PL_BOAT_DUCK: {
@@ -188,17 +188,17 @@ void motor_wake(pl_world *W) {
         f64 x = W->hero_x + (rng01(W) < 0.5f ? -12.0 : 12.0);
         f32 vx = (rng01(W) - 0.5f) * 6.0f;
         f32 vy = -(4.0f * rng01(W) + 4.0f);
-        hero_emit(W, PK_SPLASH, 0xFFFFFFu, x, g + 1.0f, vx, vy, 0.4f);
+        part_emit(W, PK_SPLASH, 0xFFFFFFu, x, g + 1.0f, vx, vy, 0.4f);
         break;
     }
     case PL_BOAT_SHIP:
         W->t_fx = 0.3f;
-        hero_emit(W, PK_SMOKE, 0xD0D0DAu, W->hero_x - 2.0, g - 31.0f, -(0.1f * s + 3.0f), -10.0f, 1.2f);
+        part_emit(W, PK_SMOKE, 0xD0D0DAu, W->hero_x - 2.0, g - 31.0f, -(0.1f * s + 3.0f), -10.0f, 1.2f);
         if (s > 5.0f) {
             f32 vy = -(5.0f * rng01(W) + 3.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g + 1.0f, -(0.2f * s + 6.0f), vy, 0.55f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xs, g + 1.0f, -(0.2f * s + 6.0f), vy, 0.55f);
             vy = -(8.0f * rng01(W) + 8.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, xb, g, 0.1f * s, vy, 0.4f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, xb, g, 0.1f * s, vy, 0.4f);
         }
         break;
     default:
@@ -286,10 +286,10 @@ void step_sailboat(pl_world *W, f32 dt) {
         const f32 g = (f32)W->ground_y;
         W->t_fx = 0.06f;
         f32 vy = -(4.0f * rng01(W) + 3.0f);
-        hero_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 17.0, g + 1.0f, -(0.15f * W->speed + 6.0f), vy, 0.55f);
+        part_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 17.0, g + 1.0f, -(0.15f * W->speed + 6.0f), vy, 0.55f);
         if (W->speed > 14.0f) {
             vy = -(10.0f * rng01(W) + 10.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x + 18.0, g, 0.12f * W->speed, vy, 0.4f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x + 18.0, g, 0.12f * W->speed, vy, 0.4f);
         }
     }
 }
@@ -390,7 +390,7 @@ void step_sub(pl_world *W, f32 dt) {
         if (W->t_fx <= 0.0f) {
             W->t_fx = 0.07f;
             f32 vx = -(6.0f * rng01(W) + 8.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 22.0, g, vx, -6.0f, 0.5f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 22.0, g, vx, -6.0f, 0.5f);
         }
         if (W->hero_x >= W->lake_x1 - 14.0) {
             poof(W, W->hero_x, g);
@@ -470,50 +470,50 @@ void vehicle_exhaust(pl_world *W) {
         break;
     case PL_VEH_MOTORBIKE:
         W->t_fx = 0.11f;
-        hero_emit(W, PK_SMOKE, 0xC8C8D4u, x0 - 1.0, y - 3.0f, -9.0f, -3.0f, 0.5f);
+        part_emit(W, PK_SMOKE, 0xC8C8D4u, x0 - 1.0, y - 3.0f, -9.0f, -3.0f, 0.5f);
         break;
     case PL_VEH_ROADSTER:
         W->t_fx = 0.16f;
-        hero_emit(W, PK_SMOKE, 0xC8C8D4u, x0 - 1.0, y - 3.0f, -9.0f, -3.0f, 0.5f);
+        part_emit(W, PK_SMOKE, 0xC8C8D4u, x0 - 1.0, y - 3.0f, -9.0f, -3.0f, 0.5f);
         break;
     case PL_VEH_EV:
         W->t_fx = 0.12f;
-        if (s > 30.0f) hero_emit(W, PK_GLINT, 0x7FF0FFu, x0 - 1.0, y - 4.0f, -12.0f, 0.0f, 0.4f);
+        if (s > 30.0f) part_emit(W, PK_GLINT, 0x7FF0FFu, x0 - 1.0, y - 4.0f, -12.0f, 0.0f, 0.4f);
         break;
     case PL_VEH_CAR:
         W->t_fx = 0.15f;
-        hero_emit(W, PK_SMOKE, 0xB8B8C4u, x0 - 1.0, y - 3.0f, -10.0f, -3.0f, 0.55f);
-        if (s > 30.0f) hero_emit(W, PK_DUST, 0xD8C8A8u, x0 + 8.0, y - 1.0f, -14.0f, -5.0f, 0.4f);
+        part_emit(W, PK_SMOKE, 0xB8B8C4u, x0 - 1.0, y - 3.0f, -10.0f, -3.0f, 0.55f);
+        if (s > 30.0f) part_emit(W, PK_DUST, 0xD8C8A8u, x0 + 8.0, y - 1.0f, -14.0f, -5.0f, 0.4f);
         break;
     case PL_VEH_FORKLIFT:
         W->t_fx = 0.2f;
-        hero_emit(W, PK_SMOKE, 0xC8C8D4u, x0 + 4.0, y - 12.0f, -4.0f, -7.0f, 0.5f);
+        part_emit(W, PK_SMOKE, 0xC8C8D4u, x0 + 4.0, y - 12.0f, -4.0f, -7.0f, 0.5f);
         break;
     case PL_VEH_SEMI:
         W->t_fx = 0.1f;
-        hero_emit(W, PK_SMOKE, 0x4A4A56u, x0 + 60.0, y - 28.0f, -4.0f, -16.0f, 0.9f);
-        hero_emit(W, PK_SMOKE, 0x5A5A66u, x0 + 62.0, y - 27.0f, -3.0f, -14.0f, 0.8f);
+        part_emit(W, PK_SMOKE, 0x4A4A56u, x0 + 60.0, y - 28.0f, -4.0f, -16.0f, 0.9f);
+        part_emit(W, PK_SMOKE, 0x5A5A66u, x0 + 62.0, y - 27.0f, -3.0f, -14.0f, 0.8f);
         break;
     case PL_VEH_BUS:
         W->t_fx = 0.14f;
-        hero_emit(W, PK_SMOKE, 0xA8A8B4u, x0 - 1.0, y - 4.0f, -10.0f, -2.0f, 0.6f);
+        part_emit(W, PK_SMOKE, 0xA8A8B4u, x0 - 1.0, y - 4.0f, -10.0f, -2.0f, 0.6f);
         break;
     case PL_VEH_SKATEBOARD:
         W->t_fx = 0.09f;
-        if (s > 14.0f) hero_emit(W, PK_DUST, 0xD8D8E0u, x0 + 4.0, y - 1.0f, -10.0f, -4.0f, 0.35f);
+        if (s > 14.0f) part_emit(W, PK_DUST, 0xD8D8E0u, x0 + 4.0, y - 1.0f, -10.0f, -4.0f, 0.35f);
         break;
     case PL_VEH_BALANCER:
         W->t_fx = 0.14f;
-        if (s > 14.0f) hero_emit(W, PK_DUST, 0xD8D8E0u, x0 + 6.0, y - 1.0f, -8.0f, -3.0f, 0.35f);
+        if (s > 14.0f) part_emit(W, PK_DUST, 0xD8D8E0u, x0 + 6.0, y - 1.0f, -8.0f, -3.0f, 0.35f);
         break;
     case PL_VEH_JEEP: {
         W->t_fx = 0.06f;
         f32 vx = -(8.0f * rng01(W) + 16.0f);
         f32 vy = -(8.0f * rng01(W) + 6.0f);
-        hero_emit(W, PK_DUST, 0xC9AA78u, x0 + 7.0, y - 1.0f, vx, vy, 0.55f);
+        part_emit(W, PK_DUST, 0xC9AA78u, x0 + 7.0, y - 1.0f, vx, vy, 0.55f);
         if (s > 12.0f) {
             vy = -(8.0f * rng01(W) + 14.0f);
-            hero_emit(W, PK_DUST, 0xB89868u, x0 + 7.0, y - 1.0f, -10.0f, vy, 0.4f);
+            part_emit(W, PK_DUST, 0xB89868u, x0 + 7.0, y - 1.0f, -10.0f, vy, 0.4f);
         }
         break;
     }
@@ -588,7 +588,7 @@ void step_swim(pl_world *W, f32 dt) {
             if (W->alt > -0.5f && W->t_fx <= 0.0f) {
                 W->t_fx = 0.12f;
                 f32 vx = -(6.0f * rng01(W) + 8.0f);
-                hero_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 8.0, g, vx, -5.0f, 0.5f);
+                part_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 8.0, g, vx, -5.0f, 0.5f);
             }
         }
         if (W->t_state >= W->dur)
@@ -615,7 +615,7 @@ void step_swim(pl_world *W, f32 dt) {
         if (W->t_fx <= 0.0f) {
             W->t_fx = 0.08f;
             f32 vx = -(6.0f * rng01(W) + 8.0f);
-            hero_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 8.0, g, vx, -6.0f, 0.5f);
+            part_emit(W, PK_SPLASH, 0xFFFFFFu, W->hero_x - 8.0, g, vx, -6.0f, 0.5f);
         }
         if (W->hero_x >= W->lake_x1 - 14.0) {
             poof(W, W->hero_x, g);

@@ -99,9 +99,6 @@ inline void hero_ease(f32 *v, f32 target, f32 rate, f32 dt) {
     *v += (target - *v) * k;
 }
 
-// One particle in the first free pool slot; dropped when the pool is full.
-void hero_emit(pl_world *W, i32 kind, u32 col, f64 x, f32 y, f32 vx, f32 vy, f32 life);
-
 // The walking hero's choice of the next mode (1..11). Draws one number.
 i32 pick_next_mode(pl_world *W);
 
