@@ -43,6 +43,8 @@ inline f32 hash01(u32 key, u32 n) {
     return (f32)(lowbias32(key + 0x01234567u + n * 0x85EBCA6Bu) & 0xFFFFFFu) * (1.0f / 16777216.0f);
 }
 
+// Lattice noise in [0, 1) of period P px at world column x. Argument order:
+// mixer, period, column (value_noise(key, 210.0f, fx)).
 inline f32 value_noise(u32 m, f32 P, f32 x) {
     f32 q = x / P;
     f32 fl = std::floor(q);
