@@ -1,4 +1,5 @@
 // Lake-bed rocks and the diver's swim fin.
+#include <cmath>
 #include <cstddef>
 
 #include "underground/pl_underground.h"
@@ -10,16 +11,19 @@ inline void put(pl_world *W, i32 x, i32 y, u32 c) {
     if ((u32)x < (u32)W->w && (u32)yy < (u32)W->h) W->px[(size_t)yy * (size_t)W->w + (size_t)x] = c;
 }
 
-// Axis-aligned filled ellipse; rows at or below clip are left out.
+// Axis-aligned filled ellipse: every pixel with ((col - ex)/A)^2 +
+// ((row - ey)/B)^2 <= 1 over its bounding box; rows at or below clip are left
+// out. A zero or non-finite semi-axis draws nothing.
 void rock_ell(pl_world *W, i32 ex, i32 ey, f32 A, f32 B, i32 clip, u32 col) {
-    if (!(A > 0.0f) || !(B > 0.0f)) return;
-    i32 nx = (i32)A + 1, ny = (i32)B + 1;
+    const f32 aa = fabsf(A), ab = fabsf(B);
+    if (!(aa > 0.0f && aa < 1e6f) || !(ab > 0.0f && ab < 1e6f)) return;
+    const i32 nx = (i32)aa + 1, ny = (i32)ab + 1;
     for (i32 j = -ny; j <= ny; j++) {
-        i32 row = ey + j;
+        const i32 row = ey + j;
         if (row >= clip) break;
-        f32 v = (f32)j / B;
+        const f32 v = (f32)j / B;
         for (i32 i = -nx; i <= nx; i++) {
-            f32 u = (f32)i / A;
+            const f32 u = (f32)i / A;
             if (u * u + v * v <= 1.0f) put(W, ex + i, row, col);
         }
     }

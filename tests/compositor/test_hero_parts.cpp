@@ -202,11 +202,16 @@ TEST(DvRock, CutRowsAreLeftOut) {
 
 TEST(DvRock, TinyRocksStaySound) {
     Canvas c(30, 30);
-    // Inner semi-axes go negative: only the outer body is drawn.
+    // The core's semi-axes are -0.5: the same pixels as 0.5, its centre only.
     dv_rock(c.W.get(), 10, 10, 100, 1.0f, 1.0f);
-    for (auto &[p, col] : c.drawn()) EXPECT_TRUE(col == 0x45485Au || col == 0x8A8FA2u);
+    for (auto &[p, col] : c.drawn()) EXPECT_TRUE(std::abs(p.first - 10) <= 3 && std::abs(p.second - 10) <= 2);
+    EXPECT_EQ(c.at(9, 9), 0x6B6F7Eu);
     c.clear();
+    // Zero semi-axes: no body and no highlight (the core keeps its 1.5).
     dv_rock(c.W.get(), 10, 10, 100, 0.0f, 0.0f);
+    for (auto &[p, col] : c.drawn()) EXPECT_EQ(col, 0x6B6F7Eu);
+    c.clear();
+    dv_rock(c.W.get(), 10, 10, 100, NAN, 1e30f);
     EXPECT_TRUE(c.drawn().empty());
 }
 
