@@ -5,6 +5,7 @@
 // its centre lies inside it. Images are drawn nearest-neighbour.
 #include "plat_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,14 @@ void CGContextFillRect(CGContextRef c, CGRect rect) {
     const uint32_t a = to_byte(c->gs.fill[3]);
     if (a == 0) return;
     const uint32_t rgb[3] = {to_byte(c->gs.fill[0]), to_byte(c->gs.fill[1]), to_byte(c->gs.fill[2])};
+    if (a == 255) {
+        const uint32_t word = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+        for (int y = y0; y < y1; y++) {
+            uint32_t *dst = c->buf + (size_t)y * (size_t)c->stride;
+            std::fill(dst + x0, dst + x1, word);
+        }
+        return;
+    }
     for (int y = y0; y < y1; y++) {
         uint32_t *dst = c->buf + (size_t)y * (size_t)c->stride;
         for (int x = x0; x < x1; x++) {

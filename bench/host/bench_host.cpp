@@ -1,0 +1,144 @@
+// The cost of showing one frame at 1920 x 1080: the upscale of the logical
+// frame into the device buffer (black fill plus nearest-neighbour draw),
+// the put to the X server, and next to them the engine's own cost per frame
+// and a whole view frame through the plug-in.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "pl_engine.h"
+#include "pl_platform.h"
+
+namespace {
+
+constexpr int DEV_W = 1920, DEV_H = 1080;
+constexpr int S = 6, LW = 320, LH = 180;  // the scale and logical size chosen for 1920 x 1080
+
+void BM_upscale_1920x1080(benchmark::State &state) {
+    std::vector<uint32_t> logical((size_t)LW * LH);
+    for (size_t i = 0; i < logical.size(); i++) logical[i] = (uint32_t)(i * 2654435761u) & 0xFFFFFFu;
+    std::vector<uint32_t> device((size_t)DEV_W * DEV_H);
+    CGContextRef ctx = plat_context_create(device.data(), DEV_W, DEV_H, DEV_W, 1.0);
+    CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+    for (auto _ : state) {
+        CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, logical.data(), logical.size() * 4, nullptr);
+        CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+        CGContextSaveGState(ctx);
+        CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+        CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
+        CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
+        CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
+        CGContextRestoreGState(ctx);
+        CGImageRelease(img);
+        CGDataProviderRelease(p);
+        benchmark::DoNotOptimize(device.data());
+    }
+    CGColorSpaceRelease(cs);
+    plat_context_destroy(ctx);
+}
+BENCHMARK(BM_upscale_1920x1080)->Unit(benchmark::kMicrosecond);
+
+// Needs a display ($DISPLAY); MIT-SHM when arg is 1, plain puts when 0.
+void BM_put_1920x1080(benchmark::State &state) {
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        state.SkipWithError("no display");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const bool shm = state.range(0) != 0 && XShmQueryExtension(dpy);
+    if (state.range(0) != 0 && !shm) {
+        XCloseDisplay(dpy);
+        state.SkipWithError("no MIT-SHM");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    int scr = DefaultScreen(dpy);
+    Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, scr), 0, 0, DEV_W, DEV_H, 0, 0, 0);
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    Visual *vis = DefaultVisual(dpy, scr);
+    int depth = DefaultDepth(dpy, scr);
+    XShmSegmentInfo info{};
+    XImage *img;
+    if (shm) {
+        img = XShmCreateImage(dpy, vis, (unsigned)depth, ZPixmap, nullptr, &info, DEV_W, DEV_H);
+        info.shmid = shmget(IPC_PRIVATE, (size_t)img->bytes_per_line * DEV_H, IPC_CREAT | 0600);
+        info.shmaddr = img->data = static_cast<char *>(shmat(info.shmid, nullptr, 0));
+        XShmAttach(dpy, &info);
+        XSync(dpy, False);
+        shmctl(info.shmid, IPC_RMID, nullptr);
+    } else {
+        img = XCreateImage(dpy, vis, (unsigned)depth, ZPixmap, 0, nullptr, DEV_W, DEV_H, 32, 0);
+        img->data = static_cast<char *>(std::calloc((size_t)img->bytes_per_line, DEV_H));
+    }
+    for (auto _ : state) {
+        if (shm)
+            XShmPutImage(dpy, win, gc, img, 0, 0, 0, 0, DEV_W, DEV_H, False);
+        else
+            XPutImage(dpy, win, gc, img, 0, 0, 0, 0, DEV_W, DEV_H);
+        XSync(dpy, False);
+    }
+    if (shm) {
+        XShmDetach(dpy, &info);
+        XSync(dpy, False);
+        shmdt(info.shmaddr);
+    } else {
+        std::free(img->data);
+    }
+    img->data = nullptr;
+    XDestroyImage(img);
+    XFreeGC(dpy, gc);
+    XDestroyWindow(dpy, win);
+    XCloseDisplay(dpy);
+}
+BENCHMARK(BM_put_1920x1080)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The engine alone: one tick and one frame of a 320 x 180 world.
+void BM_engine_frame_320x180(benchmark::State &state) {
+    pl_world *W = pl_create(LW, LH, 12345u);
+    for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
+    for (auto _ : state) {
+        pl_step(W, 1.0 / 30.0);
+        pl_render(W);
+        benchmark::DoNotOptimize(pl_pixels(W));
+    }
+    pl_destroy(W);
+}
+BENCHMARK(BM_engine_frame_320x180)->Unit(benchmark::kMicrosecond);
+
+// A whole view frame through the plug-in: animateOneFrame and drawRect:.
+void BM_view_frame_1920x1080(benchmark::State &state) {
+    static void *plugin = dlopen(PL_SAVER_PATH, RTLD_NOW | RTLD_LOCAL);
+    Class cls = plugin ? objc_getClass("PellowynView") : nullptr;
+    if (!cls) {
+        state.SkipWithError("the plug-in did not load");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    std::vector<uint32_t> device((size_t)DEV_W * DEV_H);
+    CGContextRef ctx = plat_context_create(device.data(), DEV_W, DEV_H, DEV_W, 1.0);
+    plat_set_current_context(ctx);
+    id v = plat_init_view(plat_alloc(cls), CGRect{{0, 0}, {DEV_W, DEV_H}}, true);
+    for (auto _ : state) {
+        plat_view_animate(v);
+        plat_view_draw(v, plat_view_frame(v));
+    }
+    plat_release_view(v);
+    plat_set_current_context(nullptr);
+    plat_context_destroy(ctx);
+}
+BENCHMARK(BM_view_frame_1920x1080)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
