@@ -71,6 +71,7 @@ void pl_step_camera(pl_world *W, f32 dt) {
 }
 
 void pl_step(pl_world *W, f64 dt) {
+    if (!W) return;
     // 1-2. A stalled host never moves the world by more than 0.1 s; a
     // negative (or not-a-number) step moves nothing.
     dt = std::min(0.1, std::max(0.0, dt));

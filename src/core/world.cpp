@@ -112,6 +112,7 @@ void pl_destroy(pl_world *W) {
 }
 
 void pl_resize(pl_world *W, i32 w, i32 h) {
+    if (!W) return;
     w = clamp_side(w);
     h = clamp_side(h);
     if (w == W->w && h == W->h) return;
@@ -130,9 +131,10 @@ void pl_resize(pl_world *W, i32 w, i32 h) {
     std::memset(W->guests, 0, sizeof(W->guests));
 }
 
-u32 *pl_pixels(pl_world *W) { return W->px; }
-i32 pl_width(const pl_world *W) { return W->w; }
-i32 pl_height(const pl_world *W) { return W->h; }
+// A null world has no pixels and no size.
+u32 *pl_pixels(pl_world *W) { return W ? W->px : nullptr; }
+i32 pl_width(const pl_world *W) { return W ? W->w : 0; }
+i32 pl_height(const pl_world *W) { return W ? W->h : 0; }
 
 void pl_set_prefs(pl_world *W, i32 clock24, i32 fahrenheit) {
     if (!W) return;

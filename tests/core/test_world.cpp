@@ -197,9 +197,17 @@ TEST(World, SetPrefsStoresFlags) {
         EXPECT_EQ(w->clock24, c.e24);
         EXPECT_EQ(w->fahr, c.ef);
     }
+}
+
+TEST(World, NullWorldIsHarmless) {
     pl_set_prefs(nullptr, 1, 1);
     pl_set_weather(nullptr, 1, 2, 3, 4.0f);
     pl_destroy(nullptr);
+    pl_resize(nullptr, 100, 100);
+    pl_step(nullptr, 0.1);
+    EXPECT_EQ(pl_pixels(nullptr), nullptr);
+    EXPECT_EQ(pl_width(nullptr), 0);
+    EXPECT_EQ(pl_height(nullptr), 0);
 }
 
 TEST(World, SetWeatherStoresTheObservation) {
