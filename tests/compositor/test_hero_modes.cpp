@@ -384,6 +384,59 @@ TEST_F(HeroDraw, BalloonEnvelopeRowWidths) {
     }
 }
 
+TEST_F(HeroDraw, CarpetLiesFlatOnTheGround) {
+    W->mode = PL_MODE_CARPET;
+    W->alt = 2.0f;  // not airborne: no wave
+    auto px = snap(W, draw_hero);
+    auto at = [&](i32 x, i32 y) { return px[(size_t)y * W->w + x]; };
+    for (i32 c = 0; c < 30; c++) {
+        const i32 x = sx() - 15 + c;
+        const u32 body = c % 6 < 3 ? 0xA77BF0u : 0x7449C4u;
+        EXPECT_EQ(at(x, sy() - 4), 0xFFD23Fu) << c;
+        EXPECT_EQ(at(x, sy() - 3), c % 6 == 2 ? 0xE0508Au : body) << c;
+        EXPECT_EQ(at(x, sy() - 2), body) << c;
+        EXPECT_EQ(at(x, sy() - 1), 0xFFD23Fu) << c;
+        EXPECT_EQ(at(x, sy()), BG) << c;
+    }
+    for (i32 y = sy() - 3; y <= sy() - 1; y++) {
+        EXPECT_EQ(at(sx() - 16, y), 0xFFD23Fu);
+        EXPECT_EQ(at(sx() + 15, y), 0xFFD23Fu);
+    }
+    EXPECT_EQ(at(sx() - 16, sy() - 4), BG);
+}
+
+TEST_F(HeroDraw, FlamesOnlyWhileAirborneOrPreparing) {
+    struct {
+        i32 mode, phase;
+        f32 alt;
+        bool flame;
+    } cases[] = {
+        {PL_MODE_JETPACK, PL_FLIGHT_PREP, 0.0f, true},   {PL_MODE_JETPACK, PL_FLIGHT_AIR, 2.5f, true},
+        {PL_MODE_JETPACK, PL_FLIGHT_AIR, 2.0f, false},   {PL_MODE_JETPACK, PL_FLIGHT_LAND, 0.0f, false},
+    };
+    for (auto c : cases) {
+        W->mode = c.mode;
+        W->fly_phase = c.phase;
+        W->alt = c.alt;
+        auto px = snap(W, draw_hero);
+        i32 n = 0;
+        for (u32 p : px) n += p == 0xFFE45Eu;
+        EXPECT_EQ(n > 0, c.flame) << c.mode << " phase " << c.phase << " alt " << c.alt;
+    }
+    // The balloon's burner sits behind the hero's head; its top row shows
+    // (through the figure's glow) above the crown.
+    W->mode = PL_MODE_BALLOON;
+    auto burner_row = [&](i32 phase, f32 alt) {
+        W->fly_phase = phase;
+        W->alt = alt;
+        auto px = snap(W, draw_hero);
+        return px[(size_t)(sy() - 16) * W->w + sx()];
+    };
+    const u32 off = burner_row(PL_FLIGHT_LAND, 1.0f);
+    EXPECT_NE(burner_row(PL_FLIGHT_PREP, 0.0f), off);
+    EXPECT_EQ(burner_row(PL_FLIGHT_AIR, 2.0f), off);
+}
+
 TEST_F(HeroDraw, RidesGoThroughTheirPaintersWithoutTouchingTheCanvasFields) {
     // With the ride painters' canvas contract, the canvas is unchanged
     // after the call whatever they draw.
