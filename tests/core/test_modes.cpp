@@ -328,6 +328,75 @@ TEST_F(ModesFixture, FlyingCarRunsUpOnlyAfterItsPauseAndRollsOutAtEighteen) {
     EXPECT_TRUE(checked_roll);
 }
 
+// ---- Ride trails -----------------------------------------------------------------------
+
+TEST_F(ModesFixture, RideTrailsPerMode) {
+    struct Case {
+        i32 mode, fly_phase;
+        f32 alt, speed;
+        f32 t_fx;   // countdown after the burst (0: no burst)
+        i32 parts;  // particles emitted
+        i32 draws;  // random draws made
+        i32 kind;   // kind of the first particle
+        f32 dx;     // its column relative to the hero (NAN: drawn)
+        f32 dy;     // its row relative to the hero's feet (NAN: drawn)
+    };
+    const f32 DRAWN = NAN;
+    const Case cases[] = {
+        {PL_MODE_CARPET, PL_FLIGHT_AIR, 30, 52, 0.06f, 1, 4, PK_GLINT, -15, DRAWN},
+        {PL_MODE_CARPET, PL_FLIGHT_AIR, 2, 52, 0, 0, 0, 0, 0, 0},
+        {PL_MODE_JETPACK, PL_FLIGHT_AIR, 30, 74, 0.045f, 1, 2, PK_SMOKE, -8, -2},
+        {PL_MODE_JETPACK, PL_FLIGHT_PREP, 0, 0, 0.045f, 1, 2, PK_SMOKE, -8, -2},
+        {PL_MODE_JETPACK, PL_FLIGHT_LAND, 0, 0, 0, 0, 0, 0, 0, 0},
+        {PL_MODE_FLYING_CAR, PL_FLIGHT_AIR, 30, 64, 0.05f, 2, 4, PK_EMBER, -10, -1},
+        {PL_MODE_FLYING_CAR, PL_FLIGHT_LAND, 0, 30, 0.12f, 1, 0, PK_SMOKE, -15, -3},
+        {PL_MODE_FLYING_CAR, PL_FLIGHT_LAND, 0, 10, 0, 0, 0, 0, 0, 0},
+        {PL_MODE_WINGS, PL_FLIGHT_AIR, 30, 56, 0.18f, 1, 1, PK_SPARKLE, DRAWN, -8},
+        {PL_MODE_BALLOON, PL_FLIGHT_AIR, 30, 18, 0.5f, 0, 0, 0, 0, 0},
+        {PL_MODE_BALLOON, PL_FLIGHT_AIR, 1, 18, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        W->mode = c.mode;
+        W->fly_phase = c.fly_phase;
+        W->touched = c.fly_phase == PL_FLIGHT_LAND;
+        W->t_phase = W->t_roll = 0.0f;
+        W->dur = 100.0f;
+        W->alt = c.alt;
+        W->alt_v = 0.0f;
+        W->speed = c.speed;
+        W->t_blink = 100.0f;
+        W->hero_y = W->ground_at_hero - c.alt;
+        W->t_fx = 0.0f;
+        std::memset(W->parts, 0, sizeof(W->parts));
+        const u32 rng = W->rng;
+        const std::vector<f32> u = peek_draws(rng, 4);
+        const f32 y0 = W->hero_y;
+        step_glimmet(W, 0.0f);
+        EXPECT_EQ(W->t_fx, c.t_fx) << "mode " << c.mode << " alt " << c.alt;
+        EXPECT_EQ(live_particles(), c.parts) << "mode " << c.mode << " alt " << c.alt;
+        EXPECT_EQ(W->rng, state_after(rng, c.draws)) << "mode " << c.mode;
+        if (c.parts == 0) continue;
+        const pl_particle &p = W->parts[0];
+        EXPECT_EQ(p.kind, c.kind);
+        if (!std::isnan(c.dx)) { EXPECT_EQ(p.x, W->hero_x + c.dx) << "mode " << c.mode; }
+        if (!std::isnan(c.dy)) { EXPECT_EQ(p.y, y0 + c.dy) << "mode " << c.mode; }
+        if (c.mode == PL_MODE_CARPET) {
+            // Draws in the order row, vx, vy, colour.
+            static const u32 cols[3] = {0xFFD23Fu, 0xFF9EB5u, 0xFFFFFFu};
+            EXPECT_EQ(p.y, y0 - 2.0f + (u[0] - 0.5f) * 3.0f);
+            EXPECT_EQ(p.vx, -(8.0f * u[1] + 10.0f));
+            EXPECT_EQ(p.vy, (u[2] - 0.3f) * 8.0f);
+            EXPECT_EQ(p.col, cols[(i32)(3.0f * u[3]) % 3]);
+            EXPECT_EQ(p.life, 0.8f);
+        }
+        if (c.mode == PL_MODE_FLYING_CAR && c.alt > 2) {
+            EXPECT_EQ(W->parts[1].x, W->hero_x + 5.0);
+            EXPECT_EQ(p.vx, (u[0] - 0.5f) * 10.0f);
+            EXPECT_EQ(W->parts[1].vy, 8.0f * u[3] + 18.0f);
+        }
+    }
+}
+
 // ---- Rocket --------------------------------------------------------------------------
 
 TEST_F(ModesFixture, RocketClimbsToOrbitCruisesAndComesBack) {
