@@ -110,40 +110,62 @@ void draw_lake_water(pl_world *W) {
     u32 top = lerpc(pal_water1(W), w0, 0.45f);
     u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
     i32 ystart = W->ground_y > -W->cam_dy ? W->ground_y : -W->cam_dy;
-    for (i32 i = 0; i < W->w; ++i) {
-        i32 wx = wx0 + i;
-        i32 gh = ground_h(W, wx);
-        if (gh >= 0) continue;
-        i32 gy = W->ground_y - gh;
-        // The band colour changes every 5 rows and each caustic factor every
-        // 3 or 4 rows: keep the last value of each instead of recomputing.
-        i32 band = -1, q3 = INT32_MIN, q4 = INT32_MIN;
-        u32 base = 0;
-        f32 s3 = 0.0f, s4 = 0.0f;
-        for (i32 y = ystart; y < gy && y + W->cam_dy < W->h; ++y) {
+
+    // The caustic factors depend on wx + d/3 and wx - d/4 only, so each
+    // chunk of columns tabulates them once over the range of those sums;
+    // rows are then painted left to right.
+    constexpr i32 CH = 256, QMAX = 1024;
+    i32 gys[CH];
+    f32 S3[CH + QMAX], S4[CH + QMAX];
+    for (i32 c0 = 0; c0 < W->w; c0 += CH) {
+        i32 n = W->w - c0 < CH ? W->w - c0 : CH;
+        i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
+        for (i32 i = 0; i < n; ++i) {
+            i32 gh = ground_h(W, wx0 + c0 + i);
+            gys[i] = gh < 0 ? W->ground_y - gh : INT32_MIN;
+            if (gys[i] > bottom) bottom = gys[i];
+        }
+        if (bottom <= ystart) continue;
+        i32 yend = bottom < W->h - W->cam_dy ? bottom : W->h - W->cam_dy;
+        i32 dmax = yend - 1 - W->ground_y;
+        i32 q3max = dmax / 3, q4max = dmax / 4;
+        bool tab = q3max < QMAX && q4max < QMAX;
+        i32 base = wx0 + c0;
+        if (tab) {
+            for (i32 k = 0; k < n + q3max; ++k) S3[k] = std::sin((f32)(base + k) * 0.075f + phase1);
+            for (i32 k = 0; k < n + q4max; ++k) S4[k] = std::sin((f32)(base - q4max + k) * 0.031f + phase2);
+        }
+        i32 band = -1;
+        u32 bandc = 0;
+        for (i32 y = ystart; y < yend; ++y) {
             i32 d = y - W->ground_y;
             if (d / 5 != band) {
                 band = d / 5;
                 f32 k = (f32)(5 * band) / kscale;
                 k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
-                base = k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
+                bandc = k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
             }
-            u32 c = base;
-            if (d / 3 != q3) {
-                q3 = d / 3;
-                s3 = std::sin((f32)(wx + q3) * 0.075f + phase1);
+            i32 q3 = d / 3, q4 = d / 4;
+            f32 fade = 1.0f - (f32)d / depth_fade;
+            // Residue of 13d + 7wx + glint_step modulo 17 at the chunk's first
+            // column; each column further adds 7.
+            i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
+            if (g < 0) g += 17;
+            u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
+            for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
+                if (y >= gys[i]) continue;
+                i32 wx = base + i;
+                f32 s3 = tab ? S3[i + q3] : std::sin((f32)(wx + q3) * 0.075f + phase1);
+                f32 s4 = tab ? S4[i - q4 + q4max] : std::sin((f32)(wx - q4) * 0.031f + phase2);
+                f32 s = s3 * s4;
+                u32 c = bandc;
+                if (s > 0.25f) {
+                    f32 a = (s - 0.25f) * 0.3f * fade;
+                    if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
+                }
+                if (d <= 13 && g == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
+                row[i] = c;
             }
-            if (d / 4 != q4) {
-                q4 = d / 4;
-                s4 = std::sin((f32)(wx - q4) * 0.031f + phase2);
-            }
-            f32 s = s3 * s4;
-            if (s > 0.25f) {
-                f32 a = (s - 0.25f) * 0.3f * (1.0f - (f32)d / depth_fade);
-                if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
-            }
-            if (d <= 13 && (13 * (int64_t)d + 7 * (int64_t)wx + glint_step) % 17 == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
-            W->px[(int64_t)(y + W->cam_dy) * W->w + i] = c;
         }
     }
 }
