@@ -1,5 +1,6 @@
 // The world's lifecycle: creation with its seeded initial state, resizing,
 // destruction, pixel access and the preference and weather inputs.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,21 @@ u32 *alloc_pixels(i32 w, i32 h) { return (u32 *)std::calloc((size_t)w * (size_t)
 
 i32 ground_row(i32 h) { return (i32)(0.76f * (f32)h); }
 i32 hero_column(i32 w) { return (i32)(0.3f * (f32)w); }
+
+// The row the hero stands on at column X after a resize: the terrain, the
+// deck of a pier, or the water surface while a lake ride is under way (the
+// rows the tick's ground following settles on).
+i32 surface_row(const pl_world *W, i32 X) {
+    i32 g = W->ground_y - ground_h(W, X);
+    const f64 x = W->hero_x;
+    if (W->lake_on && W->pier > 0 &&
+        ((x >= W->lake_x0 - 12.0 && x <= W->lake_x0 + (f64)W->pier) ||
+         (x >= W->lake_x1 - (f64)W->pier && x <= W->lake_x1 + 12.0)))
+        g = std::min(g, W->ground_y - 3);
+    if ((W->mode == PL_MODE_SUB || W->mode == PL_MODE_BOAT || W->mode == PL_MODE_SWIM) && W->mstate > 0)
+        g = W->ground_y;
+    return g;
+}
 
 }  // namespace
 
@@ -125,7 +141,7 @@ void pl_resize(pl_world *W, i32 w, i32 h) {
     W->ground_y = ground_row(h);
     W->hero_sx = hero_column(w);
     const f64 fx = std::floor(W->hero_x);
-    W->ground_at_hero = (f32)(W->ground_y - ground_h(W, (i32)(int64_t)fx));
+    W->ground_at_hero = (f32)surface_row(W, (i32)(int64_t)fx);
     W->hero_y = W->ground_at_hero - W->alt;
     W->cam_x = fx - (f64)W->hero_sx;
     std::memset(W->guests, 0, sizeof(W->guests));

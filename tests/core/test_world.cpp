@@ -267,4 +267,39 @@ TEST(World, ResizeRederivesTheCanvasAndClearsGuests) {
     for (i32 i = 0; i < 400 * 250; ++i) ASSERT_EQ(w->px[i], 0u);
 }
 
+TEST(World, ResizeDuringALakeRideKeepsTheHeroAtTheSurface) {
+    ScopedClock clock;
+    WorldPtr w = make_world(320, 192, 11);
+    w->lake_on = 1;
+    w->lake_x0 = w->hero_x - 200.0;
+    w->lake_x1 = w->hero_x + 400.0;
+    w->lake_max_depth = 120.0f;
+    w->lake_seed = 5;
+    ASSERT_GT(lake_depth(w.get(), (i32)w->hero_x), 0);
+    w->mode = PL_MODE_SUB;
+    w->mstate = PL_SUB_CRUISE;
+    w->alt = -40.0f;
+    pl_resize(w.get(), 400, 250);
+    EXPECT_EQ(w->ground_at_hero, 190.0f);
+    EXPECT_EQ(w->hero_y, 230.0f);
+    // Still walking toward the water: the ground under the hero.
+    w->mstate = 0;
+    w->alt = 0.0f;
+    pl_resize(w.get(), 320, 192);
+    EXPECT_EQ(w->ground_at_hero, (f32)(145 - ground_h(w.get(), (i32)w->hero_x)));
+}
+
+TEST(World, ResizeOnAPierStandsOnTheDeck) {
+    ScopedClock clock;
+    WorldPtr w = make_world(320, 192, 11);
+    w->lake_on = 1;
+    w->pier = 40;
+    w->lake_x0 = w->hero_x - 10.0;
+    w->lake_x1 = w->hero_x + 400.0;
+    w->lake_max_depth = 80.0f;
+    w->mode = PL_MODE_BOAT;
+    pl_resize(w.get(), 400, 250);
+    EXPECT_EQ(w->ground_at_hero, 187.0f);
+}
+
 }  // namespace
