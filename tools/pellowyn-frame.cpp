@@ -6,7 +6,7 @@
 //
 // The world is created for the given seed and logical size with the
 // calendar fixed to --date (the clock stands still at that moment), the
-// mode M is started right after creation when given, the world is stepped
+// mode M (1..11; 0 is the walk) is started right after creation, the world is stepped
 // T seconds at 1/30 s, and then N frames are written K steps apart as
 // PREFIX-0000.png, PREFIX-0001.png, ... each pixel a S x S block.
 #include <cmath>
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
             return usage();
         ++i;
     }
-    if (frames < 1 || every < 0 || scale < 1 || seconds < 0.0) return usage();
+    if (frames < 1 || every < 0 || scale < 1 || seconds < 0.0 || mode > PL_MODE_SWIM || w < 1 || h < 1) return usage();
 
     if (date) {
         std::memset(&g_date, 0, sizeof g_date);
