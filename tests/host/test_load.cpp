@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct load_case {
     int clock24, fahr, weather_on;
     const char *cc;
 };
+
+void PrintTo(const load_case &c, std::ostream *os) { *os << c.name; }
 
 std::vector<load_case> load_cases() {
     return {
@@ -127,6 +130,7 @@ class load_stops : public ::testing::TestWithParam<const char *> {};
 TEST_P(load_stops, no_class_without) {
     plat_pref_clear();
     plat_pref_set_string(nullptr, "AppleLocale", "de_DE");
+    saver();  // the first load of this process is behind us
     const long classes = plat_get_stats()->classes_allocated;
     pl_host_settings st = fresh_load({GetParam()});
     EXPECT_EQ(st.off, -1);
@@ -141,7 +145,8 @@ TEST_P(load_stops, no_class_without) {
 INSTANTIATE_TEST_SUITE_P(host, load_stops,
                          ::testing::Values("objc_getClass", "sel_registerName", "objc_msgSend", "objc_msgSendSuper",
                                            "CGColorSpaceCreateDeviceRGB", "CGContextFillRect",
-                                           "CGContextConvertSizeToDeviceSpace"));
+                                           "CGContextConvertSizeToDeviceSpace"),
+                         [](const ::testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
 TEST(host_load, registers_the_view_class) {
     pl_host_settings st = fresh_load();

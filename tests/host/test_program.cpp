@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,8 @@ struct headless_case {
     double device_scale;
     int s;
 };
+
+void PrintTo(const headless_case &c, std::ostream *os) { *os << c.name; }
 
 class host_headless : public ::testing::TestWithParam<headless_case> {};
 

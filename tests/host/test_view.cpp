@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "host_test_util.h"
@@ -29,6 +30,8 @@ struct scale_case {
     int world_w, world_h;     // the world's size (at least 64 x 64)
     double rx, ry, rw, rh;    // drawn rectangle in points
 };
+
+void PrintTo(const scale_case &c, std::ostream *os) { *os << c.name; }
 
 class view_scale : public view_test, public ::testing::WithParamInterface<scale_case> {};
 
@@ -183,6 +186,8 @@ struct unit_case {
     const char *wx_cc;
     int fahr, clock24;
 };
+
+void PrintTo(const unit_case &c, std::ostream *os) { *os << c.name; }
 
 class view_units : public view_test, public ::testing::WithParamInterface<unit_case> {};
 
