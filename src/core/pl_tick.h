@@ -1,4 +1,4 @@
-// The pieces of the tick that tests and tools call on their own: the
+// The steps of the tick that tests and tools call on their own: the
 // holiday rule, the calendar copy, the camera, the guest spawner and
 // movement, and the particle physics.
 #pragma once
