@@ -382,3 +382,25 @@ TEST_F(FrameTest, ShootingStarWindow) {
     draw_meteors(W);
     EXPECT_TRUE(std::equal(level.begin(), level.end(), W->px));
 }
+
+// The burst ring starts at radius 6 with white dots three seconds before
+// midnight and is absent a second earlier.
+TEST_F(FrameTest, YearTowerBurstRing) {
+    W->holiday = PL_HOL_NEW_YEARS_EVE;
+    W->t = 0.0;
+    i32 tx = (i32)(0.9f * (f32)W->w), top = W->ground_y - (i32)(0.46f * (f32)W->ground_y);
+    auto ball_row = [&](i32 left) {
+        f32 f = 1.0f - (f32)left / 60.0f;
+        return (i32)((f32)(top - 19) + 15.0f * f);
+    };
+    at_time_of_day(W, 23, 59, 57);  // L = 3
+    fill(W, 0);
+    draw_year_tower(W);
+    i32 by = ball_row(3);
+    EXPECT_EQ(at(W, tx + 6, by), 0xFFFFFFu);  // angle 0, outside the ball
+    at_time_of_day(W, 23, 59, 56);  // L = 4
+    fill(W, 0);
+    draw_year_tower(W);
+    by = ball_row(4);
+    EXPECT_NE(at(W, tx + 6, by), 0xFFFFFFu);
+}
