@@ -155,6 +155,27 @@ TEST_F(TickTest, GuestsMoveAgainstThePreviousCameraColumn) {
     EXPECT_EQ(g.kind, 0);
 }
 
+TEST_F(TickTest, ParticlesFromGuestsMoveInTheSameStep) {
+    // A walker standing exactly at its place behind the hero once the hero
+    // has walked its 3 px greets in this step; its hearts are then aged by
+    // the particle physics of the same step.
+    ASSERT_EQ(W->mode, PL_MODE_WALK);
+    pl_step(W, 0.0);
+    pl_guest &g = W->guests[0];
+    g.kind = PL_GUEST_FOX;
+    g.rnd = 0;
+    g.ph = 3.0f;
+    g.life = 20.0f;
+    g.x = W->hero_x + 3.0 - 19.0;
+    pl_step(W, 0.1);
+    ASSERT_EQ(g.gstate, 1);
+    ASSERT_EQ(live_particles(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(W->parts[i].kind, PK_HEART);
+        EXPECT_EQ(W->parts[i].life, W->parts[i].life0 - 0.1f);
+    }
+}
+
 // ---- Whole runs ----------------------------------------------------------------------
 
 TEST(TickRun, SameSeedAndStepsGiveTheSameWorld) {
