@@ -11,7 +11,7 @@
 
 namespace {
 
-class view_test : public ::testing::Test {
+class host_view : public ::testing::Test {
 protected:
     void SetUp() override {
         plat_pref_clear();
@@ -33,7 +33,7 @@ struct scale_case {
 
 void PrintTo(const scale_case &c, std::ostream *os) { *os << c.name; }
 
-class view_scale : public view_test, public ::testing::WithParamInterface<scale_case> {};
+class view_scale : public host_view, public ::testing::WithParamInterface<scale_case> {};
 
 TEST_P(view_scale, draw_rectangle_and_pixels) {
     const scale_case &c = GetParam();
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       scale_case{"retina_preview_400x300", 400, 300, 2.0, true, 2, 200, 150, 200, 150, 0, 0, 200, 150}),
     [](const ::testing::TestParamInfo<scale_case> &i) { return std::string(i.param.name); });
 
-TEST_F(view_test, world_resized_only_when_the_size_changes) {
+TEST_F(host_view, world_resized_only_when_the_size_changes) {
     device d(1000, 700, 1.0);
     id v = make_view(1000, 700, false);
     const pl_recorder &r = *saver().rec;
@@ -125,7 +125,7 @@ TEST_F(view_test, world_resized_only_when_the_size_changes) {
     plat_release_view(v);
 }
 
-TEST_F(view_test, nothing_drawn_without_context_or_size) {
+TEST_F(host_view, nothing_drawn_without_context_or_size) {
     const pl_recorder &r = *saver().rec;
     id v = make_view(320, 200, false);
     plat_set_current_context(nullptr);
@@ -149,7 +149,7 @@ TEST_F(view_test, nothing_drawn_without_context_or_size) {
     plat_release_view(v);
 }
 
-TEST_F(view_test, tick_steps_and_marks_the_view) {
+TEST_F(host_view, tick_steps_and_marks_the_view) {
     const pl_recorder &r = *saver().rec;
     device d(320, 200, 1.0);
     id v = make_view(320, 200, false);
@@ -189,7 +189,7 @@ struct unit_case {
 
 void PrintTo(const unit_case &c, std::ostream *os) { *os << c.name; }
 
-class view_units : public view_test, public ::testing::WithParamInterface<unit_case> {};
+class view_units : public host_view, public ::testing::WithParamInterface<unit_case> {};
 
 TEST_P(view_units, unit_and_clock_at_the_poll) {
     const unit_case &c = GetParam();
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                       unit_case{"locale_de_DE_24h_celsius", nullptr, "de_DE", 1, "US", 0, 1}),
     [](const ::testing::TestParamInfo<unit_case> &i) { return std::string(i.param.name); });
 
-TEST_F(view_test, weather_off_never_starts_or_polls) {
+TEST_F(host_view, weather_off_never_starts_or_polls) {
     plat_pref_set_bool(PL_SAVER_DOMAIN, "Weather", false);
     ASSERT_EQ(fresh_load().weather_on, 0);
     reset_recorder();
@@ -253,7 +253,7 @@ TEST_F(view_test, weather_off_never_starts_or_polls) {
     EXPECT_EQ(r.wx_stops, 0);
 }
 
-TEST_F(view_test, preview_never_starts_the_weather_service) {
+TEST_F(host_view, preview_never_starts_the_weather_service) {
     pl_recorder &r = *saver().rec;
     r.wx_answer.valid = 1;
     std::memcpy(r.wx_answer.cc, "DE", 3);
@@ -277,7 +277,7 @@ TEST_F(view_test, preview_never_starts_the_weather_service) {
     EXPECT_EQ(r.wx_stops, 1);
 }
 
-TEST_F(view_test, nothing_left_alive_after_draw_and_dealloc) {
+TEST_F(host_view, nothing_left_alive_after_draw_and_dealloc) {
     const plat_stats &st = *plat_get_stats();
     const pl_recorder &r = *saver().rec;
     const long objects = st.live_objects;
@@ -310,7 +310,7 @@ TEST_F(view_test, nothing_left_alive_after_draw_and_dealloc) {
     EXPECT_EQ(r.wx_starts, r.wx_stops);
 }
 
-TEST_F(view_test, each_view_has_its_own_world_and_seed) {
+TEST_F(host_view, each_view_has_its_own_world_and_seed) {
     const pl_recorder &r = *saver().rec;
     device d(320, 200, 1.0);
     id a = make_view(320, 200, false);
