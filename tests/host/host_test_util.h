@@ -54,3 +54,7 @@ int run(const std::string &cmd);
 
 // A fresh empty directory below the system's temporary directory.
 std::string temp_dir(const char *tag);
+
+// Resizes the top-level window with the given name on the display; 0 when
+// it was found.
+int resize_x11_window(const char *display, const char *name, int w, int h);

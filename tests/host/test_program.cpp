@@ -247,32 +247,57 @@ protected:
         }
     }
 
-    // Runs the program, captures the whole screen once it is showing, then
-    // asks it to stop.
-    picture run_and_capture(const std::vector<std::string> &args, const char *xs_window = nullptr) {
+    pid_t start(const std::vector<std::string> &args, const char *xs_window = nullptr) {
         std::vector<std::string> all = {PL_HOST_PROGRAM, "--plugin", PL_SAVER_PATH, "--weather", "off", "--seconds",
                                         "30"};
         all.insert(all.end(), args.begin(), args.end());
-        if (xs_window)
-            setenv("XSCREENSAVER_WINDOW", xs_window, 1);
+        if (xs_window) setenv("XSCREENSAVER_WINDOW", xs_window, 1);
         pid_t prog = spawn(all, display.c_str());
         if (xs_window) unsetenv("XSCREENSAVER_WINDOW");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return prog;
+    }
+
+    picture capture() {
         std::string shot = dir + "/root.ppm";
-        int cap = run("import -display " + display + " -window root -depth 8 ppm:" + shot + " 2>/dev/null");
-        // A stop request ends the program cleanly.
+        EXPECT_EQ(run("import -display " + display + " -window root -depth 8 ppm:" + shot + " 2>/dev/null"), 0);
+        picture p;
+        EXPECT_TRUE(read_ppm(shot, &p));
+        return p;
+    }
+
+    // A stop request ends the program cleanly.
+    void stop(pid_t prog) {
         kill(prog, SIGTERM);
         EXPECT_EQ(wait_exit(prog, 20), 0);
+    }
+
+    // Captures the screen until its top-left w x h area shows a picture in
+    // s x s blocks, for at most 15 s (the program may start slowly on a
+    // loaded machine).
+    picture capture_when_shown(int w, int h, int s) {
         picture p;
-        EXPECT_EQ(cap, 0);
-        EXPECT_TRUE(read_ppm(shot, &p));
+        for (int i = 0; i < 50; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            p = capture();
+            if (p.w >= w && p.h >= h && colours(p, w, h) > 4 && blocky(p.px.data(), w, h, p.w, s)) break;
+        }
+        return p;
+    }
+
+    // Runs the program, captures the whole screen once it is showing, then
+    // asks it to stop.
+    picture run_and_capture(const std::vector<std::string> &args, int w, int h, int s,
+                            const char *xs_window = nullptr) {
+        pid_t prog = start(args, xs_window);
+        picture p = capture_when_shown(w, h, s);
+        stop(prog);
         return p;
     }
 };
 
 TEST_F(host_xvfb, window_shows_the_picture_in_blocks) {
     // 640 x 480: s = 3, anchored at the window's top left at (0, 0).
-    picture p = run_and_capture({"--window", "--size", "640x480"});
+    picture p = run_and_capture({"--window", "--size", "640x480"}, 640, 480, 3);
     ASSERT_EQ(p.w, 800);
     ASSERT_EQ(p.h, 600);
     expect_scale(p, 640, 480, 3);
@@ -280,14 +305,26 @@ TEST_F(host_xvfb, window_shows_the_picture_in_blocks) {
     EXPECT_EQ(p.px[(size_t)550 * p.w + 700], 0u);
 
     // The same with plain image puts instead of shared memory.
-    picture q = run_and_capture({"--window", "--size", "640x480", "--no-shm"});
+    picture q = run_and_capture({"--window", "--size", "640x480", "--no-shm"}, 640, 480, 3);
     ASSERT_EQ(q.w, 800);
     expect_scale(q, 640, 480, 3);
 }
 
+TEST_F(host_xvfb, resizing_the_window_rescales_the_picture) {
+    pid_t prog = start({"--window", "--size", "640x480"});
+    capture_when_shown(640, 480, 3);
+    // 500 x 300: s = 2 (300 / 192 + 0.5 = 2.06).
+    ASSERT_EQ(resize_x11_window(display.c_str(), "Pellowyn", 500, 300), 0);
+    picture p = capture_when_shown(500, 300, 2);
+    stop(prog);
+    ASSERT_EQ(p.w, 800);
+    expect_scale(p, 500, 300, 2);
+    EXPECT_EQ(p.px[(size_t)400 * p.w + 600], 0u);  // the old area is gone
+}
+
 TEST_F(host_xvfb, root_and_xscreensaver_window) {
     // The whole 800 x 600 screen: s = 3 (600 / 192 + 0.5 = 3.6).
-    picture p = run_and_capture({"--root"});
+    picture p = run_and_capture({"--root"}, 800, 600, 3);
     ASSERT_EQ(p.w, 800);
     expect_scale(p, 800, 600, 3);
 
@@ -303,7 +340,7 @@ TEST_F(host_xvfb, root_and_xscreensaver_window) {
         }
     std::remove(info.c_str());
     ASSERT_FALSE(id.empty());
-    picture q = run_and_capture({}, id.c_str());
+    picture q = run_and_capture({}, 800, 600, 3, id.c_str());
     expect_scale(q, 800, 600, 3);
 }
 
