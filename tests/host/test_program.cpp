@@ -223,13 +223,20 @@ protected:
             if (exists(sock) || exists(lock)) continue;
             display = ":" + std::to_string(n);
             server = spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-br"}, nullptr);
+            bool exited = false;
             for (int i = 0; i < 250 && !exists(sock); i++) {
-                if (waitpid(server, nullptr, WNOHANG) == server) break;
+                if (waitpid(server, nullptr, WNOHANG) == server) {
+                    exited = true;  // e.g. another test took the number first
+                    break;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            if (exists(sock)) break;
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
+            if (!exited && waitpid(server, nullptr, WNOHANG) == server) exited = true;
+            if (!exited && exists(sock)) break;
+            if (!exited) {
+                kill(server, SIGTERM);
+                waitpid(server, nullptr, 0);
+            }
             server = -1;
         }
         if (server < 0) GTEST_SKIP() << "could not start Xvfb";
