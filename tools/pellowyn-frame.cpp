@@ -5,7 +5,9 @@
 //                  [--scale S] [--out PREFIX]
 //
 // The world is created for the given seed and logical size with the
-// calendar fixed to --date (the clock stands still at that moment), the
+// calendar starting at --date and running with the simulated time (so 40
+// seconds from 23:59:30 cross midnight); without --date the real local
+// time is used. The
 // mode M (1..11; 0 is the walk) is started right after creation, the world is stepped
 // T seconds at 1/30 s, and then N frames are written K steps apart as
 // PREFIX-0000.png, PREFIX-0001.png, ... each pixel a S x S block.
@@ -21,11 +23,17 @@
 
 namespace {
 
-std::tm g_date;
+time_t g_base;       // the given date as seconds, wall-clock fields kept
+double g_elapsed;    // simulated seconds stepped so far
 
-int fixed_clock(std::tm *out, void *ctx) {
-    *out = *static_cast<const std::tm *>(ctx);
-    return 1;
+int tool_clock(std::tm *out, void *) {
+    time_t now = g_base + (time_t)std::floor(g_elapsed);
+    return gmtime_r(&now, out) != nullptr;
+}
+
+void step(pl_world *W) {
+    pl_step(W, 1.0 / 30.0);
+    g_elapsed += 1.0 / 30.0;
 }
 
 int usage() {
@@ -72,21 +80,17 @@ int main(int argc, char **argv) {
     if (frames < 1 || every < 0 || scale < 1 || seconds < 0.0 || mode > PL_MODE_SWIM || w < 1 || h < 1) return usage();
 
     if (date) {
-        std::memset(&g_date, 0, sizeof g_date);
-        if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &g_date.tm_year, &g_date.tm_mon, &g_date.tm_mday, &g_date.tm_hour,
-                        &g_date.tm_min, &g_date.tm_sec) != 6)
+        std::tm d{};
+        if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &d.tm_year, &d.tm_mon, &d.tm_mday, &d.tm_hour, &d.tm_min,
+                        &d.tm_sec) != 6)
             return usage();
-        g_date.tm_year -= 1900;
-        g_date.tm_mon -= 1;
-        g_date.tm_isdst = -1;
-        // Normalise the record and find the weekday; keep the wall-clock
-        // fields as given.
-        std::tm norm = g_date;
-        if (timegm(&norm) == (time_t)-1) return usage();
-        g_date.tm_wday = norm.tm_wday;
-        g_date.tm_yday = norm.tm_yday;
-        g_date.tm_isdst = 0;
-        pl_set_clock(fixed_clock, &g_date);
+        d.tm_year -= 1900;
+        d.tm_mon -= 1;
+        // The wall-clock fields are carried through UTC arithmetic, which
+        // also fills in the weekday.
+        g_base = timegm(&d);
+        if (g_base == (time_t)-1) return usage();
+        pl_set_clock(tool_clock, nullptr);
     }
 
     pl_world *W = pl_create(w, h, (u32)seed);
@@ -96,12 +100,12 @@ int main(int argc, char **argv) {
     }
     if (mode >= 1) start_mode(W, mode);
     long steps = std::lround(seconds * 30.0);
-    for (long s = 0; s < steps; ++s) pl_step(W, 1.0 / 30.0);
+    for (long s = 0; s < steps; ++s) step(W);
 
     int rc = 0;
     for (int f = 0; f < frames; ++f) {
         if (f > 0)
-            for (int s = 0; s < every; ++s) pl_step(W, 1.0 / 30.0);
+            for (int s = 0; s < every; ++s) step(W);
         pl_render(W);
         char path[4096];
         std::snprintf(path, sizeof path, "%s-%04d.png", out, f);
