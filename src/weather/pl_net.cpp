@@ -20,9 +20,13 @@ constexpr int CURLOPT_WRITEFUNCTION = 20011;
 constexpr int CURLOPT_FOLLOWLOCATION = 52;
 constexpr int CURLOPT_CONNECTTIMEOUT = 78;
 constexpr int CURLOPT_NOSIGNAL = 99;
+constexpr int CURLOPT_MAXREDIRS = 68;
 constexpr int CURLINFO_RESPONSE_CODE = 0x200002;
 
 constexpr const char *USER_AGENT = "Pellowyn/2.0";
+// Redirects are followed, but not without end: older libcurl releases have no
+// limit by default, so a redirect loop would run until the time-out.
+constexpr long MAX_REDIRECTS = 5;
 
 typedef void *(*curl_init_fn)(void);
 typedef int (*curl_setopt_fn)(void *, int, ...);
@@ -97,6 +101,7 @@ int pl_http_get(const char *url, char *buf, int cap) {
     c_setopt(h, CURLOPT_NOSIGNAL, (long)1);
     c_setopt(h, CURLOPT_FOLLOWLOCATION, (long)1);
     c_setopt(h, CURLOPT_USERAGENT, USER_AGENT);
+    c_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
 
     int rc = c_perform(h);
     long status = 0;

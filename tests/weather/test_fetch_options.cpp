@@ -42,15 +42,16 @@ TEST_F(FetchCalls, OptionsInOrderWithLibraryTypes) {
     char buf[64];
     EXPECT_EQ(pl_http_get(url, buf, sizeof buf), 7);
     EXPECT_STREQ(buf, "{\"a\":1}");
-    EXPECT_EQ(seq(), "ISSSSSSSSPGC");
+    EXPECT_EQ(seq(), "ISSSSSSSSSPGC");
     EXPECT_EQ(fc->info, 0x200002);
 
     struct {
         int opt;
         long num;
-    } want[] = {{10002, 0}, {20011, 0}, {10001, 0}, {13, 8}, {78, 5}, {99, 1}, {52, 1}, {10018, 0}};
-    ASSERT_EQ(fc->nopts, 8);
-    for (int i = 0; i < 8; i++) {
+    } want[] = {{10002, 0}, {20011, 0}, {10001, 0}, {13, 8}, {78, 5}, {99, 1}, {52, 1}, {10018, 0},
+                {68, 5}};  // redirects limited
+    ASSERT_EQ(fc->nopts, 9);
+    for (int i = 0; i < 9; i++) {
         EXPECT_EQ(fc->opts[i].opt, want[i].opt) << i;
         EXPECT_EQ(fc->opts[i].num, want[i].num) << i;
         EXPECT_EQ(fc->opts[i].handle, fc->opts[0].handle) << i;
@@ -70,12 +71,12 @@ TEST_F(FetchCalls, FailuresStillCleanUp) {
         int result;
         const char *seq;
     } cases[] = {
-        {0, 200, 16, "0123456789abcde", 15, "ISSSSSSSSPGC"},
-        {0, 200, 16, "0123456789abcdef", -1, "ISSSSSSSSPGC"},  // the sink aborts the transfer
-        {28, 200, 64, "{}", -1, "ISSSSSSSSPGC"},                 // time-out
-        {0, 404, 64, "{}", -1, "ISSSSSSSSPGC"},
-        {0, 500, 64, "{}", -1, "ISSSSSSSSPGC"},
-        {0, 204, 64, "", -1, "ISSSSSSSSPGC"},
+        {0, 200, 16, "0123456789abcde", 15, "ISSSSSSSSSPGC"},
+        {0, 200, 16, "0123456789abcdef", -1, "ISSSSSSSSSPGC"},  // the sink aborts the transfer
+        {28, 200, 64, "{}", -1, "ISSSSSSSSSPGC"},                 // time-out
+        {0, 404, 64, "{}", -1, "ISSSSSSSSSPGC"},
+        {0, 500, 64, "{}", -1, "ISSSSSSSSSPGC"},
+        {0, 204, 64, "", -1, "ISSSSSSSSSPGC"},
     };
     for (const auto &c : cases) {
         memset(fc, 0, sizeof *fc);
@@ -114,7 +115,7 @@ TEST(FetchLibrary, MissingFunctionFailsForGood) {
     EXPECT_EQ(fc->nseq, 0);
     pl_net_reset_lookup();  // a new lookup finds the complete library
     EXPECT_EQ(pl_http_get("http://x.test/", buf, sizeof buf), 0);
-    EXPECT_EQ(fc->nseq, 12);
+    EXPECT_EQ(fc->nseq, 13);
     pl_net_set_lib_names(nullptr, 0);
     pl_net_reset_lookup();
     dlclose(lib);

@@ -83,6 +83,26 @@ TEST_F(HttpGet, StatusRedirectAndUserAgent) {
     }
 }
 
+TEST_F(HttpGet, RedirectLoopEndsAfterAFewHops) {
+    server_route(&srv, "/loop", 302, "", "/loop");
+    server_route(&srv, "/hop1", 302, "", "/hop2");
+    server_route(&srv, "/hop2", 302, "", "/hop3");
+    server_route(&srv, "/hop3", 302, "", "/hop4");
+    server_route(&srv, "/hop4", 302, "", "/hop5");
+    server_route(&srv, "/hop5", 302, "", "/ok");
+    server_route(&srv, "/ok", 200, "{}");
+    char buf[64];
+    // Five redirects are still followed.
+    EXPECT_EQ(pl_http_get(url("/hop1").c_str(), buf, sizeof buf), 2);
+    EXPECT_EQ(server_requests(&srv).size(), 6u);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(pl_http_get(url("/loop").c_str(), buf, sizeof buf), -1);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+    EXPECT_LT(ms.count(), 2000);
+    // The first request and five redirects, then the fetch gives up.
+    EXPECT_EQ(server_requests(&srv).size(), 12u);
+}
+
 TEST_F(HttpGet, ArgumentChecks) {
     char buf[64];
     memset(buf, '#', sizeof buf);
