@@ -35,6 +35,10 @@
 #ifndef PL_PLUGIN_INSTALL_PATH
 #define PL_PLUGIN_INSTALL_PATH "/usr/local/lib/pellowyn/pellowyn-saver.so"
 #endif
+// The installed plug-in seen from the installed program's directory.
+#ifndef PL_PLUGIN_RELATIVE_PATH
+#define PL_PLUGIN_RELATIVE_PATH "../../lib/pellowyn/pellowyn-saver.so"
+#endif
 #define PL_PLUGIN_NAME "pellowyn-saver.so"
 
 namespace {
@@ -111,7 +115,8 @@ void usage(FILE *f) {
                  "\n"
                  "  --plugin PATH        the plug-in to load (default: " PL_PLUGIN_NAME
                  " next to this\n"
-                 "                       program, then " PL_PLUGIN_INSTALL_PATH ")\n"
+                 "                       program, then " PL_PLUGIN_RELATIVE_PATH " from it,\n"
+                 "                       then " PL_PLUGIN_INSTALL_PATH ")\n"
                  "  --help               this text\n"
                  "\n"
                  "In a window of its own, q or Escape quits.\n");
@@ -262,7 +267,10 @@ Class load_plugin(const options &o) {
         tries.push_back(o.plugin);
     } else {
         std::string dir = program_dir();
-        if (!dir.empty()) tries.push_back(dir + "/" PL_PLUGIN_NAME);
+        if (!dir.empty()) {
+            tries.push_back(dir + "/" PL_PLUGIN_NAME);
+            tries.push_back(dir + "/" PL_PLUGIN_RELATIVE_PATH);
+        }
         tries.push_back(PL_PLUGIN_INSTALL_PATH);
     }
     void *h = nullptr;
@@ -274,7 +282,9 @@ Class load_plugin(const options &o) {
         return nullptr;
     }
     if (!h) {
-        std::fprintf(stderr, "pellowyn: no plug-in found (tried %s); use --plugin PATH\n", tries[0].c_str());
+        std::string tried;
+        for (const std::string &p : tries) tried += (tried.empty() ? "" : ", ") + p;
+        std::fprintf(stderr, "pellowyn: no plug-in found (tried %s); use --plugin PATH\n", tried.c_str());
         return nullptr;
     }
     Class cls = objc_getClass("PellowynView");
@@ -313,6 +323,8 @@ int run_headless(const options &o, Class cls) {
     id v = make_view(cls, o.w, o.h, o.device_scale, o.preview);
     if (!ctx || !v) {
         std::fprintf(stderr, "pellowyn: cannot make the view\n");
+        if (v) plat_release_view(v);
+        if (ctx) plat_context_destroy(ctx);
         return 1;
     }
     const double interval = view_interval(v);
@@ -521,6 +533,10 @@ int run_x11(options o, Class cls) {
     id v = make_view(cls, w, h, o.device_scale, o.preview);
     if (!v) {
         std::fprintf(stderr, "pellowyn: cannot make the view\n");
+        frame_free(&f);
+        XFreeGC(dpy, gc);
+        if (own) XDestroyWindow(dpy, win);
+        XCloseDisplay(dpy);
         return 1;
     }
     const double interval = view_interval(v);

@@ -351,6 +351,29 @@ TEST_F(host_xvfb, root_and_xscreensaver_window) {
     expect_scale(q, 800, 600, 3);
 }
 
+// An installation staged below a temporary root runs as it is: the program
+// finds the plug-in installed beside it without --plugin.
+TEST(host_program, staged_install_runs_and_finds_its_plugin) {
+    // The plug-in must lie only below the staging root, else the program
+    // could find the one installed on this machine.
+    if (exists(PL_INSTALLED_PLUGIN)) GTEST_SKIP() << PL_INSTALLED_PLUGIN << " is installed on this machine";
+    const std::string root = temp_dir("install");
+    ASSERT_FALSE(root.empty());
+    ASSERT_EQ(run("DESTDIR=" + root + " " + PL_CMAKE_COMMAND + " --install " + PL_BUILD_DIR + " > /dev/null"), 0);
+    const std::string prog = root + PL_INSTALLED_PROGRAM;
+    EXPECT_TRUE(exists(prog));
+    EXPECT_TRUE(exists(root + PL_INSTALLED_PLUGIN));
+    EXPECT_TRUE(exists(root + PL_INSTALLED_CONFIG));
+    const std::string out = root + "/frames";
+    ASSERT_EQ(run(prog + " --headless --size 400x400 --seconds 0.3 --every 100 --weather off --out " + out), 0);
+    picture p;
+    ASSERT_TRUE(read_png(out + "/frame-00000.png", &p));
+    EXPECT_EQ(p.w, 400);
+    EXPECT_EQ(p.h, 400);
+    expect_scale(p, p.w, p.h, 2);  // 400 / 192 + 0.5 = 2.58
+    run("rm -rf '" + root + "'");
+}
+
 }  // namespace
 
 #endif  // PL_HOST_PROGRAM
