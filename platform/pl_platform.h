@@ -85,7 +85,11 @@ void plat_set_current_context(CGContextRef c);
 
 // Preferences: domain null (or "") is the system store (any application,
 // current user, any host); otherwise an application identifier.
+// plat_pref_clear also forgets the texts given to plat_cf_fail_string.
 void plat_pref_clear(void);
+// Makes CFStringCreateWithCString fail for this exact text until the next
+// plat_pref_clear (as it may when memory runs out).
+void plat_cf_fail_string(const char *text);
 void plat_pref_set_string(const char *domain, const char *key, const char *value);
 void plat_pref_set_bool(const char *domain, const char *key, bool value);
 

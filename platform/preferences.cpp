@@ -39,6 +39,12 @@ std::vector<pref_entry> &table() {
     return t;
 }
 
+// Texts whose string creation fails.
+std::vector<std::string> &failing() {
+    static std::vector<std::string> f;
+    return f;
+}
+
 bool is_object(CFTypeRef o) { return o && o->magic == PL_CF_MAGIC; }
 
 pl_cf_object *new_object(CFTypeID type) {
@@ -104,6 +110,8 @@ const CFStringRef kCFPreferencesAnyHost = &k_any_host;
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char *text, CFStringEncoding encoding) {
     if (!text || encoding != PL_CF_STRING_ENCODING_UTF8) return nullptr;
+    for (const std::string &f : failing())
+        if (f == text) return nullptr;
     return new_string(text, std::strlen(text));
 }
 
@@ -153,7 +161,14 @@ void CFRelease(CFTypeRef object) {
     delete o;
 }
 
-void plat_pref_clear(void) { table().clear(); }
+void plat_pref_clear(void) {
+    table().clear();
+    failing().clear();
+}
+
+void plat_cf_fail_string(const char *text) {
+    if (text) failing().push_back(text);
+}
 
 void plat_pref_set_string(const char *domain, const char *key, const char *value) {
     set_entry(domain, key, false, false, value);

@@ -130,14 +130,17 @@ CFStringRef resolve_constant(const char *name) {
 // ---- Preferences -------------------------------------------------------------
 enum { PL_PREF_BUF = 96 };
 
-// The value of a key, or null. domain null: the system store.
-CFPropertyListRef copy_pref(const char *key, CFStringRef domain, bool system) {
+// Looks a key up: false when the key string cannot be made (the preference
+// is then skipped), else true with the value (null when absent) in *out.
+// system: the system store, else the plug-in's own domain.
+bool copy_pref(const char *key, CFStringRef domain, bool system, CFPropertyListRef *out) {
+    *out = nullptr;
     CFStringRef k = p_CFStringCreateWithCString(nullptr, key, PL_CF_STRING_ENCODING_UTF8);
-    if (!k) return nullptr;
-    CFPropertyListRef v = system ? p_CFPreferencesCopyValue(k, k_any_app, k_current_user, k_any_host)
-                                 : p_CFPreferencesCopyAppValue(k, domain);
+    if (!k) return false;
+    *out = system ? p_CFPreferencesCopyValue(k, k_any_app, k_current_user, k_any_host)
+                  : p_CFPreferencesCopyAppValue(k, domain);
     p_CFRelease(k);
-    return v;
+    return true;
 }
 
 void release(CFTypeRef o) {
@@ -166,60 +169,67 @@ bool upper(char c) { return c >= 'A' && c <= 'Z'; }
 
 void read_preferences() {
     char buf[PL_PREF_BUF];
+    CFPropertyListRef v;
 
     // The locale's country: the two upper-case letters after the first "_".
-    CFPropertyListRef v = copy_pref("AppleLocale", nullptr, true);
-    if (read_string(v, buf)) {
-        const char *us = std::strchr(buf, '_');
-        if (us && upper(us[1]) && upper(us[2])) {
-            g_locale_cc[0] = us[1];
-            g_locale_cc[1] = us[2];
-            g_locale_cc[2] = 0;
+    if (copy_pref("AppleLocale", nullptr, true, &v)) {
+        if (read_string(v, buf)) {
+            const char *us = std::strchr(buf, '_');
+            if (us && upper(us[1]) && upper(us[2])) {
+                g_locale_cc[0] = us[1];
+                g_locale_cc[1] = us[2];
+                g_locale_cc[2] = 0;
+            }
         }
+        release(v);
     }
-    release(v);
 
-    v = copy_pref("AppleICUForce24HourTime", nullptr, true);
-    int b = read_bool(v);
-    if (b >= 0)
-        g_clock24 = b;
-    else if (g_locale_cc[0])
-        g_clock24 = pl_country_uses_12h(g_locale_cc) ? 0 : 1;
-    release(v);
+    if (copy_pref("AppleICUForce24HourTime", nullptr, true, &v)) {
+        int b = read_bool(v);
+        if (b >= 0)
+            g_clock24 = b;
+        else if (g_locale_cc[0])
+            g_clock24 = pl_country_uses_12h(g_locale_cc) ? 0 : 1;
+        release(v);
+    }
 
-    v = copy_pref("AppleTemperatureUnit", nullptr, true);
-    if (read_string(v, buf))
-        g_fahr = (buf[0] == 'F' || buf[0] == 'f') ? 1 : 0;
-    else if (g_locale_cc[0])
-        g_fahr = pl_country_uses_fahrenheit(g_locale_cc) ? 1 : 0;
-    release(v);
+    if (copy_pref("AppleTemperatureUnit", nullptr, true, &v)) {
+        if (read_string(v, buf))
+            g_fahr = (buf[0] == 'F' || buf[0] == 'f') ? 1 : 0;
+        else if (g_locale_cc[0])
+            g_fahr = pl_country_uses_fahrenheit(g_locale_cc) ? 1 : 0;
+        release(v);
+    }
 
     // The plug-in's own keys.
     CFStringRef domain = p_CFStringCreateWithCString(nullptr, PL_SAVER_PREF_DOMAIN, PL_CF_STRING_ENCODING_UTF8);
     if (!domain) return;
 
-    v = copy_pref("Weather", domain, false);
-    b = read_bool(v);
-    if (b >= 0) g_weather_on = b;
-    release(v);
-
-    v = copy_pref("Units", domain, false);
-    if (read_string(v, buf)) {
-        if (buf[0] == 'C' || buf[0] == 'c')
-            g_fahr = 0;
-        else if (buf[0] == 'F' || buf[0] == 'f')
-            g_fahr = 1;
+    if (copy_pref("Weather", domain, false, &v)) {
+        int b = read_bool(v);
+        if (b >= 0) g_weather_on = b;
+        release(v);
     }
-    release(v);
 
-    v = copy_pref("Clock", domain, false);
-    if (read_string(v, buf)) {
-        if (buf[0] == '1')
-            g_clock24 = 0;
-        else if (buf[0] == '2')
-            g_clock24 = 1;
+    if (copy_pref("Units", domain, false, &v)) {
+        if (read_string(v, buf)) {
+            if (buf[0] == 'C' || buf[0] == 'c')
+                g_fahr = 0;
+            else if (buf[0] == 'F' || buf[0] == 'f')
+                g_fahr = 1;
+        }
+        release(v);
     }
-    release(v);
+
+    if (copy_pref("Clock", domain, false, &v)) {
+        if (read_string(v, buf)) {
+            if (buf[0] == '1')
+                g_clock24 = 0;
+            else if (buf[0] == '2')
+                g_clock24 = 1;
+        }
+        release(v);
+    }
 
     p_CFRelease(domain);
 }

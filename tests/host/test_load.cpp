@@ -32,6 +32,10 @@ const std::string LONG_TAIL(120, 'x');
 const std::string LONG_UNITS = "F" + LONG_TAIL;        // would read as Fahrenheit if truncated
 const std::string LONG_LOCALE = "en_US" + LONG_TAIL;   // would give US if truncated
 const std::string LONG_CLOCK = "2" + LONG_TAIL;
+// A string value and its terminating zero just fill the 96-byte buffer, or
+// miss it by one byte.
+const std::string LOCALE_95 = "en_US" + std::string(90, 'x');
+const std::string LOCALE_96 = "en_US" + std::string(91, 'x');
 
 struct load_case {
     const char *name;
@@ -39,6 +43,7 @@ struct load_case {
     std::vector<const char *> missing;
     int clock24, fahr, weather_on;
     const char *cc;
+    std::vector<const char *> unmade = {};  // texts the preference store cannot make into strings
 };
 
 void PrintTo(const load_case &c, std::ostream *os) { *os << c.name; }
@@ -86,6 +91,21 @@ std::vector<load_case> load_cases() {
          "US"},
         {"overlong_system_unit_falls_back_to_locale",
          {sys_s("AppleLocale", "de_DE"), sys_s("AppleTemperatureUnit", LONG_UNITS.c_str())}, {}, 1, 0, 1, "DE"},
+        {"locale_of_95_bytes_fits", {sys_s("AppleLocale", LOCALE_95.c_str())}, {}, 0, 1, 1, "US"},
+        {"locale_of_96_bytes_is_no_value", {sys_s("AppleLocale", LOCALE_96.c_str())}, {}, -1, -1, 1, ""},
+        // A key that cannot be made skips its preference, locale fallback included.
+        {"unmade_locale_key", {sys_s("AppleLocale", "en_US")}, {}, -1, -1, 1, "", {"AppleLocale"}},
+        {"unmade_24h_key_skips_locale_fallback", {sys_s("AppleLocale", "en_US")}, {}, -1, 1, 1, "US",
+         {"AppleICUForce24HourTime"}},
+        {"unmade_unit_key_skips_locale_fallback", {sys_s("AppleLocale", "de_DE")}, {}, 1, -1, 1, "DE",
+         {"AppleTemperatureUnit"}},
+        {"unmade_units_key_keeps_locale", {sys_s("AppleLocale", "de_DE"), own_s("Units", "F")}, {}, 1, 0, 1, "DE",
+         {"Units"}},
+        {"unmade_weather_key_keeps_on", {own_b("Weather", false), own_s("Clock", "24")}, {}, 1, -1, 1, "",
+         {"Weather"}},
+        {"unmade_domain_skips_own_keys",
+         {sys_s("AppleLocale", "de_DE"), own_s("Units", "F"), own_s("Clock", "12"), own_b("Weather", false)}, {}, 1,
+         0, 1, "DE", {PL_SAVER_DOMAIN}},
         {"missing_CFRelease_skips_all",
          {sys_s("AppleLocale", "en_US"), own_s("Units", "C"), own_b("Weather", false)}, {"CFRelease"}, -1, -1, 1, ""},
         {"missing_CFBooleanGetValue_skips_all", {sys_s("AppleLocale", "en_US")}, {"CFBooleanGetValue"}, -1, -1, 1, ""},
@@ -105,6 +125,7 @@ TEST_P(load_table, settings) {
         else
             plat_pref_set_bool(p.domain, p.key, p.b);
     }
+    for (const char *t : c.unmade) plat_cf_fail_string(t);
     const long null_before = plat_get_stats()->null_releases;
     pl_host_settings st = fresh_load(c.missing);
     plat_pref_clear();
