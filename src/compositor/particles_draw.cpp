@@ -22,8 +22,10 @@ void draw_particles(pl_world *W) {
         if (!(fy > -1e9f && fy < 1e9f)) continue;
         const i32 sx = (i32)fx - wx0;
         const i32 sy = (i32)fy;
-        // A particle emitted without a positive initial life draws as fresh.
-        const f32 f = p->life0 > 0.0f ? p->life / p->life0 : 1.0f;
+        // A particle emitted without a positive initial life draws as fresh,
+        // and so does one holding more life than it was given: the fraction
+        // stays at most 1, so the smoke radius and the alphas stay finite.
+        const f32 f = (p->life0 > 0.0f && p->life < p->life0) ? p->life / p->life0 : 1.0f;
         const u32 c = p->col;
         switch (p->kind) {
             case PK_SPARKLE_HEAVY:

@@ -157,6 +157,25 @@ TEST_F(Particles, FreeSlotsUnknownKindsAndBadLives) {
     EXPECT_EQ(drawn().size(), 4u);
 }
 
+TEST_F(Particles, MoreLifeThanGivenDrawsAsFresh) {
+    // A puff holding far more life than its initial life (or an infinite
+    // one) is the fresh 3 x 3 puff at alpha 150, not a runaway radius.
+    const f32 lives[][2] = {{1.0f, 1e-38f}, {1e30f, 1.0f}, {INFINITY, 2.0f}, {INFINITY, INFINITY}, {3.0f, 2.0f}};
+    for (auto lv : lives) {
+        for (i32 kind : {PK_SMOKE, PK_SPARKLE}) {
+            frame_test::fill(W, BG);
+            pl_particle &p = emit(0, kind, 560.0, 40.0f, 1.0f, 0xFFFFFFu);
+            p.life = lv[0];
+            p.life0 = lv[1];
+            draw_particles(W);
+            EXPECT_EQ(drawn().size(), kind == PK_SMOKE ? 9u : 5u) << lv[0] << "/" << lv[1];
+            if (kind == PK_SMOKE) {
+                EXPECT_EQ(frame_test::at(W, 61, 41), blendc(BG, 0xFFFFFFu, 150)) << lv[0] << "/" << lv[1];
+            }
+        }
+    }
+}
+
 TEST_F(Particles, FarAwayParticlesAreClipped) {
     emit(0, PK_SMOKE, -1e12, 40.0f, 0.5f);
     emit(1, PK_SMOKE, 1e12, 40.0f, 0.5f);
