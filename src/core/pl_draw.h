@@ -22,6 +22,12 @@ inline i32 pl_clamp255(i32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 // Per channel a + (int)((b - a)*t + 0.5) in single precision, truncated
 // toward zero, clamped to 0..255. t is not clamped (it may extrapolate).
 inline u32 lerpc(u32 a, u32 b, f32 t) {
+    // Beyond -256 and 257 every channel that moves is already pinned at 0
+    // or 255 and a still channel stays put, so holding t there changes no
+    // result while keeping the product inside the integer cast's range. A
+    // factor that is not a number leaves a.
+    if (!(t >= -256.0f)) t = t < 0.0f ? -256.0f : 0.0f;
+    else if (t > 257.0f) t = 257.0f;
     u32 out = 0;
     for (i32 sh = 16; sh >= 0; sh -= 8) {
         i32 ca = (i32)((a >> sh) & 255u), cb = (i32)((b >> sh) & 255u);
@@ -33,6 +39,12 @@ inline u32 lerpc(u32 a, u32 b, f32 t) {
 
 // Per channel (int)(channel*k) in single precision, truncated, clamped.
 inline u32 mulc(u32 c, f32 k) {
+    // Below -1 and above 256 every lit channel is pinned at 0 or 255 and a
+    // dark one stays 0, so holding k there changes no result while keeping
+    // the product inside the integer cast's range. A factor that is not a
+    // number leaves c.
+    if (!(k >= -1.0f)) k = k < 0.0f ? -1.0f : 1.0f;
+    else if (k > 256.0f) k = 256.0f;
     u32 out = 0;
     for (i32 sh = 16; sh >= 0; sh -= 8) {
         i32 v = (i32)((f32)(i32)((c >> sh) & 255u) * k);
