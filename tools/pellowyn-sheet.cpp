@@ -77,6 +77,10 @@ void palette_column(pl_world *W, i32 x, i32 y) {
 int main(int argc, char **argv) {
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
     const int scale = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (scale < 1 || scale > 64) {
+        std::fprintf(stderr, "pellowyn-sheet: the scale must lie between 1 and 64\n");
+        return 1;
+    }
     std::vector<u32> px((size_t)SW * SH, 0x181820u);
     auto Wp = std::make_unique<pl_world>();
     pl_world *W = Wp.get();
@@ -189,7 +193,7 @@ int main(int argc, char **argv) {
     if (argc > 6) {
         const i32 bx = std::atoi(argv[3]), by = std::atoi(argv[4]);
         const i32 bw = std::atoi(argv[5]), bh = std::atoi(argv[6]);
-        if (bx < 0 || by < 0 || bw <= 0 || bh <= 0 || bx + bw > SW || by + bh > SH) {
+        if (bx < 0 || by < 0 || bw <= 0 || bh <= 0 || bx > SW - bw || by > SH - bh) {
             std::fprintf(stderr, "pellowyn-sheet: the box lies outside the %dx%d sheet\n", SW, SH);
             return 1;
         }
