@@ -6,7 +6,9 @@
 #include "plat_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -137,7 +139,11 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bits_per_component,
     // Only the layout the saver uses: 32-bit native words, first byte skipped.
     if (!provider || !space || width == 0 || height == 0) return nullptr;
     if (bits_per_component != 8 || bits_per_pixel != 32 || info != PL_CG_BITMAP_XRGB_LITTLE) return nullptr;
+    // Sizes whose byte counts would overflow, or whose pixel counts do not
+    // fit the drawing loops' integers, are refused.
+    if (width > (size_t)INT_MAX / 4 || height > (size_t)INT_MAX) return nullptr;
     if (bytes_per_row < width * 4 || bytes_per_row % 4) return nullptr;
+    if (bytes_per_row > (SIZE_MAX - width * 4) / height) return nullptr;
     if (!provider->data || provider->size < bytes_per_row * (height - 1) + width * 4) return nullptr;
     CGImageRef img = new (std::nothrow) pl_cg_image{1, width, height, bytes_per_row, provider, space};
     if (!img) return nullptr;
@@ -165,8 +171,12 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     g_plat.last_draw_interpolation = c->gs.interpolation;
 
     device_rect d = to_device(c, rect);
+    // A rectangle with an infinite or undefined edge maps no pixel to a
+    // defined place in the image: nothing is drawn.
+    if (!std::isfinite(d.left) || !std::isfinite(d.right) || !std::isfinite(d.top) || !std::isfinite(d.bottom))
+        return;
     double dw = d.right - d.left, dh = d.bottom - d.top;
-    if (!(dw > 0) || !(dh > 0)) return;
+    if (!(dw > 0) || !(dh > 0) || !std::isfinite(dw) || !std::isfinite(dh)) return;
     int x0, x1, y0, y1;
     span(d.left, d.right, c->w, &x0, &x1);
     span(d.top, d.bottom, c->h, &y0, &y1);

@@ -2,6 +2,8 @@
 // trampolines, the graphics context and the preference store.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +194,50 @@ TEST(host_platform, fill_and_image_are_clipped_and_flipped) {
     EXPECT_EQ(plat_get_stats()->live_images, 0);
     EXPECT_EQ(plat_get_stats()->live_providers, 0);
     EXPECT_EQ(plat_get_stats()->live_colorspaces, 0);
+    plat_context_destroy(c);
+}
+
+TEST(host_platform, images_of_impossible_sizes_are_refused) {
+    uint32_t img_px[4] = {1, 2, 3, 4};
+    CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+    CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, img_px, sizeof img_px, nullptr);
+    const size_t big = (size_t)1 << 62;  // four bytes a pixel wraps to zero
+    struct {
+        size_t w, h, bpr;
+    } cases[] = {
+        {big, 1, 8}, {big, 2, 8}, {2, SIZE_MAX, 8}, {2, 3, SIZE_MAX / 2 + 1}, {(size_t)1 << 31, 1, (size_t)1 << 33},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CGImageCreate(c.w, c.h, 8, 32, c.bpr, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0), nullptr)
+            << c.w << " x " << c.h << " by " << c.bpr;
+    EXPECT_EQ(plat_get_stats()->live_images, 0);
+    CGDataProviderRelease(p);
+    CGColorSpaceRelease(cs);
+}
+
+TEST(host_platform, image_drawn_into_an_undefined_rectangle_paints_nothing) {
+    std::vector<uint32_t> buf(8 * 6, 0xABCDEFu);
+    CGContextRef c = plat_context_create(buf.data(), 8, 6, 8, 2.0);
+    uint32_t img_px[4] = {1, 2, 3, 4};
+    CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+    CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, img_px, sizeof img_px, nullptr);
+    CGImageRef img = CGImageCreate(2, 2, 8, 32, 8, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+    ASSERT_NE(img, nullptr);
+    const double inf = INFINITY, nan = NAN;
+    // The last one has a finite size in points whose left edge overflows to
+    // minus infinity in device space.
+    const CGRect rects[] = {
+        {{-inf, 0}, {inf, 2}}, {{0, 0}, {inf, 2}}, {{0, -inf}, {2, inf}},          {{nan, 0}, {2, 2}},
+        {{0, 0}, {2, nan}},    {{-inf, -inf}, {inf, inf}}, {{-1e308, 0}, {1.5e308, 2}},
+    };
+    for (const CGRect &r : rects) CGContextDrawImage(c, r, img);
+    for (uint32_t px : buf) EXPECT_EQ(px, 0xABCDEFu);
+    // A huge but finite rectangle still maps every pixel inside the image.
+    CGContextDrawImage(c, CGRect{{-1e300, -1e300}, {2e300, 2e300}}, img);
+    for (uint32_t px : buf) EXPECT_TRUE(px >= 1 && px <= 4) << px;
+    CGImageRelease(img);
+    CGDataProviderRelease(p);
+    CGColorSpaceRelease(cs);
     plat_context_destroy(c);
 }
 
