@@ -2,10 +2,15 @@
 // size, resizing, the weather and settings poll, and object lifetimes.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "host_test_util.h"
 
@@ -127,6 +132,7 @@ TEST_F(host_view, world_resized_only_when_the_size_changes) {
 
 TEST_F(host_view, nothing_drawn_without_context_or_size) {
     const pl_recorder &r = *saver().rec;
+    const long images = plat_get_stats()->images_drawn;
     id v = make_view(320, 200, false);
     plat_set_current_context(nullptr);
     plat_view_draw(v, plat_view_frame(v));
@@ -136,6 +142,15 @@ TEST_F(host_view, nothing_drawn_without_context_or_size) {
         plat_view_set_frame_size(v, CGSize{0.5, 200});
         draw(v, d);
         EXPECT_EQ(r.creates, 0);
+        // Sizes that give no whole pixel count draw nothing.
+        for (double bad : {(double)NAN, (double)INFINITY, -(double)INFINITY, 1e300}) {
+            plat_view_set_frame_size(v, CGSize{bad, 200});
+            draw(v, d);
+            plat_view_set_frame_size(v, CGSize{320, bad});
+            draw(v, d);
+        }
+        EXPECT_EQ(r.creates, 0);
+        EXPECT_EQ(plat_get_stats()->images_drawn, images);
         // A failed creation is tried again at the next draw.
         plat_view_set_frame_size(v, CGSize{320, 200});
         saver().rec->fail_creates = 1;
@@ -174,6 +189,45 @@ TEST_F(host_view, tick_steps_and_marks_the_view) {
     EXPECT_EQ(r.wx_gets, 1);
     EXPECT_EQ(r.prefs_calls, 1);
     EXPECT_EQ(r.weather_calls, 1);
+    plat_release_view(v);
+}
+
+double mono_s() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
+}
+
+void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+TEST_F(host_view, tick_times_seed_and_poll_interval) {
+    pl_recorder &r = *saver().rec;
+    device d(320, 200, 1.0);
+    id v = make_view(320, 200, false);
+    // Time spent before the world exists is not stepped.
+    sleep_s(0.4);
+    const uint32_t before_ms = (uint32_t)(uint64_t)(mono_s() * 1000.0) - 1;  // one for rounding
+    draw(v, d);
+    const uint32_t after_ms = (uint32_t)(uint64_t)(mono_s() * 1000.0);
+    plat_view_animate(v);
+    EXPECT_EQ(r.steps, 1);
+    EXPECT_LT(r.last_dt, 0.2);
+    // The seed is the view's address shifted right by 4, XOR the
+    // monotonic clock in milliseconds.
+    const uint32_t ms = r.last_create_seed ^ (uint32_t)(reinterpret_cast<uintptr_t>(v) >> 4);
+    EXPECT_LE(ms - before_ms, after_ms + 1 - before_ms) << ms << " not in " << before_ms << ".." << after_ms + 1;
+
+    // The step gets the whole time since the previous tick; the engine clamps it.
+    sleep_s(0.15);
+    plat_view_animate(v);
+    EXPECT_GE(r.last_dt, 0.15);
+    EXPECT_EQ(r.wx_gets, 1);
+    // Half a second after the first poll the next tick polls again.
+    sleep_s(0.4);
+    plat_view_animate(v);
+    EXPECT_EQ(r.wx_gets, 2);
+    EXPECT_EQ(r.prefs_calls, 2);
+    EXPECT_EQ(r.weather_calls, 2);
     plat_release_view(v);
 }
 
