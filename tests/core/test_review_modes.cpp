@@ -1,0 +1,457 @@
+// The exact edges of the hero's state machines and the rates of their
+// movements: each state change is taken at its threshold with a zero step
+// (so the timer or position sits exactly on it), which pins >= against >
+// and the threshold's value; the movements are checked for one step
+// against values worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "core/pl_hero.h"
+#include "world_fixture.h"
+
+namespace {
+
+struct ReviewModes : CoreFixture {};
+
+// A world prepared in mode m, state s, with a lake and a road lying around
+// the hero so that no walk-in or shore edge is near unless a case puts it there.
+void prepare(pl_world *W, i32 m, i32 s) {
+    W->mode = m;
+    W->mstate = s;
+    W->fly_phase = 0;
+    W->touched = 0;
+    W->t_phase = W->t_state = W->t_roll = 0.0f;
+    W->dur = 12.0f;
+    W->alt = W->alt_v = 0.0f;
+    W->speed = 20.0f;
+    W->t_fx = 100.0f;  // no trail bursts
+    W->t_blink = 100.0f;
+    W->t_next = 100.0f;
+    W->lake_on = 1;
+    W->lake_x0 = W->hero_x - 400.0;
+    W->lake_x1 = W->hero_x + 4000.0;
+    W->pier = 0;
+    W->road_on = 1;
+    W->road_x0 = W->hero_x - 400.0;
+    W->road_x1 = W->hero_x + 4000.0;
+    W->road_h = 3;
+    W->swim_deep = 0;
+    W->boat = PL_BOAT_SAILBOAT;
+    W->veh = PL_VEH_ROADSTER;
+}
+
+struct Edge {
+    const char *name;
+    i32 mode, state;
+    std::function<void(pl_world *)> setup;
+    i32 want_mode, want_state;  // after one step of length 0
+};
+
+TEST_F(ReviewModes, StateChangesHappenExactlyAtTheirThresholds) {
+    const f32 T = 1.45f * 192.0f;                          // rocket orbit on a 192-row canvas
+    const f32 D = std::max(0.34f * 192.0f, 50.0f);         // dig depth
+    const f32 P_SUB = std::max(0.25f * 192.0f, 44.0f);     // submarine dive depth
+    const f32 P_SWIM = std::max(0.36f * 192.0f, 62.0f);    // deep swimmer's dive depth
+    const f64 TUG_D_OFF = 0.5 * BOATP[PL_BOAT_TUG].len + 6.0;  // docking point before lake_x1
+    auto tug = [](pl_world *V) {
+        V->boat = PL_BOAT_TUG;
+        V->pier = BOATP[PL_BOAT_TUG].pier;
+    };
+    const Edge cases[] = {
+        // Rocket
+        {"countdown ends at 2.8 s", PL_MODE_ROCKET, PL_ROCKET_COUNTDOWN, [](pl_world *V) { V->t_state = 2.8f; },
+         PL_MODE_ROCKET, PL_ROCKET_ASCENT},
+        {"countdown before 2.8 s", PL_MODE_ROCKET, PL_ROCKET_COUNTDOWN, [](pl_world *V) { V->t_state = 2.79f; },
+         PL_MODE_ROCKET, PL_ROCKET_COUNTDOWN},
+        {"ascent reaches orbit", PL_MODE_ROCKET, PL_ROCKET_ASCENT,
+         [T](pl_world *V) {
+             V->alt = T;
+             V->climb_v = 0.0f;
+         },
+         PL_MODE_ROCKET, PL_ROCKET_TILT},
+        {"ascent below orbit", PL_MODE_ROCKET, PL_ROCKET_ASCENT,
+         [T](pl_world *V) {
+             V->alt = T - 0.01f;
+             V->climb_v = 0.0f;
+         },
+         PL_MODE_ROCKET, PL_ROCKET_ASCENT},
+        {"tilt takes 1.4 s", PL_MODE_ROCKET, PL_ROCKET_TILT, [](pl_world *V) { V->t_state = 1.4f; }, PL_MODE_ROCKET,
+         PL_ROCKET_CRUISE},
+        {"cruise lasts dur", PL_MODE_ROCKET, PL_ROCKET_CRUISE, [](pl_world *V) { V->t_state = 12.0f; },
+         PL_MODE_ROCKET, PL_ROCKET_TILT_BACK},
+        {"cruise before dur", PL_MODE_ROCKET, PL_ROCKET_CRUISE, [](pl_world *V) { V->t_state = 11.99f; },
+         PL_MODE_ROCKET, PL_ROCKET_CRUISE},
+        {"tilt back takes 1.4 s", PL_MODE_ROCKET, PL_ROCKET_TILT_BACK, [](pl_world *V) { V->t_state = 1.4f; },
+         PL_MODE_ROCKET, PL_ROCKET_DESCENT},
+        {"descent lands at 0", PL_MODE_ROCKET, PL_ROCKET_DESCENT, [](pl_world *V) { V->alt = 0.0f; }, PL_MODE_ROCKET,
+         PL_ROCKET_LANDED},
+        {"landed: not yet at 1.5 s", PL_MODE_ROCKET, PL_ROCKET_LANDED, [](pl_world *V) { V->t_state = 1.5f; },
+         PL_MODE_ROCKET, PL_ROCKET_LANDED},
+        {"landed: leaves after 1.5 s", PL_MODE_ROCKET, PL_ROCKET_LANDED, [](pl_world *V) { V->t_state = 1.51f; },
+         PL_MODE_WALK, 0},
+        // Dig
+        {"prepare takes 1.5 s", PL_MODE_DIG, PL_DIG_PREPARE, [](pl_world *V) { V->t_state = 1.5f; }, PL_MODE_DIG,
+         PL_DIG_DOWN},
+        {"down reaches the depth", PL_MODE_DIG, PL_DIG_DOWN, [D](pl_world *V) { V->alt = -D; }, PL_MODE_DIG,
+         PL_DIG_TUNNEL},
+        {"down above the depth", PL_MODE_DIG, PL_DIG_DOWN, [D](pl_world *V) { V->alt = -D + 0.01f; }, PL_MODE_DIG,
+         PL_DIG_DOWN},
+        {"tunnel lasts dur", PL_MODE_DIG, PL_DIG_TUNNEL,
+         [D](pl_world *V) {
+             V->alt = -D;
+             V->t_state = 12.0f;
+         },
+         PL_MODE_DIG, PL_DIG_RISE},
+        {"rise breaks out at -1", PL_MODE_DIG, PL_DIG_RISE, [](pl_world *V) { V->alt = -1.0f; }, PL_MODE_DIG,
+         PL_DIG_OUT},
+        {"rise still below -1", PL_MODE_DIG, PL_DIG_RISE, [](pl_world *V) { V->alt = -1.01f; }, PL_MODE_DIG,
+         PL_DIG_RISE},
+        {"out: not yet at 1.1 s", PL_MODE_DIG, PL_DIG_OUT, [](pl_world *V) { V->t_state = 1.1f; }, PL_MODE_DIG,
+         PL_DIG_OUT},
+        {"out: leaves after 1.1 s", PL_MODE_DIG, PL_DIG_OUT, [](pl_world *V) { V->t_state = 1.11f; }, PL_MODE_WALK,
+         0},
+        // Submarine
+        {"sub walks in 8 px past the shore", PL_MODE_SUB, PL_SUB_WALK,
+         [](pl_world *V) { V->lake_x0 = V->hero_x - 8.0; }, PL_MODE_SUB, PL_SUB_FLOAT},
+        {"sub still on the shore", PL_MODE_SUB, PL_SUB_WALK, [](pl_world *V) { V->lake_x0 = V->hero_x - 7.9; },
+         PL_MODE_SUB, PL_SUB_WALK},
+        {"sub dive reaches its depth", PL_MODE_SUB, PL_SUB_DIVE, [P_SUB](pl_world *V) { V->alt = 0.5f - P_SUB; },
+         PL_MODE_SUB, PL_SUB_CRUISE},
+        {"sub dive above its depth", PL_MODE_SUB, PL_SUB_DIVE,
+         [P_SUB](pl_world *V) { V->alt = 0.5f - P_SUB + 0.01f; }, PL_MODE_SUB, PL_SUB_DIVE},
+        {"sub cruise lasts dur", PL_MODE_SUB, PL_SUB_CRUISE,
+         [](pl_world *V) {
+             V->alt = -30.0f;
+             V->t_state = 12.0f;
+         },
+         PL_MODE_SUB, PL_SUB_SURFACE},
+        {"sub surfaces above -1.5", PL_MODE_SUB, PL_SUB_SURFACE, [](pl_world *V) { V->alt = -1.49f; }, PL_MODE_SUB,
+         PL_SUB_SAIL},
+        {"sub not surfaced at -1.5", PL_MODE_SUB, PL_SUB_SURFACE, [](pl_world *V) { V->alt = -1.5f; }, PL_MODE_SUB,
+         PL_SUB_SURFACE},
+        {"sub lands 14 px before the far shore", PL_MODE_SUB, PL_SUB_SAIL,
+         [](pl_world *V) { V->lake_x1 = V->hero_x + 14.0; }, PL_MODE_WALK, 0},
+        {"sub sails on 14.1 px before it", PL_MODE_SUB, PL_SUB_SAIL,
+         [](pl_world *V) { V->lake_x1 = V->hero_x + 14.1; }, PL_MODE_SUB, PL_SUB_SAIL},
+        // Swim
+        {"swimmer wades in 8 px past the shore", PL_MODE_SWIM, PL_SWIM_WALK,
+         [](pl_world *V) { V->lake_x0 = V->hero_x - 8.0; }, PL_MODE_SWIM, PL_SWIM_WADE},
+        {"deep dive reaches its depth", PL_MODE_SWIM, PL_SWIM_DIVE,
+         [P_SWIM](pl_world *V) {
+             V->swim_deep = 1;
+             V->alt = 0.5f - P_SWIM;
+         },
+         PL_MODE_SWIM, PL_SWIM_EXPLORE},
+        {"deep dive above its depth", PL_MODE_SWIM, PL_SWIM_DIVE,
+         [P_SWIM](pl_world *V) {
+             V->swim_deep = 1;
+             V->alt = 0.5f - P_SWIM + 0.01f;
+         },
+         PL_MODE_SWIM, PL_SWIM_DIVE},
+        {"deep explore lasts dur, then rises", PL_MODE_SWIM, PL_SWIM_EXPLORE,
+         [](pl_world *V) {
+             V->swim_deep = 1;
+             V->alt = -40.0f;
+             V->t_state = 12.0f;
+         },
+         PL_MODE_SWIM, PL_SWIM_RISE},
+        {"shallow explore lasts dur, then swims out", PL_MODE_SWIM, PL_SWIM_EXPLORE,
+         [](pl_world *V) { V->t_state = 12.0f; }, PL_MODE_SWIM, PL_SWIM_OUT},
+        {"shallow explore before dur", PL_MODE_SWIM, PL_SWIM_EXPLORE, [](pl_world *V) { V->t_state = 11.99f; },
+         PL_MODE_SWIM, PL_SWIM_EXPLORE},
+        {"swimmer leaves 14 px before the far shore", PL_MODE_SWIM, PL_SWIM_OUT,
+         [](pl_world *V) { V->lake_x1 = V->hero_x + 14.0; }, PL_MODE_WALK, 0},
+        // Sailboat
+        {"sailboat boards 6 px past the shore", PL_MODE_BOAT, PL_BOATING_WALK,
+         [](pl_world *V) { V->lake_x0 = V->hero_x - 6.0; }, PL_MODE_BOAT, PL_BOATING_BOARD},
+        {"sailboat before its shore mark", PL_MODE_BOAT, PL_BOATING_WALK,
+         [](pl_world *V) { V->lake_x0 = V->hero_x - 5.9; }, PL_MODE_BOAT, PL_BOATING_WALK},
+        {"sailboat glides in 64 px before the far shore", PL_MODE_BOAT, PL_BOATING_SAIL,
+         [](pl_world *V) { V->lake_x1 = V->hero_x + 64.0; }, PL_MODE_BOAT, PL_BOATING_DOCK},
+        {"sailboat sails on 64.1 px before it", PL_MODE_BOAT, PL_BOATING_SAIL,
+         [](pl_world *V) { V->lake_x1 = V->hero_x + 64.1; }, PL_MODE_BOAT, PL_BOATING_SAIL},
+        {"sailboat sail lasts dur", PL_MODE_BOAT, PL_BOATING_SAIL, [](pl_world *V) { V->t_state = 12.0f; },
+         PL_MODE_BOAT, PL_BOATING_DOCK},
+        {"sailboat lands 14 px before the far shore", PL_MODE_BOAT, PL_BOATING_DOCK,
+         [](pl_world *V) { V->lake_x1 = V->hero_x + 14.0; }, PL_MODE_WALK, 0},
+        // Motor boat (the tug: hull 46 px, 21 px/s)
+        {"tug boards half a hull and 4 px past the shore", PL_MODE_BOAT, PL_BOATING_WALK,
+         [tug](pl_world *V) {
+             tug(V);
+             V->lake_x0 = V->hero_x - 27.0;
+         },
+         PL_MODE_BOAT, PL_BOATING_BOARD},
+        {"tug not yet at its boarding point", PL_MODE_BOAT, PL_BOATING_WALK,
+         [tug](pl_world *V) {
+             tug(V);
+             V->lake_x0 = V->hero_x - 26.9;
+         },
+         PL_MODE_BOAT, PL_BOATING_WALK},
+        {"tug starts docking 2.4 s of cruise before the point", PL_MODE_BOAT, PL_BOATING_SAIL,
+         [tug, TUG_D_OFF](pl_world *V) {
+             tug(V);
+             V->lake_x1 = V->hero_x + TUG_D_OFF + 2.4 * 21.0 - 0.01;
+         },
+         PL_MODE_BOAT, PL_BOATING_DOCK},
+        {"tug sails on before that", PL_MODE_BOAT, PL_BOATING_SAIL,
+         [tug, TUG_D_OFF](pl_world *V) {
+             tug(V);
+             V->lake_x1 = V->hero_x + TUG_D_OFF + 2.4 * 21.0 + 0.1;
+         },
+         PL_MODE_BOAT, PL_BOATING_SAIL},
+        {"tug moors within 0.6 px of the point", PL_MODE_BOAT, PL_BOATING_DOCK,
+         [tug, TUG_D_OFF](pl_world *V) {
+             tug(V);
+             V->lake_x1 = V->hero_x + TUG_D_OFF + 0.55;
+         },
+         PL_MODE_BOAT, PL_BOATING_LEAVE},
+        {"tug still docking 0.65 px before it", PL_MODE_BOAT, PL_BOATING_DOCK,
+         [tug, TUG_D_OFF](pl_world *V) {
+             tug(V);
+             V->lake_x1 = V->hero_x + TUG_D_OFF + 0.65;
+         },
+         PL_MODE_BOAT, PL_BOATING_DOCK},
+        // Road vehicle (the roadster: 34 px long)
+        {"driver gets in 52 px into the road", PL_MODE_VEHICLE, PL_DRIVE_WALK,
+         [](pl_world *V) { V->road_x0 = V->hero_x - 52.0; }, PL_MODE_VEHICLE, PL_DRIVE_ACCEL},
+        {"driver not yet at the car", PL_MODE_VEHICLE, PL_DRIVE_WALK,
+         [](pl_world *V) { V->road_x0 = V->hero_x - 51.9; }, PL_MODE_VEHICLE, PL_DRIVE_WALK},
+        {"cruise brakes before the road's end", PL_MODE_VEHICLE, PL_DRIVE_CRUISE,
+         [](pl_world *V) { V->road_x1 = V->hero_x + 48.0 + 34.0 + 50.0; }, PL_MODE_VEHICLE, PL_DRIVE_BRAKE},
+        {"cruise goes on 0.1 px before that", PL_MODE_VEHICLE, PL_DRIVE_CRUISE,
+         [](pl_world *V) { V->road_x1 = V->hero_x + 48.0 + 34.0 + 50.1; }, PL_MODE_VEHICLE, PL_DRIVE_CRUISE},
+        {"cruise lasts dur", PL_MODE_VEHICLE, PL_DRIVE_CRUISE, [](pl_world *V) { V->t_state = 12.0f; },
+         PL_MODE_VEHICLE, PL_DRIVE_BRAKE},
+        {"brake stops below 1.5 px/s", PL_MODE_VEHICLE, PL_DRIVE_BRAKE, [](pl_world *V) { V->speed = 1.49f; },
+         PL_MODE_VEHICLE, PL_DRIVE_EXIT},
+        {"brake still rolling at 1.5 px/s", PL_MODE_VEHICLE, PL_DRIVE_BRAKE, [](pl_world *V) { V->speed = 1.5f; },
+         PL_MODE_VEHICLE, PL_DRIVE_BRAKE},
+    };
+    for (const Edge &c : cases) {
+        WorldPtr wp = make_world(320, 192, 4711u);
+        pl_world *V = wp.get();
+        prepare(V, c.mode, c.state);
+        c.setup(V);
+        step_glimmet(V, 0.0f);
+        EXPECT_EQ(V->mode, c.want_mode) << c.name;
+        if (V->mode == c.want_mode && c.want_mode != PL_MODE_WALK) { EXPECT_EQ(V->mstate, c.want_state) << c.name; }
+        if (c.want_mode != c.mode || c.want_state != c.state) {
+            if (V->mode != PL_MODE_WALK) { EXPECT_EQ(V->t_state, 0.0f) << c.name << ": a state change restarts its clock"; }
+        }
+    }
+}
+
+// What a state change sets besides the state.
+TEST_F(ReviewModes, StateChangesSetTheirValues) {
+    const f32 T = 1.45f * 192.0f;
+    const f32 D = std::max(0.34f * 192.0f, 50.0f);
+
+    prepare(W, PL_MODE_ROCKET, PL_ROCKET_COUNTDOWN);
+    W->t_state = 2.8f;
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->climb_v, 12.0f);
+
+    prepare(W, PL_MODE_ROCKET, PL_ROCKET_ASCENT);
+    W->alt = T + 5.0f;
+    W->phase = 3.0f;
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->alt, T) << "the climb stops at the orbit";
+    EXPECT_EQ(W->phase, 0.0f);
+
+    prepare(W, PL_MODE_ROCKET, PL_ROCKET_TILT_BACK);
+    W->t_state = 1.4f;
+    W->phase = 1.0f;
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->mstate, PL_ROCKET_DESCENT);
+    EXPECT_EQ(W->alt, T);
+    EXPECT_EQ(W->tilt, 0.0f);
+
+    prepare(W, PL_MODE_DIG, PL_DIG_DOWN);
+    W->alt = -D - 3.0f;
+    W->t_guest = 7.0f;
+    W->phase = 2.0f;
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->alt, -D);
+    EXPECT_EQ(W->phase, 0.0f);
+    EXPECT_EQ(W->t_guest, 1.0f);
+
+    prepare(W, PL_MODE_DIG, PL_DIG_RISE);
+    W->alt = -0.5f;
+    std::memset(W->parts, 0, sizeof(W->parts));
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->alt, 0.0f);
+    EXPECT_EQ(W->dig_dir, 0.0f);
+    EXPECT_EQ(W->dig_slope, 0.0f);
+    EXPECT_EQ(live_particles(), 14 + 8) << "fourteen clods and eight dust motes";
+
+    // Getting into the road vehicle or onto a motor boat caps the walking speed.
+    prepare(W, PL_MODE_VEHICLE, PL_DRIVE_WALK);
+    W->road_x0 = W->hero_x - 60.0;
+    W->speed = 50.0f;
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->speed, 16.0f);
+    prepare(W, PL_MODE_BOAT, PL_BOATING_WALK);
+    W->boat = PL_BOAT_SHIP;
+    W->pier = BOATP[PL_BOAT_SHIP].pier;
+    W->lake_x0 = W->hero_x - 60.0;
+    W->speed = 40.0f;
+    step_glimmet(W, 0.0f);
+    EXPECT_EQ(W->mstate, PL_BOATING_BOARD);
+    EXPECT_EQ(W->speed, 24.0f);
+}
+
+// Flights: take-off after the preparation, landing after dur, touch-down at
+// altitude 0 and the end after the roll-out.
+TEST_F(ReviewModes, FlightPhasesChangeAtTheirThresholds) {
+    for (i32 m : {PL_MODE_WINGS, PL_MODE_FLYING_CAR, PL_MODE_BALLOON, PL_MODE_CARPET, PL_MODE_JETPACK}) {
+        const pl_flyp &F = FLYP[m];
+        struct Case {
+            i32 phase, touched;
+            f32 t_phase, t_roll, alt;
+            i32 want_mode, want_phase, want_touched;
+        };
+        const Case cases[] = {
+            {PL_FLIGHT_PREP, 0, F.prep, 0, 0, m, PL_FLIGHT_AIR, 0},
+            {PL_FLIGHT_PREP, 0, F.prep - 0.01f, 0, 0, m, PL_FLIGHT_PREP, 0},
+            {PL_FLIGHT_AIR, 0, 12.0f, 0, 30, m, PL_FLIGHT_LAND, 0},
+            {PL_FLIGHT_AIR, 0, 11.99f, 0, 30, m, PL_FLIGHT_AIR, 0},
+            {PL_FLIGHT_LAND, 0, 0, 0, 0.0f, m, PL_FLIGHT_LAND, 1},
+            {PL_FLIGHT_LAND, 0, 0, 0, 0.01f, m, PL_FLIGHT_LAND, 0},
+            {PL_FLIGHT_LAND, 1, 0, F.after, 0, PL_MODE_WALK, 0, 0},
+            {PL_FLIGHT_LAND, 1, 0, F.after - 0.01f, 0, m, PL_FLIGHT_LAND, 1},
+        };
+        for (const Case &c : cases) {
+            prepare(W, m, 0);
+            W->fly_phase = c.phase;
+            W->touched = c.touched;
+            W->t_phase = c.t_phase;
+            W->t_roll = c.t_roll;
+            W->alt = c.alt;
+            step_glimmet(W, 0.0f);
+            EXPECT_EQ(W->mode, c.want_mode) << "mode " << m << " phase " << c.phase << " t " << c.t_phase;
+            if (W->mode != m) continue;
+            EXPECT_EQ(W->fly_phase, c.want_phase) << "mode " << m << " phase " << c.phase << " t " << c.t_phase;
+            EXPECT_EQ(W->touched, c.want_touched) << "mode " << m << " alt " << c.alt;
+            if (c.want_phase != c.phase) { EXPECT_EQ(W->t_phase, 0.0f); }
+        }
+    }
+}
+
+// One step of each movement, against values worked out by hand
+// (canvas 320 x 192, dt 0.1 s).
+TEST_F(ReviewModes, MovementRatesOfOneStep) {
+    struct Case {
+        const char *name;
+        i32 mode, state;
+        std::function<void(pl_world *)> setup;
+        f32 want_alt;
+    };
+    const Case cases[] = {
+        // climb_v = 50 + (0.2 * 100 + 34) * 0.1 = 55.4; alt = 100 + 5.54
+        {"ascent", PL_MODE_ROCKET, PL_ROCKET_ASCENT,
+         [](pl_world *V) {
+             V->alt = 100.0f;
+             V->climb_v = 50.0f;
+         },
+         105.54f},
+        // the climb speed stops at 110: alt = 200 + 11
+        {"ascent at full speed", PL_MODE_ROCKET, PL_ROCKET_ASCENT,
+         [](pl_world *V) {
+             V->alt = 200.0f;
+             V->climb_v = 108.0f;
+         },
+         211.0f},
+        // high up the fall is capped at 125 px/s
+        {"descent from high", PL_MODE_ROCKET, PL_ROCKET_DESCENT, [](pl_world *V) { V->alt = 1000.0f; }, 987.5f},
+        // sqrt(10 * 110) + 11 = 44.166 px/s
+        {"descent near the ground", PL_MODE_ROCKET, PL_ROCKET_DESCENT, [](pl_world *V) { V->alt = 10.0f; }, 5.5834f},
+        {"dig down 22 px/s", PL_MODE_DIG, PL_DIG_DOWN, [](pl_world *V) { V->alt = -10.0f; }, -12.2f},
+        {"dig rise 22 px/s", PL_MODE_DIG, PL_DIG_RISE, [](pl_world *V) { V->alt = -30.0f; }, -27.8f},
+        // P = 48: far from it the sub sinks at 14 px/s
+        {"sub dive, full rate", PL_MODE_SUB, PL_SUB_DIVE, [](pl_world *V) { V->alt = 0.0f; }, -1.4f},
+        // (48 - 40) / 10 + 0.15 = 0.95 of 14 px/s
+        {"sub dive, slowing", PL_MODE_SUB, PL_SUB_DIVE, [](pl_world *V) { V->alt = -40.0f; }, -41.33f},
+        // (48 - 47.9) / 10 + 0.15 = 0.16 of 14 px/s
+        {"sub dive, near the depth", PL_MODE_SUB, PL_SUB_DIVE, [](pl_world *V) { V->alt = -47.9f; }, -48.124f},
+        // P = 69.12: (69.12 - 60) / 12 + 0.15 = 0.91 of 12 px/s
+        {"deep dive, slowing", PL_MODE_SWIM, PL_SWIM_DIVE,
+         [](pl_world *V) {
+             V->swim_deep = 1;
+             V->alt = -60.0f;
+         },
+         -61.092f},
+        // ease at 1.1: -20 + 20 * 0.11 = -17.8, then 4 px/s up
+        {"sub surfacing", PL_MODE_SUB, PL_SUB_SURFACE, [](pl_world *V) { V->alt = -20.0f; }, -17.4f},
+        {"deep swimmer rising", PL_MODE_SWIM, PL_SWIM_RISE,
+         [](pl_world *V) {
+             V->swim_deep = 1;
+             V->alt = -20.0f;
+         },
+         -17.4f},
+        // landing spring toward -9 with K = 1.6 * 1.4: alt_v = -19 * K * K * 0.1
+        {"wings landing spring", PL_MODE_WINGS, 0,
+         [](pl_world *V) {
+             V->fly_phase = PL_FLIGHT_LAND;
+             V->alt = 10.0f;
+         },
+         10.0f - 1.9f * 2.24f * 2.24f * 0.1f},
+    };
+    for (const Case &c : cases) {
+        WorldPtr wp = make_world(320, 192, 99u);
+        pl_world *V = wp.get();
+        prepare(V, c.mode, c.state);
+        c.setup(V);
+        step_glimmet(V, 0.1f);
+        EXPECT_EQ(V->mode, c.mode) << c.name;
+        EXPECT_NEAR(V->alt, c.want_alt, 2e-3f) << c.name;
+    }
+}
+
+// The shallow swimmer paddles at the surface and ducks under for the part
+// of each 6.5 s cycle between 3.6 s and 5.4 s.
+TEST_F(ReviewModes, ShallowSwimmerDucksUnderInItsWindow) {
+    struct Case {
+        f32 t_after;  // t_state after the step
+        bool under;
+    };
+    const Case cases[] = {{3.0f, false}, {3.7f, true}, {5.3f, true}, {5.5f, false}, {6.4f, false},
+                          {6.5f + 1.0f, false}, {6.5f + 4.0f, true}, {13.0f + 5.0f, true}};
+    for (const Case &c : cases) {
+        prepare(W, PL_MODE_SWIM, PL_SWIM_EXPLORE);
+        W->dur = 100.0f;
+        W->t_state = c.t_after - 0.1f;
+        step_glimmet(W, 0.1f);
+        ASSERT_EQ(W->mstate, PL_SWIM_EXPLORE);
+        // rate 7 over 0.1 s closes 70 percent of the way to -4.5
+        EXPECT_NEAR(W->alt, c.under ? -3.15f : 0.0f, 1e-4f) << "t_state " << c.t_after;
+    }
+}
+
+// A walking hero eases toward 30 px/s at rate 4 and, while it stops for a
+// rest, drops to 0 once slower than 0.4 px/s.
+TEST_F(ReviewModes, WalkingSpeedEasesAndSnapsToRest) {
+    prepare(W, PL_MODE_WALK, 0);
+    W->t_to_rest = 100.0f;
+    W->speed = 10.0f;
+    step_glimmet(W, 0.1f);
+    EXPECT_NEAR(W->speed, 18.0f, 1e-4f);
+
+    struct Case {
+        f32 speed, want;
+    };
+    // 0.6 -> 0.36 (snaps to 0); 1.0 -> 0.6 (keeps easing)
+    const Case cases[] = {{0.6f, 0.0f}, {1.0f, 0.6f}};
+    for (const Case &c : cases) {
+        prepare(W, PL_MODE_WALK, 0);
+        W->resting = 1;
+        W->t_rest = 5.0f;
+        W->speed = c.speed;
+        step_glimmet(W, 0.1f);
+        EXPECT_NEAR(W->speed, c.want, 1e-5f) << "from " << c.speed;
+    }
+}
+
+}  // namespace
