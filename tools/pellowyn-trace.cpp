@@ -96,6 +96,14 @@ int main(int argc, char **argv) {
         i++;
     }
 
+    // A run of more than a year of simulated time is no trace; a minute
+    // count that is negative or not a number would make the step count
+    // meaningless.
+    if (!(minutes >= 0.0 && minutes <= 525600.0)) {
+        usage();
+        return 2;
+    }
+
     fixed_clock clk{};
     if (date) {
         int Y, Mo, D, h, m, s;
