@@ -123,12 +123,75 @@ TEST(RoadWheels, MarksComeBackAfterOneTurn) {
     EXPECT_EQ(c.drawn(), a);
 }
 
+TEST(RoadWheels, MarksTurnClockwiseWithTravel) {
+    // d 8 (e = 4): the two white marks sit 0.55 e from the centre at the
+    // angles hero_x / e and opposite it; rows grow downward.
+    struct {
+        f64 hero_x;
+        std::pair<i32, i32> m0, m1;  // (column, row) offsets from (x, y - d)
+    } cases[] = {{0.0, {6, 4}, {1, 4}}, {5.6, {4, 6}, {3, 1}}};
+    Canvas c(40, 40);
+    for (auto k : cases) {
+        c.clear();
+        c.W->hero_x = k.hero_x;
+        vwheel(c.W.get(), 5, 30, 8, 0xC8CCD8u);
+        std::set<std::pair<i32, i32>> marks;
+        for (auto &[p, col] : c.drawn())
+            if (col == 0xFFFFFFu) marks.insert({p.first - 5, p.second - 22});
+        EXPECT_EQ(marks, (std::set<std::pair<i32, i32>>{k.m0, k.m1})) << k.hero_x;
+    }
+}
+
 TEST(RoadWheels, BicycleSpokeIsLevelAtTheStart) {
     Canvas c(40, 40);
     c.W->hero_x = 0.0;
     vwheel_bike(c.W.get(), 10, 30);
     for (i32 dx : {1, 2, 5, 6}) EXPECT_EQ(c.at(10 + dx, 26), 0xD8D8E6u) << dx;
     EXPECT_EQ(c.at(13, 25), 0x8A90A0u);
+}
+
+TEST(RoadWheels, OffRoadWheelAtTheStart) {
+    // hero_x = 0: tread blocks alternate by 30-degree sectors (D dark, L
+    // light), then the inner band, the rim, the hub and four lug nuts.
+    const char *PIC[11] = {
+        "...DDLLL...", "..LDDiLLD..", ".LLirrriDD.", "DDirrnrriLL", "DDrrhhhrrLL", "DirnhhhnriD",
+        "LLrrhhhrrDD", "LLirrnrriDD", ".DDirrriLL.", "..DLLiDDL..", "...LLLDD...",
+    };
+    const std::map<char, u32> COL = {{'D', 0x15101Au}, {'L', 0x4A4F5Cu}, {'i', 0x23232Eu},
+                                     {'r', 0xC8CCD8u}, {'h', 0x6A7084u}, {'n', 0x3A3F4Cu}};
+    Canvas c(40, 40);
+    c.W->hero_x = 0.0;
+    vwheel_4x4(c.W.get(), 10, 30);
+    for (i32 j = -1; j <= 11; j++)
+        for (i32 k = -1; k <= 11; k++) {
+            const char ch = (j >= 0 && j < 11 && k >= 0 && k < 11) ? PIC[j][k] : '.';
+            EXPECT_EQ(c.at(10 + k, 19 + j), ch == '.' ? BG : COL.at(ch)) << k << "," << j;
+        }
+}
+
+TEST(RoadWheels, OffRoadTreadAdvancesOneBlockPerTwelfthTurn) {
+    // A twelfth of a turn (5.5 * 2 pi / 12 px) swaps the two tread colours.
+    Canvas c(40, 40);
+    c.W->hero_x = 100.0;
+    vwheel_4x4(c.W.get(), 10, 30);
+    auto a = c.drawn();
+    c.clear();
+    c.W->hero_x = 100.0 + 5.5 * 2.0 * 3.14159265358979 / 12.0;
+    vwheel_4x4(c.W.get(), 10, 30);
+    auto b = c.drawn();
+    i32 tread = 0, swapped = 0;
+    for (auto &[p, col] : a) {
+        if (col != 0x15101Au && col != 0x4A4F5Cu) continue;
+        tread++;
+        swapped += b.at(p) == (col == 0x15101Au ? 0x4A4F5Cu : 0x15101Au);
+    }
+    EXPECT_GT(tread, 30);
+    EXPECT_GE(swapped, tread - 2);  // cells on a sector boundary may round either way
+    // Half-off the left edge: only the visible columns, nothing wraps.
+    c.clear();
+    vwheel_4x4(c.W.get(), -6, 30);
+    for (auto &[p, col] : c.drawn()) EXPECT_LE(p.first, 4);
+    for (i32 y = 0; y < 40; y++) EXPECT_EQ(c.at(39, y), BG);
 }
 
 TEST(DvFin, FlatFinShape) {
