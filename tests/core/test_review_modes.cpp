@@ -454,4 +454,25 @@ TEST_F(ReviewModes, WalkingSpeedEasesAndSnapsToRest) {
     }
 }
 
+// The submarine, the boat and the swim lower the trail countdown in their
+// own step and again in the shared trail step; the road vehicle only in
+// the shared one.
+TEST_F(ReviewModes, LakeModesRunTheirTrailCountdownAtTwiceTheRate) {
+    struct Case {
+        i32 mode, state;
+        f32 drop;
+    };
+    const Case cases[] = {{PL_MODE_SUB, PL_SUB_FLOAT, 0.1f},
+                          {PL_MODE_BOAT, PL_BOATING_BOARD, 0.1f},
+                          {PL_MODE_SWIM, PL_SWIM_WADE, 0.1f},
+                          {PL_MODE_VEHICLE, PL_DRIVE_ACCEL, 0.05f}};
+    for (const Case &c : cases) {
+        prepare(W, c.mode, c.state);
+        W->t_fx = 1.0f;
+        step_glimmet(W, 0.05f);
+        ASSERT_EQ(W->mstate, c.state);
+        EXPECT_NEAR(W->t_fx, 1.0f - c.drop, 1e-6f) << "mode " << c.mode;
+    }
+}
+
 }  // namespace
