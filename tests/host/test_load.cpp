@@ -163,10 +163,44 @@ TEST_P(load_stops, no_class_without) {
     EXPECT_GE(fresh_load().off, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(host, load_stops,
-                         ::testing::Values("objc_getClass", "sel_registerName", "objc_msgSend", "objc_msgSendSuper",
-                                           "CGColorSpaceCreateDeviceRGB", "CGContextFillRect",
-                                           "CGContextConvertSizeToDeviceSpace"),
+INSTANTIATE_TEST_SUITE_P(
+    host, load_stops,
+    ::testing::Values("objc_getClass", "sel_registerName", "objc_allocateClassPair", "objc_registerClassPair",
+                      "class_addMethod", "class_addIvar", "class_getInstanceVariable", "ivar_getOffset",
+                      "objc_msgSend", "objc_msgSendSuper", "CGColorSpaceCreateDeviceRGB", "CGColorSpaceRelease",
+                      "CGDataProviderCreateWithData", "CGDataProviderRelease", "CGImageCreate", "CGImageRelease",
+                      "CGContextDrawImage", "CGContextSetInterpolationQuality", "CGContextSaveGState",
+                      "CGContextRestoreGState", "CGContextSetRGBFillColor", "CGContextFillRect",
+                      "CGContextConvertSizeToDeviceSpace"),
+    [](const ::testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
+
+// Each preference function and scope constant: without it no preference is
+// read, yet the class is built.
+class load_without_prefs : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(load_without_prefs, defaults_kept) {
+    plat_pref_clear();
+    plat_pref_set_string(nullptr, "AppleLocale", "en_US");
+    plat_pref_set_bool(nullptr, "AppleICUForce24HourTime", true);
+    plat_pref_set_string(OWN, "Units", "C");
+    plat_pref_set_bool(OWN, "Weather", false);
+    pl_host_settings st = fresh_load({GetParam()});
+    plat_pref_clear();
+    EXPECT_EQ(st.clock24, -1);
+    EXPECT_EQ(st.fahr, -1);
+    EXPECT_EQ(st.weather_on, 1);
+    EXPECT_STREQ(st.locale_cc, "");
+    EXPECT_EQ(plat_get_stats()->live_cf, 0);
+    EXPECT_GE(st.off, 0);
+    fresh_load();
+}
+
+INSTANTIATE_TEST_SUITE_P(host, load_without_prefs,
+                         ::testing::Values("CFStringCreateWithCString", "CFPreferencesCopyValue",
+                                           "CFPreferencesCopyAppValue", "CFStringGetCString", "CFGetTypeID",
+                                           "CFStringGetTypeID", "CFBooleanGetTypeID", "CFBooleanGetValue", "CFRelease",
+                                           "kCFPreferencesAnyApplication", "kCFPreferencesCurrentUser",
+                                           "kCFPreferencesAnyHost"),
                          [](const ::testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
 TEST(host_load, registers_the_view_class) {
