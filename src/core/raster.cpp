@@ -2,6 +2,7 @@
 // dithered disc, the sky gradient and the night factor.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "pl_draw.h"
 
@@ -29,14 +30,16 @@ void ell_fill(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f
     f32 sn = std::sin(angle), cs = std::cos(angle);
     f32 m = std::ceil(std::max(rx, ry));
     if (!(m >= -1.0f)) return;  // n < -1 (or not a number): nothing to draw
-    // The loops never reach farther than the canvas, so a huge radius costs
-    // no more than the canvas itself.
-    if (m > 1.0e6f) m = 1.0e6f;
-    i32 n = (i32)m;
-    int64_t j0 = -(int64_t)n - 1, j1 = (int64_t)n + 1;
+    // Offsets beyond the canvas pixel farthest from the centre are clipped
+    // anyway, so a radius reaching past it draws the same as one reaching
+    // just that far: a huge radius costs no more than the canvas itself,
+    // and a centre far off the canvas still paints the part that falls on it.
+    int64_t sy0 = (int64_t)cy + W->cam_dy;
+    const int64_t reach = std::max(std::abs((int64_t)cx) + W->w, std::abs(sy0) + W->h);
+    const int64_t n = m > (f32)reach ? reach : (int64_t)m;
+    int64_t j0 = -n - 1, j1 = n + 1;
     int64_t k0 = j0, k1 = j1;
     // Clip the offsets to the rows and columns that can be written.
-    int64_t sy0 = (int64_t)cy + W->cam_dy;
     j0 = std::max<int64_t>(j0, -sy0);
     j1 = std::min<int64_t>(j1, (int64_t)W->h - 1 - sy0);
     k0 = std::max<int64_t>(k0, -(int64_t)cx);
