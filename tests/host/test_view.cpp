@@ -46,7 +46,10 @@ TEST_P(view_scale, draw_rectangle_and_pixels) {
     id v = make_view(c.dev_w / c.dev_scale, c.dev_h / c.dev_scale, c.preview);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(plat_view_interval(v), 1.0 / 30.0);
+    CGContextSetRGBFillColor(d.ctx, 1, 0, 0, 1);
+    const long fills = plat_get_stats()->fills;
     draw(v, d);
+    EXPECT_EQ(plat_get_stats()->fills, fills + 1);
     const pl_recorder &r = *saver().rec;
     EXPECT_EQ(r.creates, 1);
     EXPECT_EQ(r.last_create_w, c.lw);
@@ -72,6 +75,20 @@ TEST_P(view_scale, draw_rectangle_and_pixels) {
             if (d.px[(size_t)y * d.w + x] != (img[(size_t)(y / c.s) * c.world_w + x / c.s] & 0xFFFFFFu)) bad++;
     EXPECT_EQ(bad, 0);
     EXPECT_TRUE(blocky(d.px.data(), d.w, d.h, d.w, c.s));
+
+    // The view leaves the context's state as it found it: the fill colour
+    // and the default interpolation.
+    CGContextFillRect(d.ctx, CGRect{{0, 0}, {1, 1}});
+    EXPECT_EQ(d.px[(size_t)(d.h - 1) * d.w], 0xFF0000u);
+    uint32_t one = 0x00FF00u;
+    CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, &one, 4, nullptr);
+    CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+    CGImageRef probe = CGImageCreate(1, 1, 8, 32, 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+    CGContextDrawImage(d.ctx, CGRect{{0, 0}, {1, 1}}, probe);
+    EXPECT_EQ(plat_get_stats()->last_draw_interpolation, PL_CG_INTERPOLATION_DEFAULT);
+    CGImageRelease(probe);
+    CGColorSpaceRelease(cs);
+    CGDataProviderRelease(p);
 
     plat_release_view(v);
 }
