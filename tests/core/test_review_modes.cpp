@@ -475,4 +475,121 @@ TEST_F(ReviewModes, LakeModesRunTheirTrailCountdownAtTwiceTheRate) {
     }
 }
 
+// The trail bursts of the rocket, the dig, the submarine and the swim: the
+// countdown each sets, how many particles, their kind, colour, place and
+// life. Each burst is taken with a zero step and a run-out countdown.
+TEST_F(ReviewModes, TrailBurstsOfRocketDigSubmarineAndSwim) {
+    enum Ref { HERO_Y, GROUND_Y, GROUND_AT_HERO };
+    struct Case {
+        const char *name;
+        i32 mode, state;
+        std::function<void(pl_world *)> setup;
+        f32 t_fx;      // countdown after the burst (0: no burst)
+        i32 n_lo, n_hi;  // particles emitted
+        i32 kind;
+        u32 col;       // 0: any
+        f32 dx_lo, dx_hi;  // column of the first particle relative to hero_x
+        Ref ref;
+        f32 dy_lo, dy_hi;  // its row relative to ref
+        f32 life;      // < 0: drawn
+    };
+    const f32 T = 1.45f * 192.0f;
+    const f32 D = std::max(0.34f * 192.0f, 50.0f);
+    auto at = [](f32 t) { return [t](pl_world *V) { V->t_state = t; }; };
+    auto alt = [](f32 a) { return [a](pl_world *V) { V->alt = a; }; };
+    auto deep = [](f32 a) {
+        return [a](pl_world *V) {
+            V->swim_deep = 1;
+            V->alt = a;
+        };
+    };
+    const Case cases[] = {
+        {"countdown smoke", PL_MODE_ROCKET, PL_ROCKET_COUNTDOWN, at(1.31f), 0.07f, 1, 1, PK_SMOKE, 0xE8E8F0u, -4, 4,
+         HERO_Y, -2, -2, 0.7f},
+        {"no smoke until 1.3 s", PL_MODE_ROCKET, PL_ROCKET_COUNTDOWN, at(1.3f), 0, 0, 0, 0, 0, 0, 0, HERO_Y, 0, 0, 0},
+        {"ascent smoke", PL_MODE_ROCKET, PL_ROCKET_ASCENT, alt(50), 0.05f, 1, 1, PK_SMOKE, 0xFFFFFFu, -3, 3, HERO_Y,
+         14, 14, 0.8f},
+        {"cruise glints", PL_MODE_ROCKET, PL_ROCKET_CRUISE, alt(T), 0.06f, 1, 1, PK_GLINT, 0xFFE45Eu, -14, -14,
+         HERO_Y, -11.5f, -8.5f, 0.6f},
+        {"descent smoke below 90", PL_MODE_ROCKET, PL_ROCKET_DESCENT, alt(89), 0.05f, 1, 1, PK_SMOKE, 0xFFFFFFu, -3,
+         3, HERO_Y, 14, 14, 0.5f},
+        {"no descent smoke above 90", PL_MODE_ROCKET, PL_ROCKET_DESCENT, alt(91), 0, 0, 0, 0, 0, 0, 0, HERO_Y, 0, 0,
+         0},
+        {"dig prepare spray", PL_MODE_DIG, PL_DIG_PREPARE, at(0.51f), 0.1f, 1, 1, PK_DIRT, 0, 16, 24, HERO_Y, -4, -4,
+         -1},
+        {"no spray until 0.5 s", PL_MODE_DIG, PL_DIG_PREPARE, at(0.5f), 0, 0, 0, 0, 0, 0, 0, HERO_Y, 0, 0, 0},
+        {"dig down spray", PL_MODE_DIG, PL_DIG_DOWN, alt(-10), 0.05f, 2, 2, PK_DIRT, 0, 14, 22, GROUND_AT_HERO, -2,
+         -2, -1},
+        {"no spray below 16", PL_MODE_DIG, PL_DIG_DOWN, alt(-16), 0, 0, 0, 0, 0, 0, 0, HERO_Y, 0, 0, 0},
+        {"tunnel clods", PL_MODE_DIG, PL_DIG_TUNNEL, alt(-D), 0.06f, 1, 1, PK_DIRT, 0, 20, 20, HERO_Y, -11, -5,
+         0.5f},
+        {"sub dive bubble", PL_MODE_SUB, PL_SUB_DIVE, alt(-10), 0.1f, 1, 1, PK_BUBBLE, 0, -24.5f, -19.5f, HERO_Y, -4,
+         0, -1},
+        {"sub cruise bubbles", PL_MODE_SUB, PL_SUB_CRUISE, alt(-40), 0.16f, 1, 2, PK_BUBBLE, 0, -24.5f, -19.5f,
+         HERO_Y, -4, 0, -1},
+        {"sub surfacing bubble", PL_MODE_SUB, PL_SUB_SURFACE, alt(-40), 0.12f, 1, 1, PK_BUBBLE, 0, -24.5f, -19.5f,
+         HERO_Y, -4, 0, -1},
+        {"sub wake", PL_MODE_SUB, PL_SUB_SAIL, alt(0), 0.07f, 1, 1, PK_SPLASH, 0xFFFFFFu, -22, -22, GROUND_Y, 0, 0,
+         0.5f},
+        {"deep dive bubbles", PL_MODE_SWIM, PL_SWIM_DIVE, deep(-10), 0.34f, 2, 2, PK_BUBBLE, 0, -1.5f, 3.5f, HERO_Y,
+         -16, -12, -1},
+        {"deep explore bubbles", PL_MODE_SWIM, PL_SWIM_EXPLORE, deep(-40), 0.9f, 3, 3, PK_BUBBLE, 0, -1.5f, 3.5f,
+         HERO_Y, -16, -12, -1},
+        {"duck dive bubble", PL_MODE_SWIM, PL_SWIM_EXPLORE, alt(-3), 0.25f, 1, 1, PK_BUBBLE, 0, -1.5f, 3.5f, HERO_Y,
+         -8, -4, -1},
+        {"paddling splash", PL_MODE_SWIM, PL_SWIM_EXPLORE, alt(0), 0.12f, 1, 1, PK_SPLASH, 0xFFFFFFu, -8, -8,
+         GROUND_Y, 0, 0, 0.5f},
+        {"half under: neither", PL_MODE_SWIM, PL_SWIM_EXPLORE, alt(-1), 0, 0, 0, 0, 0, 0, 0, HERO_Y, 0, 0, 0},
+        {"rising bubbles", PL_MODE_SWIM, PL_SWIM_RISE, deep(-40), 0.2f, 2, 2, PK_BUBBLE, 0, -1.5f, 3.5f, HERO_Y, -16,
+         -12, -1},
+        {"swimming out", PL_MODE_SWIM, PL_SWIM_OUT, alt(0), 0.08f, 1, 1, PK_SPLASH, 0xFFFFFFu, -8, -8, GROUND_Y, 0,
+         0, 0.5f},
+    };
+    for (const Case &c : cases) {
+        prepare(W, c.mode, c.state);
+        W->dur = 100.0f;
+        c.setup(W);
+        W->hero_y = W->ground_at_hero - W->alt;
+        W->t_fx = 0.0f;
+        std::memset(W->parts, 0, sizeof(W->parts));
+        const f32 y_hero = W->hero_y, y_gah = W->ground_at_hero;
+        const f64 x = W->hero_x;
+        step_glimmet(W, 0.0f);
+        ASSERT_EQ(W->mode, c.mode) << c.name;
+        EXPECT_NEAR(W->t_fx, c.t_fx, 1e-7f) << c.name;
+        const i32 n = live_particles();
+        EXPECT_GE(n, c.n_lo) << c.name;
+        EXPECT_LE(n, c.n_hi) << c.name;
+        if (n == 0) continue;
+        const pl_particle &p = W->parts[0];
+        EXPECT_EQ(p.kind, c.kind) << c.name;
+        if (c.col) { EXPECT_EQ(p.col, c.col) << c.name; }
+        if (c.kind == PK_DIRT && c.life > 0.0f) {
+            EXPECT_TRUE(p.col == W->pal[20] || p.col == W->pal[22]) << c.name << ": a soil colour";
+        }
+        EXPECT_GE(p.x - x, c.dx_lo - 1e-4) << c.name;
+        EXPECT_LE(p.x - x, c.dx_hi + 1e-4) << c.name;
+        const f32 ref = c.ref == HERO_Y ? y_hero : (c.ref == GROUND_Y ? (f32)W->ground_y : y_gah);
+        EXPECT_GE(p.y - ref, c.dy_lo - 1e-4f) << c.name;
+        EXPECT_LE(p.y - ref, c.dy_hi + 1e-4f) << c.name;
+        if (c.life >= 0.0f) { EXPECT_EQ(p.life, c.life) << c.name; }
+        if (c.kind == PK_DIRT && c.life > 0.0f) {
+            EXPECT_GE(p.vx, -44.0f) << c.name;
+            EXPECT_LE(p.vx, -22.0f) << c.name;
+            EXPECT_GE(p.vy, -15.0f) << c.name;
+            EXPECT_LE(p.vy, 15.0f) << c.name;
+        }
+        if (c.mode == PL_MODE_ROCKET && c.state == PL_ROCKET_DESCENT) { EXPECT_EQ(p.vy, 4.0f); }
+        if (c.mode == PL_MODE_ROCKET && c.state == PL_ROCKET_CRUISE) {
+            EXPECT_EQ(p.vx, -20.0f);
+            EXPECT_EQ(p.vy, 0.0f);
+        }
+        if (c.kind == PK_SPLASH) {
+            EXPECT_GE(p.vx, -14.0f) << c.name;
+            EXPECT_LE(p.vx, -8.0f) << c.name;
+            EXPECT_EQ(p.vy, c.name[0] == 'p' ? -5.0f : -6.0f) << c.name;
+        }
+    }
+}
+
 }  // namespace
