@@ -1,4 +1,5 @@
 // Letter sprites: the two colour tables and the four blitters.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -94,11 +95,14 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
     if (spr->rows <= 0) return;
     const f32 c = RCOS[dir & 7], s = RSIN[dir & 7];
     const f64 diag = std::ceil(std::sqrt((f64)fw * fw + (f64)fh * fh));
-    // A frame larger than any canvas could reach is not drawn.
-    if (!(diag <= 65536.0)) return;
-    const i32 rad = (i32)diag / 2;
-    for (i32 i = -rad - 2; i <= rad + 2; i++) {
-        for (i32 v = -rad - 2; v <= rad + 2; v++) {
+    const int64_t rad = (int64_t)diag / 2;
+    // Destination offsets off the canvas write nothing, so the loops skip
+    // them: a frame of any size costs no more than the canvas.
+    const int64_t sy = (int64_t)dy + W->cam_dy;
+    const int64_t i0 = std::max<int64_t>(-rad - 2, -sy), i1 = std::min<int64_t>(rad + 2, (int64_t)W->h - 1 - sy);
+    const int64_t v0 = std::max<int64_t>(-rad - 2, -(int64_t)dx), v1 = std::min<int64_t>(rad + 2, (int64_t)W->w - 1 - dx);
+    for (int64_t i = i0; i <= i1; i++) {
+        for (int64_t v = v0; v <= v1; v++) {
             f32 fv = (f32)v + 0.5f, fi = (f32)i + 0.5f;
             f32 sxf = std::floor(fv * c + px + fi * s);
             f32 syf = std::floor(py - fv * s + fi * c);
@@ -107,7 +111,7 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
             if (row < 0 || row >= spr->rows || col < 0 || col >= 65536) continue;
             char ch = cell_at(spr, (i32)row, (i32)col);
             if (!opaque(ch)) continue;
-            pset(W, dx + v, dy + i, sp_col(ch, 0));
+            pset(W, (i32)(dx + v), (i32)(dy + i), sp_col(ch, 0));
         }
     }
 }
