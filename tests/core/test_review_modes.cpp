@@ -592,4 +592,88 @@ TEST_F(ReviewModes, TrailBurstsOfRocketDigSubmarineAndSwim) {
     }
 }
 
+// Weighted pick as the ride choice makes it: the kind whose interval of the
+// cumulative weights holds u * sum, the last kind weighted 0.
+i32 expected_kind(const f32 *weights, i32 n, i32 last, f32 u, i32 fallback) {
+    f32 sum = 0.0f;
+    for (i32 k = 0; k < n; ++k) sum += k == last ? 0.0f : weights[k];
+    f32 r = u * sum;
+    for (i32 k = 0; k < n; ++k) {
+        const f32 wk = k == last ? 0.0f : weights[k];
+        if (wk > r) return k;
+        r -= wk;
+    }
+    return fallback;
+}
+
+// Starting a lake or road mode draws, after the phase and the flight
+// duration: the duration, the ride, the depth (and for the swim its
+// variant and second depth), the road height and the wave, then one more
+// draw whose state seeds the lake or wave. Every value is checked against
+// the draw it must come from.
+TEST_F(ReviewModes, LakeAndRoadStartsDrawInTheirOrder) {
+    bool seen_jeep = false, seen_sail = false, seen_motor = false, seen_deep = false, seen_shallow = false;
+    for (u32 seed = 1; seed <= 300; ++seed) {
+        for (i32 m : {PL_MODE_SUB, PL_MODE_BOAT, PL_MODE_VEHICLE, PL_MODE_SWIM}) {
+            WorldPtr wp = make_world(320, 192, seed * 7919u);
+            pl_world *V = wp.get();
+            V->boat_last = (i32)(seed % 7) - 1;  // -1..5
+            V->veh_last = (i32)(seed % 12) - 1;  // -1..10
+            const i32 boat_last = V->boat_last, veh_last = V->veh_last;
+            const u32 s0 = V->rng;
+            const std::vector<f32> u = peek_draws(s0, 10);
+            start_mode(V, m);
+            const f32 h = 192.0f;
+            i32 used = 0;  // draws after the phase and the flight duration, the final one included
+            if (m == PL_MODE_SUB) {
+                ASSERT_EQ(V->dur, 10.0f + 4.0f * u[2]);
+                ASSERT_EQ(V->lake_max_depth, std::max((0.56f + 0.07f * u[3]) * h, 108.0f));
+                used = 3;
+            } else if (m == PL_MODE_SWIM) {
+                ASSERT_EQ(V->dur, 12.0f + 5.0f * u[2]);
+                const i32 deep = u[4] >= 0.36f;
+                ASSERT_EQ(V->swim_deep, deep) << "seed " << seed;
+                ASSERT_EQ(V->lake_max_depth, deep ? std::max((0.68f + 0.06f * u[5]) * h, 124.0f)
+                                                  : std::max((0.21f + 0.02f * u[5]) * h, 38.0f));
+                (deep ? seen_deep : seen_shallow) = true;
+                used = 5;
+            } else if (m == PL_MODE_BOAT) {
+                const i32 k = expected_kind(BOAT_PICK_W, 6, boat_last, u[3], PL_BOAT_SAILBOAT);
+                ASSERT_EQ(V->boat, k) << "seed " << seed;
+                const pl_boatp &B = BOATP[k];
+                if (k == PL_BOAT_SAILBOAT) {
+                    ASSERT_EQ(V->dur, 11.0f + 4.0f * u[2]);
+                    ASSERT_EQ(V->lake_max_depth, std::max((0.38f + 0.12f * u[4]) * h, 64.0f));
+                    seen_sail = true;
+                    used = 4;
+                } else {
+                    ASSERT_EQ(V->dur, B.dur_min + u[4] * (B.dur_max - B.dur_min));
+                    ASSERT_EQ(V->lake_max_depth, std::max((0.38f + 0.12f * u[5]) * h, 64.0f));
+                    seen_motor = true;
+                    used = 5;
+                }
+            } else {
+                ASSERT_EQ(V->dur, 10.0f + 4.0f * u[2]);
+                const i32 k = expected_kind(VEH_PICK_W, 11, veh_last, u[3], PL_VEH_ROADSTER);
+                ASSERT_EQ(V->veh, k) << "seed " << seed;
+                ASSERT_EQ(V->road_h, 2 + (i32)(5.0f * u[4]));
+                used = 3;
+                if (k == PL_VEH_JEEP) {
+                    ASSERT_EQ(V->wave_amp, 22.0f + 5.0f * u[5]);
+                    ASSERT_EQ(V->wave_len, 170.0f + 60.0f * u[6]);
+                    ASSERT_EQ(V->wave_ph, 6.28f * u[7]);
+                    ASSERT_EQ(V->wave_seed, state_after(s0, 9));
+                    seen_jeep = true;
+                    used = 7;
+                }
+            }
+            // The final draw (none for a road): its state seeds the lake or the wave.
+            ASSERT_EQ(V->rng, state_after(s0, 2 + used))
+                << "mode " << m << " seed " << seed;
+            if (m != PL_MODE_VEHICLE) { ASSERT_EQ(V->lake_seed, V->rng); }
+        }
+    }
+    EXPECT_TRUE(seen_jeep && seen_sail && seen_motor && seen_deep && seen_shallow);
+}
+
 }  // namespace
