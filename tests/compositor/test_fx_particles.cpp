@@ -276,3 +276,57 @@ TEST_F(WaterTint, FloesOnlyInDeepEnoughWinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every floe on the surface row is a run of 10 to 23 columns: its two end
+// columns have the pale underside and nothing above, its inner columns a
+// white top above the surface and the blue underside; the floes drift left
+// by 1.6 px/s.
+TEST_F(WaterTint, FloeShapeAndDrift) {
+    for (f32 &w : W->season_w) w = 0.0f;
+    W->season_w[3] = 1.0f;
+    W->cam_x = 3040.0;
+    frame_test::put_lake(W, 2800.0, 3600.0, PL_LAKE_NORMAL, 0, 40.0f);
+    const i32 g = W->ground_y;
+    auto floe_row = [&]() {
+        std::vector<bool> on(W->w);
+        for (i32 x = 0; x < W->w; x++) on[x] = frame_test::at(W, x, g) == 0xF0F8FFu;
+        return on;
+    };
+    frame_test::fill(W, BG);
+    draw_water_tint(W);
+    const std::vector<bool> on = floe_row();
+    i32 runs = 0;
+    for (i32 x = 0; x < W->w;) {
+        if (!on[x]) {
+            x++;
+            continue;
+        }
+        i32 e = x;
+        while (e < W->w && on[e]) e++;
+        // Whole runs only (not cut by the canvas edge); two floes may touch.
+        if (x > 0 && e < W->w) {
+            runs++;
+            EXPECT_EQ(frame_test::at(W, x, g + 1), 0xCFE8F6u) << x;
+            EXPECT_EQ(frame_test::at(W, x, g - 1), BG) << x;
+            EXPECT_EQ(frame_test::at(W, e - 1, g + 1), 0xCFE8F6u) << e - 1;
+            EXPECT_EQ(frame_test::at(W, e - 1, g - 1), BG) << e - 1;
+            for (i32 i = x + 1; i < e - 1; i++) {
+                if (frame_test::at(W, i, g - 1) != 0xFFFFFFu) continue;  // an end where two floes touch
+                EXPECT_EQ(frame_test::at(W, i, g + 1), 0xA8CCE4u) << i;
+            }
+            EXPECT_GE(e - x, 10) << x;
+        }
+        x = e;
+    }
+    EXPECT_GT(runs, 2);
+    // 1.6 px/s: at t = 10 the drift is 16 columns, at t = 13.125 it is 21.
+    W->t = 13.125;
+    frame_test::fill(W, BG);
+    draw_water_tint(W);
+    const std::vector<bool> later = floe_row();
+    for (i32 x = 0; x + 5 < W->w; x++) EXPECT_EQ(later[x], on[x + 5]) << x;
+}
+
+}  // namespace

@@ -104,6 +104,27 @@ TEST_F(Tunnels, SpecklesStayPutInTheWorld) {
     EXPECT_GT(specks, 10);
 }
 
+TEST_F(Tunnels, SpeckWhereFiveXPlusSevenYIsAMultipleOfNine) {
+    // Negative world columns too: the test is on the signed value.
+    struct {
+        f64 cam;
+        i32 X;
+    } cases[] = {{5000.0, 5040}, {-100.0, -7}, {-100.0, -50}};
+    const u32 speck = lerpc(fill_col(), 0x3A2418u, 0.60f);
+    for (auto k : cases) {
+        W->cam_x = k.cam;
+        frame_test::fill(W, BG);
+        put(k.X, top(k.X) + 20, 9);  // rows top+11 .. top+29, interior top+13 .. top+27
+        draw_tunnels(W);
+        const i32 x = k.X - (i32)floor(k.cam);
+        for (i32 y = top(k.X) + 13; y <= top(k.X) + 27; y++) {
+            // 5X + 7y = 0 (mod 9) exactly when y = 5X * 5 (mod 9), 7 * 5 = 35 = -1 (mod 9).
+            const i32 want = (((5 * k.X) % 9) * 5 % 9 + 9) % 9;
+            EXPECT_EQ(frame_test::at(W, x, y) == speck, ((y % 9) + 9) % 9 == want) << k.X << "," << y;
+        }
+    }
+}
+
 TEST_F(Tunnels, RowsFollowCamDy) {
     const i32 X = 5040;
     put(X, top(X) + 15, 2);
@@ -156,6 +177,18 @@ TEST_F(HeadLamp, ConeLooksForwardWithFallingLight) {
     for (i32 dy = 1; dy <= 40 && oy() + dy < W->h; dy++)
         for (i32 dx = 0; dx <= 54 && ox() + dx < W->w; dx++)
             EXPECT_EQ(frame_test::at(W, ox() + dx, oy() + dy), frame_test::at(W, ox() + dx, oy() - dy));
+}
+
+TEST_F(HeadLamp, LightByDistanceAndAngle) {
+    // Alpha (int)(58 (1 - d/54) (1 - 0.6 da/0.55)); beyond 0.55 rad or at
+    // d = 54 nothing.
+    struct {
+        i32 dx, dy, k;  // k < 0: untouched
+    } cases[] = {{10, 6, 18}, {10, -6, 18}, {8, 6, -1}, {52, 0, 2}, {54, 0, -1},
+                 {20, 10, 16}, {40, -20, 4}, {30, 16, 9}, {53, 1, 1}, {11, 6, -1}};
+    draw_headlamp(W);
+    for (auto c : cases)
+        EXPECT_EQ(frame_test::at(W, ox() + c.dx, oy() + c.dy), c.k < 0 ? 0u : blendc(0, 0xFFE9A0u, c.k)) << c.dx << "," << c.dy;
 }
 
 TEST_F(HeadLamp, ConeTiltsWithTheSlope) {
