@@ -67,7 +67,7 @@ struct pl_vehp {
     f32 speed;     // cruise speed, px/s
     i32 len;       // body length, px; the body spans hero_x - len/2 .. hero_x + len/2
     i32 light_dx;  // headlight column from the body's rear end, -1 = none
-    i32 light_dy;  // headlight row above the wheel line
+    i32 light_dy;  // headlight height above the ground row
 };
 
 constexpr pl_vehp VEHP[11] = {
