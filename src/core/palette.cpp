@@ -480,10 +480,12 @@ constexpr i32 PL_FLOAT_WORDS[] = {PW_BODY_Y, PW_STARS, PW_MOUNT, PW_SNOW_K};
 
 inline void set_f(pl_world *W, i32 k, f32 v) { W->pal[k] = std::bit_cast<u32>(v); }
 
-// Smoothstep of the part of f above edge, over the rest of the unit.
-f64 fade_in(f64 f, f64 edge) {
+// Smoothstep of the part of f above edge, over the fade's width (the rest
+// of the unit, written as its own constant: 1.0 - edge is not the same
+// double).
+f64 fade_in(f64 f, f64 edge, f64 width) {
     if (f <= edge) return 0.0;
-    f64 x = (f - edge) / (1.0 - edge);
+    f64 x = (f - edge) / width;
     return x * x * (3.0 - 2.0 * x);
 }
 
@@ -520,7 +522,7 @@ void update_palette(pl_world *W) {
     f64 pos = (W->pal_off + W->hero_x) / 1800.0;
     f64 p = std::floor(pos);
     f64 f = pos - p;
-    const f32 mix = (f32)fade_in(f, 0.65);
+    const f32 mix = (f32)fade_in(f, 0.65, 0.35);
     i32 i = 0;
     if (std::isfinite(p)) {
         f64 pm = std::fmod(p, 9.0);
@@ -544,7 +546,7 @@ void update_palette(pl_world *W) {
     f64 spos = (W->hero_x + W->seg_off) / 3200.0;
     f64 sn = std::floor(spos);
     f64 sf = spos - sn;
-    f32 smix = (f32)fade_in(sf, 0.78);
+    f32 smix = (f32)fade_in(sf, 0.78, 0.22);
     i32 n = clamp_seg(sn);
     i32 st0 = season_style(W, n);
     // The next segment's style follows from this one without moving the
