@@ -1,12 +1,13 @@
 // Details of the hero's rides checked against hand-worked values: the
 // balloon's stripes, shading and outline, its basket and ropes, the jet
-// pack's flame, the carpet's wave, the swimmer's mask and the submarine's
-// propeller.
+// pack's flame, the carpet's wave, the swimmer's mask, the submarine's
+// propeller, and where the window faces go when the rocket and digger turn.
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "compositor/hero_sprites.h"
 #include "compositor/pl_comp_b.h"
 #include "frame_fixture.h"
 
@@ -178,6 +179,49 @@ TEST_F(HeroDetail, SubmarinePropellerAlternates) {
         EXPECT_EQ(n, f ? 4 : 6) << t;
         EXPECT_EQ(at(SX - 21, top + 11 + f), 0x8FA3C0u) << t;
         EXPECT_EQ(at(SX - 21, top + 16 - f), 0x8FA3C0u) << t;
+    }
+}
+
+// The face follows its machine round the pivot: only pixels of the 8 x 5
+// face box differ from the bare machine.
+TEST_F(HeroDetail, TurnedFacesFollowThePivot) {
+    W->t = 1.0;  // no hologram glitch, no shake, drill frame B
+    struct {
+        const char *name;
+        i32 mode, dir;
+        f32 tilt, dig_dir;
+        i32 fx, fy;  // the face's top-left relative to (sx, sy)
+    } cases[] = {
+        {"rocket upright", PL_MODE_ROCKET, 0, 0.0f, 0.0f, -4, -17},
+        {"rocket lying", PL_MODE_ROCKET, 2, 90.0f, 0.0f, 2, -12},
+        {"digger level", PL_MODE_DIG, 0, 0.0f, 0.0f, -7, -14},
+        {"digger going down", PL_MODE_DIG, 1, 0.0f, -1.0f, -3, -15},
+        {"digger rising", PL_MODE_DIG, 7, 0.0f, 1.0f, -10, -10},
+    };
+    for (auto &c : cases) {
+        W->mode = c.mode;
+        W->mstate = PL_ROCKET_LANDED;  // no rocket flame
+        W->tilt = c.tilt;
+        W->dig_dir = c.dig_dir;
+        W->alt = 0.0f;
+        draw();
+        const std::vector<u32> got(W->px, W->px + W->w * W->h);
+        frame_test::fill(W, BG);
+        if (c.mode == PL_MODE_ROCKET) {
+            blit_rot(W, &ROCKET_BODY, 0, 0, 16, 38, 8.0f, 19.0f, SX, SY - 10, c.dir);
+        } else {
+            blit_rot(W, &DIG_BODY, 0, 1, 40, 22, 13.0f, 11.0f, SX, SY - 7, c.dir);
+            blit_rot(W, &DIG_DRILL_B, 26, 6, 40, 22, 13.0f, 11.0f, SX, SY - 7, c.dir);
+        }
+        i32 face = 0;
+        for (i32 y = 0; y < W->h; y++)
+            for (i32 x = 0; x < W->w; x++) {
+                if (got[(size_t)y * W->w + x] == at(x, y)) continue;
+                face++;
+                EXPECT_TRUE(x >= SX + c.fx && x <= SX + c.fx + 7 && y >= SY + c.fy && y <= SY + c.fy + 4)
+                    << c.name << " " << x - SX << "," << y - SY;
+            }
+        EXPECT_GE(face, 25) << c.name;
     }
 }
 
