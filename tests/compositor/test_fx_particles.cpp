@@ -272,7 +272,7 @@ TEST_F(WaterTint, FloesOnlyInDeepEnoughWinter) {
     floes(1.0f);
     EXPECT_GT(frame_test::count(W, 0xFFFFFFu), 0);
     for (i32 x = 0; x < W->w; x++)
-        if (frame_test::at(W, x, W->ground_y - 1) == 0xFFFFFFu) EXPECT_EQ(frame_test::at(W, x, W->ground_y), 0xF0F8FFu);
+        if (frame_test::at(W, x, W->ground_y - 1) == 0xFFFFFFu) { EXPECT_EQ(frame_test::at(W, x, W->ground_y), 0xF0F8FFu); }
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST_F(HeroDraw, RocketTurnsByRoundedTilt) {
         EXPECT_GE(bb.y0, gb.y0) << c.tilt;
         EXPECT_LE(bb.y1, gb.y1) << c.tilt;
         const i32 bw = bb.x1 - bb.x0 + 1, bh = bb.y1 - bb.y0 + 1;
-        if (c.dir == 0) EXPECT_GT(bh, bw) << c.tilt;
-        if (c.dir == 2) EXPECT_GT(bw, bh) << c.tilt;
+        if (c.dir == 0) { EXPECT_GT(bh, bw) << c.tilt; }
+        if (c.dir == 2) { EXPECT_GT(bw, bh) << c.tilt; }
     }
 }
 

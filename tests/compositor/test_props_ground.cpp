@@ -189,7 +189,7 @@ TEST_F(GroundLayers, RisingWeightOnlyAddsPlants) {
             std::vector<u32> cur(W->px, W->px + W->w * W->h);
             if (!prev.empty())
                 for (size_t i = 0; i < cur.size(); i++)
-                    if (prev[i] != BG) ASSERT_NE(cur[i], BG) << "weight " << s << " cam " << cam;
+                    if (prev[i] != BG) { ASSERT_NE(cur[i], BG) << "weight " << s << " cam " << cam; }
             prev = cur;
         }
     }

@@ -49,11 +49,11 @@ TEST(Figure, SolidLettersAndLegs) {
         glim_rows(rows, c.legs, 0);
         for (i32 r = 0; r < 12; r++)
             for (i32 k = 0; k < 12; k++)
-                if (rows[r][k] != '.') EXPECT_EQ(C.at(10 + k, 10 + r), sp_col(rows[r][k], 1)) << r << "," << k;
+                if (rows[r][k] != '.') { EXPECT_EQ(C.at(10 + k, 10 + r), sp_col(rows[r][k], 1)) << r << "," << k; }
         // Rows 10 and 11 carry nothing but the leg cells: no outline there.
         for (i32 r = 10; r < 12; r++)
             for (i32 k = -1; k <= 12; k++)
-                if (k < 0 || k >= 12 || rows[r][k] == '.') EXPECT_EQ(C.at(10 + k, 10 + r), 0xFFFFFFu) << c.legs;
+                if (k < 0 || k >= 12 || rows[r][k] == '.') { EXPECT_EQ(C.at(10 + k, 10 + r), 0xFFFFFFu) << c.legs; }
     }
 }
 

@@ -277,7 +277,7 @@ TEST(Palette, DeepWinterBringsSnow) {
         P.update();
         EXPECT_FLOAT_EQ(P.W->season_w[PL_SEASON_WINTER], SEA_SUS[c.theme]);
         EXPECT_FLOAT_EQ(pal_snow_k(P.W.get()), c.want_snow_k) << c.theme;
-        if (c.want_snow_k > 0.0f) EXPECT_EQ(pal_snow(P.W.get()), 0xFFFFFFu);
+        if (c.want_snow_k > 0.0f) { EXPECT_EQ(pal_snow(P.W.get()), 0xFFFFFFu); }
     }
 }
 
