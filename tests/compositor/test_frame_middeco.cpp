@@ -20,9 +20,11 @@ TEST_F(FrameTest, MidDecorStandsAboveTheGroundRow) {
         fill(W, BG);
         draw_mid_decor(W);
         std::vector<u32> a(W->px, W->px + W->w * W->h);
-        for (i32 s = 0; s < W->h; ++s)
-            if (s - dy >= W->ground_y)
+        for (i32 s = 0; s < W->h; ++s) {
+            if (s - dy >= W->ground_y) {
                 for (i32 x = 0; x < W->w; ++x) ASSERT_EQ(at(W, x, s), BG) << x << "," << s;
+            }
+        }
         EXPECT_GT(std::count_if(a.begin(), a.end(), [](u32 p) { return p != BG; }), 100);
         W->t = 777.25;
         fill(W, BG);

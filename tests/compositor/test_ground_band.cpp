@@ -162,10 +162,11 @@ TEST_F(FrameTest, RoadStripRowsAndEnds) {
         i32 gy = W->ground_y - ground_h(W, wx);
         for (i32 r = 0; r < 5; ++r) {
             u32 want = r == 2 ? (wx % 16 < 8 ? 0xFFD23Fu : 0x565B6Au) : rows[r];
-            if (on)
+            if (on) {
                 EXPECT_EQ(at(W, x, gy + r), want) << x;
-            else if (x > 0 && x < W->w - 1)
+            } else if (x > 0 && x < W->w - 1) {
                 EXPECT_EQ(at(W, x, gy + r), MARKER) << x;
+            }
         }
     }
 }
