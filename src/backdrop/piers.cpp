@@ -8,10 +8,23 @@
 
 void pier_span(pl_world *W, i32 side, i32 c0, f64 xa, f64 xb, f32 night_k) {
     f64 fa = std::floor(xa), fb = std::floor(xb);
-    // Far off either side of the canvas (this also keeps the column
-    // arithmetic below well inside 32 bits).
+    // Far off either side of the canvas, or ends that are not numbers.
+    if (!std::isfinite(fa) || !std::isfinite(fb)) return;
     if (!(fb - c0 >= -6.0) || !(fa - c0 <= W->w + 6.0)) return;
-    i32 a = (i32)fa, b = (i32)fb, g = W->ground_y;
+    // An end far beyond the canvas is pulled in to 64 columns outside it so
+    // that the column arithmetic stays inside 32 bits: the left end keeps
+    // its pile phase (fmod is exact), and whatever stands at a pulled-in
+    // end is off the canvas either way.
+    const int64_t lo = (int64_t)c0 - 64, hi = (int64_t)c0 + W->w + 64;
+    int64_t a64, b64;
+    if (fa < (f64)lo) {
+        int64_t r = (int64_t)std::fmod(fa, 13.0);
+        a64 = lo - (((lo - r) % 13) + 13) % 13;
+    } else {
+        a64 = (int64_t)fa;
+    }
+    b64 = fb > (f64)hi ? hi : (int64_t)fb;
+    i32 a = (i32)a64, b = (i32)b64, g = W->ground_y;
     if (a <= b) {
         // Only the columns that can reach the canvas; the piles keep their
         // 13-px spacing counted from the pier's left end.
