@@ -68,6 +68,10 @@ void year_tower_ball(const pl_world *W, f32 *f, f32 *burst) {
         if (m >= 38.0f) {
             fall = 1.0f;
             B = (m - 38.0f) / 2.0f;
+            // The ring is gone from m = 39.8 on (B = 0.9); in single
+            // precision (39.8f - 38) / 2 falls just below 0.9f, so that
+            // point is set to 0.9 itself.
+            if (m >= 39.8f && B < 0.9f) B = 0.9f;
         } else if (m >= 30.0f) {
             f32 p = (m - 30.0f) / 8.0f;
             fall = p * p * (3.0f - 2.0f * p);
