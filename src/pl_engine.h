@@ -10,6 +10,7 @@
 typedef int32_t i32;
 typedef uint32_t u32;
 typedef int16_t i16;
+typedef int64_t i64;
 typedef float f32;
 typedef double f64;
 

@@ -55,6 +55,29 @@ inline f32 value_noise(u32 m, f32 P, f32 x) {
     return a + (b - a) * f * f * (3.0f - 2.0f * f);
 }
 
+// ---- The long-run horizon ----------------------------------------------
+// The world's clock and columns grow without bound while a saver runs. The
+// painters and the tick stay defined for any time up to 1e12 s and any
+// column up to 2^53: world columns are taken as 64-bit integers (wrapping to
+// 32 bits only where a column is hashed, which is modular and defined), and
+// every float-to-int conversion whose argument grows with time or position
+// goes through a saturating cast. Within the first years every value is in
+// range and these give exactly what a plain cast gives.
+inline i32 sat_i32(f64 v) {
+    if (v != v) return 0;
+    if (v <= -2147483648.0) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    return (i32)v;
+}
+inline i64 sat_i64(f64 v) {
+    if (v != v) return 0;
+    if (v <= -9223372036854775808.0) return INT64_MIN;
+    if (v >= 9223372036854775808.0) return INT64_MAX;
+    return (i64)v;
+}
+// The world column holding position x (floor), as a 64-bit integer.
+inline i64 wcol(f64 x) { return sat_i64(std::floor(x)); }
+
 // ---- Calendar clock ----------------------------------------------------
 // The engine reads the local calendar through one source. By default it is
 // the real local time; tests and tools may install their own.
