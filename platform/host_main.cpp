@@ -312,6 +312,30 @@ bool draw_view(id v, CGContextRef ctx) {
     return true;
 }
 
+// The weather worker fetches through libcurl on a detached thread of its own.
+// The library's global set-up is not safe to run on two threads at once, so
+// it is done here, once, on the main thread, before any view (and so any
+// worker) exists. Without libcurl there is nothing to set up: every fetch
+// then fails and the panels show no weather.
+void prepare_http() {
+    void *lib = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) lib = dlopen("libcurl.so", RTLD_LAZY | RTLD_LOCAL);
+    if (!lib) return;
+    typedef int (*global_init_fn)(long);
+    global_init_fn init = reinterpret_cast<global_init_fn>(dlsym(lib, "curl_global_init"));
+    if (init) init(3L);  // CURL_GLOBAL_DEFAULT; the handle stays open for the process
+}
+
+// Ends the program once its own resources are released. The weather worker
+// is never joined and may be anywhere inside libcurl or the TLS library at
+// this moment (a screen saver is often stopped moments after it started):
+// running the libraries' destructors under it would pull their state away
+// from a live thread, so the process ends without them.
+[[noreturn]] void end_process(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
 // ---- Headless ----------------------------------------------------------------
 int run_headless(const options &o, Class cls) {
     if (mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -612,7 +636,8 @@ int main(int argc, char **argv) {
 
     plat_init();
     fill_preferences(o);
+    if (!o.weather || std::strcmp(o.weather, "off") != 0) prepare_http();
     Class cls = load_plugin(o);
-    if (!cls) return 1;
-    return o.out == OUT_HEADLESS ? run_headless(o, cls) : run_x11(o, cls);
+    if (!cls) end_process(1);
+    end_process(o.out == OUT_HEADLESS ? run_headless(o, cls) : run_x11(o, cls));
 }
