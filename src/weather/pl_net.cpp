@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <strings.h>
 
 #include "pl_weather_internal.h"
 
@@ -21,6 +22,12 @@ constexpr int CURLOPT_FOLLOWLOCATION = 52;
 constexpr int CURLOPT_CONNECTTIMEOUT = 78;
 constexpr int CURLOPT_NOSIGNAL = 99;
 constexpr int CURLOPT_MAXREDIRS = 68;
+constexpr int CURLOPT_PROTOCOLS = 181;
+constexpr int CURLOPT_REDIR_PROTOCOLS = 182;
+constexpr int CURLOPT_PROTOCOLS_STR = 10318;
+constexpr int CURLOPT_REDIR_PROTOCOLS_STR = 10319;
+constexpr long CURLPROTO_HTTP = 1;
+constexpr long CURLPROTO_HTTPS = 2;
 constexpr int CURLINFO_RESPONSE_CODE = 0x200002;
 
 constexpr const char *USER_AGENT = "Pellowyn/2.0";
@@ -65,6 +72,22 @@ void load_curl(void) {
     g_loaded = (c_init && c_setopt && c_perform && c_getinfo && c_cleanup) ? 1 : -1;
 }
 
+// 1 when url asks for TLS: then no redirect may leave it.
+bool is_https(const char *url) { return strncasecmp(url, "https://", 8) == 0; }
+
+// Only HTTP and HTTPS are ever spoken, and a request that started over HTTPS
+// follows redirects to HTTPS only: a redirect to ftp://, file:// or another
+// scheme, or a downgrade to plain HTTP, fails the fetch. Newer libraries take
+// the protocols by name, older ones (before 7.85) as a bit mask; a library
+// that takes neither is not allowed to follow redirects at all.
+void restrict_protocols(void *h, bool https) {
+    if (c_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != 0)
+        c_setopt(h, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
+    if (c_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https") == 0) return;
+    if (c_setopt(h, CURLOPT_REDIR_PROTOCOLS, https ? CURLPROTO_HTTPS : CURLPROTO_HTTP | CURLPROTO_HTTPS) == 0) return;
+    c_setopt(h, CURLOPT_FOLLOWLOCATION, (long)0);
+}
+
 }  // namespace
 
 size_t sink_cb(char *data, size_t size, size_t nmemb, void *sink) {
@@ -102,6 +125,7 @@ int pl_http_get(const char *url, char *buf, int cap) {
     c_setopt(h, CURLOPT_FOLLOWLOCATION, (long)1);
     c_setopt(h, CURLOPT_USERAGENT, USER_AGENT);
     c_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    restrict_protocols(h, is_https(url));
 
     int rc = c_perform(h);
     long status = 0;

@@ -43,6 +43,8 @@ __attribute__((visibility("default"))) int curl_easy_setopt(void *h, int opt, ..
     }
     va_end(ap);
     if (opt == 10001) fc.data = (void *)o.ptr;
+    for (int r : fc.reject)
+        if (r && r == opt) return 48;
     return 0;
 }
 

@@ -21,6 +21,7 @@ struct fake_curl_state {
     long status;
     const char *chunks[8];
     int nchunks;
+    int reject[4];  // options answered with "unknown option" (48), as an older library does
     // record
     char seq[FAKE_CURL_MAX + 1];  // I init, S setopt, P perform, G getinfo, C cleanup
     int nseq;
