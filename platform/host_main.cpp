@@ -15,6 +15,8 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
@@ -260,6 +262,63 @@ bool file_exists(const std::string &p) {
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Checks that path holds a whole shared object for this machine before the
+// dynamic loader maps it: a regular file, an ELF header of this class and
+// machine, and every loadable segment inside the file. A plug-in cut short
+// (an interrupted install or copy) would otherwise be mapped past its end
+// and kill the program with SIGBUS inside the loader. On failure writes the
+// reason to why.
+bool plugin_file_ok(const std::string &path, std::string *why) {
+#if defined(__x86_64__)
+    constexpr unsigned char CLASS = ELFCLASS64;
+    constexpr int MACHINE = EM_X86_64;
+    typedef Elf64_Ehdr Ehdr;
+    typedef Elf64_Phdr Phdr;
+#elif defined(__aarch64__)
+    constexpr unsigned char CLASS = ELFCLASS64;
+    constexpr int MACHINE = EM_AARCH64;
+    typedef Elf64_Ehdr Ehdr;
+    typedef Elf64_Phdr Phdr;
+#else
+#error "unknown machine: say which ELF class and machine the plug-in is built for"
+#endif
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = false;
+    Ehdr eh;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = "not a regular file";
+    } else if (pread(fd, &eh, sizeof eh, 0) != (ssize_t)sizeof eh || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
+        *why = "not an ELF file (or cut short before its header)";
+    } else if (eh.e_ident[EI_CLASS] != CLASS || eh.e_machine != MACHINE || eh.e_type != ET_DYN) {
+        *why = "not a shared object for this machine";
+    } else if (eh.e_phentsize != sizeof(Phdr) || eh.e_phnum == 0 ||
+               eh.e_phoff > (uint64_t)st.st_size ||
+               (uint64_t)eh.e_phnum * sizeof(Phdr) > (uint64_t)st.st_size - eh.e_phoff) {
+        *why = "its program headers are missing or cut short";
+    } else {
+        ok = true;
+        for (unsigned i = 0; i < eh.e_phnum && ok; i++) {
+            Phdr ph;
+            if (pread(fd, &ph, sizeof ph, (off_t)(eh.e_phoff + (uint64_t)i * sizeof ph)) != (ssize_t)sizeof ph) {
+                *why = "cannot read its program headers";
+                ok = false;
+            } else if (ph.p_type == PT_LOAD &&
+                       (ph.p_offset > (uint64_t)st.st_size || ph.p_filesz > (uint64_t)st.st_size - ph.p_offset)) {
+                *why = "the file is cut short (" + std::to_string((long long)st.st_size) + " bytes; a segment reaches byte " +
+                       std::to_string((unsigned long long)ph.p_offset + (unsigned long long)ph.p_filesz) + ")";
+                ok = false;
+            }
+        }
+    }
+    close(fd);
+    return ok;
+}
+
 // Loads the plug-in (for good: it is never unloaded) and returns its class.
 Class load_plugin(const options &o) {
     std::vector<std::string> tries;
@@ -276,6 +335,11 @@ Class load_plugin(const options &o) {
     void *h = nullptr;
     for (const std::string &p : tries) {
         if (o.plugin.empty() && !file_exists(p)) continue;
+        std::string why;
+        if (!plugin_file_ok(p, &why)) {
+            std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), why.c_str());
+            return nullptr;
+        }
         h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (h) break;
         std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), dlerror());

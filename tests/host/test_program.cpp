@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <ostream>
 #include <string>
@@ -166,6 +167,43 @@ TEST(host_program, refuses_bad_options_and_a_missing_plugin) {
     EXPECT_EQ(run(p + " --headless --size 100x100 --out /tmp 2>/dev/null"), 2);  // no --seconds
     EXPECT_EQ(run(p + " --plugin /nonexistent/pellowyn.so --headless --size 64x64 --seconds 1 --out /tmp 2>/dev/null"),
               1);
+}
+
+// A plug-in cut short (an interrupted install or copy) is refused with one
+// line and status 1 before the loader maps it, wherever the cut falls; a
+// file that is no shared object at all likewise.
+TEST(host_program, refuses_a_cut_short_or_foreign_plugin) {
+    const std::string dir = temp_dir("plugin");
+    ASSERT_FALSE(dir.empty());
+    std::ifstream in(PL_SAVER_PATH, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 70000u);
+    const std::string cut = dir + "/cut.so", err = dir + "/err.txt";
+    for (size_t n : {size_t(0), size_t(10), size_t(63), size_t(64), size_t(200), size_t(5000), size_t(20000),
+                     size_t(60000), whole.size() / 8}) {
+        std::ofstream(cut, std::ios::binary | std::ios::trunc).write(whole.data(), (std::streamsize)n);
+        EXPECT_EQ(run(std::string(PL_HOST_PROGRAM) + " --plugin " + cut +
+                      " --headless --size 64x64 --seconds 0.1 --out " + dir + " 2>" + err),
+                  1)
+            << n << " bytes";
+        std::ifstream e(err);
+        std::string line, more;
+        std::getline(e, line);
+        EXPECT_EQ(line.rfind("pellowyn: cannot load the plug-in", 0), 0u) << n << ": " << line;
+        EXPECT_FALSE(std::getline(e, more)) << n << ": a second line: " << more;
+    }
+    // Not a shared object: a text file, and the program itself.
+    std::ofstream(cut, std::ios::trunc) << "#!/bin/sh\necho hello\n";
+    EXPECT_EQ(run(std::string(PL_HOST_PROGRAM) + " --plugin " + cut + " --headless --size 64x64 --seconds 0.1 --out " +
+                  dir + " 2>/dev/null"),
+              1);
+    EXPECT_EQ(run(std::string(PL_HOST_PROGRAM) + " --plugin " + PL_HOST_PROGRAM +
+                  " --headless --size 64x64 --seconds 0.1 --out " + dir + " 2>/dev/null"),
+              1);
+    EXPECT_EQ(run(std::string(PL_HOST_PROGRAM) + " --plugin " + dir + " --headless --size 64x64 --seconds 0.1 --out " +
+                  dir + " 2>/dev/null"),
+              1);  // a directory
+    run("rm -rf '" + dir + "'");
 }
 
 // ---- Under Xvfb ----------------------------------------------------------------
