@@ -94,17 +94,17 @@ void usage(FILE *f) {
                  "\n"
                  "Output (XScreenSaver's conventions; one dash or two):\n"
                  "  --window             a window of its own (the default); resizing it resizes the world\n"
-                 "  --size WxH           the window's size in pixels (default 1280x720)\n"
+                 "  --size WxH           the window's size in pixels, 1 to 16384 each (default 1280x720)\n"
                  "  --root               draw on the root window, or on $XSCREENSAVER_WINDOW when set\n"
                  "  --window-id ID       draw into the existing window ID (decimal or 0x hex)\n"
                  "                       $XSCREENSAVER_WINDOW is used when no output is given\n"
                  "  --preview            make a preview view (never asks for live weather)\n"
-                 "  --device-scale S     device pixels per point (default 1)\n"
-                 "  --seconds N          stop after N seconds (default: run until stopped)\n"
+                 "  --device-scale S     device pixels per point, 0.25 to 8 (default 1)\n"
+                 "  --seconds N          stop after N seconds, 0 to 10000000 (default: run until stopped)\n"
                  "  --no-shm             plain image puts even where the server has MIT-SHM\n"
                  "  --headless --size WxH --seconds N --every K --out DIR\n"
-                 "                       no display: run N seconds and write every K-th frame to\n"
-                 "                       DIR/frame-NNNNN.png\n"
+                 "                       no display: run N seconds and write every K-th frame\n"
+                 "                       (K 1 to 1000000) to DIR/frame-NNNNN.png\n"
                  "\n"
                  "Settings (read by the plug-in once, when it is loaded):\n"
                  "  --weather on|off     live weather on the panels (default on; needs libcurl and\n"
@@ -121,7 +121,9 @@ void usage(FILE *f) {
                  "                       then " PL_PLUGIN_INSTALL_PATH ")\n"
                  "  --help               this text\n"
                  "\n"
-                 "In a window of its own, q or Escape quits.\n");
+                 "In a window of its own, q or Escape quits. Exit status: 0 when stopped, 1 when the\n"
+                 "display, window, plug-in or an output file cannot be used, 2 for a bad option.\n"
+                 "See pellowyn(6).\n");
 }
 
 bool parse_size(const char *s, int *w, int *h) {
@@ -185,7 +187,7 @@ int parse_args(int argc, char **argv, options *o) {
             const char *v = take();
             char *end = nullptr;
             o->seconds = v ? std::strtod(v, &end) : -1;
-            if (!v || !end || *end || !(o->seconds >= 0 && o->seconds < 1e7)) return bad("--seconds", v);
+            if (!v || !end || *end || !(o->seconds >= 0 && o->seconds <= 1e7)) return bad("--seconds", v);
         } else if (a == "-every") {
             const char *v = take();
             char *end = nullptr;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <ostream>
 #include <string>
@@ -158,6 +159,38 @@ TEST(host_program, help_lists_every_option) {
     rmdir(dir.c_str());
 }
 
+// The options named in a text: every "--word" or "\-\-word" (roff).
+std::set<std::string> options_in(std::string text) {
+    for (size_t i; (i = text.find("\\-")) != std::string::npos;) text.replace(i, 2, "-");
+    std::set<std::string> out;
+    for (size_t i = 0; (i = text.find("--", i)) != std::string::npos;) {
+        size_t j = i + 2;
+        while (j < text.size() && (std::islower((unsigned char)text[j]) || text[j] == '-')) j++;
+        if (j > i + 2) out.insert(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::string slurp(const std::string &path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The manual page and --help name the same options, so the two cannot drift.
+TEST(host_program, manual_page_and_help_name_the_same_options) {
+    std::string dir = temp_dir("man");
+    ASSERT_EQ(run(std::string(PL_HOST_PROGRAM) + " --help > " + dir + "/help.txt"), 0);
+    const std::set<std::string> help = options_in(slurp(dir + "/help.txt"));
+    const std::set<std::string> man = options_in(slurp(PL_MAN_PAGE));
+    EXPECT_GE(help.size(), 15u);
+    for (const std::string &o : help) EXPECT_TRUE(man.count(o)) << o << " is in --help but not in pellowyn.6";
+    for (const std::string &o : man) EXPECT_TRUE(help.count(o)) << o << " is in pellowyn.6 but not in --help";
+    run("rm -rf '" + dir + "'");
+}
+
 TEST(host_program, refuses_bad_options_and_a_missing_plugin) {
     const std::string p = PL_HOST_PROGRAM;
     EXPECT_EQ(run(p + " --frobnicate 2>/dev/null"), 2);
@@ -165,6 +198,12 @@ TEST(host_program, refuses_bad_options_and_a_missing_plugin) {
     EXPECT_EQ(run(p + " --clock 13 2>/dev/null"), 2);
     EXPECT_EQ(run(p + " --headless --size 10x 2>/dev/null"), 2);
     EXPECT_EQ(run(p + " --headless --size 100x100 --out /tmp 2>/dev/null"), 2);  // no --seconds
+    // Values out of range or of the wrong form.
+    for (const char *bad : {"--seconds nan", "--seconds abc", "--seconds -1", "--seconds 1e17", "--seconds 10000001",
+                            "--every 0", "--every 2147483647", "--every 1x", "--size 0x10", "--size 16385x10",
+                            "--size 99999999999999999999x10", "--device-scale 0", "--device-scale inf",
+                            "--device-scale 9", "--window-id 0", "--window-id abc", "--weather maybe", "--seconds"})
+        EXPECT_EQ(run(p + " " + bad + " 2>/dev/null"), 2) << bad;
     EXPECT_EQ(run(p + " --plugin /nonexistent/pellowyn.so --headless --size 64x64 --seconds 1 --out /tmp 2>/dev/null"),
               1);
 }
@@ -409,6 +448,44 @@ TEST(host_program, staged_install_runs_and_finds_its_plugin) {
     EXPECT_EQ(p.w, 400);
     EXPECT_EQ(p.h, 400);
     expect_scale(p, p.w, p.h, 2);  // 400 / 192 + 0.5 = 2.58
+    run("rm -rf '" + root + "'");
+}
+
+// An install relocated at install time with --prefix puts every file below
+// that prefix, from a build configured with the default one, and the
+// installed program runs from there.
+TEST(host_program, install_prefix_given_at_install_time_holds_everything) {
+#ifndef PL_INSTALL_RELOCATABLE
+    GTEST_SKIP() << "an install destination was configured as an absolute path";
+#endif
+    const std::string root = temp_dir("prefix");
+    ASSERT_FALSE(root.empty());
+    const std::string manifest = root + "/manifest.txt";
+    ASSERT_EQ(run(std::string(PL_CMAKE_COMMAND) + " --install " + PL_BUILD_DIR + " --prefix " + root + "/p > " +
+                  manifest),
+              0);
+    // Every file cmake says it installed lies below the prefix.
+    std::ifstream m(manifest);
+    int files = 0;
+    for (std::string line; std::getline(m, line);) {
+        if (line.rfind("-- Installing: ", 0) != 0 && line.rfind("-- Up-to-date: ", 0) != 0) continue;
+        const std::string path = line.substr(15);
+        EXPECT_EQ(path.rfind(root + "/p/", 0), 0u) << path;
+        EXPECT_TRUE(exists(path)) << path;
+        files++;
+    }
+    EXPECT_GE(files, 4);  // program, plug-in, settings description, manual page
+    const std::string prefix = PL_INSTALL_PREFIX;
+    auto moved = [&](const std::string &full) { return root + "/p" + full.substr(prefix.size()); };
+    const std::string prog = moved(PL_INSTALLED_PROGRAM);
+    EXPECT_TRUE(exists(prog)) << prog;
+    EXPECT_TRUE(exists(moved(PL_INSTALLED_PLUGIN)));
+    EXPECT_TRUE(exists(moved(PL_INSTALLED_CONFIG)));
+    EXPECT_TRUE(exists(root + "/p/share/man/man6/pellowyn.6"));
+    const std::string out = root + "/frames";
+    ASSERT_EQ(run(prog + " --headless --size 200x200 --seconds 0.2 --every 100 --weather off --out " + out), 0);
+    picture p;
+    EXPECT_TRUE(read_png(out + "/frame-00000.png", &p));
     run("rm -rf '" + root + "'");
 }
 
