@@ -1,8 +1,32 @@
-// Entry points of the hero's road vehicles and boats. The vehicle and boat
-// painters are still to come; until then the rides draw nothing here.
-#include "rides/pl_rides.h"
+// Ride painters still to come; until then these draw nothing.
+#include "rides/pl_rides_int.h"
 
-void draw_h_road(pl_world *W, i32 sx, i32 sy, i32 blink) { (void)W; (void)sx; (void)sy; (void)blink; }
+#define PL_PENDING_VEH(name) \
+    void name(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump, f32 nk) { \
+        (void)W, (void)sx, (void)sy, (void)blink, (void)x0, (void)hash, (void)bump, (void)nk; \
+    }
+PL_PENDING_VEH(veh_roadster)
+PL_PENDING_VEH(veh_ev)
+PL_PENDING_VEH(veh_pickup)
+PL_PENDING_VEH(veh_forklift)
+PL_PENDING_VEH(veh_semi)
+PL_PENDING_VEH(veh_bus)
+PL_PENDING_VEH(veh_skateboard)
+PL_PENDING_VEH(veh_balancer)
+PL_PENDING_VEH(veh_jeep)
+
+#define PL_PENDING_BOAT(name) \
+    void name(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) { (void)W, (void)blink, (void)x0, (void)yb, (void)C, (void)nk; }
+PL_PENDING_BOAT(boat_tug)
+PL_PENDING_BOAT(boat_jetski)
+PL_PENDING_BOAT(boat_speedboat)
+PL_PENDING_BOAT(boat_float)
+PL_PENDING_BOAT(boat_ship)
+
+u32 boat_hash(const pl_world *W) { (void)W; return 0; }
+i32 vessel_bob(const pl_world *W, i32 kind) { (void)W; (void)kind; return 0; }
+u32 vessel_colour(i32 kind, u32 hash) { (void)kind; (void)hash; return 0; }
+void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) { (void)W, (void)layer, (void)B, (void)lamp, (void)f; }
 
 void draw_h_boat(pl_world *W, i32 sx, i32 sy, i32 blink) { (void)W; (void)sx; (void)sy; (void)blink; }
 
