@@ -13,7 +13,6 @@ PL_PENDING_VEH(veh_semi)
 PL_PENDING_VEH(veh_bus)
 PL_PENDING_VEH(veh_skateboard)
 PL_PENDING_VEH(veh_balancer)
-PL_PENDING_VEH(veh_jeep)
 
 #define PL_PENDING_BOAT(name) \
     void name(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) { (void)W, (void)blink, (void)x0, (void)yb, (void)C, (void)nk; }
@@ -26,7 +25,6 @@ PL_PENDING_BOAT(boat_ship)
 u32 boat_hash(const pl_world *W) { (void)W; return 0; }
 i32 vessel_bob(const pl_world *W, i32 kind) { (void)W; (void)kind; return 0; }
 u32 vessel_colour(i32 kind, u32 hash) { (void)kind; (void)hash; return 0; }
-void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) { (void)W, (void)layer, (void)B, (void)lamp, (void)f; }
 
 void draw_h_boat(pl_world *W, i32 sx, i32 sy, i32 blink) { (void)W; (void)sx; (void)sy; (void)blink; }
 
