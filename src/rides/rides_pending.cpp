@@ -5,9 +5,6 @@
     void name(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump, f32 nk) { \
         (void)W, (void)sx, (void)sy, (void)blink, (void)x0, (void)hash, (void)bump, (void)nk; \
     }
-PL_PENDING_VEH(veh_roadster)
-PL_PENDING_VEH(veh_ev)
-PL_PENDING_VEH(veh_pickup)
 PL_PENDING_VEH(veh_forklift)
 PL_PENDING_VEH(veh_semi)
 PL_PENDING_VEH(veh_bus)
