@@ -5,11 +5,6 @@
     void name(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump, f32 nk) { \
         (void)W, (void)sx, (void)sy, (void)blink, (void)x0, (void)hash, (void)bump, (void)nk; \
     }
-PL_PENDING_VEH(veh_forklift)
-PL_PENDING_VEH(veh_semi)
-PL_PENDING_VEH(veh_bus)
-PL_PENDING_VEH(veh_skateboard)
-PL_PENDING_VEH(veh_balancer)
 
 #define PL_PENDING_BOAT(name) \
     void name(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) { (void)W, (void)blink, (void)x0, (void)yb, (void)C, (void)nk; }
