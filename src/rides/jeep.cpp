@@ -3,6 +3,7 @@
 // the seated hero) and copied column by column onto the screen, each column
 // shifted so that the body's ground line follows the line through the two
 // wheels' contact points.
+#include <algorithm>
 #include <cmath>
 
 #include "rides/pl_rides_int.h"
@@ -121,11 +122,18 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
 
         if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);
         // Shear copy: scratch row 40 lands on the line through the contact
-        // points, every column moved as a unit.
-        for (i32 r = 0; r < JP_H; r++) {
+        // points, every column moved as a unit. Only the part of the scratch
+        // the layer can paint and that falls on the canvas is walked.
+        const jp_box &bx = JP_LAYER_BOX[layer];
+        const int64_t k0 = std::max<int64_t>(bx.c0, 30 - (int64_t)sx);
+        const int64_t k1 = std::min<int64_t>(bx.c1 + 1, (int64_t)W->w + 30 - (int64_t)sx);
+        for (i32 r = bx.r0; r <= bx.r1; r++) {
             const u32 *row = jp_scratch + r * JP_W;
-            for (i32 k = 0; k < JP_W; k++)
-                if (row[k] != JP_KEY) pset(W, sx - 30 + k, off[k] + r - 40, row[k]);
+            for (int64_t k = k0; k < k1; k++) {
+                if (row[k] == JP_KEY) continue;
+                const int64_t y = (int64_t)off[k] + r - 40 + W->cam_dy;
+                if (y >= 0 && y < W->h) W->px[y * W->w + (int64_t)sx - 30 + k] = row[k];
+            }
         }
     }
 }

@@ -84,6 +84,12 @@ constexpr u32 JP_KEY = 0x01020304u;
 // lamp colour and the pennant flutter f (0 or 1) into the canvas W points at
 // (the scratch canvas while the jeep draws).
 void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f);
+// The scratch cells each layer can paint (columns c0..c1, rows r0..r1); the
+// rest of the scratch stays the key, so the copy walks only these.
+struct jp_box {
+    i32 c0, c1, r0, r1;
+};
+inline constexpr jp_box JP_LAYER_BOX[2] = {{8, 35, 6, 27}, {6, 52, 14, 36}};
 
 // ---- Boats -------------------------------------------------------------------
 

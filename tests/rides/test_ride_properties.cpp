@@ -3,6 +3,8 @@
 // drawn outside the ride's own box, exact clipping at the canvas edges, the
 // jeep's borrowed canvas given back, and one pinned picture per kind.
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -237,4 +239,36 @@ TEST(RideProperties, OnePinnedPicturePerKind) {
         EXPECT_EQ(c.hash(), PINNED[i]) << name(r, {0, 0, 0}) << std::hex << " hash 0x" << c.hash();
         i++;
     }
+}
+
+TEST(RideProperties, JeepLayersPaintOnlyInsideTheirCopyBoxes) {
+    // The copy walks only these boxes: a part painted outside one would be lost.
+    for (i32 layer = 0; layer < 2; layer++)
+        for (i32 f = 0; f < 2; f++) {
+            Canvas c(JP_W, JP_H, JP_KEY);
+            c.W->ground_y = 0;
+            veh_jeep_parts(c.W.get(), layer, 0xFFD23Fu, 0xFFF59Au, f);
+            const jp_box &b = JP_LAYER_BOX[layer];
+            i32 outside = 0, painted = 0, r_min = JP_H, r_max = -1, c_min = JP_W, c_max = -1;
+            for (i32 y = 0; y < JP_H; y++)
+                for (i32 x = 0; x < JP_W; x++) {
+                    if (c.at(x, y) == JP_KEY) continue;
+                    painted++;
+                    outside += !(x >= b.c0 && x <= b.c1 && y >= b.r0 && y <= b.r1);
+                    r_min = std::min(r_min, y), r_max = std::max(r_max, y);
+                    c_min = std::min(c_min, x), c_max = std::max(c_max, x);
+                }
+            EXPECT_EQ(outside, 0) << layer << " " << f;
+            EXPECT_GT(painted, 100);
+            // The boxes are tight for the front layer and for the back one
+            // over both pennant positions.
+            if (layer == 1) {
+                EXPECT_EQ((std::array<i32, 4>{c_min, c_max, r_min, r_max}), (std::array<i32, 4>{6, 52, 14, 36}));
+            } else {
+                EXPECT_EQ((std::array<i32, 3>{c_max, r_min, r_max}), (std::array<i32, 3>{35, 6, 27}));
+                if (f == 1) {
+                    EXPECT_EQ(c_min, 8);
+                }
+            }
+        }
 }
