@@ -272,3 +272,27 @@ TEST(RideProperties, JeepLayersPaintOnlyInsideTheirCopyBoxes) {
             }
         }
 }
+
+TEST(RideProperties, LateClocksAndFarColumnsDrawTheSameTwice) {
+    // A saver that never reboots: the clock near 1e12 s, the hero and the
+    // zones near column 2^53. Every conversion stays defined (the sanitizer
+    // build traps any that overflows) and the picture is still a ride.
+    for (const Ride &r : all_rides())
+        for (f64 t : {1.0e12, 3.0e9 + 0.37}) {
+            Canvas a(240, 140), b(240, 140);
+            for (Canvas *c : {&a, &b}) {
+                pl_world *W = c->W.get();
+                setup(W, r, {1, 0, 1});
+                W->t = t;
+                W->hero_x = 9007199254740000.5;
+                W->cam_x = W->hero_x - 120.0;
+                W->road_x0 = W->hero_x - 500.0;
+                W->road_x1 = W->hero_x + 500.0;
+                draw(W, r, 120, 100, 0);
+            }
+            EXPECT_EQ(a.buf, b.buf) << name(r, {1, 0, 1});
+            i32 drawn = 0;
+            for (u32 p : a.buf) drawn += p != BG;
+            EXPECT_GT(drawn, 100) << name(r, {1, 0, 1});
+        }
+}
