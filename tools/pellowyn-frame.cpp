@@ -2,7 +2,7 @@
 //
 //   pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS']
 //                  [--seconds T] [--mode M] [--frames N] [--every K]
-//                  [--scale S] [--out PREFIX]
+//                  [--scale S] [--out PREFIX] [--ride K]
 //
 // The world is created for the given seed and logical size with the
 // calendar starting at --date and running with the simulated time (so 40
@@ -11,6 +11,9 @@
 // mode M (1..11; 0 is the walk) is started right after creation, the world is stepped
 // T seconds at 1/30 s, and then N frames are written K steps apart as
 // PREFIX-0000.png, PREFIX-0001.png, ... each pixel a S x S block.
+// --ride K makes the first ride choice take kind K after its usual random
+// draw: the road vehicle K (0..10) with --mode 10, the boat K (0..5) with
+// --mode 9.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +42,8 @@ void step(pl_world *W) {
 int usage() {
     std::fprintf(stderr,
                  "usage: pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS'] [--seconds T]\n"
-                 "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n");
+                 "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n"
+                 "                      [--ride K]   K: vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n");
     return 2;
 }
 
@@ -48,6 +52,7 @@ int usage() {
 int main(int argc, char **argv) {
     unsigned long seed = 1;
     int w = 320, h = 180, frames = 1, every = 30, scale = 3, mode = -1;
+    const char *ride = nullptr;
     double seconds = 0.0;
     const char *date = nullptr;
     const char *out = "frame";
@@ -73,12 +78,24 @@ int main(int argc, char **argv) {
             mode = std::atoi(v);
         else if (!std::strcmp(a, "--out"))
             out = v;
+        else if (!std::strcmp(a, "--ride"))
+            ride = v;
         else
             return usage();
         ++i;
     }
     if (frames < 1 || every < 0 || scale < 1 || seconds < 0.0 || mode > PL_MODE_SWIM || w < 1 || h < 1) return usage();
 
+    if (ride) {
+        const int max = mode == PL_MODE_VEHICLE ? 10 : 5;
+        char *end = nullptr;
+        const long k = std::strtol(ride, &end, 10);
+        if ((mode != PL_MODE_VEHICLE && mode != PL_MODE_BOAT) || end == ride || *end || k < 0 || k > max) {
+            std::fprintf(stderr, "pellowyn-frame: --ride takes a vehicle 0..10 with --mode 10 or a boat 0..5 with --mode 9\n");
+            return 2;
+        }
+        pl_set_next_ride(mode, (i32)k);
+    }
     if (date) {
         std::tm d{};
         if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &d.tm_year, &d.tm_mon, &d.tm_mday, &d.tm_hour, &d.tm_min,
@@ -117,5 +134,6 @@ int main(int argc, char **argv) {
     }
     pl_destroy(W);
     pl_set_clock(nullptr, nullptr);
+    pl_set_next_ride(mode, -1);
     return rc;
 }

@@ -298,14 +298,34 @@ void step_sailboat(pl_world *W, f32 dt) {
 
 // ---- Ride choices ---------------------------------------------------------------------
 
+namespace {
+// The kinds the next boat and vehicle choices take after their draw; -1 = none.
+i32 g_next_boat = -1;
+i32 g_next_veh = -1;
+
+// Takes a pending choice, if any, in place of the drawn kind k.
+i32 take_next(i32 *next, i32 k) {
+    if (*next >= 0) {
+        k = *next;
+        *next = -1;
+    }
+    return k;
+}
+}  // namespace
+
+void pl_set_next_ride(i32 mode, i32 kind) {
+    if (mode == PL_MODE_BOAT) g_next_boat = (kind >= 0 && kind < 6) ? kind : -1;
+    else if (mode == PL_MODE_VEHICLE) g_next_veh = (kind >= 0 && kind < 11) ? kind : -1;
+}
+
 i32 pick_boat(pl_world *W) {
-    i32 k = pick_kind(W, BOAT_PICK_W, 6, W->boat_last, PL_BOAT_SAILBOAT);
+    i32 k = take_next(&g_next_boat, pick_kind(W, BOAT_PICK_W, 6, W->boat_last, PL_BOAT_SAILBOAT));
     W->boat = W->boat_last = k;
     return k;
 }
 
 i32 pick_vehicle(pl_world *W) {
-    i32 k = pick_kind(W, VEH_PICK_W, 11, W->veh_last, PL_VEH_ROADSTER);
+    i32 k = take_next(&g_next_veh, pick_kind(W, VEH_PICK_W, 11, W->veh_last, PL_VEH_ROADSTER));
     W->veh = W->veh_last = k;
     return k;
 }

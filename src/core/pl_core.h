@@ -108,5 +108,12 @@ void step_glimmet(pl_world *W, f32 dt);
 void start_mode(pl_world *W, i32 m);
 void end_mode(pl_world *W);
 
+// Tools and tests may choose the next ride: the next vehicle choice (mode
+// PL_MODE_VEHICLE, kind 0..10) or boat choice (PL_MODE_BOAT, kind 0..5)
+// makes its usual random draw and then takes this kind instead, once. A kind
+// out of range clears the choice; other modes are ignored. Process-wide,
+// like the calendar clock.
+void pl_set_next_ride(i32 mode, i32 kind);
+
 // ---- Palette ----------------------------------------------------------------
 void update_palette(pl_world *W);

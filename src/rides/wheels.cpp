@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/pl_core.h"
 #include "rides/pl_rides.h"
 
 namespace {
@@ -78,7 +79,9 @@ void vwheel_4x4(pl_world *W, i32 x, i32 y) {
             if (g > 5.4f) continue;
             u32 col;
             if (g > 4.0f) {
-                i32 n = (i32)floorf((atan2f(dy, dx) - c) * 12.0f / 6.28318f + 120.0f);
+                // The block index grows with the distance travelled; only its
+                // parity matters, so it is taken through 64 bits, saturated.
+                i64 n = sat_i64(floorf((atan2f(dy, dx) - c) * 12.0f / 6.28318f + 120.0f));
                 col = (n & 1) ? 0x4A4F5Cu : 0x15101Au;
             } else if (g > 3.41f) {
                 col = 0x23232Eu;

@@ -1,0 +1,139 @@
+// The jeep, the one vehicle that drives over uneven ground: it is painted
+// upright into a small scratch canvas in two layers (behind and in front of
+// the seated hero) and copied column by column onto the screen, each column
+// shifted so that the body's ground line follows the line through the two
+// wheels' contact points.
+#include <algorithm>
+#include <cmath>
+
+#include "rides/pl_rides_int.h"
+
+namespace {
+
+// One buffer for the whole process; frames are rendered one at a time.
+u32 jp_scratch[JP_W * JP_H];
+
+constexpr u32 WELL_RIM = 0x15101Au;
+
+// Cuts the wheel well around centre column c open to the key, with a dark
+// rim where the body was painted.
+void jeep_well(pl_world *W, i32 c) {
+    for (i32 i = 0; i <= 13; i++) {
+        const i32 row = 39 - i;
+        for (i32 x = c - 8; x <= c + 8; x++) {
+            const f32 dx = (f32)(x - c), dy = (f32)i - 5.5f;
+            const f32 d = sqrtf(dx * dx + dy * dy);
+            if (d <= 6.9f) pset(W, x, row, JP_KEY);
+            else if (d <= 7.9f && i >= 5 && pget(W, x, row) != JP_KEY) pset(W, x, row, WELL_RIM);
+        }
+    }
+}
+
+}  // namespace
+
+void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
+    const vfig p{W, 0, 0};
+    if (layer == 0) {
+        p.rect(17, 20, 18, 27, 0x3A2A3Au);  // seat back
+        p.rect(17, 20, 19, 19, 0x56405Au);  // seat stripe
+        p.rect(16, 17, 10, 27, 0x3A3F4Cu);  // roll bar, rear post
+        p.rect(16, 16, 10, 27, 0x555B6Bu);
+        p.rect(16, 35, 9, 10, 0x3A3F4Cu);   // roll bar, top
+        p.rect(16, 35, 9, 9, 0x555B6Bu);
+        p.line(34, 10, 33, 15, 0x3A3F4Cu);  // front stay
+        for (i32 c = 21; c <= 30; c += 3) p.rect(c, c + 1, 7, 8, lamp);  // roof lamps
+        p.line(13, 26, 12, 6, 0x8A90A0u);   // antenna
+        p.rect(10 - f, 12 - f, 7, 8, 0xFF8A2Au);  // pennant
+        p.rect(9 - f, 10 - f, 7, 7, 0xFFB060u);   // its tip
+        return;
+    }
+    const u32 light1 = lerpc(B, 0xFFFFFFu, 0.3f), light2 = lerpc(B, 0xFFFFFFu, 0.35f);
+    const u32 dark80 = mulc(B, 0.8f), dark70 = mulc(B, 0.7f), dark65 = mulc(B, 0.65f), dark55 = mulc(B, 0.55f);
+    p.rect(11, 48, 27, 33, B);        // tub
+    p.rect(11, 48, 27, 27, light1);
+    p.rect(11, 48, 32, 32, dark80);
+    p.rect(11, 48, 33, 33, dark55);
+    p.rect(37, 48, 24, 26, B);        // bonnet
+    p.rect(37, 48, 24, 24, light2);
+    p.rect(39, 43, 24, 24, dark70);   // bonnet seam
+    p.dot(39, 25, dark70);
+    p.rect(24, 24, 28, 32, dark65);   // door edges
+    p.rect(32, 32, 28, 32, dark65);
+    p.dot(26, 29, 0xE6E6F0u);         // door handle
+    p.rect(48, 51, 24, 33, 0x23232Eu);  // grille
+    for (i32 r = 26; r <= 32; r += 2) p.rect(49, 50, r, r, 0xB8C0CCu);
+    p.rect(48, 50, 24, 25, 0xFFF2A0u);  // headlamp
+    p.dot(49, 24, 0xFFFFFFu);
+    p.rect(49, 52, 34, 36, 0xB8C0CCu);  // front bumper
+    p.rect(49, 52, 36, 36, 0x6A7084u);
+    p.rect(50, 51, 34, 35, 0x2A2F3Eu);  // bumper slot
+    p.rect(8, 10, 34, 36, 0xB8C0CCu);   // rear bumper
+    p.rect(11, 11, 29, 30, 0xFF3030u);  // tail lamp
+    p.rect(6, 9, 23, 31, 0x15101Au);    // spare wheel
+    p.rect(6, 6, 23, 31, 0x4A4F5Cu);
+    p.rect(7, 8, 26, 28, 0x8A90A0u);
+    p.rect(11, 15, 22, 26, 0x4F8A3Au);  // jerrycan
+    p.rect(11, 15, 22, 22, 0x7DDB5Cu);
+    p.dot(14, 21, 0x23232Eu);
+    p.rect(12, 14, 25, 25, 0x3A6A2Au);
+    p.line(32, 26, 35, 14, 0x2A2F3Eu);  // windscreen frame
+    p.line(33, 26, 36, 14, 0x2A2F3Eu);
+    p.line(34, 22, 35, 18, 0xBFE8FFu);  // glass
+    p.dot(34, 20, 0xFFFFFFu);
+    static constexpr i32 MUD[7][2] = {{13, 33}, {17, 32}, {22, 33}, {28, 32}, {35, 33}, {41, 32}, {46, 33}};
+    for (const auto &m : MUD) p.dot(m[0], m[1], 0x6A4A2Cu);
+    jeep_well(W, 18);
+    jeep_well(W, 41);
+}
+
+void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump, f32 nk) {
+    (void)sy, (void)x0, (void)bump;
+    static constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
+    // Ground rows under the two wheels' axles (screen columns sx - 12 and
+    // sx + 11); the world column wraps to 32 bits like every hashed column.
+    const i64 cx = wcol(W->cam_x);
+    const i32 yL = W->ground_y - ground_h(W, (i32)(cx + sx - 12));
+    const i32 yR = W->ground_y - ground_h(W, (i32)(cx + sx + 11));
+    const f32 slope = (f32)(yR - yL) / 23.0f;
+    i32 off[JP_W];
+    for (i32 k = 0; k < JP_W; k++) off[k] = (i32)floorf((f32)(k - 18) * slope + (f32)yL + 0.5f);
+
+    if (nk > 0.25f) vheadlight(W, sx + 21, off[51] - 12, nk);
+    vwheel_4x4(W, sx - 17, yL);
+    vwheel_4x4(W, sx + 6, yR);
+
+    const u32 B = JC[hash % 6u];
+    const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
+    const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
+
+    for (i32 layer = 0; layer < 2; layer++) {
+        u32 *const px = W->px;
+        const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
+        W->px = jp_scratch;
+        W->w = JP_W;
+        W->h = JP_H;
+        W->cam_dy = 0;
+        for (u32 &c : jp_scratch) c = JP_KEY;
+        veh_jeep_parts(W, layer, B, lamp, f);
+        W->px = px;
+        W->w = w;
+        W->h = h;
+        W->cam_dy = cam_dy;
+
+        if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);
+        // Shear copy: scratch row 40 lands on the line through the contact
+        // points, every column moved as a unit. Only the part of the scratch
+        // the layer can paint and that falls on the canvas is walked.
+        const jp_box &bx = JP_LAYER_BOX[layer];
+        const int64_t k0 = std::max<int64_t>(bx.c0, 30 - (int64_t)sx);
+        const int64_t k1 = std::min<int64_t>(bx.c1 + 1, (int64_t)W->w + 30 - (int64_t)sx);
+        for (i32 r = bx.r0; r <= bx.r1; r++) {
+            const u32 *row = jp_scratch + r * JP_W;
+            for (int64_t k = k0; k < k1; k++) {
+                if (row[k] == JP_KEY) continue;
+                const int64_t y = (int64_t)off[k] + r - 40 + W->cam_dy;
+                if (y >= 0 && y < W->h) W->px[y * W->w + (int64_t)sx - 30 + k] = row[k];
+            }
+        }
+    }
+}

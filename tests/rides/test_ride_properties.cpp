@@ -1,0 +1,298 @@
+// Properties every ride keeps, over all eleven vehicles and six boats with
+// and without the jolt, blinking and night: the same pixels twice, nothing
+// drawn outside the ride's own box, exact clipping at the canvas edges, the
+// jeep's borrowed canvas given back, and one pinned picture per kind.
+#include <cmath>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "ride_fixture.h"
+
+using namespace ride_test;
+
+namespace {
+
+struct Ride {
+    i32 mode;  // PL_MODE_VEHICLE or PL_MODE_BOAT
+    i32 kind;
+};
+
+std::vector<Ride> all_rides() {
+    std::vector<Ride> v;
+    for (i32 k = 0; k <= PL_VEH_JEEP; k++) v.push_back({PL_MODE_VEHICLE, k});
+    for (i32 k = 0; k <= PL_BOAT_SHIP; k++) v.push_back({PL_MODE_BOAT, k});
+    return v;
+}
+
+struct Inputs {
+    i32 bump;   // 1: a speed and time at which vehicles jolt and fast boats dip
+    i32 blink;
+    i32 night;
+};
+
+// Puts the ride's state into the world: a flat road zone (the jeep stands on
+// it), a lake seed, speed and time.
+void setup(pl_world *W, const Ride &r, const Inputs &in) {
+    W->mode = r.mode;
+    W->veh = r.mode == PL_MODE_VEHICLE ? r.kind : 0;
+    W->boat = r.mode == PL_MODE_BOAT ? r.kind : 0;
+    W->mstate = r.mode == PL_MODE_BOAT ? (i32)PL_BOATING_SAIL : (i32)PL_DRIVE_CRUISE;
+    W->t = in.bump ? 3.14159265 / 16.0 + 2.0 * 3.14159265 : 6.0;  // sinf(8t) = 1, sinf(11t) > 0.3
+    W->speed = in.bump ? 30.0f : 6.0f;
+    W->hero_x = 1234.5;
+    W->road_on = 1;
+    W->road_x0 = -100000.0;
+    W->road_x1 = 100000.0;
+    W->road_h = 3;
+    W->lake_seed = 0x5EEDu;
+    W->pal[PW_SKY_MID] = in.night ? 0x000000u : 0xFFFFFFu;
+}
+
+void draw(pl_world *W, const Ride &r, i32 sx, i32 sy, i32 blink) {
+    if (r.mode == PL_MODE_VEHICLE) draw_h_road(W, sx, sy, blink);
+    else if (r.kind == PL_BOAT_SAILBOAT) draw_h_boat(W, sx, sy, blink);
+    else draw_h_vessel(W, sx, sy, blink);
+}
+
+struct Box {
+    i32 c0, c1, r0, r1;
+    bool in(i32 x, i32 y) const { return x >= c0 && x <= c1 && y >= r0 && y <= r1; }
+};
+
+// Body, wheels and rider (halo included) of each vehicle, columns from the
+// rear end x0 and rows from the ground row, from their parts tables.
+constexpr Box VEH_BOX[10] = {
+    {-1, 21, -23, 0}, {-1, 25, -23, 0}, {0, 33, -19, 0}, {0, 36, -13, 0}, {0, 39, -20, 0},
+    {0, 29, -25, 0},  {0, 77, -29, 0},  {0, 51, -22, 0}, {0, 21, -27, 0}, {1, 20, -25, 0},
+};
+// Each vessel from its stern column and the water row, its bob included.
+constexpr Box BOAT_BOX[6] = {
+    {-18, 17, -39, 2},  // sailboat, from sx
+    {0, 45, -23, 3}, {0, 23, -16, 3}, {-3, 41, -18, 3}, {0, 29, -14, 3}, {0, 91, -31, 3},
+};
+
+// The boxes a ride may draw into at (sx, sy): its own and its beam's.
+std::vector<Box> ride_boxes(const pl_world *W, const Ride &r, i32 sx, i32 sy) {
+    std::vector<Box> v;
+    if (r.mode == PL_MODE_VEHICLE && r.kind == PL_VEH_JEEP) {
+        const i32 yL = W->ground_y - W->road_h;  // level ground
+        v.push_back({sx - 30, sx + 29, yL - 40, yL + 3});
+        v.push_back({sx + 23, sx + 44, yL - 16, yL - 3});
+    } else if (r.mode == PL_MODE_VEHICLE) {
+        const pl_vehp &V = VEHP[r.kind];
+        const i32 x0 = sx - V.len / 2;
+        const Box &b = VEH_BOX[r.kind];
+        v.push_back({x0 + b.c0, x0 + b.c1, sy + b.r0, sy + b.r1});
+        v.push_back({x0 + 2, x0 + V.len - 2, sy, sy});  // the shadow row
+        if (V.light_dx >= 0) {
+            const i32 x = x0 + V.light_dx, y = sy - V.light_dy - 1;
+            v.push_back({x + 2, x + 23, y - 4, y + 9});
+        }
+    } else {
+        const i32 x0 = r.kind == PL_BOAT_SAILBOAT ? sx : sx - BOATP[r.kind].len / 2;
+        const Box &b = BOAT_BOX[r.kind];
+        v.push_back({x0 + b.c0, x0 + b.c1, sy + b.r0, sy + b.r1});
+    }
+    return v;
+}
+
+std::vector<Inputs> all_inputs() {
+    std::vector<Inputs> v;
+    for (i32 b = 0; b < 2; b++)
+        for (i32 k = 0; k < 2; k++)
+            for (i32 n = 0; n < 2; n++) v.push_back({b, k, n});
+    return v;
+}
+
+std::string name(const Ride &r, const Inputs &in) {
+    char s[96];
+    std::snprintf(s, sizeof s, "%s %d bump %d blink %d night %d", r.mode == PL_MODE_VEHICLE ? "vehicle" : "boat",
+                  r.kind, in.bump, in.blink, in.night);
+    return s;
+}
+
+}  // namespace
+
+TEST(RideProperties, SameInputsSamePixels) {
+    for (const Ride &r : all_rides())
+        for (const Inputs &in : all_inputs()) {
+            Canvas a(240, 140), b(240, 140);
+            for (Canvas *c : {&a, &b}) {
+                setup(c->W.get(), r, in);
+                draw(c->W.get(), r, 120, 100, in.blink);
+            }
+            EXPECT_EQ(a.buf, b.buf) << name(r, in);
+            // And something was drawn.
+            EXPECT_NE(a.hash(), Canvas(240, 140).hash()) << name(r, in);
+        }
+}
+
+TEST(RideProperties, NothingChangesOutsideTheRidesBoxes) {
+    const u32 MARK = 0x00ABCDEFu;
+    for (const Ride &r : all_rides())
+        for (const Inputs &in : all_inputs()) {
+            Canvas c(260, 150, MARK);
+            pl_world *W = c.W.get();
+            setup(W, r, in);
+            const i32 sx = 130, sy = 110;
+            draw(W, r, sx, sy, in.blink);
+            const std::vector<Box> boxes = ride_boxes(W, r, sx, sy);
+            i32 outside = 0, inside = 0;
+            for (i32 y = 0; y < c.W->h; y++)
+                for (i32 x = 0; x < c.W->w; x++) {
+                    if (c.at(x, y) == MARK) continue;
+                    bool ok = false;
+                    for (const Box &b : boxes) ok = ok || b.in(x, y);
+                    outside += !ok;
+                    inside += ok;
+                }
+            EXPECT_EQ(outside, 0) << name(r, in);
+            EXPECT_GT(inside, 100) << name(r, in);
+        }
+}
+
+TEST(RideProperties, ClippedAtEveryEdgeExactlyAsOnALargerCanvas) {
+    // A 64 x 64 canvas inside guard words, against a canvas M larger on every
+    // side seeing the same world shifted by M: the small one must be the
+    // large one's middle, pixel for pixel.
+    constexpr i32 N = 64, M = 128, G = 512;
+    const u32 GUARD = 0x0BADF00Du;
+    for (const Ride &r : all_rides())
+        for (const Inputs &in : {Inputs{0, 0, 1}, Inputs{1, 1, 0}})
+            for (i32 sx : {-70, -4, 3, 33, 60, 67, 130})
+                for (const auto &[sy, dy] : {std::pair{50, 0}, std::pair{20, 30}, std::pair{100, -44}}) {
+                    std::vector<u32> small((size_t)N * N + 2 * G, GUARD);
+                    for (size_t i = G; i < (size_t)N * N + G; i++) small[i] = BG;
+                    Canvas s(N, N), big(N + 2 * M, N + 2 * M);
+                    s.W->px = small.data() + G;
+                    for (Canvas *c : {&s, &big}) {
+                        setup(c->W.get(), r, in);
+                        c->W->ground_y = 48;
+                    }
+                    s.W->cam_dy = dy;
+                    big.W->cam_dy = dy + M;
+                    big.W->cam_x = -(f64)M;
+                    draw(s.W.get(), r, sx, sy, in.blink);
+                    draw(big.W.get(), r, sx + M, sy, in.blink);
+                    i32 bad = 0, guard = 0;
+                    for (i32 i = 0; i < G; i++) guard += (small[i] != GUARD) + (small[(size_t)N * N + G + i] != GUARD);
+                    for (i32 y = 0; y < N; y++)
+                        for (i32 x = 0; x < N; x++) bad += small[G + (size_t)y * N + x] != big.at(x + M, y + M);
+                    EXPECT_EQ(guard, 0) << name(r, in) << " sx " << sx << " dy " << dy;
+                    EXPECT_EQ(bad, 0) << name(r, in) << " sx " << sx << " dy " << dy;
+                    // The canvas fields are the caller's again.
+                    EXPECT_EQ(s.W->px, small.data() + G);
+                    EXPECT_EQ(s.W->w, N);
+                    EXPECT_EQ(s.W->h, N);
+                    EXPECT_EQ(s.W->cam_dy, dy);
+                }
+}
+
+TEST(RideProperties, JeepGivesTheCanvasBackAndNeverDrawsItsKey) {
+    for (const Inputs &in : all_inputs())
+        for (i32 dy : {0, -25, 17}) {
+            Canvas c(200, 120, 0x000000u);
+            pl_world *W = c.W.get();
+            setup(W, {PL_MODE_VEHICLE, PL_VEH_JEEP}, in);
+            W->cam_dy = dy;
+            u32 *const px = W->px;
+            draw_h_road(W, 100, 0, in.blink);
+            EXPECT_EQ(W->px, px);
+            EXPECT_EQ(W->w, 200);
+            EXPECT_EQ(W->h, 120);
+            EXPECT_EQ(W->cam_dy, dy);
+            i32 keys = 0, drawn = 0;
+            for (u32 p : c.buf) keys += p == JP_KEY, drawn += p != 0;
+            EXPECT_EQ(keys, 0);
+            EXPECT_GT(drawn, 500);
+        }
+    // The speed only turns the wheels: no jolt and no shadow row.
+    Canvas a(200, 120), b(200, 120);
+    for (Canvas *c : {&a, &b}) setup(c->W.get(), {PL_MODE_VEHICLE, PL_VEH_JEEP}, {1, 0, 0});
+    b.W->speed = 0.0f;
+    draw_h_road(a.W.get(), 100, 50, 0);
+    draw_h_road(b.W.get(), 100, 50, 0);
+    EXPECT_EQ(a.buf, b.buf);
+}
+
+TEST(RideProperties, OnePinnedPicturePerKind) {
+    // Each kind drawn alone through its frame entry with fixed inputs. A
+    // changed picture must come with a note of why in its commit.
+    const u32 PINNED[17] = {
+        0x56ED6200u, 0x06A8873Du, 0x4312897Du, 0x0AD52352u, 0x714D61D4u, 0x22105FE4u,  // vehicles 0..5
+        0xC7CCCAB6u, 0xC712541Du, 0xD2117AE9u, 0x678FF954u, 0x855C80ACu,               // vehicles 6..10
+        0x549889A9u, 0x7D0D1C3Au, 0xEA4A63B2u, 0x2DE8A645u, 0xAADF9F1Bu, 0x0927625Cu,  // boats 0..5
+    };
+    i32 i = 0;
+    for (const Ride &r : all_rides()) {
+        Canvas c(240, 140);
+        pl_world *W = c.W.get();
+        setup(W, r, {0, 0, 0});
+        W->t = 4.75;
+        W->speed = 24.0f;
+        W->seed = 0xC0FFEEu;
+        W->road_x0 = 1777.3;
+        W->pal[PW_SKY_MID] = 0x6A7090u;  // dusk: lamps on, beam half strength
+        draw(W, r, 120, 100, 0);
+        EXPECT_EQ(c.hash(), PINNED[i]) << name(r, {0, 0, 0}) << std::hex << " hash 0x" << c.hash();
+        i++;
+    }
+}
+
+TEST(RideProperties, JeepLayersPaintOnlyInsideTheirCopyBoxes) {
+    // The copy walks only these boxes: a part painted outside one would be lost.
+    for (i32 layer = 0; layer < 2; layer++)
+        for (i32 f = 0; f < 2; f++) {
+            Canvas c(JP_W, JP_H, JP_KEY);
+            c.W->ground_y = 0;
+            veh_jeep_parts(c.W.get(), layer, 0xFFD23Fu, 0xFFF59Au, f);
+            const jp_box &b = JP_LAYER_BOX[layer];
+            i32 outside = 0, painted = 0, r_min = JP_H, r_max = -1, c_min = JP_W, c_max = -1;
+            for (i32 y = 0; y < JP_H; y++)
+                for (i32 x = 0; x < JP_W; x++) {
+                    if (c.at(x, y) == JP_KEY) continue;
+                    painted++;
+                    outside += !(x >= b.c0 && x <= b.c1 && y >= b.r0 && y <= b.r1);
+                    r_min = std::min(r_min, y), r_max = std::max(r_max, y);
+                    c_min = std::min(c_min, x), c_max = std::max(c_max, x);
+                }
+            EXPECT_EQ(outside, 0) << layer << " " << f;
+            EXPECT_GT(painted, 100);
+            // The boxes are tight for the front layer and for the back one
+            // over both pennant positions.
+            if (layer == 1) {
+                EXPECT_EQ((std::array<i32, 4>{c_min, c_max, r_min, r_max}), (std::array<i32, 4>{6, 52, 14, 36}));
+            } else {
+                EXPECT_EQ((std::array<i32, 3>{c_max, r_min, r_max}), (std::array<i32, 3>{35, 6, 27}));
+                if (f == 1) {
+                    EXPECT_EQ(c_min, 8);
+                }
+            }
+        }
+}
+
+TEST(RideProperties, LateClocksAndFarColumnsDrawTheSameTwice) {
+    // A saver that never reboots: the clock near 1e12 s, the hero and the
+    // zones near column 2^53. Every conversion stays defined (the sanitizer
+    // build traps any that overflows) and the picture is still a ride.
+    for (const Ride &r : all_rides())
+        for (f64 t : {1.0e12, 3.0e9 + 0.37}) {
+            Canvas a(240, 140), b(240, 140);
+            for (Canvas *c : {&a, &b}) {
+                pl_world *W = c->W.get();
+                setup(W, r, {1, 0, 1});
+                W->t = t;
+                W->hero_x = 9007199254740000.5;
+                W->cam_x = W->hero_x - 120.0;
+                W->road_x0 = W->hero_x - 500.0;
+                W->road_x1 = W->hero_x + 500.0;
+                draw(W, r, 120, 100, 0);
+            }
+            EXPECT_EQ(a.buf, b.buf) << name(r, {1, 0, 1});
+            i32 drawn = 0;
+            for (u32 p : a.buf) drawn += p != BG;
+            EXPECT_GT(drawn, 100) << name(r, {1, 0, 1});
+        }
+}
