@@ -158,10 +158,7 @@ void halloween(pl_world *W, f32 t) {
         if ((i & 1) == 0) p = bspan - p;
         const i32 cx = (i32)p - 20;
         const i32 Y = (i32)(7.0f * std::sin(2.3f * (f32)i + 1.9f * t)) + (i32)(0.5f * (f32)gy * hash01(H, 2));
-        const i32 fr = hol_front_t::FL[(flap + i) % 4];
-        for (i32 q = 0; q < BAT[fr].n; q++) pset(W, cx + BAT[fr].p[q].dx, Y + BAT[fr].p[q].dy, 0x07040Cu);
-        pset(W, cx - 1, Y + 8, 0xFF3030u);
-        pset(W, cx + 1, Y + 8, 0xFF3030u);
+        hol_front_bat(W, cx, Y, hol_front_t::FL[(flap + i) % 4]);
     }
 
     const u32 mf = salt_key(W->seed, 0x0F06u);
@@ -180,6 +177,13 @@ void halloween(pl_world *W, f32 t) {
 }
 
 }  // namespace
+
+void hol_front_bat(pl_world *W, i32 cx, i32 y, i32 frame) {
+    if (frame < 0 || frame > 2) return;
+    for (i32 q = 0; q < BAT[frame].n; q++) pset(W, cx + BAT[frame].p[q].dx, y + BAT[frame].p[q].dy, 0x07040Cu);
+    pset(W, cx - 1, y + 8, 0xFF3030u);
+    pset(W, cx + 1, y + 8, 0xFF3030u);
+}
 
 i32 hol_confetti_count(const pl_world *W) {
     if (W->holiday == PL_HOL_NEW_YEAR) return 60;

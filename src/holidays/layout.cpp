@@ -64,28 +64,39 @@ void hol_line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col) {
     }
 }
 
+void hol_slot_span(i64 cj, i32 w, i64 *k0, i64 *k1) {
+    *k0 = floordiv64(cj - 30, 24);
+    *k1 = floordiv64(cj + w + 30, 24);
+}
+
+i32 hol_slot_at(pl_world *W, i64 k, hol_slot *s) {
+    const i64 cj = wcol(W->cam_x);
+    s->mix = salt_key(W->seed, ((u32)W->holiday * PL_G) ^ 0x401D4u);
+    s->k = (i32)k;
+    s->slot_key = cell_hash(s->mix, s->k);
+    if (hash01(s->slot_key, 0) > 0.58f) return 0;
+    const i64 x = 24 * k + 4 + (i32)(16.0f * hash01(s->slot_key, 1));
+    if (!hol_flat_at(W, x, 6)) return 0;
+    s->x = (i32)x;
+    s->sx = (i32)(x - cj);
+    s->g = W->ground_y - ground_h(W, s->x);
+    s->u = hash01(s->slot_key, 2);
+    s->dir = hash01(s->slot_key, 3) < 0.5f ? 1 : -1;
+    s->var = (i32)(8.0f * hash01(s->slot_key, 4));
+    return 1;
+}
+
 void draw_holiday_ground(pl_world *W) {
     const i32 hol = W->holiday;
     if (hol <= PL_HOL_NONE || hol > PL_HOL_NEW_YEARS_EVE) return;
     const i64 cj = wcol(W->cam_x);
 
     // Slots, left to right, reaching 30 px beyond each edge.
-    hol_slot s{};
-    s.mix = salt_key(W->seed, ((u32)hol * PL_G) ^ 0x401D4u);
-    const i64 k0 = floordiv64(cj - 30, 24), k1 = floordiv64(cj + W->w + 30, 24);
+    i64 k0, k1;
+    hol_slot_span(cj, W->w, &k0, &k1);
     for (i64 k = k0; k <= k1; k++) {
-        s.k = (i32)k;
-        s.slot_key = cell_hash(s.mix, s.k);
-        if (hash01(s.slot_key, 0) > 0.58f) continue;
-        const i64 x = 24 * k + 4 + (i32)(16.0f * hash01(s.slot_key, 1));
-        if (!hol_flat_at(W, x, 6)) continue;
-        s.x = (i32)x;
-        s.sx = (i32)(x - cj);
-        s.g = W->ground_y - ground_h(W, s.x);
-        s.u = hash01(s.slot_key, 2);
-        s.dir = hash01(s.slot_key, 3) < 0.5f ? 1 : -1;
-        s.var = (i32)(8.0f * hash01(s.slot_key, 4));
-        HOL_PAINTER[hol](W, &s);
+        hol_slot s{};
+        if (hol_slot_at(W, k, &s)) HOL_PAINTER[hol](W, &s);
     }
 
     // Banners, at the same columns on every holiday.

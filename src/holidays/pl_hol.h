@@ -49,6 +49,13 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase);
 // taken modulo 2^32, the road and pier tests at the column itself.
 i32 hol_flat_at(pl_world *W, i64 x, i32 hw);
 
+// The slots the walk visits for camera column cj on a canvas w wide:
+// k0 .. k1, reaching 30 px beyond each edge (floor division).
+void hol_slot_span(i64 cj, i32 w, i64 *k0, i64 *k1);
+// Fills the slot k for the current holiday and camera; 1 when it is
+// occupied and its ground passes hol_flat, else 0 (the slot stays empty).
+i32 hol_slot_at(pl_world *W, i64 k, hol_slot *s);
+
 // A one-pixel line from (x0, y0) to (x1, y1) in screen columns and world
 // rows, at most 160 points.
 void hol_line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col);
@@ -79,5 +86,8 @@ void hol_flag(pl_world *W, i32 x, i32 ybot, i32 phase, i32 pole_h, i32 len);
 
 // Whole seconds left in the local day by the calendar copy.
 inline i32 hol_day_left(const pl_world *W) { return 86400 - (3600 * W->hour + 60 * W->min + W->sec); }
+// One Halloween overlay bat with its body point at (cx, y) in wing frame
+// 0 (up), 1 (level) or 2 (down).
+void hol_front_bat(pl_world *W, i32 cx, i32 y, i32 frame);
 // How many confetti pieces the New Year overlays show now (0 on other days).
 i32 hol_confetti_count(const pl_world *W);
