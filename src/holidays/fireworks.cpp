@@ -49,8 +49,10 @@ void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t) {
     const f32 sz = 0.85f + 0.3f * hash01(m, 5);
 
     if (s < 0.55f) {
+        // s is never negative but for rounding (or, after centuries, the
+        // clock's own coarseness); the shell then sits on the horizon.
         const f32 r = 1.0f - s / 0.55f;
-        const f32 p = 1.0f - r * r;
+        const f32 p = std::max(0.0f, 1.0f - r * r);
         const f32 rise = (f32)(gy - y);
         for (i32 j = 0; j < 6; j++) {
             const f32 q = std::max(0.0f, p - 0.035f * (f32)j);

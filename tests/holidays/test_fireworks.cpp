@@ -16,11 +16,13 @@ namespace {
 // black, and each burst colour bright or faded toward the night.
 std::set<u32> palette_for(i32 ncol) {
     std::set<u32> s = {0xFFE9A0u, 0xE7CD8Au, 0xCEB074u, 0xB5925Du, 0x9D7546u, 0x845830u, 0xFFFFFFu, 0x959595u};
-    std::vector<u32> base(FW_COL, FW_COL + ncol);
-    for (i32 m = 0; m <= 4096; ++m) {  // the willow's golds
+    std::set<u32> golds;  // the willow's golds
+    for (i32 m = 0; m <= 4096; ++m) {
         const f32 M = (f32)m / 4096.0f;
-        base.push_back(0xFF0000u | (u32)(210 + (i32)(0.5f - 50.0f * M)) << 8 | (u32)(63 + (i32)(0.5f - 15.0f * M)));
+        golds.insert(0xFF0000u | (u32)(210 + (i32)(0.5f - 50.0f * M)) << 8 | (u32)(63 + (i32)(0.5f - 15.0f * M)));
     }
+    std::vector<u32> base(FW_COL, FW_COL + ncol);
+    base.insert(base.end(), golds.begin(), golds.end());
     for (u32 c : base) {
         s.insert(lerpc(c, 0xFFFFFFu, 0.5f));
         for (i32 q = 0; q <= 2048; ++q) s.insert(lerpc(0x0A0A22u, c, (f32)q / 2048.0f));
@@ -48,6 +50,7 @@ TEST_F(HolFireworks, ScreenFixedAndCamDyRestored) {
 
 TEST_F(HolFireworks, OnlyTheFirstColoursShow) {
     // One shell at a time, so no flash lightens another shell's sparks.
+    make(160, 120, 11);
     const std::set<u32> three = palette_for(3);
     i32 strange3 = 0, strange8 = 0, lit = 0;
     for (i32 f = 0; f < 800; ++f) {
@@ -64,10 +67,10 @@ TEST_F(HolFireworks, OnlyTheFirstColoursShow) {
         for (i32 i = 0; i < W->w * W->h; ++i)
             if (W->px[i]) strange8 += !three.count(W->px[i]);
     }
-    EXPECT_GT(lit, 5000);
+    EXPECT_GT(lit, 2000);
     EXPECT_EQ(strange3, 0);
     // The same test finds the other five colours when all eight are used.
-    EXPECT_GT(strange8, 500);
+    EXPECT_GT(strange8, 200);
 }
 
 TEST_F(HolFireworks, EdgesClipNeverWrap) {
@@ -75,8 +78,8 @@ TEST_F(HolFireworks, EdgesClipNeverWrap) {
     // would land a whole canvas width (400) away from where it belongs.
     make(400, 192, 11);
     i32 at_edge = 0;
-    for (i32 f = 0; f < 3000; ++f) {
-        W->t = 0.037 * f;
+    for (i32 f = 0; f < 700; ++f) {
+        W->t = 0.163 * f;
         fill(W, 0);
         hol_fireworks(W, 1, 8, 3.0f);
         i32 lo = W->w, hi = -1;

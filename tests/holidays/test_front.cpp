@@ -179,3 +179,15 @@ TEST_F(HolFront, BatWingFrames) {
             }
     }
 }
+
+TEST_F(HolFront, LateClockKeepsEveryConversionDefined) {
+    set_time(W, 23, 59, 55);
+    for (i32 hol = 0; hol <= 10; ++hol) {
+        W->holiday = hol;
+        for (f64 t : {1e9, 1e12}) {
+            W->t = t;
+            hol_front(W);
+        }
+    }
+    SUCCEED();
+}

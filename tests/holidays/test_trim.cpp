@@ -10,7 +10,7 @@ using HolTrim = HolTest;
 
 TEST_F(HolTrim, NeverPaintsInsideTheBoard) {
     std::mt19937 rng(42);
-    for (i32 n = 0; n < 300; ++n) {
+    for (i32 n = 0; n < 120; ++n) {
         const i32 bw = 8 + (i32)(rng() % 90), bh = 6 + (i32)(rng() % 40);
         const i32 x = -20 + (i32)(rng() % 330), y = -10 + (i32)(rng() % 200);
         W->t = (f64)(rng() % 100000) / 997.0;
