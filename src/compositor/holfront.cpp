@@ -39,6 +39,25 @@ struct bat_frame {
 };
 constexpr bat_frame BAT[3] = {{BAT0, (i32)std::size(BAT0)}, {BAT1, (i32)std::size(BAT1)}, {BAT2, (i32)std::size(BAT2)}};
 
+// The fog patch's alpha at (dx, dy), dx = -46..46, dy = -5..2: the checkered
+// cells inside the ellipse dx^2/2116 + dy^2/30 < 1 at (1 - e) * 12, 0 elsewhere
+// (an alpha of 0 leaves a pixel as it is).
+struct fog_alpha {
+    i32 a[8][93];
+};
+constexpr fog_alpha make_fog() {
+    fog_alpha f{};
+    for (i32 dy = -5; dy <= 2; dy++)
+        for (i32 dx = -46; dx <= 46; dx++) {
+            if ((dx + dy) & 1) continue;
+            const f32 e = (f32)(dx * dx) / 2116.0f + (f32)(dy * dy) / 30.0f;
+            if (e < 1.0f) f.a[dy + 5][dx + 46] = (i32)((1.0f - e) * 12.0f);
+        }
+    return f;
+}
+constexpr fog_alpha FOG = make_fog();
+constexpr const i32 (&FOG_A)[8][93] = FOG.a;
+
 // Glow: moves the pixels of a checkered disc of radius² r2 toward c at alpha a.
 void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
     for (i32 dy = -r; dy <= r; dy++)
@@ -169,9 +188,8 @@ void halloween(pl_world *W, f32 t) {
         const i32 c = (i32)p - 60;
         for (i32 dy = -5; dy <= 2; dy++)
             for (i32 dx = std::max(-46, -c); dx <= std::min(46, w - 1 - c); dx++) {
-                if ((dx + dy) & 1) continue;
-                const f32 e = (f32)(dx * dx) / 2116.0f + (f32)(dy * dy) / 30.0f;
-                if (e < 1.0f) mix_px(W, c + dx, gy + 1 + dy, 0xC8B8E8u, (i32)((1.0f - e) * 12.0f));
+                const i32 a = FOG_A[dy + 5][dx + 46];
+                if (a > 0) mix_px(W, c + dx, gy + 1 + dy, 0xC8B8E8u, a);
             }
     }
 }
