@@ -1,8 +1,10 @@
 // pellowyn-sheet: writes one contact sheet of the drawing kit as a PNG.
 //
 //   pellowyn-sheet [out.png] [scale] [x y w h]
+//   pellowyn-sheet --page trims [out.png] [scale]
 //
 // The optional box writes only that part of the sheet, for a closer look.
+// --page trims writes the holiday trims instead, each around a 40 x 20 board.
 //
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
@@ -14,7 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include <cstring>
+
 #include "core/pl_draw.h"
+#include "holidays/pl_hol.h"
 #include "png_out.h"
 
 namespace {
@@ -72,9 +77,60 @@ void palette_column(pl_world *W, i32 x, i32 y) {
     R(W, x, yy + 3, (i32)(18.0f * pal_snow_k(W) + 0.5f), 1, 0x9FE8FF);
 }
 
+// The trims of holidays 1 to 9, each around a 40 x 20 board, at a moment
+// when the New Year sparks are lit.
+int page_trims(const char *out, int scale) {
+    constexpr i32 PW = 330, PH = 240;
+    std::vector<u32> px((size_t)PW * PH, 0x181820u);
+    auto Wp = std::make_unique<pl_world>();
+    pl_world *W = Wp.get();
+    W->w = PW;
+    W->h = PH;
+    W->ground_y = (i32)(0.76f * (f32)PH);
+    W->px = px.data();
+    W->t = 0.3;
+    const char *names[9] = {"XMAS EVE", "XMAS", "VALENTINE", "THANKSGIVING", "LUNAR NEW YEAR",
+                            "VETERANS", "NEW YEAR", "HALLOWEEN", "NEW YEARS EVE"};
+    for (i32 hol = 1; hol <= 9; hol++) {
+        const i32 cx = 10 + ((hol - 1) % 3) * 110, cy = 6 + ((hol - 1) / 3) * 78;
+        label(W, cx, cy, names[hol - 1]);
+        backdrop(W, cx, cy + 8, 100, 64, 0x3A4A6A, 0x34445E);
+        const i32 bx = cx + 30, by = cy + 24;
+        R(W, bx, by, 40, 20, 0xF4F1E0);
+        R(W, bx + 2, by + 2, 36, 16, 0x2A3166);
+        W->holiday = hol;
+        hol_decorate_sign(W, bx, by, 40, 20);
+    }
+    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
+        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
+                    "       pellowyn-sheet --page trims [out.png] [scale 1..64]\n"
+                    "--page trims: the holiday trims of holidays 1..9, each around a 40 x 20 board\n");
+        return 0;
+    }
+    if (argc > 1 && !std::strcmp(argv[1], "--page")) {
+        if (argc < 3 || std::strcmp(argv[2], "trims") != 0) {
+            std::fprintf(stderr, "pellowyn-sheet: --page takes one of: trims\n");
+            return 2;
+        }
+        const char *pout = argc > 3 ? argv[3] : "pellowyn-trims.png";
+        char *end = nullptr;
+        const long pscale = argc > 4 ? std::strtol(argv[4], &end, 10) : 3;
+        if ((argc > 4 && (end == argv[4] || *end != '\0')) || pscale < 1 || pscale > 64 || argc > 5) {
+            std::fprintf(stderr, "pellowyn-sheet: --page trims takes [out.png] [scale 1..64]\n");
+            return 2;
+        }
+        return page_trims(pout, (int)pscale);
+    }
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
     const int scale = argc > 2 ? std::atoi(argv[2]) : 3;
     if (scale < 1 || scale > 64) {

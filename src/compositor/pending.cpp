@@ -1,7 +1,6 @@
 // Compositor layers that are still to come. Each entry point is empty until
 // its layer lands: the lake shows its water and bed without dressing, no
-// panels stand below the surface, no guest is drawn and holidays show no
-// foreground overlay.
+// panels stand below the surface and no guest is drawn.
 #include "pl_comp.h"
 
 void draw_seabed(pl_world *) {}
@@ -19,5 +18,3 @@ void draw_deep_panels(pl_world *) {}
 void draw_guest_deep(pl_world *, const pl_guest *, i32) {}
 
 void draw_guests(pl_world *) {}
-
-void hol_front(pl_world *) {}

@@ -1,14 +1,19 @@
-// Entry points of the holiday layer that are still to come. Each one is
-// empty until its layer lands: holidays show no decorations, no fireworks
-// and no props.
-#include "pl_holidays.h"
+// Holiday painters that are still to come. Each one is empty until its
+// layer lands: Christmas, Thanksgiving and Halloween slots stay bare, the
+// gift boxes, pumpkins and jack-o'-lanterns draw nothing, and the
+// Halloween overlay shows no ghosts.
+#include "holidays/pl_hol.h"
 
-void draw_holiday_ground(pl_world *) {}
+void hol_props_xmas(pl_world *, const hol_slot *) {}
 
-void hol_fireworks(pl_world *, i32, i32, f32) {}
+void hol_props_thanksgiving(pl_world *, const hol_slot *) {}
+
+void hol_props_halloween(pl_world *, const hol_slot *) {}
+
+void hol_gift(pl_world *, i32, i32, i32, i32, u32, u32) {}
+
+void hol_pumpkin(pl_world *, i32, i32, i32) {}
+
+void hol_jack(pl_world *, i32, i32, i32, i32) {}
 
 void hol_ghost(pl_world *, i32, i32, i32, i32, i32) {}
-
-void hol_micro_heart(pl_world *, i32, i32, u32, i32) {}
-
-void hol_decorate_sign(pl_world *, i32, i32, i32, i32) {}

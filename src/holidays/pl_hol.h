@@ -42,3 +42,52 @@ void hol_gift(pl_world *W, i32 x, i32 ybot, i32 w, i32 h, u32 box, u32 ribbon);
 void hol_pumpkin(pl_world *W, i32 cx, i32 ybot, i32 r);
 // A jack-o'-lantern of radius r; phase shifts its flicker.
 void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase);
+
+// ---- Layout, banners, fireworks ---------------------------------------------
+
+// hol_flat for a 64-bit world column: the terrain is read at the column
+// taken modulo 2^32, the road and pier tests at the column itself.
+i32 hol_flat_at(pl_world *W, i64 x, i32 hw);
+
+// The slots the walk visits for camera column cj on a canvas w wide:
+// k0 .. k1, reaching 30 px beyond each edge (floor division).
+void hol_slot_span(i64 cj, i32 w, i64 *k0, i64 *k1);
+// Fills the slot k for the current holiday and camera; 1 when it is
+// occupied and its ground passes hol_flat, else 0 (the slot stays empty).
+i32 hol_slot_at(pl_world *W, i64 k, hol_slot *s);
+
+// A one-pixel line from (x0, y0) to (x1, y1) in screen columns and world
+// rows, at most 160 points.
+void hol_line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col);
+
+// The eight firework colours; the light strings cycle through the first five.
+inline constexpr u32 FW_COL[8] = {0xFF4D6Du, 0xFFD23Fu, 0xFF8A2Au, 0xFFFFFFu,
+                                  0x7DF9FFu, 0xFF7AD9u, 0x6CFF8Au, 0xB58CFFu};
+
+// The greeting banner of a holiday (1..9) centred on screen column sx,
+// standing on ground row g. Other holiday values draw nothing.
+void hol_banner_draw(pl_world *W, i32 sx, i32 g, i32 holiday);
+
+// ---- Props shared between families and the panel trim -----------------------
+
+// A red paper lantern whose axis is column x (shifted by the rounded sway)
+// and whose top row is y; its string hangs above y.
+void hol_lantern(pl_world *W, i32 x, i32 y, f32 sway);
+// The Lunar New Year dragon dance, fixed to the screen, walking right.
+void hol_dragon(pl_world *W);
+// A filled heart of size s around (cx, cy): its lobes rise about 1.35 s
+// rows above cy and its point sinks about 0.85 s rows below.
+void hol_heart(pl_world *W, i32 cx, i32 cy, u32 colour, f32 s);
+// A striped flag on a pole of pole_h rows standing on row ybot (the pole's
+// left column is x), len columns of cloth waving with t and phase.
+void hol_flag(pl_world *W, i32 x, i32 ybot, i32 phase, i32 pole_h, i32 len);
+
+// ---- Foreground helpers -------------------------------------------------------
+
+// Whole seconds left in the local day by the calendar copy.
+inline i32 hol_day_left(const pl_world *W) { return 86400 - (3600 * W->hour + 60 * W->min + W->sec); }
+// One Halloween overlay bat with its body point at (cx, y) in wing frame
+// 0 (up), 1 (level) or 2 (down).
+void hol_front_bat(pl_world *W, i32 cx, i32 y, i32 frame);
+// How many confetti pieces the New Year overlays show now (0 on other days).
+i32 hol_confetti_count(const pl_world *W);

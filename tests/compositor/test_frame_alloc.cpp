@@ -19,3 +19,21 @@ TEST_F(FrameTest, RenderingAllocatesNothing) {
         EXPECT_EQ(g_news.load(), before) << dy;
     }
 }
+
+TEST_F(FrameTest, RenderingEveryHolidayAllocatesNothing) {
+    ASSERT_TRUE(alloc_counter_works());
+    // In the last seconds of the day, so the Eve's countdown shows too.
+    W->hour = 23;
+    W->min = 59;
+    W->sec = 55;
+    W->year = 2026;
+    for (i32 hol = PL_HOL_NONE; hol <= PL_HOL_NEW_YEARS_EVE; ++hol) {
+        W->holiday = hol;
+        for (f64 t : {0.0, 1.7, 12.3}) {
+            W->t = t;
+            long before = g_news.load();
+            pl_render(W);
+            EXPECT_EQ(g_news.load(), before) << "holiday " << hol << " t " << t;
+        }
+    }
+}

@@ -1,0 +1,125 @@
+// Fireworks: shells rise from the horizon and burst in one of four styles,
+// each shell on a clock of its own. Fixed to the screen: columns are
+// fractions of the width, rows fractions of the ground row, cam_dy is 0.
+#include <algorithm>
+#include <cmath>
+
+#include "holidays/pl_hol.h"
+
+namespace {
+
+enum fw_burst : i32 { FW_BURST_PEONY = 0, FW_BURST_RING = 1, FW_BURST_WILLOW = 2, FW_BURST_DUO = 3 };
+
+// Dot gap and droop, indexed by (style is the willow).
+constexpr f32 FW_GAP[2] = {0.045f, 0.07f};
+constexpr f32 FW_GRAV[2] = {15.0f, 34.0f};
+
+// The rising trail, brightest at the head.
+constexpr u32 FW_TRAIL[6] = {0xFFE9A0u, 0xE7CD8Au, 0xCEB074u, 0xB5925Du, 0x9D7546u, 0x845830u};
+
+// Lightens the pixel toward white by 150/256.
+inline void flash_px(pl_world *W, i32 x, i32 y) {
+    const int64_t i = pl_px_index(W, x, y);
+    if (i < 0) return;
+    const u32 p = W->px[i];
+    u32 out = 0;
+    for (i32 sh = 16; sh >= 0; sh -= 8) {
+        const i32 c = (i32)((p >> sh) & 255u);
+        out |= (u32)(c + (((255 - c) * 150) >> 8)) << sh;
+    }
+    W->px[i] = out;
+}
+
+void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t) {
+    const f32 P = 2.7f + 0.37f * (f32)(i % 3);
+    const f32 tc = t - 0.83f * (f32)i;
+    const f32 e = std::floor(tc / P);
+    const f32 s = tc - e * P;
+    // Every cycle of every shell gets a fresh key; the index wraps modulo
+    // 2^32 after some 400 years of cycles.
+    const i64 cyc = (i64)i + 16 * sat_i64(e);
+    const u32 m = cell_hash(salt_key(W->seed, 0xF1AEu), (i32)cyc);
+
+    const i32 gy = W->ground_y;
+    const i32 x = (i32)((f32)W->w * (0.1f + 0.8f * hash01(m, 0)));
+    const i32 y = (i32)((f32)gy * (0.1f + 0.34f * hash01(m, 1)));
+    const u32 A = FW_COL[(i32)(hash01(m, 2) * (f32)ncol) % ncol];
+    const u32 B = FW_COL[(i32)(hash01(m, 3) * (f32)ncol) % ncol];
+    const i32 style = (i32)(4.0f * hash01(m, 4));
+    const f32 sz = 0.85f + 0.3f * hash01(m, 5);
+
+    if (s < 0.55f) {
+        // s is never negative but for rounding (or, after centuries, the
+        // clock's own coarseness); the shell then sits on the horizon.
+        const f32 r = 1.0f - s / 0.55f;
+        const f32 p = std::max(0.0f, 1.0f - r * r);
+        const f32 rise = (f32)(gy - y);
+        for (i32 j = 0; j < 6; j++) {
+            const f32 q = std::max(0.0f, p - 0.035f * (f32)j);
+            pset(W, x + (j & 1), gy - sat_i32(rise * q) + j, FW_TRAIL[j]);
+        }
+        pset(W, x, gy - sat_i32(p * rise), 0xFFFFFFu);
+        return;
+    }
+    if (s > 2.45f) return;
+
+    const f32 b = s - 0.55f;
+    const f32 F = 1.0f - b / 1.9f;
+    if (b < 0.1f) {
+        const i32 r = (i32)(7.0f * scale * (1.0f - b / 0.1f)) + 1;
+        // Only the part of the disc that lies on the canvas.
+        const i32 dx0 = std::max(-r, -x), dx1 = std::min(r, W->w - 1 - x);
+        const i32 dy0 = std::max(-r, -y), dy1 = std::min(r, W->h - 1 - y);
+        for (i32 dy = dy0; dy <= dy1; dy++)
+            for (i32 dx = dx0; dx <= dx1; dx++)
+                if (dx * dx + dy * dy <= r * r) flash_px(W, x + dx, y + dy);
+    }
+
+    const bool willow = style == FW_BURST_WILLOW;
+    const i32 n = willow ? 20 : 30;
+    const i32 dots = willow ? 6 : 3;
+    const f32 gap = FW_GAP[willow], droop = FW_GRAV[willow];
+    const i32 tw = (i32)(20.0f * b);
+    for (i32 j = 0; j < n; j++) {
+        const u32 pk = cell_hash(m, j + 40);
+        const f32 th = 6.2831855f * (f32)j / (f32)n + (hash01(pk, 0) - 0.5f) * 0.25f;
+        u32 base;
+        if (willow) {
+            const f32 M = hash01(pk, 2);
+            base = 0xFF0000u | (u32)(210 + (i32)(0.5f - 50.0f * M)) << 8 | (u32)(63 + (i32)(0.5f - 15.0f * M));
+        } else if (style == FW_BURST_DUO) {
+            base = (j & 1) ? B : A;
+        } else {
+            base = A;
+        }
+        const u32 bright = lerpc(base, 0xFFFFFFu, 0.5f);
+        const f32 factor = style == FW_BURST_RING ? 1.0f : 0.55f + 0.55f * hash01(pk, 1);
+        const f32 Rb = 24.0f * scale * sz * factor;
+        const f32 ct = std::cos(th), st = std::sin(th);
+        for (i32 k = 0; k < dots; k++) {
+            const f32 a = b - (f32)k * gap;
+            if (a < 0.0f) break;
+            const f32 q = (1.0f - 0.3f * (f32)k) * F;
+            if (q <= 0.05f) continue;
+            if (!willow && q <= 0.35f && ((j + tw) & 1) == 0) continue;
+            const f32 d = Rb * (1.0f - std::exp(-2.6f * a));
+            const u32 c = (k == 0 && F > 0.6f) ? bright : lerpc(0x0A0A22u, base, std::min(1.0f, 1.15f * q));
+            pset(W, x + (i32)(ct * d), y + (i32)(d * st + droop * (a * a)), c);
+        }
+    }
+}
+
+}  // namespace
+
+void hol_fireworks(pl_world *W, i32 shells, i32 ncol, f32 scale) {
+    // At most the eight colours of the table; without colours, no show.
+    if (ncol < 1) return;
+    if (ncol > 8) ncol = 8;
+    if (!(scale >= 0.0f)) return;
+    if (scale > 64.0f) scale = 64.0f;
+    const i32 saved = W->cam_dy;
+    W->cam_dy = 0;
+    const f32 t = (f32)W->t;
+    for (i32 i = 0; i < shells; i++) shell(W, i, ncol, scale, t);
+    W->cam_dy = saved;
+}

@@ -1,0 +1,193 @@
+// The holiday foreground: which holidays draw, the midnight countdown, the
+// confetti count by the hour, and the bats' wing frames.
+#include <string>
+#include <vector>
+
+#include "compositor/pl_comp.h"
+#include "hol_fixture.h"
+
+using namespace hol_test;
+
+using HolFront = HolTest;
+
+namespace {
+
+std::vector<std::string> g_layers;
+void record(const char *layer) { g_layers.push_back(layer); }
+
+void set_time(pl_world *W, i32 hour, i32 min, i32 sec) {
+    W->hour = hour;
+    W->min = min;
+    W->sec = sec;
+}
+
+}  // namespace
+
+TEST_F(HolFront, QuietHolidaysDrawNothing) {
+    for (i32 hol : {PL_HOL_XMAS, PL_HOL_THANKSGIVING, PL_HOL_VETERANS, PL_HOL_NONE}) {
+        W->holiday = hol;
+        for (f64 t : {0.0, 1.3, 77.7}) {
+            W->t = t;
+            fill(W, BG);
+            hol_front(W);
+            EXPECT_EQ(count(W, BG), (int64_t)W->w * W->h) << hol << " " << t;
+        }
+    }
+    // The others draw something at some moment.
+    for (i32 hol : {1, 3, 5, 7, 8, 9}) {
+        W->holiday = hol;
+        set_time(W, 21, 0, 0);
+        bool any = false;
+        for (f64 t : {0.0, 1.3, 77.7}) {
+            W->t = t;
+            fill(W, BG);
+            hol_front(W);
+            any |= count(W, BG) != (int64_t)W->w * W->h;
+        }
+        EXPECT_TRUE(any) << hol;
+    }
+}
+
+TEST_F(HolFront, NoOverlayOnceTheCameraIsInSpace) {
+    W->holiday = PL_HOL_NEW_YEAR;
+    for (f32 k : {0.9f, 0.89f}) {
+        W->space_k = k;
+        g_layers.clear();
+        pl_render_hook = record;
+        pl_render(W);
+        pl_render_hook = nullptr;
+        bool fg = false;
+        for (const std::string &l : g_layers) fg |= l == "holiday foreground";
+        EXPECT_EQ(fg, k < 0.9f) << k;
+    }
+}
+
+TEST_F(HolFront, CountdownInTheLastTenSeconds) {
+    // 320 x 192: ground row 145, scale 192/36 = 5, "10" is 55 columns wide.
+    W->holiday = PL_HOL_NEW_YEARS_EVE;
+    W->t = 0.0;
+    set_time(W, 23, 59, 49);  // L = 11: confetti only
+    fill(W, 0);
+    hol_front(W);
+    EXPECT_NE(at(W, 123, 21), 0xFFD23Fu);
+    EXPECT_NE(at(W, 197, 71), 0xFFD23Fu);
+
+    set_time(W, 23, 59, 50);  // L = 10
+    fill(W, 0);
+    hol_front(W);
+    // The plate's border: columns 123..197, rows 21..71.
+    for (i32 x = 123; x <= 197; ++x) {
+        EXPECT_EQ(at(W, x, 21), 0xFFD23Fu) << x;
+        EXPECT_EQ(at(W, x, 71), 0xFFD23Fu) << x;
+    }
+    for (i32 y = 21; y <= 71; ++y) {
+        EXPECT_EQ(at(W, 123, y), 0xFFD23Fu) << y;
+        EXPECT_EQ(at(W, 197, y), 0xFFD23Fu) << y;
+    }
+    EXPECT_EQ(at(W, 122, 40), at(W, 121, 40));  // nothing beyond it but confetti
+    // Inside, the digits "10" at scale 5 from (133, 29), gold at t = 0.
+    pl_world *R = pl_create(320, 192, 1);
+    ASSERT_NE(R, nullptr);
+    R->cam_dy = 0;
+    for (int64_t i = 0; i < 320 * 192; ++i) R->px[i] = 0;
+    text57(R, 133, 29, "10", 5, 0xFFD23Fu);
+    for (i32 y = 29; y < 29 + 35; ++y)
+        for (i32 x = 133; x < 133 + 55; ++x)
+            if (at(R, x, y) == 0xFFD23Fu) {
+                EXPECT_EQ(at(W, x, y), 0xFFD23Fu) << x << "," << y;
+            }
+    pl_destroy(R);
+
+    // L = 1 shows one digit: a narrower plate, 138..182.
+    set_time(W, 23, 59, 59);
+    fill(W, 0);
+    W->t = 1.0 / 6.0 + 0.01;  // (int)(6t) odd: white digits
+    hol_front(W);
+    EXPECT_EQ(at(W, 138, 21), 0xFFD23Fu);
+    EXPECT_EQ(at(W, 182, 71), 0xFFD23Fu);
+    EXPECT_NE(at(W, 137, 30), 0xFFD23Fu);
+    i32 white = 0;
+    for (i32 y = 29; y < 64; ++y)
+        for (i32 x = 148; x < 173; ++x) white += at(W, x, y) == 0xFFFFFFu;
+    EXPECT_GE(white, 25 * 5);  // the "1" has at least five dots, each 5 x 5
+}
+
+TEST_F(HolFront, CountdownScaleByCanvasHeight) {
+    struct Case {
+        i32 h, s;
+    };
+    for (const Case c : {Case{64, 2}, Case{192, 5}, Case{400, 8}}) {
+        make(320, c.h, 3);
+        W->holiday = PL_HOL_NEW_YEARS_EVE;
+        set_time(W, 23, 59, 55);
+        fill(W, 0);
+        hol_front(W);
+        const i32 y0 = (i32)(0.2f * (f32)W->ground_y);
+        const i32 wd = 6 * c.s - c.s;  // one digit
+        const i32 x0 = 160 - wd / 2;
+        // The plate's border rows lie at y0 - 8 and y0 + 7 s + 7.
+        EXPECT_EQ(at(W, x0 - 10, y0 - 8), 0xFFD23Fu) << c.h;
+        EXPECT_EQ(at(W, x0 + wd + 9, y0 + 7 * c.s + 7), 0xFFD23Fu) << c.h;
+        EXPECT_EQ(at(W, x0 + wd + 10, y0 + 7 * c.s + 7) == 0xFFD23Fu &&
+                      at(W, x0 + wd + 10, y0 + 7 * c.s + 6) == 0xFFD23Fu,
+                  false)
+            << c.h;
+    }
+}
+
+TEST_F(HolFront, ConfettiThickensTowardMidnight) {
+    struct Case {
+        i32 hol, hour, min, sec, n;
+    };
+    const Case cases[] = {
+        {PL_HOL_NEW_YEARS_EVE, 0, 0, 0, 14},   {PL_HOL_NEW_YEARS_EVE, 18, 0, 0, 14},
+        {PL_HOL_NEW_YEARS_EVE, 21, 0, 0, 37},  {PL_HOL_NEW_YEARS_EVE, 23, 59, 59, 59},
+        {PL_HOL_NEW_YEARS_EVE, 23, 59, 60, 59}, {PL_HOL_NEW_YEAR, 23, 59, 59, 60},
+        {PL_HOL_NEW_YEAR, 0, 0, 0, 60},        {PL_HOL_XMAS, 23, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        W->holiday = c.hol;
+        set_time(W, c.hour, c.min, c.sec);
+        EXPECT_EQ(hol_confetti_count(W), c.n) << c.hol << " " << c.hour << ":" << c.min << ":" << c.sec;
+    }
+}
+
+TEST_F(HolFront, BatWingFrames) {
+    // Drawn from the frame table: "#" dark, "e" eye; column c of a
+    // picture row stands at dx = c - 6, row r at dy = r + 4.
+    const char *FRAMES[3][9] = {
+        {".#.........#.", "..#.......#..", "...#.....#...", "....##.##....", "...#.e#e.#...", "......#......", "", "",
+         ""},
+        {"", "", "", ".....#.#.....", ".####e#e####.", "#.#.#.#.#.#.#", "", "", ""},
+        {"", "", "", ".....#.#.....", ".....e#e.....", "....#.#.#....", "...#.....#...", "..#.......#..",
+         ".#.........#."},
+    };
+    const i32 cx = 100, y = 50;
+    for (i32 f = 0; f < 3; ++f) {
+        fill(W, BG);
+        hol_front_bat(W, cx, y, f);
+        const i32 off = 6;
+        std::vector<std::string> rows;
+        for (i32 r = 0; r < 9; ++r) rows.push_back(FRAMES[f][r]);
+        for (i32 dy = 0; dy <= 14; ++dy)
+            for (i32 dx = -8; dx <= 8; ++dx) {
+                char m = '.';
+                const i32 r = dy - 4, c = dx + off;
+                if (r >= 0 && r < 9 && c >= 0 && c < (i32)rows[r].size()) m = rows[r][c];
+                const u32 want = m == '#' ? 0x07040Cu : m == 'e' ? 0xFF3030u : BG;
+                EXPECT_EQ(at(W, cx + dx, y + dy), want) << "frame " << f << " at " << dx << "," << dy;
+            }
+    }
+}
+
+TEST_F(HolFront, LateClockKeepsEveryConversionDefined) {
+    set_time(W, 23, 59, 55);
+    for (i32 hol = 0; hol <= 10; ++hol) {
+        W->holiday = hol;
+        for (f64 t : {1e9, 1e12}) {
+            W->t = t;
+            hol_front(W);
+        }
+    }
+    SUCCEED();
+}
