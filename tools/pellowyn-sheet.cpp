@@ -4,6 +4,10 @@
 //
 // The optional box writes only that part of the sheet, for a closer look.
 //
+//   pellowyn-sheet --page late-holidays [out.png] [scale]
+//
+// writes the page of Christmas, Thanksgiving and Halloween props instead.
+//
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
 // outlined and turned in eight steps; both fonts; discs and ellipses; the
@@ -11,11 +15,13 @@
 // skies.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/pl_draw.h"
 #include "png_out.h"
+#include "sheet_late_holidays.h"
 
 namespace {
 
@@ -75,6 +81,24 @@ void palette_column(pl_world *W, i32 x, i32 y) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && !std::strcmp(argv[1], "--help")) {
+        std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
+                    "       pellowyn-sheet --page late-holidays [out.png] [scale 1..64]\n");
+        return 0;
+    }
+    if (argc > 1 && !std::strcmp(argv[1], "--page")) {
+        if (argc < 3 || std::strcmp(argv[2], "late-holidays") != 0) {
+            std::fprintf(stderr, "pellowyn-sheet: --page takes late-holidays\n");
+            return 2;
+        }
+        char *end = nullptr;
+        const long sc = argc > 4 ? std::strtol(argv[4], &end, 10) : 3;
+        if ((argc > 4 && (end == argv[4] || *end != '\0')) || sc < 1 || sc > 64) {
+            std::fprintf(stderr, "pellowyn-sheet: the page's scale must be a whole number from 1 to 64\n");
+            return 2;
+        }
+        return sheet_late::page(argc > 3 ? argv[3] : "pellowyn-sheet.png", (int)sc);
+    }
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
     const int scale = argc > 2 ? std::atoi(argv[2]) : 3;
     if (scale < 1 || scale > 64) {

@@ -7,8 +7,6 @@ void draw_holiday_ground(pl_world *) {}
 
 void hol_fireworks(pl_world *, i32, i32, f32) {}
 
-void hol_ghost(pl_world *, i32, i32, i32, i32, i32) {}
-
 void hol_micro_heart(pl_world *, i32, i32, u32, i32) {}
 
 void hol_decorate_sign(pl_world *, i32, i32, i32, i32) {}
