@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{-9, -8, -4, -10, {{-9, -8}, {-8, -8}, {-7, -9}, {-6, -9}, {-5, -10}, {-4, -10}}},
         // A 45-degree branch, a vertical and a single point.
         LineCase{0, -24, -3, -27, {{0, -24}, {-1, -25}, {-2, -26}, {-3, -27}}},
-        LineCase{2, 0, 2, -3, {{2, 0}, {2, -1}, {2, -2}, {2, -3}}}, LineCase{1, 1, 1, 1, {{1, 1}}}));
+        LineCase{2, 0, 2, -3, {{2, 0}, {2, -1}, {2, -2}, {2, -3}}}, LineCase{1, 1, 1, 1, {{1, 1}}},
+        // Where e2 meets dx or dy exactly the strict tests hold the step back.
+        LineCase{0, 0, 2, 1, {{0, 0}, {1, 0}, {2, 1}}}, LineCase{0, 0, 1, 2, {{0, 0}, {0, 1}, {1, 2}}},
+        LineCase{0, 0, -2, -1, {{0, 0}, {-1, 0}, {-2, -1}}}));
 
 TEST(HalloweenLine, BothEndsAndOnePixelPerStep) {
     // A table of walks in every direction: both ends drawn, max(|dx|, |dy|) + 1

@@ -196,7 +196,9 @@ TEST_P(ThanksgivingTable, CandleFlame) {
 INSTANTIATE_TEST_SUITE_P(Moments, ThanksgivingTable,
                          ::testing::Values(FlameCase{0.0, 0xFF8A2Au}, FlameCase{0.16, 0xFF8A2Au},
                                            FlameCase{0.17, 0xFFD23Fu}, FlameCase{0.3, 0xFFD23Fu},
-                                           FlameCase{0.34, 0xFF8A2Au}, FlameCase{1.0e6 + 0.2, 0xFFD23Fu}));
+                                           FlameCase{0.34, 0xFF8A2Au}, FlameCase{1.0e6 + 0.2, 0xFFD23Fu},
+                                           // in single precision 6t would read 6000001.125 here
+                                           FlameCase{1.0e6 + 0.165, 0xFF8A2Au}));
 
 TEST(ThanksgivingClip, EveryPropWritesOnlyInsideTheCanvas) {
     const f32 us[] = {0.1f, 0.3f, 0.5f, 0.7f, 0.8f, 0.95f};
