@@ -150,9 +150,10 @@ void xmas_lamp(pl_world *W, const hol_slot *s) {
     const i32 sx = s->sx, g = s->g;
     fill(W, sx, sx + 1, g - 26, g - 1, 0x2A2A34u);
     fill(W, sx - 2, sx + 3, g - 29, g - 26, 0xFFE9A0u);
+    // A checkerboard disc of faint light: only offsets with dx + dy even.
     for (i32 dy = -8; dy <= 8; dy++)
-        for (i32 dx = -8; dx <= 8; dx++)
-            if (dx * dx + dy * dy <= 63 && ((dx + dy) & 1) == 0) blend_px(W, sx + 1 + dx, g - 27 + dy, 0xFFE9A0u, 14);
+        for (i32 dx = -8 + (dy & 1); dx <= 8; dx += 2)
+            if (dx * dx + dy * dy <= 63) blend_px(W, sx + 1 + dx, g - 27 + dy, 0xFFE9A0u, 14);
     fill(W, sx - 2, sx + 3, g - 14, g - 13, 0xE8302Au);
     fill(W, sx - 3, sx - 1, g - 15, g - 13, 0xE8302Au);
     fill(W, sx + 2, sx + 4, g - 15, g - 13, 0xE8302Au);

@@ -70,8 +70,8 @@ void hol_witch(pl_world *W, const hol_slot *sl) {
     }
     // A faint checkered green glow over everything near the brew.
     for (i32 dy = -9; dy <= 4; dy++)
-        for (i32 dx = -11; dx <= 11; dx++)
-            if (dx * dx + 2 * dy * dy <= 119 && ((dx + dy) & 1) == 0) blend_px(W, cx + dx, g - 13 + dy, 0x6CFF3Au, 12);
+        for (i32 dx = -11 + ((11 + dy) & 1); dx <= 11; dx += 2)
+            if (dx * dx + 2 * dy * dy <= 119) blend_px(W, cx + dx, g - 13 + dy, 0x6CFF3Au, 12);
 }
 
 void hol_skeleton(pl_world *W, const hol_slot *sl) {

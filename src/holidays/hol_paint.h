@@ -27,14 +27,23 @@ inline void fill_m(pl_world *W, i32 ax, i32 dir, i32 c0, i32 c1, i32 y0, i32 y1,
 inline void px_m(pl_world *W, i32 ax, i32 dir, i32 c, i32 y, u32 col) { pset(W, ax + dir * c, y, col); }
 
 // Paints (cx + dx, cy + dy) for every offset with |dx| <= rx, |dy| <= ry
-// and (dx/a)^2 + (dy/b)^2 <= 1 in single precision.
+// and (dx/a)^2 + (dy/b)^2 <= 1 in single precision. The squares are tabled
+// per column, and since they grow with |dx| each row's passing offsets form
+// one run, filled at once: the same pixels as testing every offset.
 inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u32 c) {
+    constexpr i32 N = 32;
+    if (rx < 0 || ry < 0 || rx >= N) return;
+    f32 p2[N];
+    for (i32 dx = 0; dx <= rx; dx++) {
+        const f32 p = (f32)dx / a;
+        p2[dx] = p * p;
+    }
     for (i32 dy = -ry; dy <= ry; dy++) {
         const f32 q = (f32)dy / b;
-        for (i32 dx = -rx; dx <= rx; dx++) {
-            const f32 p = (f32)dx / a;
-            if (p * p + q * q <= 1.0f) pset(W, cx + dx, cy + dy, c);
-        }
+        const f32 q2 = q * q;
+        i32 hi = -1;
+        while (hi < rx && p2[hi + 1] + q2 <= 1.0f) hi++;
+        if (hi >= 0) R(W, cx - hi, cy + dy, 2 * hi + 1, 1, c);
     }
 }
 

@@ -71,9 +71,10 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
     const u32 F = lit ? 0xFFF0A0u : 0xFFC21Fu;
     if (r >= 4) {
         const i32 a = lit ? 20 : 12, lim = (r + 5) * (r + 5) + 6;
+        // A checkerboard disc: only offsets with dx + dy even.
         for (i32 dy = -(r + 5); dy <= r + 5; dy++)
-            for (i32 dx = -(r + 7); dx <= r + 7; dx++)
-                if (dx * dx + dy * dy < lim && ((dx + dy) & 1) == 0) blend_px(W, cx + dx, cy + dy, 0xFF9A20u, a);
+            for (i32 dx = -(r + 7) + ((r + 7 + dy) & 1); dx <= r + 7; dx += 2)
+                if (dx * dx + dy * dy < lim) blend_px(W, cx + dx, cy + dy, 0xFF9A20u, a);
     }
     ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
     fill(W, cx - 1, cx - 1, ybot - 2 * r + 1, ybot - 2, 0xC4561Au);
