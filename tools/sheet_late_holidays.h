@@ -1,6 +1,6 @@
 // pellowyn-sheet's "late-holidays" page: every Christmas, Thanksgiving and
 // Halloween prop and scene, facing right on one row and left on the next,
-// and below them the shared pieces (jack-o'-lanterns of every radius,
+// and below them the shared props (jack-o'-lanterns of every radius,
 // pumpkins, ghosts opaque and at the sky overlay's alpha, the three
 // gravestones and the gift box).
 #pragma once
@@ -74,7 +74,7 @@ inline int page(const char *out, int scale) {
             y += RH + 6;
         }
     }
-    // Shared pieces.
+    // Shared props.
     text35(W, 4, y, "SHARED", 1, 0xE0E0E0u);
     R(W, 4, y + 6, SW - 8, 46, SKY);
     R(W, 4, y + 52, SW - 8, 8, GROUND);
