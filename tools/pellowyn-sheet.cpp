@@ -6,6 +6,10 @@
 // The optional box writes only that part of the sheet, for a closer look.
 // --page trims writes the holiday trims instead, each around a 40 x 20 board.
 //
+//   pellowyn-sheet --page late-holidays [out.png] [scale]
+//
+// writes the page of Christmas, Thanksgiving and Halloween props instead.
+//
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
 // outlined and turned in eight steps; both fonts; discs and ellipses; the
@@ -13,7 +17,9 @@
 // skies.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <cstring>
@@ -21,6 +27,7 @@
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
 #include "png_out.h"
+#include "sheet_late_holidays.h"
 
 namespace {
 
@@ -111,25 +118,40 @@ int page_trims(const char *out, int scale) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Extra pages, each drawn by its own function.
+    struct page_def {
+        const char *name;
+        int (*draw)(const char *out, int scale);
+        const char *what;
+    };
+    static const page_def PAGES[] = {
+        {"trims", page_trims, "the holiday trims of holidays 1..9, each around a 40 x 20 board"},
+        {"late-holidays", sheet_late::page, "every Christmas, Thanksgiving and Halloween prop and scene, both facings"},
+    };
     if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
-                    "       pellowyn-sheet --page trims [out.png] [scale 1..64]\n"
-                    "--page trims: the holiday trims of holidays 1..9, each around a 40 x 20 board\n");
+                    "       pellowyn-sheet --page NAME [out.png] [scale 1..64]\n");
+        for (const page_def &pg : PAGES) std::printf("--page %s: %s\n", pg.name, pg.what);
         return 0;
     }
     if (argc > 1 && !std::strcmp(argv[1], "--page")) {
-        if (argc < 3 || std::strcmp(argv[2], "trims") != 0) {
-            std::fprintf(stderr, "pellowyn-sheet: --page takes one of: trims\n");
+        const page_def *pg = nullptr;
+        for (const page_def &d : PAGES)
+            if (argc > 2 && !std::strcmp(argv[2], d.name)) pg = &d;
+        if (!pg) {
+            std::fprintf(stderr, "pellowyn-sheet: --page takes one of:");
+            for (const page_def &d : PAGES) std::fprintf(stderr, " %s", d.name);
+            std::fprintf(stderr, "\n");
             return 2;
         }
-        const char *pout = argc > 3 ? argv[3] : "pellowyn-trims.png";
         char *end = nullptr;
         const long pscale = argc > 4 ? std::strtol(argv[4], &end, 10) : 3;
         if ((argc > 4 && (end == argv[4] || *end != '\0')) || pscale < 1 || pscale > 64 || argc > 5) {
-            std::fprintf(stderr, "pellowyn-sheet: --page trims takes [out.png] [scale 1..64]\n");
+            std::fprintf(stderr, "pellowyn-sheet: --page %s takes [out.png] [scale 1..64]\n", pg->name);
             return 2;
         }
-        return page_trims(pout, (int)pscale);
+        std::string def = std::string("pellowyn-") + pg->name + ".png";
+        return pg->draw(argc > 3 ? argv[3] : def.c_str(), (int)pscale);
     }
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
     const int scale = argc > 2 ? std::atoi(argv[2]) : 3;

@@ -91,3 +91,53 @@ inline i32 hol_day_left(const pl_world *W) { return 86400 - (3600 * W->hour + 60
 void hol_front_bat(pl_world *W, i32 cx, i32 y, i32 frame);
 // How many confetti pieces the New Year overlays show now (0 on other days).
 i32 hol_confetti_count(const pl_world *W);
+// ---- Christmas, Thanksgiving and Halloween ---------------------------------
+
+// The prop each family's band of u picks; a u on a bound takes the band above.
+enum hol_prop_xmas : i32 {
+    HP_XMAS_TREE = 0, HP_XMAS_GIFTS, HP_XMAS_CANE, HP_XMAS_SANTA, HP_XMAS_REINDEER, HP_XMAS_LAMP,
+};
+enum hol_prop_thx : i32 {
+    HP_THX_TURKEY = 0, HP_THX_PUMPKINS, HP_THX_CORN, HP_THX_HAY, HP_THX_TABLE, HP_THX_SCARECROW,
+};
+enum hol_prop_hal : i32 {
+    HP_HAL_JACKS = 0, HP_HAL_GHOST, HP_HAL_WITCH, HP_HAL_SKELETON, HP_HAL_CAT, HP_HAL_DEADTREE,
+    HP_HAL_GRAVES, HP_HAL_VAMPIRE, HP_HAL_MUMMY, HP_HAL_TRICK, HP_HAL_PATCH,
+};
+i32 hol_xmas_pick(f32 u);
+i32 hol_thx_pick(f32 u);
+i32 hol_hal_pick(f32 u);
+
+// Styles of hol_tomb; any other value draws the small stone.
+enum tomb_style : i32 { TOMB_RIP = 0, TOMB_CROSS = 1, TOMB_SMALL = 2 };
+
+// One clipped pixel: stored when alpha is 255 or more (compared unsigned, so
+// a negative alpha stores too), else blended with blendc.
+void hol_pxa(pl_world *W, i32 x, i32 y, u32 c, i32 alpha);
+// An rw x rh rectangle of the ghost's face colour 0x20203A, top-left (x, y),
+// each pixel by the rule of hol_pxa.
+void hol_ra(pl_world *W, i32 x, i32 y, i32 rw, i32 rh, i32 alpha);
+// The figures' one-pixel line from (x0, y0) to (x1, y1), both ends drawn:
+// Bresenham with strict tests (e2 > dy steps x, e2 < dx steps y).
+void hol_fig_line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 c);
+
+// A bare tree on column x, last trunk row ybot - 1; seed picks the owl and
+// its blink phase. Two bats hang from its branches.
+void hol_deadtree(pl_world *W, i32 x, i32 ybot, u32 seed);
+// A gravestone of tomb_style centred on column x; its base covers rows
+// ybot - 1 and ybot.
+void hol_tomb(pl_world *W, i32 x, i32 ybot, i32 style);
+// A hand and forearm rising out of a mound on rows ybot - 1 .. ybot.
+void hol_zombie_hand(pl_world *W, i32 x, i32 ybot, i32 phase);
+// A caped vampire on rows ybot - 30 .. ybot - 1.
+void hol_vampire(pl_world *W, i32 x, i32 ybot, i32 phase);
+// A shuffling mummy with its arms stretched toward dir.
+void hol_mummy(pl_world *W, i32 x, i32 ybot, i32 dir, i32 phase);
+// A child in a sheet with a pail at x + 7*dir.
+void hol_trick(pl_world *W, i32 x, i32 ybot, i32 dir, i32 phase);
+
+// The three Halloween scenes drawn in place on a slot: the witch at her
+// cauldron, the dancing skeleton and the black cat with its jack-o'-lantern.
+void hol_witch(pl_world *W, const hol_slot *s);
+void hol_skeleton(pl_world *W, const hol_slot *s);
+void hol_cat(pl_world *W, const hol_slot *s);

@@ -1,0 +1,57 @@
+// Small painting steps the Christmas, Thanksgiving and Halloween props share:
+// inclusive-range fills, fills mirrored by facing, the ellipse scan and the
+// clock readings the animations switch on.
+#pragma once
+
+#include <cmath>
+
+#include "core/pl_core.h"
+#include "core/pl_draw.h"
+
+namespace hol_paint {
+
+// Fills columns x0..x1 and rows y0..y1, both ends included (clamped by R).
+inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
+    if (x1 < x0 || y1 < y0) return;
+    R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c);
+}
+
+// Fills the columns ax + dir*c0 .. ax + dir*c1 (either order) over rows
+// y0..y1: a part given for facing right, mirrored about ax for dir = -1.
+inline void fill_m(pl_world *W, i32 ax, i32 dir, i32 c0, i32 c1, i32 y0, i32 y1, u32 c) {
+    const i32 a = ax + dir * c0, b = ax + dir * c1;
+    fill(W, a < b ? a : b, a < b ? b : a, y0, y1, c);
+}
+
+// Pixel (ax + dir*c, y): a single pixel mirrored about ax for dir = -1.
+inline void px_m(pl_world *W, i32 ax, i32 dir, i32 c, i32 y, u32 col) { pset(W, ax + dir * c, y, col); }
+
+// Paints (cx + dx, cy + dy) for every offset with |dx| <= rx, |dy| <= ry
+// and (dx/a)^2 + (dy/b)^2 <= 1 in single precision. The squares are tabled
+// per column, and since they grow with |dx| each row's passing offsets form
+// one run, filled at once: the same pixels as testing every offset.
+inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u32 c) {
+    constexpr i32 N = 32;
+    if (rx < 0 || ry < 0 || rx >= N) return;
+    f32 p2[N];
+    for (i32 dx = 0; dx <= rx; dx++) {
+        const f32 p = (f32)dx / a;
+        p2[dx] = p * p;
+    }
+    for (i32 dy = -ry; dy <= ry; dy++) {
+        const f32 q = (f32)dy / b;
+        const f32 q2 = q * q;
+        i32 hi = -1;
+        while (hi < rx && p2[hi + 1] + q2 <= 1.0f) hi++;
+        if (hi >= 0) R(W, cx - hi, cy + dy, 2 * hi + 1, 1, c);
+    }
+}
+
+// The world clock in single precision, as the animations read it.
+inline f32 tf(const pl_world *W) { return (f32)W->t; }
+
+// (int)(k*t) in single precision, saturated for the long run; within the
+// first years it is the plain cast.
+inline i64 ticks(const pl_world *W, f32 k) { return sat_i64((f64)(k * tf(W))); }
+
+}  // namespace hol_paint

@@ -1,0 +1,138 @@
+// Props several holiday families share: the gift box, the pumpkin, the
+// jack-o'-lantern and the translucent ghost, with the alpha pixel, the dark
+// alpha rectangle and the one-pixel line walk of the Halloween figures.
+#include <cmath>
+
+#include "holidays/hol_paint.h"
+#include "holidays/pl_hol.h"
+
+using namespace hol_paint;
+
+void hol_pxa(pl_world *W, i32 x, i32 y, u32 c, i32 alpha) {
+    if ((u32)alpha >= 255u)
+        pset(W, x, y, c);
+    else
+        mix_px(W, x, y, c, alpha);
+}
+
+void hol_ra(pl_world *W, i32 x, i32 y, i32 rw, i32 rh, i32 alpha) {
+    for (i32 j = 0; j < rh; j++)
+        for (i32 i = 0; i < rw; i++) hol_pxa(W, x + i, y + j, 0x20203Au, alpha);
+}
+
+void hol_fig_line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 c) {
+    // 64-bit differences, so far-apart ends cannot overflow; the walk
+    // plots max(|dx|, |dy|) + 1 pixels at most.
+    const i64 dx = x1 > x0 ? (i64)x1 - x0 : (i64)x0 - x1;
+    const i64 dy = -(y1 > y0 ? (i64)y1 - y0 : (i64)y0 - y1);
+    const i32 stx = x0 < x1 ? 1 : -1, sty = y0 < y1 ? 1 : -1;
+    i64 err = dx + dy;
+    for (;;) {
+        pset(W, x0, y0, c);
+        if (x0 == x1 && y0 == y1) break;
+        const i64 e2 = 2 * err;
+        if (e2 > dy) {
+            err += dy;
+            x0 += stx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y0 += sty;
+        }
+    }
+}
+
+void hol_gift(pl_world *W, i32 x, i32 ybot, i32 w, i32 h, u32 box, u32 ribbon) {
+    const i32 m = x + w / 2;
+    fill(W, x, x + w - 1, ybot - h, ybot - 1, box);
+    fill(W, x, x + w - 1, ybot - h, ybot - h, lerpc(box, 0xFFFFFFu, 0.3f));
+    fill(W, x, x + w - 1, ybot - 1, ybot - 1, mulc(box, 0.7f));
+    fill(W, m, m + 1, ybot - h, ybot - 1, ribbon);
+    fill(W, x, x + w - 1, ybot - h / 2, ybot - h / 2, ribbon);
+    fill(W, m - 2, m - 1, ybot - h - 2, ybot - h - 1, ribbon);
+    fill(W, m + 2, m + 3, ybot - h - 2, ybot - h - 1, ribbon);
+    pset(W, m, ybot - h - 1, mulc(ribbon, 0.8f));
+}
+
+void hol_pumpkin(pl_world *W, i32 cx, i32 ybot, i32 r) {
+    const i32 cy = ybot - r;
+    ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+    fill(W, cx - 1, cx - 1, ybot - r, ybot - 1, 0xC4561Au);
+    fill(W, cx + r / 2, cx + r / 2, ybot - r + 1, ybot - 1, 0xC4561Au);
+    fill(W, cx - r / 2 - 1, cx - r / 2 - 1, ybot - r + 1, ybot - 1, 0xC4561Au);
+    pset(W, cx - r + 1, ybot - r - 1, 0xFFA060u);
+    fill(W, cx - 1, cx, ybot - 2 * r - 1, ybot - 2 * r, 0x3F7A2Au);
+}
+
+void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
+    const i32 cy = ybot - r;
+    const f32 t = tf(W);
+    const bool lit = sinf(7.0f * t + 1.7f * (f32)phase) + sinf(11.3f * t + (f32)phase) > 0.7f;
+    const u32 F = lit ? 0xFFF0A0u : 0xFFC21Fu;
+    if (r >= 4) {
+        const i32 a = lit ? 20 : 12, lim = (r + 5) * (r + 5) + 6;
+        // A checkerboard disc: only offsets with dx + dy even.
+        for (i32 dy = -(r + 5); dy <= r + 5; dy++)
+            for (i32 dx = -(r + 7) + ((r + 7 + dy) & 1); dx <= r + 7; dx += 2)
+                if (dx * dx + dy * dy < lim) blend_px(W, cx + dx, cy + dy, 0xFF9A20u, a);
+    }
+    ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+    fill(W, cx - 1, cx - 1, ybot - 2 * r + 1, ybot - 2, 0xC4561Au);
+    fill(W, cx + r / 2 + 1, cx + r / 2 + 1, ybot - 2 * r + 2, ybot - 3, 0xC4561Au);
+    fill(W, cx - r / 2 - 2, cx - r / 2 - 2, ybot - 2 * r + 2, ybot - 3, 0xC4561Au);
+    pset(W, cx - r + 1, cy - 2, 0xFFA060u);
+    fill(W, cx - 1, cx, ybot - 2 * r - 1, ybot - 2 * r, 0x3F7A2Au);
+    if (r < 4) {
+        pset(W, cx - 1, cy - 1, F);
+        pset(W, cx + 1, cy - 1, F);
+        fill(W, cx - 1, cx + 1, cy + 1, cy + 1, F);
+    } else {
+        const i32 h = r / 2;
+        fill(W, cx - h - 1, cx - h, cy - 2, cy - 1, F);
+        fill(W, cx + h, cx + h + 1, cy - 2, cy - 1, F);
+        pset(W, cx - h - 1, cy - 3, F);
+        pset(W, cx + h + 1, cy - 3, F);
+        fill(W, cx - r + 2, cx + r - 2, cy + 1, cy + 1, F);
+        for (i32 x = cx - r + 2; x <= cx + r - 2; x += 2) pset(W, x, cy + 2, F);
+    }
+}
+
+void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
+    constexpr u32 L = 0xF2F4FFu, D = 0xC4C8E4u;
+    const i32 n = 3 * s + 11, R = s + 5, m = R / 2, top = ybot - n;
+    const f32 t = tf(W);
+    // Body: a domed head over straight sides, shaded on the right.
+    for (i32 j = 0; j < n; j++) {
+        const i32 e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
+        const bool low = (f32)j / (f32)n > 0.3f;
+        for (i32 k = -e; k <= e; k++) {
+            u32 c = (k > e - 2 || (k > m && low)) ? D : L;
+            if (j == 0 || k == -e) c = lerpc(c, 0xFFFFFFu, 0.5f);
+            hol_pxa(W, cx + k, top + j, c, alpha);
+        }
+    }
+    // Hem: 2 to 5 rows per column, rippling with the clock.
+    for (i32 k = -R; k <= R; k++) {
+        const i32 len = (i32)floorf(sinf(1.15f * (f32)k + 4.0f * t + (f32)phase) * 1.5f + 1.5f);
+        for (i32 y = ybot; y <= ybot + len + 1; y++) hol_pxa(W, cx + k, y, k > m ? D : L, alpha);
+    }
+    // Arms bobbing in opposite directions; every arm pixel is painted twice.
+    const i32 o = (i32)floorf(sinf(3.4f * t + (f32)phase) * 1.2f + 0.5f);
+    const i32 ya = ybot - n / 2 + o, yb = ybot - n / 2 - o;
+    for (i32 pass = 0; pass < 4; pass++) {
+        const i32 q = pass & 1;
+        hol_pxa(W, cx - R - 2 + q, ya - q, L, alpha);
+        hol_pxa(W, cx + R + 2 - q, yb - q, D, alpha);
+    }
+    // Face, darker than the body so it reads through the veil.
+    const bool solid = (u32)alpha >= 255u;
+    const i32 a2 = solid ? 255 : alpha + 70;
+    const i32 ey = top + R - 1;
+    hol_ra(W, cx - m - 1, ey, 2, s + 3, a2);
+    hol_ra(W, cx + m - 1, ey, 2, s + 3, a2);
+    hol_ra(W, cx - 1, top + 2 * s + 8, 3, s | 2, a2);
+    if (solid) {
+        pset(W, cx - m - 1, ey, 0x6A6AAAu);
+        pset(W, cx + m - 1, ey, 0x6A6AAAu);
+    }
+}

@@ -1,0 +1,193 @@
+// The props several holidays share: the gift box (Christmas and Valentine's
+// Day), the pumpkin (Thanksgiving, Halloween and the panel trim) and the
+// jack-o'-lantern (Halloween and the panel trim).
+#include <cmath>
+
+#include "prop_canvas.h"
+
+namespace {
+
+using prop_test::Canvas;
+using prop_test::cols;
+
+constexpr u32 BG = 0x000000u;
+
+// ---- Gift box ----------------------------------------------------------------
+
+struct GiftCase {
+    i32 w, h;
+    u32 box, ribbon;
+};
+
+class ChristmasGift : public ::testing::TestWithParam<GiftCase> {};
+
+TEST_P(ChristmasGift, BoxEdgesRibbonAndBow) {
+    const GiftCase gc = GetParam();
+    Canvas c(60, 40, BG);
+    const i32 x = 20, ybot = 30, m = x + gc.w / 2;
+    hol_gift(c.W.get(), x, ybot, gc.w, gc.h, gc.box, gc.ribbon);
+    const u32 top = lerpc(gc.box, 0xFFFFFFu, 0.3f), bottom = mulc(gc.box, 0.7f);
+    // The upright ribbon is the two columns from x + w/2, right of centre for an odd w.
+    for (i32 y = ybot - gc.h; y <= ybot - 1; y++) {
+        EXPECT_EQ(c.at(m, y), gc.ribbon);
+        EXPECT_EQ(c.at(m + 1, y), gc.ribbon);
+    }
+    // Cross ribbon on row ybot - h/2 across the whole box.
+    for (i32 xx = x; xx < x + gc.w; xx++) EXPECT_EQ(c.at(xx, ybot - gc.h / 2), gc.ribbon);
+    // Top and bottom edges beside the ribbon; the box colour in between.
+    EXPECT_EQ(c.at(x, ybot - gc.h), top);
+    EXPECT_EQ(c.at(x + gc.w - 1, ybot - 1), bottom);
+    EXPECT_EQ(c.at(x, gc.h / 2 == 2 ? ybot - 3 : ybot - 2), gc.box);
+    // Nothing outside columns x .. x + w - 1 below the bow, nothing below ybot - 1.
+    for (auto [px, py] : c.not_equal(BG)) {
+        EXPECT_LT(py, ybot);
+        EXPECT_GE(py, ybot - gc.h - 2);
+        if (py >= ybot - gc.h) {
+            EXPECT_GE(px, x);
+            EXPECT_LT(px, x + gc.w);
+        }
+    }
+    // The bow: two 2 x 2 loops and a darker knot between them.
+    for (i32 y = ybot - gc.h - 2; y <= ybot - gc.h - 1; y++) {
+        EXPECT_EQ(c.row_not(y, BG).size(), y == ybot - gc.h - 1 ? 5u : 4u);
+        for (i32 xx : {m - 2, m - 1, m + 2, m + 3}) EXPECT_EQ(c.at(xx, y), gc.ribbon);
+    }
+    EXPECT_EQ(c.at(m, ybot - gc.h - 1), mulc(gc.ribbon, 0.8f));
+    EXPECT_EQ(c.at(m + 1, ybot - gc.h - 1), BG);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ChristmasGift,
+                         ::testing::Values(GiftCase{9, 7, 0xD42A2Au, 0xFFD23Fu}, GiftCase{8, 9, 0x1E8A3Au, 0xE8302Au},
+                                           GiftCase{7, 5, 0x3A6FD8u, 0xFFFFFFu},
+                                           GiftCase{13, 7, 0xE8302Au, 0xFFFFFFu}));
+
+TEST(ChristmasGiftColours, KnotAndEdgesOfTheFirstGift) {
+    Canvas c(40, 30, BG);
+    hol_gift(c.W.get(), 10, 20, 9, 7, 0xD42A2Au, 0xFFD23Fu);
+    EXPECT_EQ(c.at(14, 12), 0xCCA832u);  // knot: 0xFFD23F x 0.8
+    EXPECT_EQ(c.at(10, 13), 0xE16A6Au);  // top edge: 0xD42A2A lightened by 0.3
+    EXPECT_EQ(c.at(10, 19), 0x941D1Du);  // bottom edge: 0xD42A2A x 0.7
+    EXPECT_EQ(c.at(14, 15), 0xFFD23Fu);  // upright ribbon at x + 4 for w = 9
+    EXPECT_EQ(c.at(13, 15), 0xD42A2Au);
+}
+
+// ---- Pumpkin ------------------------------------------------------------------
+
+class ThanksgivingPumpkin : public ::testing::TestWithParam<i32> {};
+
+TEST_P(ThanksgivingPumpkin, SizeStemAndLowestPixel) {
+    const i32 r = GetParam();
+    Canvas c(60, 40, BG);
+    const i32 cx = 30, ybot = 30;
+    hol_pumpkin(c.W.get(), cx, ybot, r);
+    const auto drawn = c.not_equal(BG);
+    i32 x0 = 999, x1 = -999, y0 = 999, y1 = -999;
+    for (auto [x, y] : drawn) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    EXPECT_EQ(x1 - x0 + 1, 2 * r + 5);  // body half-width r + 2
+    EXPECT_EQ(x0, cx - r - 2);
+    EXPECT_EQ(y1, ybot);  // lowest pixel on ybot
+    EXPECT_EQ(c.at(cx, ybot), 0xE8742Au);
+    EXPECT_EQ(y0, ybot - 2 * r - 1);  // the stem reaches one row above the body
+    for (i32 y = ybot - 2 * r - 1; y <= ybot - 2 * r; y++)
+        for (i32 x = cx - 1; x <= cx; x++) EXPECT_EQ(c.at(x, y), 0x3F7A2Au);
+    EXPECT_EQ(c.at(cx - r + 1, ybot - r - 1), 0xFFA060u);
+    // Three ribs reaching down to ybot - 1.
+    for (i32 x : {cx - 1, cx + r / 2, cx - r / 2 - 1}) EXPECT_EQ(c.at(x, ybot - 1), 0xC4561Au);
+    EXPECT_EQ(c.at(cx - 1, ybot - r), 0xC4561Au);
+    EXPECT_EQ(c.at(cx + r / 2, ybot - r), 0xE8742Au);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, ThanksgivingPumpkin, ::testing::Values(3, 4, 5, 6));
+
+TEST(ThanksgivingPumpkinShape, RadiusFourIsThirteenWideAndNineTall) {
+    Canvas c(40, 30, BG);
+    hol_pumpkin(c.W.get(), 20, 25, 4);
+    // Body rows 17 .. 25 (nine rows), its top pixel under the stem.
+    EXPECT_EQ(c.row_not(21, BG).size(), 13u);
+    EXPECT_EQ(c.row_not(17, BG), cols(19, 20));  // the stem covers the body's top pixel
+    EXPECT_EQ(c.row_not(16, BG), cols(19, 20));
+    EXPECT_TRUE(c.row_not(15, BG).empty());
+}
+
+// ---- Jack-o'-lantern ---------------------------------------------------------------
+
+// A clock at which the jack of the given phase is lit (want = true) or not.
+f64 flicker_time(i32 phase, bool want) {
+    for (i32 i = 0; i < 10000; i++) {
+        const f32 t = (f32)(i * 0.01);
+        const bool lit = sinf(7.0f * t + 1.7f * (f32)phase) + sinf(11.3f * t + (f32)phase) > 0.7f;
+        if (lit == want) return i * 0.01;
+    }
+    return -1.0;
+}
+
+struct JackCase {
+    i32 r;
+    bool glow;
+    size_t teeth;
+};
+
+class HalloweenJack : public ::testing::TestWithParam<JackCase> {};
+
+TEST_P(HalloweenJack, FaceAndGlowBySize) {
+    const JackCase jc = GetParam();
+    for (bool lit : {false, true}) {
+        Canvas c(60, 50, BG);
+        c.W->t = flicker_time(2, lit);
+        ASSERT_GE(c.W->t, 0.0);
+        const i32 cx = 30, ybot = 35, cy = ybot - jc.r;
+        hol_jack(c.W.get(), cx, ybot, jc.r, 2);
+        const u32 F = lit ? 0xFFF0A0u : 0xFFC21Fu;
+        const u32 glow = lit ? 0x130C02u : 0x0B0701u;  // 0xFF9A20 over black at 20 or 12
+        const auto glowing = c.equal(glow);
+        EXPECT_EQ(!glowing.empty(), jc.glow);
+        for (auto [x, y] : glowing) EXPECT_EQ((x - cx + y - cy) & 1, 0);  // a checkerboard
+        if (jc.r < 4) {
+            EXPECT_EQ(c.at(cx - 1, cy - 1), F);
+            EXPECT_EQ(c.at(cx + 1, cy - 1), F);
+            EXPECT_EQ(c.at(cx, cy - 1), 0xE8742Au);
+            EXPECT_EQ(c.equal(F).size(), 5u);  // two eyes, three-pixel mouth
+        } else {
+            const i32 h = jc.r / 2;
+            // Slanted eyes: a 2 x 2 block with one more pixel above its outer column.
+            EXPECT_EQ(c.at(cx - h - 1, cy - 3), F);
+            EXPECT_EQ(c.at(cx - h, cy - 3), 0xE8742Au);
+            EXPECT_EQ(c.at(cx + h + 1, cy - 3), F);
+            EXPECT_EQ(c.at(cx + h, cy - 3), 0xE8742Au);
+            size_t teeth = 0;
+            for (i32 x = cx - jc.r - 3; x <= cx + jc.r + 3; x++) teeth += c.at(x, cy + 2) == F;
+            EXPECT_EQ(teeth, jc.teeth);
+            for (i32 x = cx - jc.r + 2; x <= cx + jc.r - 2; x++) EXPECT_EQ(c.at(x, cy + 1), F);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, HalloweenJack,
+                         ::testing::Values(JackCase{3, false, 0}, JackCase{4, true, 3}, JackCase{5, true, 4},
+                                           JackCase{6, true, 5}, JackCase{7, true, 6}));
+
+TEST(HalloweenJackFlicker, PhasesFlickerIndependently) {
+    // Some moment shows one jack lit while the other of another phase is not.
+    bool apart = false;
+    for (i32 i = 0; i < 2000 && !apart; i++) {
+        Canvas a(40, 40, BG), b(40, 40, BG);
+        a.W->t = b.W->t = i * 0.013;
+        hol_jack(a.W.get(), 20, 30, 5, 0);
+        hol_jack(b.W.get(), 20, 30, 5, 3);
+        apart = (a.at(20, 25 + 1) == 0xFFF0A0u) != (b.at(20, 25 + 1) == 0xFFF0A0u);
+    }
+    EXPECT_TRUE(apart);
+}
+
+TEST(HalloweenJackClip, WritesOnlyInsideTheCanvas) {
+    for (i32 r = 3; r <= 7; r++)
+        prop_test::expect_clipped([r](pl_world *W, i32 sx, i32 g) { hol_jack(W, sx, g, r, r); });
+    for (i32 r = 3; r <= 6; r++)
+        prop_test::expect_clipped([r](pl_world *W, i32 sx, i32 g) { hol_pumpkin(W, sx, g, r); });
+    prop_test::expect_clipped(
+        [](pl_world *W, i32 sx, i32 g) { hol_gift(W, sx, g, 13, 7, 0xE8302Au, 0xFFFFFFu); });
+}
+
+}  // namespace
