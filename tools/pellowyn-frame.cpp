@@ -2,7 +2,7 @@
 //
 //   pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS']
 //                  [--seconds T] [--mode M] [--frames N] [--every K]
-//                  [--scale S] [--out PREFIX]
+//                  [--scale S] [--out PREFIX] [--guest K]
 //
 // The world is created for the given seed and logical size with the
 // calendar starting at --date and running with the simulated time (so 40
@@ -10,7 +10,11 @@
 // time is used. The
 // mode M (1..11; 0 is the walk) is started right after creation, the world is stepped
 // T seconds at 1/30 s, and then N frames are written K steps apart as
-// PREFIX-0000.png, PREFIX-0001.png, ... each pixel a S x S block.
+// PREFIX-0000.png, PREFIX-0001.png, ... each pixel a S x S block. With
+// --guest K (1..27) the engine is asked before every step to spawn a guest
+// of kind K until a slot holds one; the kind's own rules still apply (a
+// burrower needs the digger deep, a lake creature a lake mode, the dolphin
+// the boat) and the spawner runs as usual.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <ctime>
 
 #include "core/pl_core.h"
+#include "core/pl_tick.h"
 #include "pl_engine.h"
 #include "png_out.h"
 
@@ -31,7 +36,10 @@ int tool_clock(std::tm *out, void *) {
     return gmtime_r(&now, out) != nullptr;
 }
 
+int g_guest;  // guest kind still asked for, 0 when none (or once it came)
+
 void step(pl_world *W) {
+    if (g_guest && pl_guest_request(W, g_guest)) g_guest = 0;
     pl_step(W, 1.0 / 30.0);
     g_elapsed += 1.0 / 30.0;
 }
@@ -39,7 +47,8 @@ void step(pl_world *W) {
 int usage() {
     std::fprintf(stderr,
                  "usage: pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS'] [--seconds T]\n"
-                 "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n");
+                 "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n"
+                 "                      [--guest K]   guest kind K, an integer 1..27\n");
     return 2;
 }
 
@@ -73,6 +82,15 @@ int main(int argc, char **argv) {
             mode = std::atoi(v);
         else if (!std::strcmp(a, "--out"))
             out = v;
+        else if (!std::strcmp(a, "--guest")) {
+            char *end = nullptr;
+            long k = std::strtol(v, &end, 10);
+            if (*v < '0' || *v > '9' || *end != 0 || k < 1 || k > 27) {
+                std::fprintf(stderr, "pellowyn-frame: --guest takes a guest kind, an integer 1..27\n");
+                return 2;
+            }
+            g_guest = (int)k;
+        }
         else
             return usage();
         ++i;
