@@ -9,13 +9,13 @@
 #include <cstdint>
 
 #include "core/pl_draw.h"
+#include "lake_parts.h"
 #include "pl_comp.h"
 #include "underground/pl_underground.h"
 
 namespace {
 
 // Deep feature kinds, by (cell + (lake_seed >> 9)) mod 5.
-enum pl_deep : i32 { PL_DEEP_WRECK = 0, PL_DEEP_CLAM = 1, PL_DEEP_ROCKS = 2 };
 constexpr pl_deep DEEP_CYCLE[5] = {PL_DEEP_WRECK, PL_DEEP_CLAM, PL_DEEP_ROCKS, PL_DEEP_CLAM, PL_DEEP_WRECK};
 
 inline i64 floordiv64(i64 a, i64 b) {
@@ -35,7 +35,9 @@ inline u32 algae(u32 c, i32 q, u32 key) {
     return (lowbias32(lowbias32((u32)q + 0x7F4A7C15u) ^ key) & 15u) == 0 ? lerpc(c, 0x4F8A5Au, 0.6f) : c;
 }
 
-void deep_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+}  // namespace
+
+void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     const f32 u1 = hash01(key, 1), u2 = hash01(key, 2), u3 = hash01(key, 3);
 
     // Opening: opens over 42% of the cycle, stays open, snaps shut, rests shut.
@@ -131,7 +133,8 @@ void deep_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     }
 }
 
-void deep_rocks(pl_world *W, u32 hc, u32 key, i32 sx, i32 b, f32 tf) {
+void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    const u32 key = hc * PL_G;
     const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
     dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
     dv_rock(W, sx + 12, b - 6, b + 1, 11.0f, 8.0f);
@@ -177,6 +180,8 @@ void deep_rocks(pl_world *W, u32 hc, u32 key, i32 sx, i32 b, f32 tf) {
     pset(W, sx + 19, b - 1, 0xFFB0C0u);
     pset(W, sx + 18, b - 2, 0xE890A0u);
 }
+
+namespace {
 
 // One squid swimming tail first, q = 0.. in the lake's order.
 void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
@@ -272,6 +277,13 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
 
 }  // namespace
 
+pl_deep deep_kind(const pl_world *W, i64 c) { return DEEP_CYCLE[((u32)c + (W->lake_seed >> 9)) % 5u]; }
+
+i32 deep_wreck_sink(const pl_world *W, i32 d) {
+    if (W->lake_kind == PL_LAKE_DEEP) return 3;
+    return d >= 31 ? 24 : 18;
+}
+
 void draw_deep_features(pl_world *W) {
     if (!swim_lake(W)) return;
     const i64 cam = wcol(W->cam_x);
@@ -287,14 +299,10 @@ void draw_deep_features(pl_world *W) {
         if (d < 26) continue;
         const i32 sx = (i32)(X - cam);
         const i32 b = W->ground_y + d;
-        switch (DEEP_CYCLE[((u32)c + (W->lake_seed >> 9)) % 5u]) {
-        case PL_DEEP_WRECK: {
-            const i32 sink = W->lake_kind == PL_LAKE_DEEP ? 3 : (d >= 31 ? 24 : 18);
-            dv_wreck(W, sx, b, sink, hc, tf);
-            break;
-        }
-        case PL_DEEP_CLAM: deep_clam(W, key, sx, b, tf); break;
-        case PL_DEEP_ROCKS: deep_rocks(W, hc, key, sx, b, tf); break;
+        switch (deep_kind(W, c)) {
+        case PL_DEEP_WRECK: dv_wreck(W, sx, b, deep_wreck_sink(W, d), hc, tf); break;
+        case PL_DEEP_CLAM: dv_clam(W, key, sx, b, tf); break;
+        case PL_DEEP_ROCKS: dv_rock_pile(W, hc, sx, b, tf); break;
         }
     }
 }
