@@ -104,10 +104,10 @@ void draw_ufo(pl_world *W, const pl_guest *g, i32 sx, i32 r) {
     const i32 top = r + 8, span = W->ground_y - 2 - top;
     if (cyc > 2.5f && cyc < 4.6f && W->cam_dy < 10 && span > 0) {
         // Rows top .. ground_y - 3, only those that can land on the canvas.
-        i32 i0 = top, i1 = W->ground_y - 3;
-        if (i0 < -W->cam_dy) i0 = -W->cam_dy;
-        if (i1 > W->h - 1 - W->cam_dy) i1 = W->h - 1 - W->cam_dy;
-        for (i32 i = i0; i <= i1; ++i) {
+        const i64 lo = -(i64)W->cam_dy, hi = (i64)W->h - 1 - W->cam_dy;
+        const i64 i0 = top > lo ? top : lo;
+        const i64 i1 = (i64)W->ground_y - 3 < hi ? (i64)W->ground_y - 3 : hi;
+        for (i32 i = (i32)i0; i0 <= i1 && i <= (i32)i1; ++i) {
             const i32 half = (i32)(12.0f * (f32)(i - top) / (f32)span);
             i32 x0 = sx - 4 - half, x1 = sx + 4 + half;
             if (x0 < 0) x0 = 0;
