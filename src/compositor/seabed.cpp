@@ -164,6 +164,8 @@ void draw_sun_shafts(pl_world *W) {
     constexpr i32 JA = (92 - 1) / 2;     // largest j/2
     constexpr i32 JB = (92 - 1) / 3;     // largest j/3
     i32 jmax[CH];                        // last row offset tested per column, 0 for none
+    f32 FADE[92];                        // 1 - j/D
+    for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
     f32 TB[CH + JB + 1];
     f32 TA[RUN + JA + 1];
     for (i32 i0 = 0; i0 < W->w; i0 += CH) {
@@ -196,11 +198,12 @@ void draw_sun_shafts(pl_world *W) {
                 for (i32 q = 0; q <= len && q < RUN + JA + 1; ++q) TA[q] = std::sin((f32)(base + i + q) * 0.115f + sw);
                 for (i32 k = i; k <= e; ++k) {
                     const i32 col = i0 + k;
-                    for (i32 j = 3; j <= jmax[k]; ++j) {
+                    // Only cells with col + j even can be lit.
+                    for (i32 j = 3 + ((col + 3) & 1); j <= jmax[k]; j += 2) {
                         const f32 v = TA[k - i + j / 2] * TB[k + j / 3];
                         if (!(v > 0.38f)) continue;
-                        const i32 a = (i32)((v - 0.38f) * 46.0f * (1.0f - (f32)j / fD));
-                        if (a >= 1 && ((col + j) & 1) == 0) blend_px(W, col, W->ground_y + j, 0xFFF6C8u, a);
+                        const i32 a = (i32)((v - 0.38f) * 46.0f * FADE[j]);
+                        if (a >= 1) blend_px(W, col, W->ground_y + j, 0xFFF6C8u, a);
                     }
                 }
             }
