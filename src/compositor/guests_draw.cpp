@@ -23,7 +23,7 @@ inline bool walker_kind(i32 k) {
     return (k >= PL_GUEST_FOX && k <= PL_GUEST_KIN) || (k >= PL_GUEST_CORGI && k <= PL_GUEST_HUSKY);
 }
 
-inline i32 round_down(f32 v) { return (i32)std::floor(v); }
+inline i32 round_down(f32 v) { return sat_i32(std::floor(v)); }
 
 // Parity of (int)v for a clock value v that may grow: bit 0 of its truncation.
 inline bool odd_tick(f32 v) { return (sat_i64(v) & 1) != 0; }
@@ -42,7 +42,7 @@ const pl_sprite *walker_frame(i32 kind, bool b) {
 
 void draw_walker(pl_world *W, const pl_guest *g, i32 sx) {
     const i32 gy = W->ground_y - ground_h(W, (i32)wcol(g->x));
-    const i32 hop = g->t2 > 0.0f ? (i32)(std::sin((g->t2 / (-0.45f) + 1.0f) * 3.14159f) * 5.0f + 0.5f) : 0;
+    const i32 hop = g->t2 > 0.0f ? sat_i32(std::sin((g->t2 / (-0.45f) + 1.0f) * 3.14159f) * 5.0f + 0.5f) : 0;
     const bool moving = std::fabs(g->vx) > 5.0f;
     if (g->kind == PL_GUEST_KIN) {
         i32 legs = PL_LEGS_STAND;
@@ -172,11 +172,11 @@ void burrow_mole(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const f32 U = std::fmod(g->age + g->ph, 5.0f);
     i32 n;
     if (U < 1.0f)
-        n = (i32)(9.0f * U);
+        n = sat_i32(9.0f * U);
     else if (U < 3.5f)
         n = 9;
     else if (U < 4.5f)
-        n = (i32)((4.5f - U) * 9.0f);
+        n = sat_i32((4.5f - U) * 9.0f);
     else
         n = 0;
     if (g->t2 > 0.0f) n = 9;
@@ -193,7 +193,7 @@ void burrow_mole(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
 
 void draw_burrower(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     burrow_chamber(W, sx, row);
-    const i32 Q = g->t2 > 0.0f ? (i32)(std::fabs(std::sin(9.0f * g->age)) * 3.0f + 0.5f) : 0;
+    const i32 Q = g->t2 > 0.0f ? sat_i32(std::fabs(std::sin(9.0f * g->age)) * 3.0f + 0.5f) : 0;
     switch (g->kind) {
     case PL_GUEST_HEDGEHOG: {
         const f32 a = 0.6f * g->age + g->ph;

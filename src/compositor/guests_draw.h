@@ -19,9 +19,13 @@ inline i32 guest_anchor(i64 v) {
 // 32-bit wrap of the world's own (as the frame passes it beyond 2^31) is
 // taken as the world's 64-bit column.
 inline i32 guest_sx(const pl_world *W, const pl_guest *g, i32 cam) {
+    // Columns beyond +-2^62 (only a position without a number gets there)
+    // are held there, so the difference cannot overflow.
+    constexpr i64 LIM = (i64)1 << 62;
+    auto held = [](i64 v) { return v < -LIM ? -LIM : (v > LIM ? LIM : v); };
     const i64 wc = wcol(W->cam_x);
-    const i64 c = (i32)wc == cam ? wc : (i64)cam;
-    return guest_anchor(wcol(g->x) - c);
+    const i64 c = (i32)wc == cam ? held(wc) : (i64)cam;
+    return guest_anchor(held(wcol(g->x)) - c);
 }
 
 // Base row of a guest: floorf(y).

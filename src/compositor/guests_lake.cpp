@@ -17,7 +17,7 @@ constexpr u32 FISH_MARK[5] = {0xFFFFFFu, 0xFFD23Fu, 0x1D1020u, 0xFFFFFFu, 0x4FA6
 constexpr u32 JELLY_COL[4] = {0xFF6FC0u, 0x6FF2FFu, 0xC08CFFu, 0xFFA05Au};
 constexpr u32 OCTO_COL[4] = {0xE0508Au, 0xA77BF0u, 0xFF8A4Au, 0x000000u};
 
-inline i32 round_down(f32 v) { return (i32)std::floor(v); }
+inline i32 round_down(f32 v) { return sat_i32(std::floor(v)); }
 inline bool odd_tick(f32 v) { return (sat_i64(v) & 1) != 0; }
 
 void lake_fish(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
@@ -34,7 +34,7 @@ void lake_fish(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
         const f32 oy = (hash01(key, 1) - 0.5f) * 16.0f;
         const f64 at = g->x + (f64)(i32)ox;
         if (!(W->lake_x0 + 24.0 <= at && at <= W->lake_x1 - 24.0)) continue;
-        i32 fy = row + (i32)(oy + 1.6f * std::sin(1.7f * g->age + (f32)i));
+        i32 fy = row + sat_i32(oy + 1.6f * std::sin(1.7f * g->age + (f32)i));
         const i32 floor_y = W->ground_y + lake_depth(W, (i32)wcol(at)) - 6;
         if (fy > floor_y) fy = floor_y;
         if (fy < W->ground_y + 6) continue;
@@ -65,7 +65,7 @@ void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
             if (r2 >= 61 && r2 <= 224 && ((j + k) & 1) == 0) blend_px(W, sx + k, bf + j, c, 24);
         }
     const f32 s = std::sin(2.0f * g->age + g->ph);
-    const i32 e = (i32)(1.4f * s + 0.5f), o = (i32)(1.6f * s + 0.5f);
+    const i32 e = sat_i32(1.4f * s + 0.5f), o = sat_i32(1.6f * s + 0.5f);
     const i32 hw = 10 + e;
     const f32 fhw = (f32)hw, fbh = (f32)(7 - o);
     for (i32 L = o - 7; L <= 0; ++L)
@@ -122,7 +122,7 @@ void lake_whale(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const f32 sw = 0.5f * std::sin(1.3f * g->age);
     ell_fill(W, sx, a, 0x5878A8u, PL_NO_CUT, 26.0f, 10.0f, 0.0f);
     ell_fill(W, sx - 28 * dir, a - 1, 0x5878A8u, PL_NO_CUT, 9.0f, 4.0f, -fd * sw * 0.4f);
-    ell_fill(W, sx - 38 * dir, a - 1 + (i32)(8.0f * sw), 0x4A668Eu, PL_NO_CUT, 4.0f, 9.0f, sw * fd * 0.6f);
+    ell_fill(W, sx - 38 * dir, a - 1 + sat_i32(8.0f * sw), 0x4A668Eu, PL_NO_CUT, 4.0f, 9.0f, sw * fd * 0.6f);
     ell_fill(W, sx, a + 6, 0xC9D8EEu, PL_NO_CUT, 22.0f, 4.0f, 0.0f);
     for (i32 i = 0; i < 6; ++i) R(W, sx + dir * (6 + 2 * i) - 1, a + 4, 1, 5, 0xA4B1C3u);
     ell_fill(W, sx + 4 * dir, a + 7, 0x4F6C97u, PL_NO_CUT, 7.0f, 2.2f, fd * 0.5f);
@@ -148,20 +148,20 @@ void lake_dolphin(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const f32 A = std::atan2(0.1f * vy, 0.5f * g->vx);
     const f32 C = std::cos(A), S = std::sin(A);
     const i32 cut = W->ground_y + 1;
-    const i32 tx = sx - (i32)(12.0f * C), ty = row - (i32)(12.0f * S);  // tail
-    const i32 fx = sx - (i32)(15.0f * C), fy = row - (i32)(15.0f * S);  // fluke
+    const i32 tx = sx - sat_i32(12.0f * C), ty = row - sat_i32(12.0f * S);  // tail
+    const i32 fx = sx - sat_i32(15.0f * C), fy = row - sat_i32(15.0f * S);  // fluke
     const u32 OUT = 0x27457Au, BODY = 0x4F7FC0u, DARK = 0x3C69A8u;
     ell_fill(W, sx, row, OUT, cut, 12.0f, 4.4f, A);
     ell_fill(W, tx, ty, OUT, cut, 3.2f, 3.2f, A + 0.8f);
     ell_fill(W, fx, fy, OUT, cut, 1.9f, 4.6f, A);
-    ell_fill(W, sx + (i32)(12.5f * C), row + (i32)(12.5f * S), OUT, cut, 3.8f, 1.9f, A);
+    ell_fill(W, sx + sat_i32(12.5f * C), row + sat_i32(12.5f * S), OUT, cut, 3.8f, 1.9f, A);
     ell_fill(W, sx, row, BODY, cut, 11.0f, 3.5f, A);
-    ell_fill(W, sx + (i32)(3.0f * C) - (i32)S, row + (i32)(3.0f * S) + 1, 0xE4EEFAu, cut, 7.5f, 1.7f, A);
-    ell_fill(W, sx + (i32)(12.0f * C), row + (i32)(12.0f * S), BODY, cut, 3.0f, 1.2f, A);
+    ell_fill(W, sx + sat_i32(3.0f * C) - sat_i32(S), row + sat_i32(3.0f * S) + 1, 0xE4EEFAu, cut, 7.5f, 1.7f, A);
+    ell_fill(W, sx + sat_i32(12.0f * C), row + sat_i32(12.0f * S), BODY, cut, 3.0f, 1.2f, A);
     ell_fill(W, tx, ty, DARK, cut, 2.4f, 2.4f, A + 0.8f);
     ell_fill(W, fx, fy, DARK, cut, 1.2f, 3.8f, A);
-    ell_fill(W, sx + (i32)(4.0f * S) - (i32)C, row - (i32)S - (i32)(4.0f * C), DARK, cut, 2.0f, 1.2f, A - 0.6f);
-    pset(W, sx + (i32)(7.0f * C), row + (i32)(7.0f * S) - 1, 0x101018u);
+    ell_fill(W, sx + sat_i32(4.0f * S) - sat_i32(C), row - sat_i32(S) - sat_i32(4.0f * C), DARK, cut, 2.0f, 1.2f, A - 0.6f);
+    pset(W, sx + sat_i32(7.0f * C), row + sat_i32(7.0f * S) - 1, 0x101018u);
 }
 
 }  // namespace
