@@ -2,7 +2,7 @@
 //
 //   pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS']
 //                  [--seconds T] [--mode M] [--frames N] [--every K]
-//                  [--scale S] [--out PREFIX] [--ride K]
+//                  [--scale S] [--out PREFIX] [--ride K] [--guest K]
 //
 // The world is created for the given seed and logical size with the
 // calendar starting at --date and running with the simulated time (so 40
@@ -13,7 +13,11 @@
 // PREFIX-0000.png, PREFIX-0001.png, ... each pixel a S x S block.
 // --ride K makes the first ride choice take kind K after its usual random
 // draw: the road vehicle K (0..10) with --mode 10, the boat K (0..5) with
-// --mode 9.
+// --mode 9. With
+// --guest K (1..27) the engine is asked before every step to spawn a guest
+// of kind K until a slot holds one; the kind's own rules still apply (a
+// burrower needs the digger deep, a lake creature a lake mode, the dolphin
+// the boat) and the spawner runs as usual.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include <ctime>
 
 #include "core/pl_core.h"
+#include "core/pl_tick.h"
 #include "pl_engine.h"
 #include "png_out.h"
 
@@ -34,7 +39,10 @@ int tool_clock(std::tm *out, void *) {
     return gmtime_r(&now, out) != nullptr;
 }
 
+int g_guest;  // guest kind still asked for, 0 when none (or once it came)
+
 void step(pl_world *W) {
+    if (g_guest && pl_guest_request(W, g_guest)) g_guest = 0;
     pl_step(W, 1.0 / 30.0);
     g_elapsed += 1.0 / 30.0;
 }
@@ -43,7 +51,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS'] [--seconds T]\n"
                  "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n"
-                 "                      [--ride K]   K: vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n");
+                 "                      [--ride K]   K: vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n"
+                 "                      [--guest K]  guest kind K, an integer 1..27\n");
     return 2;
 }
 
@@ -80,6 +89,15 @@ int main(int argc, char **argv) {
             out = v;
         else if (!std::strcmp(a, "--ride"))
             ride = v;
+        else if (!std::strcmp(a, "--guest")) {
+            char *end = nullptr;
+            long k = std::strtol(v, &end, 10);
+            if (*v < '0' || *v > '9' || *end != 0 || k < 1 || k > 27) {
+                std::fprintf(stderr, "pellowyn-frame: --guest takes a guest kind, an integer 1..27\n");
+                return 2;
+            }
+            g_guest = (int)k;
+        }
         else
             return usage();
         ++i;

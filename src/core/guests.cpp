@@ -525,3 +525,20 @@ void pl_step_guests(pl_world *W, f32 dt, i32 fc) {
             free_guest(g);  // not a guest kind: the slot is free again
     }
 }
+
+namespace {
+
+bool guest_held(const pl_world *W, i32 kind) {
+    for (i32 i = 0; i < PL_NGUESTS; ++i)
+        if (W->guests[i].kind == kind) return true;
+    return false;
+}
+
+}  // namespace
+
+i32 pl_guest_request(pl_world *W, i32 kind) {
+    if (kind < PL_GUEST_FOX || kind > PL_GUEST_HUSKY) return 0;
+    if (guest_held(W, kind)) return 1;
+    spawn_guest(W, kind);
+    return guest_held(W, kind) ? 1 : 0;
+}

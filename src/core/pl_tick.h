@@ -31,6 +31,11 @@ void pl_step_camera(pl_world *W, f32 dt);
 // canvas's left world column of the previous step.
 void pl_guest_spawner(pl_world *W, f32 dt);
 void pl_step_guests(pl_world *W, f32 dt, i32 fc);
+// Tools' seam: asks for a guest of the given kind. Returns 1 when a slot
+// already holds one; otherwise tries spawn_guest (the kind's own rules
+// apply; a declined try still spends its draws) and returns 1 when a slot
+// holds one afterwards, 0 when not.
+i32 pl_guest_request(pl_world *W, i32 kind);
 
 // Moves every live particle by dt and applies its kind's gravity or rule.
 void pl_step_particles(pl_world *W, f32 dt);

@@ -1,0 +1,320 @@
+// The swimming lakes' set pieces and squids: on the deepest stretches of the
+// bed a sunken ship, a giant clam that opens and snaps shut, or a rock pile
+// with an octopus in its cave, one per 200-px cell; then one squid in a
+// shallow lake and three (one a giant) in a deep one.
+//
+// Nothing persists between frames: the pieces keep their places for the
+// lake's life through lake_seed, and every motion is a function of the clock.
+#include <cmath>
+#include <cstdint>
+
+#include "core/pl_draw.h"
+#include "lake_parts.h"
+#include "pl_comp.h"
+#include "underground/pl_underground.h"
+
+namespace {
+
+// Deep feature kinds, by (cell + (lake_seed >> 9)) mod 5.
+constexpr pl_deep DEEP_CYCLE[5] = {PL_DEEP_WRECK, PL_DEEP_CLAM, PL_DEEP_ROCKS, PL_DEEP_CLAM, PL_DEEP_WRECK};
+
+inline i64 floordiv64(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+inline bool swim_lake(const pl_world *W) {
+    return W->lake_on && (W->lake_kind == PL_LAKE_SHALLOW || W->lake_kind == PL_LAKE_DEEP);
+}
+
+inline i32 round_down(f32 v) { return (i32)std::floor(v); }
+
+// The clam's shells take an algae spot on one pixel in sixteen, fixed per clam.
+inline u32 algae(u32 c, i32 q, u32 key) {
+    return (lowbias32(lowbias32((u32)q + 0x7F4A7C15u) ^ key) & 15u) == 0 ? lerpc(c, 0x4F8A5Au, 0.6f) : c;
+}
+
+}  // namespace
+
+void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+    const f32 u1 = hash01(key, 1), u2 = hash01(key, 2), u3 = hash01(key, 3);
+
+    // Opening: opens over 42% of the cycle, stays open, snaps shut, rests shut.
+    const f32 p = std::fmod(u1 + 0.15f * tf, 1.0f);
+    f32 o;
+    if (p < 0.42f) {
+        f32 s = p / 0.42f;
+        s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+        o = s * s * (3.0f - 2.0f * s);
+    } else if (p < 0.8f) {
+        o = 1.0f;
+    } else if (p < 0.85f) {
+        o = 1.0f - (p - 0.8f) / 0.05f;
+    } else {
+        o = 0.0f;
+    }
+    const f32 A = 0.62f * o;
+    const f32 cA = std::cos(A), sA = std::sin(A);
+
+    // Mantle in the gap, widening away from the hinge.
+    if (o > 0.04f) {
+        const f32 tA = std::tan(A);
+        const i64 drift = sat_i32(4.0f * tf);
+        for (i32 x = sx - 14; x <= sx + 14; ++x) {
+            const i32 g = (i32)(0.5f + 0.5f * tA * (f32)(sx + 15 - x));
+            pset(W, x, b - 8 - g, (x & 1) == 0 ? 0xFFB0DCu : 0xFF7AC8u);
+            for (i32 y = b - 7 - g; y <= b - 8; ++y) {
+                const i64 r = (5 * (i64)x + 3 * (i64)y + drift) % 9;
+                pset(W, x, y, r < 3 ? 0x2FA8D8u : (r < 6 ? 0x8A5AD8u : 0x2FC4B2u));
+            }
+        }
+    }
+
+    // Lower shell below the hinge line.
+    for (i32 i = -15; i <= 15; ++i) {
+        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
+        const i32 e = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
+        for (i32 j = 0; j <= e; ++j) {
+            const i32 y = b - 7 + j;
+            if (y > b) continue;
+            u32 c;
+            if (j == 0)
+                c = 0xFFF3D2u;
+            else if (j == e)
+                c = 0xB8A57Cu;
+            else
+                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
+            pset(W, sx + i, y, algae(c, 13 * i + j, key));
+        }
+    }
+
+    // Lid: a half-disc over the hinge line, turned about the hinge by A.
+    for (i32 k = 0; k < 60; ++k) {
+        const i32 r = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
+        const f32 u = 0.5f * (f32)k;
+        for (i32 n = 0; n <= r; ++n) {
+            const f32 v = 0.5f * (f32)n;
+            const i32 y = b - 7 + round_down(-u * sA - v * cA + 0.5f);
+            if (y > b) continue;
+            const i32 x = sx + 15 + round_down(-u * cA + v * sA + 0.5f);
+            u32 c;
+            if (n == r)
+                c = 0xFFF3D2u;
+            else if (n == 0 || ((i32)u & 3) == 2)
+                c = 0xB8A57Cu;
+            else
+                c = 0xE6D8B4u;
+            pset(W, x, y, algae(c, 17 * k + n, key));
+        }
+    }
+
+    // Pearl while the clam is open wide enough.
+    if (o > 0.3f) {
+        ell_fill(W, sx - 1, b - 10, 0xF4EEF8u, PL_NO_CUT, 3.0f, 3.0f, 0.0f);
+        pset(W, sx - 2, b - 11, 0xFFFFFFu);
+        pset(W, sx, b - 9, 0xC9B8E0u);
+        if (std::sin(6.0f * u2 + 2.2f * tf) > 0.6f) {
+            pset(W, sx + 1, b - 14, 0xFFFFFFu);
+            pset(W, sx + 1, b - 15, 0xFFFFFFu);
+            pset(W, sx, b - 14, 0xFFFFFFu);
+            pset(W, sx + 2, b - 14, 0xFFFFFFu);
+        }
+    }
+
+    // Three bubble streams, each bubble rising 34 rows and fading.
+    for (i32 q = 0; q <= 12; q += 6) {
+        const f32 fq = (f32)q;
+        const f32 f = std::fmod(0.33f * fq + 0.5f * tf + u3, 1.0f);
+        const i32 x = sx - 6 + q + round_down(1.5f * std::sin(2.0f * fq + 2.0f * tf) + 0.5f);
+        const i32 y = b - 15 - (i32)(34.0f * f);
+        blend_px(W, x, y, 0xCFF3FFu, (i32)((1.0f - f) * 200.0f));
+        blend_px(W, x + 1, y, 0xCFF3FFu, (i32)((1.0f - f) * 120.0f));
+    }
+}
+
+void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    const u32 key = hc * PL_G;
+    const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
+    dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
+    dv_rock(W, sx + 12, b - 6, b + 1, 11.0f, 8.0f);
+    dv_rock(W, sx, b - 14, b + 1, 14.0f, 7.0f);
+    ell_fill(W, sx, b - 5, 0x14101Cu, b + 1, 7.0f, 6.0f, 0.0f);  // the cave mouth
+    for (i32 j = 0; j < 16; ++j) {
+        const u32 kj = cell_hash(key, j + 40);
+        const i32 y = b - 18 + (i32)(17.0f * hash01(kj, 1));
+        if (y > b) continue;
+        pset(W, sx - 22 + (i32)(44.0f * hash01(kj, 0)), y, (j & 1) ? 0x8A8FA2u : 0x4A4D5Cu);
+    }
+
+    // The octopus looking out of its cave.
+    const u32 oc = (hc & 1u) ? 0xE0508Au : 0xFF8A4Au;
+    const i32 hy = b - 7 + round_down(std::sin(6.0f * u3 + 1.6f * tf) + 0.5f);
+    ell_fill(W, sx + 1, hy, oc, PL_NO_CUT, 7.0f, 6.0f, 0.0f);
+    ell_fill(W, sx - 1, hy - 2, lerpc(oc, 0xFFFFFFu, 0.32f), PL_NO_CUT, 3.5f, 2.4f, 0.0f);
+    R(W, sx - 4, hy, 4, 4, 0xFFFFFFu);
+    R(W, sx + 2, hy, 4, 4, 0xFFFFFFu);
+    if (std::fmod(6.0f * u3 + tf, 4.5f) < 0.18f) {
+        const u32 lid = mulc(oc, 0.6f);
+        R(W, sx - 4, hy + 2, 4, 1, lid);
+        R(W, sx + 2, hy + 2, 4, 1, lid);
+    } else {
+        R(W, sx - 2, hy + 1, 2, 3, PL_INK);
+        R(W, sx + 4, hy + 1, 2, 3, PL_INK);
+    }
+    const f32 reach = 0.6f + 0.6f * (0.5f + 0.5f * std::sin(6.0f * u2 + 0.7f * tf));
+    const u32 sucker = lerpc(oc, 0xFFFFFFu, 0.35f);
+    for (i32 a = 0; a < 6; ++a) {
+        for (i32 s = 0; b - 2 + s <= b; ++s) {
+            const f32 fs = (f32)s;
+            const i32 x = sx - 5 + 2 * a +
+                          round_down(std::sin(0.9f * (f32)a + 2.4f * tf - 0.5f * fs) * ((0.22f * fs + 0.8f) * reach) + 0.5f) +
+                          ((a - 3) * s) / 5;
+            pset(W, x, b - 2 + s, s % 3 == 1 ? sucker : oc);
+        }
+    }
+    pset(W, sx - 18, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 2, 0xD8C8A8u);
+    pset(W, sx + 18, b - 1, 0xFFB0C0u);
+    pset(W, sx + 19, b - 1, 0xFFB0C0u);
+    pset(W, sx + 18, b - 2, 0xE890A0u);
+}
+
+namespace {
+
+// One squid swimming tail first, q = 0.. in the lake's order.
+void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
+    const bool deep = W->lake_kind == PL_LAKE_DEEP;
+    const bool giant = deep && q == 0;
+    const u32 key = cell_hash((W->lake_seed ^ 0x5E1D0u) * PL_G, q);
+    const f32 E = giant ? 46.0f : (deep ? 22.0f : 15.0f);
+    const f32 V = giant ? 15.0f : 30.0f;
+    const f32 P = giant ? 3.6f : 2.5f;
+    const u32 c = giant ? 0xB02A3Au : (q == 1 ? 0xE0607Au : 0xFF8A6Au);
+    const f32 df = giant ? 0.66f : 0.3f + 0.2f * hash01(key, 9);
+    const f32 tt = tf + 40.0f * hash01(key, 4);
+    const f64 S = z1 - z0;
+
+    // Strokes: the speed rises from 0 to V and back in every period.
+    const f32 stroke = 0.5f * tt + std::sin(6.28318f * tt / P) * P / (-12.566f);
+    const f64 pos = std::fmod((f64)stroke * (f64)V + (f64)hash01(key, 7) * S, S);
+    const i32 dr = (key & 1u) ? 1 : -1;
+    const f64 X = dr > 0 ? z0 + pos : z1 - pos;
+    const i64 col = wcol(X);
+    if (col - cam < -200 || col - cam > (i64)W->w + 200) return;  // wholly off the canvas
+    const i32 dep = lake_depth(W, (i32)col);
+    if (dep < 24) return;
+
+    const i32 y0 = (i32)((f32)dep * df + (f32)W->ground_y + 6.0f * std::sin(6.0f * hash01(key, 5) + 0.31f * tt));
+    const i32 o = (i32)(0.12f * E);
+    const i32 bx = (i32)(col - cam) + (dr > 0 ? -o : o);
+    const u32 light = lerpc(c, 0xFFFFFFu, 0.38f), dark = mulc(c, 0.72f);
+    const f32 st = std::sin(tt * 3.14159f / P);
+    const f32 M = E * (0.15f - 0.025f * st * st);
+
+    // Mantle ahead of the base, tapering to its tip.
+    const f32 mlen = 0.62f * E;
+    const i32 L = (i32)mlen;
+    for (i32 kk = 0; kk < L; ++kk) {
+        const f32 a = (f32)kk / mlen;
+        const f32 cube = 1.0f - a * a * a;
+        const i32 hh = (i32)((0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f) * M + 0.5f);
+        const i32 x = bx + kk * dr;
+        const f32 shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+        for (i32 i = -hh; i <= hh; ++i) {
+            u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
+            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
+            pset(W, x, y0 + i, col_c);
+        }
+    }
+
+    // Fins at the mantle's tip.
+    const f32 flen = 0.34f * 0.62f * E;
+    const i32 F = (i32)flen;
+    for (i32 i = 0; i < F; ++i) {
+        const i32 x = bx + (L - 1 - i) * dr;
+        const i32 fh = (i32)(0.6f * M) + (i32)((1.0f - (f32)i / flen) * (f32)(i + 1) * 0.55f + 0.6f);
+        const i32 half = (fh > 0 ? fh : 0) >> 1;
+        pset(W, x, y0 - (i32)M - half, dark);
+        pset(W, x, y0 + (i32)M + half, dark);
+    }
+
+    // Head and eye.
+    ell_fill(W, bx, y0, light, PL_NO_CUT, 0.95f * M, 0.9f * M, 0.0f);
+    const i32 ey = y0 - (i32)(0.6f * M);
+    R(W, bx - 1, ey, 3, 3, 0xFFFFFFu);
+    pset(W, bx + dr, ey + 1, 0x101018u);
+
+    // Eight arms trailing behind the head.
+    const f32 M2 = 1.5f * M / 7.0f;
+    const f32 ph6 = 6.0f * hash01(key, 6);
+    const i32 x0 = bx - 2 * dr;
+    for (i32 j = 0; j < 8; ++j) {
+        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
+        for (i32 kk = 1; kk <= la; ++kk) {
+            const f32 fk = (f32)kk;
+            const i32 y = y0 + round_down(std::sin(0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6) * (0.09f * fk + 0.4f) + 0.5f) +
+                          (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
+            pset(W, x0 - (kk - 1) * dr, y, kk > la - 3 ? dark : c);
+        }
+    }
+
+    // Two long tentacles ending in clubs.
+    const i32 lt = (i32)(0.95f * E);
+    for (i32 kk = 1; kk <= lt; ++kk) {
+        const f32 fk = (f32)kk;
+        const i32 x = x0 - (kk - 1) * dr;
+        const f32 amp = 0.1f * fk + 0.5f;
+        const i32 yu = y0 - 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf - 1.2f + ph6) * amp + 0.5f);
+        const i32 yl = y0 + 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf + 1.2f + ph6) * amp + 0.5f);
+        pset(W, x, yu, c);
+        if (kk > lt - 4) pset(W, x, yu + 1, dark);
+        pset(W, x, yl, c);
+        if (kk > lt - 4) pset(W, x, yl + 1, dark);
+    }
+}
+
+}  // namespace
+
+pl_deep deep_kind(const pl_world *W, i64 c) { return DEEP_CYCLE[((u32)c + (W->lake_seed >> 9)) % 5u]; }
+
+i32 deep_wreck_sink(const pl_world *W, i32 d) {
+    if (W->lake_kind == PL_LAKE_DEEP) return 3;
+    return d >= 31 ? 24 : 18;
+}
+
+void draw_deep_features(pl_world *W) {
+    if (!swim_lake(W)) return;
+    const i64 cam = wcol(W->cam_x);
+    const f32 tf = (f32)W->t;
+    const u32 m = (W->lake_seed ^ 0xD1FEu) * PL_G;
+    const i64 c0 = floordiv64(cam - 110, 200), c1 = floordiv64(cam + W->w + 110, 200);
+    for (i64 c = c0; c <= c1; ++c) {
+        const u32 hc = lowbias32(lowbias32((u32)c + 0x7F4A7C15u) ^ m);
+        const u32 key = hc * PL_G;
+        const i64 X = 200 * c + (i32)(70.0f * hash01(key, 1)) + 70;
+        if ((f64)X < W->lake_x0 + 100.0 || (f64)X > W->lake_x1 - 100.0) continue;
+        const i32 d = lake_depth(W, (i32)X);
+        if (d < 26) continue;
+        const i32 sx = (i32)(X - cam);
+        const i32 b = W->ground_y + d;
+        switch (deep_kind(W, c)) {
+        case PL_DEEP_WRECK: dv_wreck(W, sx, b, deep_wreck_sink(W, d), hc, tf); break;
+        case PL_DEEP_CLAM: dv_clam(W, key, sx, b, tf); break;
+        case PL_DEEP_ROCKS: dv_rock_pile(W, hc, sx, b, tf); break;
+        }
+    }
+}
+
+void draw_swimmers(pl_world *W) {
+    if (!swim_lake(W)) return;
+    const f64 z0 = W->lake_x0 + 70.0, z1 = W->lake_x1 - 70.0;
+    // A lake too short to give the squids a stretch of their own has none
+    // (the travel is taken modulo the stretch).
+    if (!(z1 - z0 > 0.0)) return;
+    const i64 cam = wcol(W->cam_x);
+    const f32 tf = (f32)W->t;
+    const i32 n = W->lake_kind == PL_LAKE_DEEP ? 3 : 1;
+    for (i32 q = 0; q < n; ++q) squid(W, q, cam, tf, z0, z1);
+}

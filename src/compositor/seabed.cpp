@@ -1,0 +1,260 @@
+// The lake bed's dressing: small items standing on the bed in every lake,
+// and, in the swimming lakes only, the sun shafts slanting down from the
+// surface and the schools of small fish wandering along the lake.
+//
+// Everything is recomputed each frame from lake_seed, the camera and the
+// clock. World columns are 64-bit; every loop is bounded by the canvas width.
+#include <cmath>
+#include <cstdint>
+
+#include "core/pl_draw.h"
+#include "pl_comp.h"
+
+namespace {
+
+constexpr u32 BED_COR[5] = {0xFF6FA3u, 0xFF8A4Au, 0xB58CFFu, 0xFFD23Fu, 0x4FE0C8u};
+constexpr u32 SCHOOL_COL[6] = {0xFFD23Fu, 0x4FA6F5u, 0xFF8A2Au, 0x9AE86Au, 0xFF7AA8u, 0xC9D8EEu};
+
+// Lake-bed item kinds, chosen per cell.
+enum pl_bed : i32 {
+    PL_BED_KELP = 0,
+    PL_BED_CORAL = 1,
+    PL_BED_FAN_CORAL = 2,
+    PL_BED_SPONGE = 3,
+    PL_BED_STONE = 4,
+    PL_BED_STARFISH = 5,
+    PL_BED_CHEST = 6,
+};
+
+// Column extent of each of the fan coral's ten rows (from -FAN_HALF to +FAN_HALF).
+constexpr i32 FAN_HALF[10] = {2, 2, 3, 3, 4, 4, 5, 5, 5, 4};
+
+inline i64 floordiv64(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+inline bool swim_lake(const pl_world *W) {
+    return W->lake_on && (W->lake_kind == PL_LAKE_SHALLOW || W->lake_kind == PL_LAKE_DEEP);
+}
+
+pl_bed bed_kind(f32 u) {
+    if (u < 0.36f) return PL_BED_KELP;
+    if (u < 0.58f) return PL_BED_CORAL;
+    if (u < 0.70f) return PL_BED_FAN_CORAL;
+    if (u < 0.80f) return PL_BED_SPONGE;
+    if (u < 0.89f) return PL_BED_STONE;
+    if (u < 0.96f) return PL_BED_STARFISH;
+    return PL_BED_CHEST;
+}
+
+void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+    const i32 n = (i32)(24.0f * hash01(key, 4)) + 14;
+    const f32 ph = 6.28f * hash01(key, 5);
+    for (i32 j = 0; j < n; ++j) {
+        const f32 fj = (f32)j;
+        const i32 d = (i32)std::floor(std::sin(0.25f * fj + 1.2f * tf + ph) * (0.045f * fj + 0.5f) + 0.5f);
+        const i32 y = b - j;
+        const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
+        pset(W, sx + d, y, c);
+        pset(W, sx + d + 1, y, c);
+        if (j % 6 == 3) pset(W, sx + d + 2 + (j & 1), y, 0x44C070u);
+        if (j % 6 == 0 && j > 0) pset(W, sx + d - 1, y, 0x1A7A3Eu);
+    }
+}
+
+void bed_coral(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
+    const u32 tip = lerpc(k, 0xFFFFFFu, 0.5f);
+    for (i32 s = -1; s <= 1; ++s) {
+        const i32 hs = (i32)(8.0f * hash01(key, (u32)(7 + s))) + 7;
+        const i32 x = sx + 3 * s;
+        R(W, x, b - hs, 2, hs, k);
+        pset(W, x, b - hs - 1, tip);
+        pset(W, x + 2, b - hs / 2, k);
+    }
+    R(W, sx - 4, b - 2, 9, 2, mulc(k, 0.75f));
+}
+
+void bed_fan(pl_world *W, u32 k, i32 sx, i32 b) {
+    const u32 rib = mulc(k, 0.8f);
+    for (i32 r = 0; r < 10; ++r)
+        for (i32 dx = -FAN_HALF[r]; dx <= FAN_HALF[r]; ++dx) pset(W, sx + dx, b - 12 + r, (dx + r) % 3 == 0 ? rib : k);
+    R(W, sx, b - 3, 1, 3, mulc(k, 0.7f));
+}
+
+void bed_sponge(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
+    ell_fill(W, sx, b - 3, k, b, 6.0f, 4.0f, 0.0f);
+    const u32 pore = mulc(k, 0.65f);
+    for (i32 p = 0; p < 9; ++p) {
+        const u32 kp = cell_hash(key, p);
+        pset(W, sx - 4 + (i32)(9.0f * hash01(kp, 0)), b - 6 + (i32)(5.0f * hash01(kp, 1)), pore);
+    }
+}
+
+void bed_stone(pl_world *W, u32 key, i32 sx, i32 b) {
+    const u32 s = lerpc(0x7A8296u, pal_dirt0(W), 0.3f);
+    ell_fill(W, sx, b - 3, s, b + 1, 6.5f, 4.0f, 0.0f);
+    R(W, sx - 3, b - 6, 3, 1, mulc(s, 1.3f));
+    if (hash01(key, 8) < 0.5f) ell_fill(W, sx + 7, b - 2, mulc(s, 0.85f), b + 1, 3.5f, 2.5f, 0.0f);
+}
+
+void bed_starfish(pl_world *W, u32 key, i32 sx, i32 b) {
+    const u32 f = hash01(key, 9) < 0.5f ? 0xFF8A2Au : 0xFF7AA8u;
+    R(W, sx - 1, b - 2, 3, 1, f);
+    R(W, sx, b - 3, 1, 3, f);
+    pset(W, sx - 2, b - 1, f);
+    pset(W, sx + 2, b - 1, f);
+    pset(W, sx, b - 2, lerpc(f, 0xFFFFFFu, 0.5f));
+}
+
+void bed_chest(pl_world *W, i64 c, i32 sx, i32 b, f32 tf) {
+    R(W, sx - 5, b - 6, 10, 6, 0x8A5A2Bu);
+    R(W, sx - 5, b - 8, 10, 2, 0xA06C35u);
+    R(W, sx - 5, b - 5, 10, 1, 0xFFD23Fu);
+    R(W, sx - 1, b - 6, 2, 3, 0xFFD23Fu);
+    pset(W, sx, b - 5, 0x4F2F18u);
+    if (std::sin((f32)c + 2.0f * tf) > 0.6f) pset(W, sx + 3, b - 9, 0xFFFFFFu);
+}
+
+}  // namespace
+
+void draw_seabed(pl_world *W) {
+    if (!W->lake_on) return;
+    const i64 cam = wcol(W->cam_x);
+    const f32 tf = (f32)W->t;
+    const u32 m = (W->lake_seed ^ 0xBEDu) * PL_G;
+    const i64 c0 = floordiv64(cam - 24, 13), c1 = floordiv64(cam + W->w + 24, 13);
+    for (i64 c = c0; c <= c1; ++c) {
+        const u32 key = cell_hash(m, (i32)c);
+        if (hash01(key, 0) > 0.62f) continue;
+        const i64 x = 13 * c + (i32)(13.0f * hash01(key, 1));
+        if ((f64)x <= W->lake_x0 + 14.0 || (f64)x >= W->lake_x1 - 14.0) continue;
+        if (lake_depth(W, (i32)x) < 12) continue;
+        const i32 sx = (i32)(x - cam);
+        // The terrain's own bed row at that column.
+        const i32 b = W->ground_y - ground_h(W, (i32)x);
+        const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];
+        switch (bed_kind(hash01(key, 2))) {
+        case PL_BED_KELP: bed_kelp(W, key, sx, b, tf); break;
+        case PL_BED_CORAL: bed_coral(W, key, k, sx, b); break;
+        case PL_BED_FAN_CORAL: bed_fan(W, k, sx, b); break;
+        case PL_BED_SPONGE: bed_sponge(W, key, k, sx, b); break;
+        case PL_BED_STONE: bed_stone(W, key, sx, b); break;
+        case PL_BED_STARFISH: bed_starfish(W, key, sx, b); break;
+        case PL_BED_CHEST: bed_chest(W, c, sx, b, tf); break;
+        }
+    }
+}
+
+void draw_sun_shafts(pl_world *W) {
+    if (!swim_lake(W)) return;
+    const i32 D = W->lake_kind == PL_LAKE_DEEP ? 92 : 34;
+    const f32 fD = (f32)D;
+    const f32 tf = (f32)W->t;
+    const f32 sway_t = 0.21f * tf, drift_t = 0.13f * tf;
+    const i64 cam = wcol(W->cam_x);
+
+    // The first factor depends only on wx + j/2 and on the sway of the
+    // column's 61-px stretch (wx/61), the second only on wx + j/3. Both are
+    // tabulated once per run of columns over the range of those sums, with
+    // the very same float arguments as the direct formula.
+    constexpr i32 CH = 256;              // columns per chunk
+    constexpr i32 RUN = 121;             // the widest stretch: wx/61 == 0 spans -60..60
+    constexpr i32 JA = (92 - 1) / 2;     // largest j/2
+    constexpr i32 JB = (92 - 1) / 3;     // largest j/3
+    i32 jmax[CH];                        // last row offset tested per column, 0 for none
+    f32 FADE[92];                        // 1 - j/D
+    for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
+    f32 TB[CH + JB + 1];
+    f32 TA[RUN + JA + 1];
+    for (i32 i0 = 0; i0 < W->w; i0 += CH) {
+        const i32 n = W->w - i0 < CH ? W->w - i0 : CH;
+        const i64 base = cam + i0;
+        bool any = false;
+        for (i32 i = 0; i < n; ++i) {
+            const i32 gh = ground_h(W, (i32)(base + i));
+            jmax[i] = 0;
+            if (gh < -2) {
+                i32 last = -gh - 1;  // the row above the bed
+                jmax[i] = last < D - 1 ? last : D - 1;
+                any = true;
+            }
+        }
+        if (!any) continue;
+        for (i32 q = 0; q < n + JB + 1 && q < CH + JB + 1; ++q) TB[q] = std::sin((f32)(base + q) * 0.043f + drift_t);
+
+        i32 i = 0;
+        while (i < n) {
+            // One run of columns sharing wx/61 (truncating), at most RUN long.
+            const i64 stretch = (base + i) / 61;
+            i32 e = i;
+            while (e + 1 < n && (base + e + 1) / 61 == stretch) ++e;
+            bool need = false;
+            for (i32 k = i; k <= e; ++k) need = need || jmax[k] >= 3;
+            if (need) {
+                const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
+                const i32 len = e - i + 1 + JA;
+                for (i32 q = 0; q <= len && q < RUN + JA + 1; ++q) TA[q] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                for (i32 k = i; k <= e; ++k) {
+                    const i32 col = i0 + k;
+                    // Only cells with col + j even can be lit.
+                    for (i32 j = 3 + ((col + 3) & 1); j <= jmax[k]; j += 2) {
+                        const f32 v = TA[k - i + j / 2] * TB[k + j / 3];
+                        if (!(v > 0.38f)) continue;
+                        const i32 a = (i32)((v - 0.38f) * 46.0f * FADE[j]);
+                        if (a >= 1) blend_px(W, col, W->ground_y + j, 0xFFF6C8u, a);
+                    }
+                }
+            }
+            i = e + 1;
+        }
+    }
+}
+
+void dv_schools(pl_world *W) {
+    if (!swim_lake(W)) return;
+    const f32 tf = (f32)W->t;
+    const i64 cam = wcol(W->cam_x);
+    const f64 z0 = W->lake_x0 + 70.0, z1 = W->lake_x1 - 70.0;
+    const f64 L = z1 - z0 > 120.0 ? z1 - z0 : 120.0;
+    const i32 count = W->lake_kind == PL_LAKE_DEEP ? 4 : 3;
+    const u32 m = (W->lake_seed ^ 0x5C001u) * PL_G;
+    for (i32 s = 0; s < count; ++s) {
+        const u32 key = cell_hash(m, s);
+        const f32 speed = 7.0f + 5.0f * hash01(key, 8);
+        const f64 pos = std::fmod((f64)speed * (f64)tf + (f64)hash01(key, 7) * L, L);
+        const i32 d = (key & 1u) ? 1 : -1;
+        const f64 X = d > 0 ? z0 + pos : z1 - pos;
+        const f32 df = 0.18f + 0.55f * hash01(key, 9);
+        const u32 c = SCHOOL_COL[(i32)(6.0f * hash01(key, 10)) % 6];
+        const i32 n = (i32)(8.0f * hash01(key, 11)) + 14;
+        const u32 hd = lerpc(c, 0xFFFFFFu, 0.3f), tl = mulc(c, 0.85f), bl = lerpc(c, 0xFFFFFFu, 0.5f);
+        for (i32 i = 0; i < n; ++i) {
+            const u32 kf = cell_hash(key, i);
+            const f32 a = 6.28f * hash01(kf, 0);
+            const f32 rr = std::sqrt(hash01(kf, 1));
+            const f32 spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
+            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) +
+                           (f64)(2.0f * std::sin((f32)i + 0.8f * tf));
+            if (fx < W->lake_x0 + 40.0 || fx > W->lake_x1 - 40.0) continue;
+            const i64 col = wcol(fx);
+            if (col - cam < -4 || col - cam > (i64)W->w + 4) continue;  // off the canvas
+            const i32 depth = lake_depth(W, (i32)col);
+            if (depth < 18) continue;
+            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * std::sin(1.7f * (f32)i + 1.3f * tf) +
+                                 ((f32)depth * df + 6.0f));
+            const i32 lo = dz < depth - 6 ? dz : depth - 6;
+            const i32 fy = W->ground_y + (lo > 5 ? lo : 5);
+            const i32 px0 = (i32)(col - cam);
+            const i32 f = (i32)(sat_i64(7.0f * tf + (f32)i) & 1);
+            pset(W, px0, fy, c);
+            pset(W, px0 + d, fy, c);
+            pset(W, px0 + 2 * d, fy, hd);
+            pset(W, px0 - d, fy + f - 1, tl);
+            pset(W, px0 - d, fy + f, tl);
+            pset(W, px0 + 2 * d, fy - 1, 0x101018u);
+            pset(W, px0, fy + 1, bl);
+        }
+    }
+}

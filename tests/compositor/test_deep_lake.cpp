@@ -1,0 +1,183 @@
+// The swimming lakes' deep set pieces and squids: the cell cycle, the
+// wreck's sink, the clam's opening cycle, and where the squids may show.
+#include <algorithm>
+#include <cmath>
+
+#include "compositor/lake_parts.h"
+#include "lake_fixture.h"
+
+namespace {
+
+using lake_test::px_at;
+
+constexpr u32 CLAM_RIM = 0xFFF3D2u, CAVE = 0x14101Cu, PEARL = 0xF4EEF8u;
+constexpr u32 MANTLE[5] = {0x2FA8D8u, 0x8A5AD8u, 0x2FC4B2u, 0xFFB0DCu, 0xFF7AC8u};
+constexpr u32 GIANT = 0xB02A3Au;
+
+TEST_F(LakeTest, DeepCellsCycleWreckClamRocksClamWreck) {
+    const pl_deep CYCLE[5] = {PL_DEEP_WRECK, PL_DEEP_CLAM, PL_DEEP_ROCKS, PL_DEEP_CLAM, PL_DEEP_WRECK};
+    for (u32 seed : {0u, 511u, 512u, 0x12345678u, 0xFFFFFFFFu}) {
+        W->lake_seed = seed;
+        const u32 start = (seed >> 9) % 5u;
+        for (i64 c = 0; c <= 24; ++c) {
+            const u32 k = (u32)((start + c) % 5);
+            EXPECT_EQ(deep_kind(W, c), CYCLE[k]) << seed << " cell " << c;
+        }
+    }
+}
+
+TEST_F(LakeTest, WreckSinksByLakeKindAndDepth) {
+    struct row {
+        i32 kind, depth, sink;
+    };
+    const row ROWS[] = {{PL_LAKE_DEEP, 26, 3},    {PL_LAKE_DEEP, 30, 3},    {PL_LAKE_DEEP, 31, 3},
+                        {PL_LAKE_DEEP, 140, 3},   {PL_LAKE_SHALLOW, 26, 18}, {PL_LAKE_SHALLOW, 30, 18},
+                        {PL_LAKE_SHALLOW, 31, 24}, {PL_LAKE_SHALLOW, 45, 24}};
+    for (const row &r : ROWS) {
+        W->lake_kind = r.kind;
+        EXPECT_EQ(deep_wreck_sink(W, r.depth), r.sink) << r.kind << " " << r.depth;
+    }
+}
+
+TEST_F(LakeTest, DeepFeaturesStandOnlyOnDeepWaterAwayFromTheEnds) {
+    // Over many seeds: clam and rock pixels come only from features whose
+    // column lies 100 px inside both ends over water at least 26 deep, and a
+    // clam cell shows clam shells while a rock cell shows the cave.
+    W->cam_dy = -70;
+    i32 clams = 0, rocks = 0;
+    for (u32 seed = 1; seed <= 40; ++seed) {
+        frame_test::put_lake(W, 1000.0, 1700.0, seed % 2 ? PL_LAKE_DEEP : PL_LAKE_SHALLOW, 0, 80.0f);
+        W->lake_seed = seed * 0x2545F491u;
+        const u32 m = (W->lake_seed ^ 0xD1FEu) * PL_G;
+        for (i64 c = 4; c <= 9; ++c) {
+            const u32 key = cell_hash(m, (i32)c);
+            const i64 X = 200 * c + (i32)(70.0f * hash01(key, 1)) + 70;
+            W->cam_x = (f64)(X - 80);
+            auto px = run(draw_deep_features);
+            const bool placed = X >= 1100 && X <= 1600 && lake_depth(W, (i32)X) >= 26;
+            const pl_deep k = deep_kind(W, c);
+            if (!placed || k == PL_DEEP_WRECK) {
+                EXPECT_FALSE(lake_test::has_colour(px, CLAM_RIM)) << seed << " " << c;
+                EXPECT_FALSE(lake_test::has_colour(px, CAVE)) << seed << " " << c;
+                continue;
+            }
+            EXPECT_EQ(lake_test::has_colour(px, CLAM_RIM), k == PL_DEEP_CLAM) << seed << " " << c;
+            EXPECT_EQ(lake_test::has_colour(px, CAVE), k == PL_DEEP_ROCKS) << seed << " " << c;
+            clams += k == PL_DEEP_CLAM;
+            rocks += k == PL_DEEP_ROCKS;
+        }
+    }
+    EXPECT_GT(clams, 5);
+    EXPECT_GT(rocks, 3);
+}
+
+// The clam drawn at a chosen point p of its cycle.
+std::vector<px_at> clam_at(pl_world *W, u32 key, f32 p, i32 sx, i32 b) {
+    const f32 tf = (p - hash01(key, 1) + 1.0f) / 0.15f;  // lands within a hair of p
+    frame_test::fill(W, lake_test::BG);
+    dv_clam(W, key, sx, b, tf);
+    return lake_test::changed(W);
+}
+
+TEST_F(LakeTest, ClamOpensHoldsSnapsShutAndRests) {
+    const i32 sx = 80, b = 120;
+    struct row {
+        f32 p;
+        bool mantle, pearl, lifted;
+    };
+    // Opening (o about 0.46), open, snapping shut (o = 0.6), shut.
+    const row ROWS[] = {{0.2f, true, true, true}, {0.5f, true, true, true}, {0.82f, true, true, true},
+                        {0.9f, false, false, false}};
+    for (u32 key : {0x1234567u, 0x9E3779B1u, 0xDEADBEEFu}) {
+        for (const row &r : ROWS) {
+            auto px = clam_at(W, key, r.p, sx, b);
+            bool mantle = false;
+            for (u32 c : MANTLE) mantle = mantle || lake_test::has_colour(px, c);
+            EXPECT_EQ(mantle, r.mantle) << r.p;
+            EXPECT_EQ(lake_test::has_colour(px, PEARL), r.pearl) << r.p;
+            // Shut, the lid is a half-disc 8 rows over the hinge line; open,
+            // its far end lifts well above that.
+            i32 top = INT32_MAX, bottom = INT32_MIN;
+            for (const px_at &q : px) {
+                if (q.c == 0xE6D8B4u || q.c == 0xB8A57Cu || q.c == CLAM_RIM) top = std::min(top, q.y);
+                bottom = std::max(bottom, q.y);
+            }
+            if (r.lifted)
+                EXPECT_LT(top, b - 7 - 9) << r.p;
+            else
+                EXPECT_EQ(top, b - 7 - 8) << r.p;
+            EXPECT_LE(bottom, b) << r.p;  // nothing below the bed row
+        }
+    }
+}
+
+TEST_F(LakeTest, RockPileAndOctopusStayAboveTheBed) {
+    for (u32 hc : {0u, 1u, 0xCAFEBABEu})
+        for (f32 tf : {0.0f, 1.3f, 2.9f, 40.0f}) {
+            auto px = run([&](pl_world *w) { dv_rock_pile(w, hc, 80, 120, tf); });
+            ASSERT_FALSE(px.empty());
+            for (const px_at &p : px) EXPECT_LE(p.y, 120) << hc << " " << tf;
+            // The octopus's colour follows the parity of the cell's hash.
+            EXPECT_TRUE(lake_test::has_colour(px, (hc & 1u) ? 0xE0508Au : 0xFF8A4Au));
+            // Its arms show only on the three rows down to the bed.
+            for (const px_at &p : px) {
+                if (p.y >= 118 && (p.x < 80 - 15 || p.x > 80 + 15)) {
+                    EXPECT_TRUE(p.c == 0xF4E8D0u || p.c == 0xD8C8A8u || p.c == 0xFFB0C0u || p.c == 0xE890A0u ||
+                                p.c == 0x8A8FA2u || p.c == 0x4A4D5Cu || p.c == 0x45485Au || p.c == 0x6B6F7Eu)
+                        << std::hex << p.c;
+                }
+            }
+        }
+}
+
+TEST_F(LakeTest, SquidsNeedDeepWaterAndOnlyDeepLakesHaveTheGiant) {
+    // Over shallow water (under 24 px) no squid shows; a shallow lake never
+    // shows the giant's colour; a deep one does.
+    auto scan = [&](i32 kind, f32 depth, u32 *giant_px) {
+        i32 any = 0;
+        *giant_px = 0;
+        frame_test::put_lake(W, 0.0, 2000.0, kind, 0, depth);
+        W->cam_dy = -70;
+        for (f64 t = 0.0; t < 240.0; t += 6.0)
+            for (f64 cam = 0.0; cam < 2000.0; cam += 150.0) {
+                W->t = t;
+                W->cam_x = cam;
+                auto px = run(draw_swimmers);
+                any += !px.empty();
+                for (const px_at &p : px) *giant_px += p.c == GIANT;
+            }
+        return any;
+    };
+    u32 giant = 0;
+    EXPECT_EQ(scan(PL_LAKE_DEEP, 23.0f, &giant), 0);
+    EXPECT_GT(scan(PL_LAKE_SHALLOW, 60.0f, &giant), 0);
+    EXPECT_EQ(giant, 0u);
+    EXPECT_GT(scan(PL_LAKE_DEEP, 120.0f, &giant), 0);
+    EXPECT_GT(giant, 0u);
+}
+
+TEST_F(LakeTest, SquidsStayNearTheirZone) {
+    // A squid's base lies between lake_x0 + 70 and lake_x1 - 70; its mantle
+    // reaches 29 px ahead and its tentacles 46 behind.
+    for (u32 seed = 1; seed <= 8; ++seed) {
+        frame_test::put_lake(W, 1000.0, 1400.0, PL_LAKE_DEEP, 0, 120.0f);
+        W->lake_seed = seed * 0x68E31DA4u;
+        W->cam_dy = -70;
+        for (f64 t = 0.0; t < 60.0; t += 2.5)
+            for (f64 cam : {900.0, 1050.0, 1200.0, 1330.0}) {
+                W->t = t;
+                W->cam_x = cam;
+                for (const px_at &p : run(draw_swimmers)) {
+                    const i64 X = (i64)cam + p.x;
+                    EXPECT_GE(X, 1070 - 52);
+                    EXPECT_LE(X, 1330 + 52);
+                }
+            }
+    }
+    // A lake too short for a squid's stretch has none.
+    frame_test::put_lake(W, 1000.0, 1140.0, PL_LAKE_DEEP, 0, 120.0f);
+    W->cam_x = 1000.0;
+    EXPECT_TRUE(run(draw_swimmers).empty());
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Every lake-bed and guest painter writes only inside the canvas, whatever
+// its anchor: beside every edge, far beyond each one, at world columns and
+// clocks of the long-run horizon, and with the camera offset to extremes.
+// The sanitizer build checks every write; here a far anchor must also leave
+// the canvas untouched.
+#include <cmath>
+#include <limits>
+
+#include "compositor/lake_parts.h"
+#include "lake_fixture.h"
+
+namespace {
+
+using lake_test::BG;
+
+class FarAnchors : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        pl_resize(W, 97, 64);  // odd sizes, the smallest height
+        W->cam_x = 5000.0;
+        W->cam_dy = 0;
+        for (pl_guest &g : W->guests) g = pl_guest{};
+    }
+    bool untouched() const {
+        for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i)
+            if (W->px[i] != BG) return false;
+        return true;
+    }
+};
+
+constexpr f64 NEAR_X[] = {-40.0, -12.0, -1.0, 0.0, 48.0, 96.0, 97.0, 110.0, 137.0};
+constexpr f64 FAR_X[] = {-300.0, -1e6, -3e9, -1e15, 400.0, 1e6, 3e9, 1e15};
+constexpr f32 ROWS[] = {-1e9f, -300.0f, -20.0f, 0.0f, 30.0f, 63.0f, 64.0f, 90.0f, 300.0f, 1e9f, 3e38f};
+constexpr f32 AGES[] = {0.0f, 3.0f, 1e12f};
+
+TEST_F(FarAnchors, GuestsBesideAndBeyondEveryEdge) {
+    frame_test::put_lake(W, 4000.0, 6000.0, PL_LAKE_DEEP, 0, 40.0f);
+    W->mode = PL_MODE_DIG;
+    for (i32 kind = 1; kind <= 27; ++kind)
+        for (i32 dy : {0, 30, -1000000}) {
+            W->cam_dy = dy;
+            for (f32 age : AGES) {
+                for (f32 y : ROWS) {
+                    pl_guest &g = W->guests[0];
+                    g = pl_guest{};
+                    g.kind = kind;
+                    g.dir = kind % 2 ? 1 : -1;
+                    g.y = y;
+                    g.t1 = y;
+                    g.age = age;
+                    g.t2 = 0.2f;
+                    g.vx = 20.0f;
+                    g.rnd = 0xA5A5A5A5u;
+                    for (f64 x : NEAR_X) {
+                        g.x = W->cam_x + x;
+                        frame_test::fill(W, BG);
+                        draw_guests(W);
+                        draw_guest_deep(W, &g, (i32)std::floor(W->cam_x));
+                    }
+                    for (f64 x : FAR_X) {
+                        g.x = W->cam_x + x;
+                        frame_test::fill(W, BG);
+                        draw_guests(W);
+                        draw_guest_deep(W, &g, (i32)std::floor(W->cam_x));
+                        EXPECT_TRUE(untouched()) << kind << " x " << x << " y " << y;
+                    }
+                }
+            }
+        }
+}
+
+TEST_F(FarAnchors, GuestsWithoutNumbers) {
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    for (i32 kind = 1; kind <= 27; ++kind)
+        for (f32 v : {nan, inf, -inf}) {
+            pl_guest &g = W->guests[1];
+            g = pl_guest{};
+            g.kind = kind;
+            g.dir = 1;
+            g.x = (f64)v;
+            g.y = v;
+            g.t1 = v;
+            g.age = v;
+            g.t2 = v;
+            g.ph = v;
+            g.vx = v;
+            draw_guests(W);
+            draw_guest_deep(W, &g, 0);
+        }
+}
+
+TEST_F(FarAnchors, LakeLayersAtTheLongRunHorizon) {
+    // Cameras near 0, far along and at 2^53; the lake around the camera, far
+    // behind it, far ahead; clocks up to 1e12 s; the camera offset to extremes.
+    const f64 CAMS[] = {-5000.0, 0.0, 3.2e9, 9007199254740992.0, -9007199254740992.0};
+    const f64 LAKE_AT[] = {-150.0, 0.0, -1e7, 1e9};
+    const f64 TIMES[] = {0.0, 37.5, 3.2e7, 1e12};
+    for (f64 cam : CAMS)
+        for (f64 at : LAKE_AT)
+            for (i32 kind : {PL_LAKE_NORMAL, PL_LAKE_SHALLOW, PL_LAKE_DEEP})
+                for (f64 t : TIMES)
+                    for (i32 dy : {0, -120, 200, -1000000}) {
+                        frame_test::put_lake(W, cam + at, cam + at + 700.0, kind, 0, 130.0f);
+                        W->cam_x = cam;
+                        W->t = t;
+                        W->cam_dy = dy;
+                        frame_test::fill(W, BG);
+                        draw_seabed(W);
+                        draw_sun_shafts(W);
+                        dv_schools(W);
+                        draw_deep_features(W);
+                        draw_swimmers(W);
+                        if (at >= 1e7 || at <= -1e7) {
+                            EXPECT_TRUE(untouched()) << cam << " " << at << " " << t;
+                        }
+                    }
+}
+
+TEST_F(FarAnchors, DeepPiecesBeyondEveryEdge) {
+    for (f32 tf : {0.0f, 2.0f, 1e12f})
+        for (i32 x : {-100000, -40, -20, 0, 48, 96, 120, 100000})
+            for (i32 b : {-100000, -10, 0, 40, 70, 100, 100000}) {
+                frame_test::fill(W, BG);
+                dv_clam(W, 0xC1A3u, x, b, tf);
+                dv_rock_pile(W, 0xC1A3u, x, b, tf);
+                if (x <= -100000 || x >= 100000 || b <= -100000 || b >= 100000) {
+                    EXPECT_TRUE(untouched()) << x << " " << b;
+                }
+            }
+}
+
+}  // namespace

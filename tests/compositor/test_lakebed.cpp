@@ -1,0 +1,211 @@
+// The lake bed's items, the sun shafts and the fish schools: which lakes
+// show them, and where they may and may not paint.
+#include <algorithm>
+#include <cmath>
+
+#include "lake_fixture.h"
+
+namespace {
+
+using lake_test::px_at;
+
+// The sun shafts by their direct formula: two sines per tested cell.
+void shafts_reference(pl_world *W) {
+    const i32 D = W->lake_kind == PL_LAKE_DEEP ? 92 : 34;
+    const f32 tf = (f32)W->t;
+    const i64 cam = (i64)std::floor(W->cam_x);
+    for (i32 i = 0; i < W->w; ++i) {
+        const i64 wx = i + cam;
+        const i32 gh = ground_h(W, (i32)wx);
+        if (!(gh < -2)) continue;
+        const f32 sw = 1.5f * std::sin((f32)(wx / 61) + 0.21f * tf);
+        for (i32 j = 3; j < D; ++j) {
+            if (W->ground_y + j >= W->ground_y - gh) break;
+            const f32 a = std::sin((f32)(wx + j / 2) * 0.115f + sw);
+            const f32 bb = std::sin((f32)(wx + j / 3) * 0.043f + 0.13f * tf);
+            const f32 v = a * bb;
+            if (v > 0.38f) {
+                const i32 k = (i32)((v - 0.38f) * 46.0f * (1.0f - (f32)j / (f32)D));
+                if (k >= 1 && (i + j) % 2 == 0) blend_px(W, i, W->ground_y + j, 0xFFF6C8u, k);
+            }
+        }
+    }
+}
+
+TEST_F(LakeTest, LayersFollowTheLakeSwitches) {
+    struct layer {
+        const char *name;
+        void (*f)(pl_world *);
+        bool in_plain_lake;
+    };
+    const layer LAYERS[] = {{"bed", draw_seabed, true},          {"shafts", draw_sun_shafts, false},
+                            {"schools", dv_schools, false},      {"deep", draw_deep_features, false},
+                            {"swimmers", draw_swimmers, false}};
+    for (const layer &L : LAYERS) {
+        // Scan a range of times and cameras so that every layer shows something
+        // in a swimming lake.
+        auto any = [&](i32 kind, i32 on) {
+            W->lake_on = on;
+            W->lake_kind = kind;
+            for (f64 cam : {1010.0, 1150.0, 1300.0, 1440.0})
+                for (f64 t : {1.0, 7.0, 20.0, 55.0}) {
+                    W->cam_x = cam;
+                    W->t = t;
+                    if (!run(L.f).empty()) return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE(any(PL_LAKE_DEEP, 1)) << L.name;
+        EXPECT_TRUE(any(PL_LAKE_SHALLOW, 1)) << L.name;
+        EXPECT_EQ(any(PL_LAKE_NORMAL, 1), L.in_plain_lake) << L.name;
+        EXPECT_FALSE(any(PL_LAKE_DEEP, 0)) << L.name;
+        EXPECT_FALSE(any(PL_LAKE_NORMAL, 0)) << L.name;
+    }
+}
+
+TEST_F(LakeTest, BedItemsKeepClearOfShoresAndShallows) {
+    // A narrow lake seen whole, over many seeds: items stand at least 15 px
+    // inside both ends, reach at most 11 px to either side, and never paint
+    // below the terrain's bed row.
+    W->cam_dy = -30;
+    i32 drawn = 0;
+    for (u32 seed = 1; seed <= 40; ++seed) {
+        frame_test::put_lake(W, 1020.0, 1140.0, PL_LAKE_NORMAL, 0, 30.0f);
+        W->lake_seed = seed * 0x9E3779B9u;
+        W->cam_x = 1000.0;
+        for (const px_at &p : run(draw_seabed)) {
+            ++drawn;
+            const i64 X = 1000 + p.x;
+            EXPECT_GE(X, 1020 + 15 - 11) << seed;
+            EXPECT_LE(X, 1140 - 15 + 11) << seed;
+            i32 lowest = INT32_MIN;
+            for (i64 k = X - 11; k <= X + 11; ++k) lowest = std::max(lowest, bed_row(k));
+            EXPECT_LE(p.y, lowest) << seed << " at " << X;
+        }
+    }
+    EXPECT_GT(drawn, 0);
+
+    // A lake nowhere 12 px deep has no items at all.
+    for (u32 seed = 1; seed <= 20; ++seed) {
+        frame_test::put_lake(W, 1020.0, 1140.0, PL_LAKE_NORMAL, 0, 11.0f);
+        W->lake_seed = seed * 0x9E3779B9u;
+        EXPECT_TRUE(run(draw_seabed).empty()) << seed;
+    }
+}
+
+TEST_F(LakeTest, SunShaftsStayBetweenSurfaceAndBedWithinTheirReach) {
+    for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW}) {
+        const i32 reach = kind == PL_LAKE_DEEP ? 91 : 33;
+        i32 drawn = 0;
+        for (f64 t : {0.5, 4.0, 13.0, 40.0, 100.0})
+            for (f64 cam : {1000.0, 1180.0, 1440.0}) {
+                frame_test::put_lake(W, 1010.0, 1590.0, kind, 0, kind == PL_LAKE_DEEP ? 120.0f : 40.0f);
+                W->cam_dy = -70;
+                W->t = t;
+                W->cam_x = cam;
+                for (const px_at &p : run(draw_sun_shafts)) {
+                    ++drawn;
+                    const i32 j = p.y - W->ground_y;
+                    EXPECT_GE(j, 3);
+                    EXPECT_LE(j, reach);
+                    EXPECT_LT(p.y, bed_row((i64)cam + p.x));
+                    EXPECT_EQ((p.x + j) % 2, 0);
+                    bool blend = false;  // a faint blend of the background toward the light
+                    for (i32 k = 1; k <= 28 && !blend; ++k) blend = p.c == mixc(lake_test::BG, 0xFFF6C8u, k);
+                    EXPECT_TRUE(blend);
+                }
+            }
+        EXPECT_GT(drawn, 50) << kind;
+    }
+}
+
+TEST_F(LakeTest, SunShaftTablesGiveTheDirectFormulasPixels) {
+    // Cameras on both sides of column 0 (where the 61-px stretches are
+    // 121 px wide), on stretch boundaries, and a wide canvas of several chunks.
+    const f64 CAMS[] = {-300.0, -61.0, -1.0, 0.0, 60.0, 1220.0, 100000.0, 7.5e8};
+    for (f64 cam : CAMS) {
+        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW}) {
+            frame_test::put_lake(W, cam - 100.0, cam + 800.0, kind, 0, 110.0f);
+            W->cam_x = cam;
+            W->cam_dy = -60;
+            W->t = 17.25;
+            blank();
+            draw_sun_shafts(W);
+            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+            blank();
+            shafts_reference(W);
+            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+            EXPECT_EQ(got, want) << cam << " kind " << kind;
+        }
+    }
+    pl_resize(W, 700, 120);
+    frame_test::put_lake(W, -400.0, 900.0, PL_LAKE_DEEP, 0, 110.0f);
+    W->cam_x = -350.0;
+    W->cam_dy = -60;
+    blank();
+    draw_sun_shafts(W);
+    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+    blank();
+    shafts_reference(W);
+    std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
+    // Fish stay 40 px from the ends (two pixels of their shape beyond),
+    // only over water at least 18 deep, their body row at least 5 below the
+    // surface and 6 above the bed; a lake shorter than 260 px still gets a
+    // 120-px span.
+    for (f64 len : {200.0, 600.0}) {
+        i32 drawn = 0;
+        for (u32 seed = 1; seed <= 12; ++seed)
+            for (f64 t : {0.0, 9.0, 31.0}) {
+                frame_test::put_lake(W, 1000.0, 1000.0 + len, PL_LAKE_DEEP, 0, 70.0f);
+                W->lake_seed = seed * 0x27D4EB2Fu;
+                W->t = t;
+                W->cam_dy = -40;
+                for (f64 cam = 960.0; cam < 1000.0 + len; cam += 150.0) {
+                    W->cam_x = cam;
+                    for (const px_at &p : run(dv_schools)) {
+                        ++drawn;
+                        const i64 X = (i64)cam + p.x;
+                        EXPECT_GE(X, 1000 + 40 - 2);
+                        EXPECT_LE(X, 1000 + (i64)len - 40 + 2);
+                        EXPECT_GE(p.y, W->ground_y + 5 - 1);
+                        // The deepest bed row within the fish's reach.
+                        i32 deepest = 0;
+                        for (i64 k = X - 2; k <= X + 2; ++k) deepest = std::max(deepest, lake_depth(W, (i32)k));
+                        EXPECT_LE(p.y, W->ground_y + deepest - 6 + 1);
+                    }
+                }
+            }
+        EXPECT_GT(drawn, 30) << len;
+    }
+}
+
+TEST_F(LakeTest, ShallowLakeHasThreeSchoolsDeepLakeFour) {
+    // Each school has its own colour, so over a long lake and many times the
+    // shallow lake shows at most three colours and the deep one can show four.
+    auto colours = [&](i32 kind, u32 seed) {
+        std::vector<u32> seen;
+        frame_test::put_lake(W, 0.0, 3000.0, kind, 0, 90.0f);
+        W->lake_seed = seed;
+        W->cam_dy = -40;
+        for (f64 t = 0.0; t < 400.0; t += 29.0)
+            for (f64 cam = 0.0; cam < 3000.0; cam += 160.0) {
+                W->t = t;
+                W->cam_x = cam;
+                for (const px_at &p : run(dv_schools))
+                    if (p.c != 0x101018u && std::find(seen.begin(), seen.end(), p.c) == seen.end()) seen.push_back(p.c);
+            }
+        return seen.size();  // body, head, tail and belly shades per school
+    };
+    bool four = false;
+    for (u32 seed = 1; seed <= 5; ++seed) {
+        EXPECT_LE(colours(PL_LAKE_SHALLOW, seed), 3u * 4u) << seed;
+        four = four || colours(PL_LAKE_DEEP, seed) > 12u;
+    }
+    EXPECT_TRUE(four);
+}
+
+}  // namespace
