@@ -1,6 +1,6 @@
 // Compositor layers that are still to come. Each entry point is empty until
 // its layer lands: the lake shows its water and bed without dressing, no
-// panels stand below the surface, no guest is drawn and holidays show no
+// guest is drawn and holidays show no
 // foreground overlay.
 #include "pl_comp.h"
 
@@ -13,8 +13,6 @@ void dv_schools(pl_world *) {}
 void draw_deep_features(pl_world *) {}
 
 void draw_swimmers(pl_world *) {}
-
-void draw_deep_panels(pl_world *) {}
 
 void draw_guest_deep(pl_world *, const pl_guest *, i32) {}
 
