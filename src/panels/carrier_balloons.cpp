@@ -48,6 +48,8 @@ bal_k flower_turn(f32 t) {
     return {(f32)std::cos(psi), (f32)std::sin(psi), 0.0f};
 }
 
+inline f32 pos(f32 x) { return x > 0.0f ? x : 0.0f; }  // max(0, x) for the widths below
+
 inline f32 ghost_hem(f32 u, f32 t) { return std::fabs(std::sin(5.5f * u + 2.4f * t)); }
 
 // The flower's petal edge r <= 0.72 + 0.28 cos(6(a + 0.35t)), a = atan2(v, u),
@@ -71,7 +73,7 @@ i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
         f32 w;
         if (e < 0.7f) {
             const f32 f = 1.0f - e / 0.7f;
-            w = std::sqrt(std::fmax(0.0f, 1.0f - 0.98f * f * f));
+            w = std::sqrt(pos(1.0f - 0.98f * f * f));
         } else {
             w = 1.0f - 0.55f * (e - 0.7f) / 0.3f;
         }
@@ -83,7 +85,7 @@ i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
         f32 w;
         if (e < 0.78f) {
             const f32 f = 1.0f - e / 0.78f;
-            w = std::sqrt(std::fmax(0.0f, 1.0f - f * f));
+            w = std::sqrt(pos(1.0f - f * f));
         } else {
             w = 1.0f - 0.5f * (e - 0.78f) / 0.22f;
         }
@@ -131,7 +133,7 @@ i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
         f32 w;
         if (e < 0.34f) {
             const f32 f = 1.0f - e / 0.34f;
-            w = 0.52f * std::sqrt(std::fmax(0.0f, 1.0f - f * f));
+            w = 0.52f * std::sqrt(pos(1.0f - f * f));
         } else if (e <= 0.62f) {
             w = 0.52f;
         } else if (e < 0.9f) {
@@ -156,39 +158,42 @@ i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
     }
 }
 
-// The star's silhouette never changes with time; its grid at each panel
-// scale is worked out once (five bits a cell: the cell and its left,
-// right, upper and lower neighbour points) so that no angle is taken per
-// cell while drawing.
-constexpr i32 STAR_MAX_COLS = 2 * (3 + 14) + 3, STAR_MAX_ROWS = 2 * (3 + 11) + 2;
-struct star_grid {
-    std::array<uint8_t, STAR_MAX_COLS * STAR_MAX_ROWS> bits{};
+// A balloon's silhouette over its grid of 2b + 3 columns by c rows, with
+// a border of one cell all round so every cell's four neighbours can be
+// looked up: cell (n, j) of the grid is mask[(n + 1) * MASK_W + j + 1].
+// A neighbour one column over lies at u +- 1/(b + 0.5) and one row over
+// at v +- 2/c, so the neighbour test of the outline is a look-up.
+constexpr i32 MASK_W = 64, MASK_H = 64;
+struct bal_mask {
+    uint8_t in[MASK_W * MASK_H];
 };
 
-star_grid make_star_grid(i32 s) {
-    star_grid g;
-    const i32 b = s + 14, c = 2 * (s + 11) + 2;
-    const f32 du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
-    const bal_k k{};
-    for (i32 n = 0; n < c; n++) {
-        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-        for (i32 j = 0; j < 2 * b + 3; j++) {
-            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-            uint8_t m = 0;
-            m |= (uint8_t)(bal_in_k(PL_BAL_STAR, u, v, 0.0f, k) << 0);
-            m |= (uint8_t)(bal_in_k(PL_BAL_STAR, u - du, v, 0.0f, k) << 1);
-            m |= (uint8_t)(bal_in_k(PL_BAL_STAR, u + du, v, 0.0f, k) << 2);
-            m |= (uint8_t)(bal_in_k(PL_BAL_STAR, u, v - dv, 0.0f, k) << 3);
-            m |= (uint8_t)(bal_in_k(PL_BAL_STAR, u, v + dv, 0.0f, k) << 4);
-            g.bits[(size_t)(n * STAR_MAX_COLS + j)] = m;
+// Fills the mask of `design` for half-width b and height c (both small
+// enough for the mask) at time t.
+void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
+    bal_k k{};
+    if (design == PL_BAL_FLOWER) k = flower_turn(t);
+    for (i32 j = -1; j <= 2 * b + 3; j++) {
+        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+        // The ghost's hem depends on the column alone: one sine a column.
+        if (design == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
+        for (i32 n = -1; n <= c; n++) {
+            const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+            M.in[(size_t)((n + 1) * MASK_W + j + 1)] = (uint8_t)bal_in_k(design, u, v, t, k);
         }
     }
-    return g;
 }
 
-const star_grid *star_grid_for(i32 s) {
-    static const star_grid G1 = make_star_grid(1), G2 = make_star_grid(2), G3 = make_star_grid(3);
-    return s == 1 ? &G1 : s == 2 ? &G2 : s == 3 ? &G3 : nullptr;
+// The star never changes with time; its mask at each panel scale is
+// worked out once, so no angle is taken per cell while drawing.
+const bal_mask *star_mask_for(i32 s) {
+    static const auto make = [](i32 sc) {
+        bal_mask M{};
+        fill_mask(M, PL_BAL_STAR, sc + 14, 2 * (sc + 11) + 2, 0.0f);
+        return M;
+    };
+    static const bal_mask S1 = make(1), S2 = make(2), S3 = make(3);
+    return s == 1 ? &S1 : s == 2 ? &S2 : s == 3 ? &S3 : nullptr;
 }
 
 inline bool glint_at(i64 g10, i32 b, i32 n, i32 j) {
@@ -480,67 +485,49 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
         return;
     }
     const f64 t = W->t;
-    const f32 tf = (f32)t;
     i32 b, c;
     bal_size(design, s, i, t, &b, &c);
     cell_ctx C{};
     C.design = design;
     bal_colours(design, c_index, i, W->holiday, t, &C.m, &C.a);
+    R(W, bx - 1, yk, 3, 1, mulc(C.m, 0.7f));
+    pset(W, bx, yk + 1, mulc(C.m, 0.6f));
+    // Nothing more when the body lies wholly off the canvas (or is larger
+    // than any panel scale makes it).
+    const i32 top = yk - c, cols = 2 * b + 3;
+    if (cols + 2 > MASK_W || c + 2 > MASK_H) return;
+    if ((int64_t)top + c - 1 + W->cam_dy < 0 || (int64_t)top + W->cam_dy >= W->h) return;
+    if ((int64_t)bx + b + 1 < 0 || (int64_t)bx - b - 1 >= W->w) return;
+
     C.g10 = ticks(10.0 * t);
     C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
-
-    const f32 du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
-    const i32 cols = 2 * b + 3;
-    bal_k k{};
-    if (design == PL_BAL_FLOWER) k = flower_turn(tf);
-    // The ghost's hem depends on the column only: one sine per column and
-    // side, not per cell.
-    f32 hem[3][2 * 40 + 3] = {};
-    if (design == PL_BAL_GHOST && cols <= 2 * 40 + 3)
-        for (i32 j = 0; j < cols; j++) {
-            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-            hem[0][j] = ghost_hem(u, tf);
-            hem[1][j] = ghost_hem(u - du, tf);
-            hem[2][j] = ghost_hem(u + du, tf);
-        }
-    const star_grid *sg = design == PL_BAL_STAR ? star_grid_for(s) : nullptr;
-    if (sg && (b != s + 14 || c != 2 * (s + 11) + 2)) sg = nullptr;
-
-    auto in = [&](f32 u, f32 v, i32 j, i32 side) -> bool {
-        if (design == PL_BAL_GHOST) {
-            bal_k g = k;
-            g.hem = cols <= 2 * 40 + 3 ? hem[side][j] : ghost_hem(u, tf);
-            return bal_in_k(design, u, v, tf, g);
-        }
-        return bal_in_k(design, u, v, tf, k);
-    };
+    bal_mask own;
+    const bal_mask *M = design == PL_BAL_STAR ? star_mask_for(s) : nullptr;
+    if (!M || b != s + 14 || c != 2 * (s + 11) + 2) {
+        fill_mask(own, design, b, c, (f32)t);
+        M = &own;
+    }
+    auto in = [M](i32 n, i32 j) { return M->in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
 
     const bool gloss = design != PL_BAL_STAR && design != PL_BAL_MIRROR && design != PL_BAL_FLOWER &&
                        design != PL_BAL_ROCKET;
-    const i32 top = yk - c;
+    f32 U[MASK_W];
+    for (i32 j = 0; j < cols; j++) U[j] = (f32)(j - b - 1) / ((f32)b + 0.5f);
+    const i32 j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
+    const i32 j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     for (i32 n = 0; n < c; n++) {
         const int64_t sy = (int64_t)top + n + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
+        const int64_t base = sy * W->w + (bx - b - 1);
         const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-        for (i32 j = 0; j < cols; j++) {
-            const i32 px = bx + j - b - 1;
-            if (px < 0 || px >= W->w) continue;
-            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-            const uint8_t *sb = sg ? &sg->bits[(size_t)(n * STAR_MAX_COLS + j)] : nullptr;
-            if (sb ? !(*sb & 1) : !in(u, v, j, 0)) continue;
+        for (i32 j = j0; j < j1; j++) {
+            if (!in(n, j)) continue;
+            const f32 u = U[j];
             u32 col = cell_colour(C, b, n, j, u, v);
             if (u > 0.55f) col = mulc(col, 0.82f);
             if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
             if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
-            bool edge = n == 0;
-            if (!edge) {
-                if (sb)
-                    edge = (*sb & 0x1E) != 0x1E;
-                else
-                    edge = !in(u - du, v, j, 1) || !in(u + du, v, j, 2) || !in(u, v - dv, j, 0) ||
-                           !in(u, v + dv, j, 0);
-            }
-            if (edge) {
+            if (n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j)) {
                 if (outline_by_main(design))
                     col = mulc(C.m, 0.68f);
                 else if (design == PL_BAL_ROCKET)
@@ -548,11 +535,9 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
                 else
                     col = mulc(col, 0.68f);
             }
-            pset(W, px, top + n, col);
+            W->px[base + j] = col;
         }
     }
-    R(W, bx - 1, yk, 3, 1, mulc(C.m, 0.7f));
-    pset(W, bx, yk + 1, mulc(C.m, 0.6f));
 }
 
 void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {

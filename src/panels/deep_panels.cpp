@@ -9,6 +9,7 @@
 
 #include "compositor/pl_comp.h"
 #include "core/pl_draw.h"
+#include "panels/panel_util.h"
 #include "panels/pl_panels.h"
 
 namespace {
@@ -23,23 +24,6 @@ inline i64 floordiv64(i64 a, i64 b) {
     i64 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
     return q;
-}
-
-// The pixels (cx + dx, cy + dy) with (dy/ry)^2 + (dx/rx)^2 <= 1, found row
-// by row outward from the centre column (the test only grows with |dx|).
-void ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 col) {
-    for (i32 dy = -ry; dy <= ry; dy++) {
-        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        const f32 a = ((f32)dy / (f32)ry) * ((f32)dy / (f32)ry);
-        i32 half = -1;
-        for (i32 dx = 0; dx <= rx; dx++) {
-            const f32 q = (f32)dx / (f32)rx;
-            if (!(a + q * q <= 1.0f)) break;
-            half = dx;
-        }
-        if (half >= 0) R(W, cx - half, cy + dy, 2 * half + 1, 1, col);
-    }
 }
 
 void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
@@ -72,17 +56,7 @@ void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW,
     const u32 g = carrier_mine::gc[(hs >> 3) % 3u];
     const u32 L1 = lerpc(g, 0xFFFFFFu, 0.6f), L2 = lerpc(g, 0xFFFFFFu, 0.45f);
     // Glow ring, cut flat above and below.
-    for (i32 dy = -(H2 + 14); dy <= H2 + 14; dy++) {
-        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        const f32 qy = (f32)dy / (f32)(H2 + 20);
-        for (i32 dx = -(W2 + 23); dx <= W2 + 23; dx++) {
-            if ((dx + dy) & 1) continue;
-            const f32 qx = (f32)dx / (f32)(W2 + 23);
-            const f32 e = qy * qy + qx * qx;
-            if (0.45f < e && e < 1.0f) blend_px(W, cx + dx, cy + dy, g, 22);
-        }
-    }
+    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22);
     const i32 yb = cy + H2 + 11;
     for (i32 a : {cx - W2 - 13, cx + W2 + 11})
         for (i32 i = 0; i < 3; i++) {
@@ -159,8 +133,8 @@ void draw_deep_panels(pl_world *W) {
             const i32 W2 = BW / 2, H2 = BH / 2;
             const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
             const i32 bx = cx - W2, by = cy - H2;
-            ellipse(W, cx, cy, W2 + 18, H2 + 15, rim);
-            ellipse(W, cx, cy, W2 + 17, H2 + 14, fill);
+            panel_util::ellipse(W, cx, cy, W2 + 18, H2 + 15, rim);
+            panel_util::ellipse(W, cx, cy, W2 + 17, H2 + 14, fill);
             if (hs & 1u)
                 timber_frame(W, bx, by, BW, BH, cy);
             else

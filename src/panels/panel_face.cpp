@@ -163,13 +163,31 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     i32 ch = 0;
     const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
     const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
-    R(W, x, y, BW, BH, 0x0A0F1Eu);
-    R(W, x + 1, y + 1, BW - 2, BH - 2, 0x4A5C8Cu);
-    R(W, x + 2, y + 2, BW - 4, BH - 4, 0x141C33u);
-    R(W, x + 2, y + BH - 4, BW - 4, 2, 0x10162Au);
-    // Staggered dots over the face, following the board's own rows.
-    for (i32 r = y + 3; r < y + BH - 3; r += 2)
-        for (i32 c = x + 3 + ((r >> 1) & 1); c < x + BW - 3; c += 2) blend_px(W, c, r, 0x2B3A66u, 70);
+    // Frame, bezel, face and the face's darker bottom band, each ring
+    // filled once.
+    constexpr u32 FRAME = 0x0A0F1Eu, BEZEL = 0x4A5C8Cu, FACE = 0x141C33u, BAND = 0x10162Au, DOT = 0x2B3A66u;
+    R(W, x, y, BW, 1, FRAME);
+    R(W, x, y + BH - 1, BW, 1, FRAME);
+    R(W, x, y + 1, 1, BH - 2, FRAME);
+    R(W, x + BW - 1, y + 1, 1, BH - 2, FRAME);
+    R(W, x + 1, y + 1, BW - 2, 1, BEZEL);
+    R(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
+    R(W, x + 1, y + 2, 1, BH - 4, BEZEL);
+    R(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
+    R(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
+    R(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
+    // Staggered dots over the face, following the board's own rows: each
+    // is the face (or band) colour tinted toward the dot colour at 70.
+    const u32 dot_face = mixc(FACE, DOT, 70), dot_band = mixc(BAND, DOT, 70);
+    for (i32 r = y + 3; r < y + BH - 3; r += 2) {
+        const int64_t sy = (int64_t)r + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        const u32 c = r >= y + BH - 4 ? dot_band : dot_face;
+        i32 c0 = x + 3 + ((r >> 1) & 1);
+        const i32 c1 = x + BW - 3 < W->w ? x + BW - 3 : W->w;
+        if (c0 < 0) c0 += ((-c0 + 1) / 2) * 2;
+        for (i32 cx = c0; cx < c1; cx += 2) W->px[sy * W->w + cx] = c;
+    }
     info_content(W, kind, s, x + 2 * s + 1, y + 2 * s + 1, 1, nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include "compositor/pl_comp.h"
 #include "panel_fixture.h"
+#include "panels/panel_util.h"
 
 namespace {
 
@@ -168,4 +169,31 @@ TEST(DeepPanels, CrystalHeights) {
             }
     }
     EXPECT_GE(grottos, 3);
+}
+
+TEST(DeepPanels, CaveAndRingSpansMatchTheirPixelTests) {
+    // The row spans of the cave's ellipse and the grotto's glow ring give
+    // exactly the pixels of the per-pixel tests they stand for.
+    for (i32 rx : {18, 19, 40, 77})
+        for (i32 ry : {14, 15, 29, 36}) {
+            PanelCanvas A(200, 120, BG), B(200, 120, BG);
+            A.W->cam_dy = B.W->cam_dy = 3;
+            panel_util::ellipse(A.W.get(), 100, 55, rx, ry, 0xFFFFFFu);
+            for (i32 dy = -ry; dy <= ry; dy++)
+                for (i32 dx = -rx; dx <= rx; dx++) {
+                    const f32 qy = (f32)dy / (f32)ry, qx = (f32)dx / (f32)rx;
+                    if (qy * qy + qx * qx <= 1.0f) pset(B.W.get(), 100 + dx, 55 + dy, 0xFFFFFFu);
+                }
+            EXPECT_TRUE(A.same_rect(B, 0, 0, 200, 120)) << rx << " " << ry;
+            A.fill(BG), B.fill(BG);
+            panel_util::ring_blend(A.W.get(), 100, 55, rx + 5, ry + 6, ry, 0.45f, 0x7DF9FFu, 22);
+            for (i32 dy = -ry; dy <= ry; dy++)
+                for (i32 dx = -(rx + 5); dx <= rx + 5; dx++) {
+                    if ((dx + dy) & 1) continue;
+                    const f32 qy = (f32)dy / (f32)(ry + 6), qx = (f32)dx / (f32)(rx + 5);
+                    const f32 e = qy * qy + qx * qx;
+                    if (0.45f < e && e < 1.0f) blend_px(B.W.get(), 100 + dx, 55 + dy, 0x7DF9FFu, 22);
+                }
+            EXPECT_TRUE(A.same_rect(B, 0, 0, 200, 120)) << rx << " " << ry;
+        }
 }

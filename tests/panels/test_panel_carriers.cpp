@@ -293,3 +293,31 @@ TEST(Sleigh, SparkleDarkForTheLastTenth) {
         }
     }
 }
+
+TEST(Balloons, OutlineNeighboursAreTheGridCells) {
+    // A cell's outline test looks at the points u +- 1/(b + 0.5) and
+    // v +- 2/c; those are the neighbouring cells of the grid, so the
+    // drawing looks the neighbours up. Over every design, scale and a few
+    // times the two never disagree.
+    for (f32 t : {0.0f, 3.7f, 41.2f})
+        for (i32 d = 0; d <= 20; d++) {
+            if (d == PL_BAL_CLUSTER) continue;
+            for (i32 s = 1; s <= 3; s++) {
+                i32 b, c;
+                bal_size(d, s, 0, t, &b, &c);
+                const f32 du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+                auto U = [&](i32 j) { return (f32)(j - b - 1) / ((f32)b + 0.5f); };
+                auto V = [&](i32 n) { return ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f; };
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const f32 u = U(j), v = V(n);
+                        if (!bal_in(d, u, v, t)) continue;
+                        const bool lit = bal_in(d, u - du, v, t) && bal_in(d, u + du, v, t) &&
+                                         bal_in(d, u, v - dv, t) && bal_in(d, u, v + dv, t);
+                        const bool grid = bal_in(d, U(j - 1), v, t) && bal_in(d, U(j + 1), v, t) &&
+                                          bal_in(d, u, V(n - 1), t) && bal_in(d, u, V(n + 1), t);
+                        EXPECT_EQ(lit, grid) << "design " << d << " s" << s << " n" << n << " j" << j;
+                    }
+            }
+        }
+}

@@ -322,3 +322,29 @@ TEST(PanelFace, BoardLayersAndDots) {
                 EXPECT_NE(C.at(c, r), dot);
             }
 }
+
+TEST(PanelFace, DotsOnTheBottomBandAndAcrossTheEdges) {
+    // At s = 1 a clock board is 13 rows high: its last dot row falls on the
+    // darker bottom band. A board across the canvas edges draws only its
+    // visible part, with the stagger of its own rows.
+    const i32 s = 1;
+    PanelCanvas C(60, 40, BG);
+    panel_face(C.W.get(), 4, 6, PL_PANEL_CLOCK, s);
+    const i32 bh = 7 * s + 4 * s + 2, band_row = 6 + bh - 4;
+    // Columns 19 and 20 lie between the colon and the minutes; the dots of
+    // row 15 start on an even column ((15 >> 1) & 1 = 1, 4 + 3 + 1 = 8).
+    ASSERT_EQ(band_row, 15);
+    EXPECT_EQ(C.at(20, band_row), mixc(0x10162Au, 0x2B3A66u, 70));
+    EXPECT_EQ(C.at(19, band_row), 0x10162Au);
+    for (i32 x : {-17, -1, 0, 45, 59})
+        for (i32 y : {-9, -1, 30, 39}) {
+            PanelCanvas A(60, 40, BG), Big(200, 120, BG);
+            A.W->cam_dy = 2;
+            Big.W->cam_dy = 2 + 40;
+            panel_face(A.W.get(), x, y, PL_PANEL_DATE, 2);
+            panel_face(Big.W.get(), x + 70, y, PL_PANEL_DATE, 2);
+            for (i32 r = 0; r < 40; r++)
+                for (i32 c = 0; c < 60; c++) ASSERT_EQ(A.at(c, r), Big.at(c + 70, r + 40)) << x << " " << y;
+            EXPECT_TRUE(A.guards_intact());
+        }
+}
