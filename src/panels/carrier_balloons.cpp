@@ -173,14 +173,13 @@ struct bal_mask {
 void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
     bal_k k{};
     if (design == PL_BAL_FLOWER) k = flower_turn(t);
+    f32 V[MASK_H];
+    for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
     for (i32 j = -1; j <= 2 * b + 3; j++) {
         const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
         // The ghost's hem depends on the column alone: one sine a column.
         if (design == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
-        for (i32 n = -1; n <= c; n++) {
-            const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-            M.in[(size_t)((n + 1) * MASK_W + j + 1)] = (uint8_t)bal_in_k(design, u, v, t, k);
-        }
+        for (i32 n = -1; n <= c; n++) M.in[(size_t)((n + 1) * MASK_W + j + 1)] = (uint8_t)bal_in_k(design, u, V[n + 1], t, k);
     }
 }
 
