@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/pl_draw.h"
 #include "holidays/pl_holidays.h"
@@ -65,7 +66,7 @@ inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
     return r <= 0.72f + 0.28f * (c6 * fc - s6 * fs);
 }
 
-i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
+[[gnu::always_inline]] inline i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
     switch (type) {
     case PL_BAL_TEAR:
     case PL_BAL_TEAR_ZIGZAG: {
@@ -170,17 +171,33 @@ struct bal_mask {
 
 // Fills the mask of `design` for half-width b and height c (both small
 // enough for the mask) at time t.
+// The grid of one design: the silhouette test is inlined with its design
+// fixed, so no cell pays for choosing the design.
+template <i32 D>
+void fill_grid(bal_mask &M, i32 b, i32 c, const f32 *V, f32 t, bal_k k) {
+    for (i32 j = -1; j <= 2 * b + 3; j++) {
+        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+        // The ghost's hem depends on the column alone: one sine a column.
+        if constexpr (D == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
+        uint8_t *col = &M.in[(size_t)(j + 1)];
+        for (i32 n = -1; n <= c; n++) col[(size_t)((n + 1) * MASK_W)] = (uint8_t)bal_in_k(D, u, V[n + 1], t, k);
+    }
+}
+
+template <i32... Ds>
+void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, f32 t, const bal_k &k,
+              std::integer_sequence<i32, Ds...>) {
+    // Designs outside 0..20 are circles, as design 1.
+    const i32 d = design >= 0 && design <= 20 ? design : PL_BAL_ROUND;
+    ((d == Ds ? fill_grid<Ds>(M, b, c, V, t, k) : void()), ...);
+}
+
 void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
     bal_k k{};
     if (design == PL_BAL_FLOWER) k = flower_turn(t);
     f32 V[MASK_H];
     for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-    for (i32 j = -1; j <= 2 * b + 3; j++) {
-        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-        // The ghost's hem depends on the column alone: one sine a column.
-        if (design == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
-        for (i32 n = -1; n <= c; n++) M.in[(size_t)((n + 1) * MASK_W + j + 1)] = (uint8_t)bal_in_k(design, u, V[n + 1], t, k);
-    }
+    fill_any(M, design, b, c, V, t, k, std::make_integer_sequence<i32, 21>{});
 }
 
 // The star never changes with time; its mask at each panel scale is

@@ -321,3 +321,28 @@ TEST(Balloons, OutlineNeighboursAreTheGridCells) {
             }
         }
 }
+
+TEST(Balloons, DrawnCellsAreTheSilhouette) {
+    // Every design's drawn body covers exactly the grid cells bal_in puts
+    // inside, at several scales and times.
+    constexpr u32 BG2 = 0x010203u;
+    for (f64 t : {0.0, 2.6, 77.7})
+        for (i32 d = 0; d <= 22; d++) {
+            if (d == PL_BAL_CLUSTER) continue;
+            for (i32 s = 1; s <= 3; s++) {
+                PanelCanvas C(120, 120, BG2);
+                C.W->t = t;
+                const i32 bx = 60, yk = 90;
+                draw_balloon(C.W.get(), d, s, 1, bx, yk, 5, 0xABCDEF01u);
+                i32 b, c;
+                bal_size(d, s, 1, t, &b, &c);
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                        EXPECT_EQ(C.at(bx + j - b - 1, yk - c + n) != BG2, bal_in(d, u, v, (f32)t) != 0)
+                            << "design " << d << " s" << s << " t " << t << " n" << n << " j" << j;
+                    }
+            }
+        }
+}
