@@ -426,6 +426,8 @@ void bal_colour_index(u32 phi, i32 *c1, i32 *c2) {
 
 void bal_colours(i32 design, i32 c, i32 i, i32 holiday, f64 t, u32 *main, u32 *accent) {
     using namespace carrier_balloons_t;
+    c %= 12;
+    if (c < 0) c += 12;
     u32 m = BAL_COL[c][0], a = BAL_COL[c][1];
     switch (design) {
     case PL_BAL_HEART:

@@ -142,7 +142,7 @@ void bal_pair(u32 phi, i32 holiday, i32 *a, i32 *b);
 void bal_colour_index(u32 phi, i32 *c1, i32 *c2);
 
 // Main and accent colour of balloon i (0 first, 1 second) of `design`
-// with colour index c, on the given holiday at time t.
+// with colour index c (taken mod 12), on the given holiday at time t.
 void bal_colours(i32 design, i32 c, i32 i, i32 holiday, f64 t, u32 *main, u32 *accent);
 
 // Half-width b and grid height c of a balloon body at panel scale s;

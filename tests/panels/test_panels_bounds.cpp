@@ -57,7 +57,7 @@ TEST(PanelBounds, CarriersStraddlingEachEdge) {
                     carrier_drone(W, cx, y, phi, PL_PANEL_DATE, s, bw, bh);
                     carrier_birds(W, cx, y, phi, phi * 3u, PL_PANEL_DATE, s, bw, bh);
                     carrier_sleigh(W, cx, y / 20, PL_PANEL_DATE, s, bw, bh);
-                    for (i32 d = 0; d <= 20; d++) draw_balloon(W, d, s, (i32)(phi & 1u), cx, y, d % 12, phi);
+                    for (i32 d = -1; d <= 22; d++) draw_balloon(W, d, s, (i32)(phi & 1u), cx, y, 13 * d - 50, phi);
                     panel_face(W, cx, y, PL_PANEL_WEATHER, s);
                     ASSERT_TRUE(C.guards_intact()) << s << " " << cx << " " << y;
                 }
