@@ -3,7 +3,6 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
