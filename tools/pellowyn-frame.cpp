@@ -3,6 +3,8 @@
 //   pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS']
 //                  [--seconds T] [--mode M] [--frames N] [--every K]
 //                  [--scale S] [--out PREFIX] [--ride K] [--guest K]
+//                  [--weather CODE,TEMP[,day|night] | --weather off]
+//                  [--units C|F] [--clock 12|24]
 //
 // The world is created for the given seed and logical size with the
 // calendar starting at --date and running with the simulated time (so 40
@@ -18,6 +20,9 @@
 // of kind K until a slot holds one; the kind's own rules still apply (a
 // burrower needs the digger deep, a lake creature a lake mode, the dolphin
 // the boat) and the spawner runs as usual.
+// --weather, --units and --clock are handed to the world right after it is
+// made, as the host would; without them it keeps no weather, a 12-hour
+// clock and Fahrenheit.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +57,32 @@ int usage() {
                  "usage: pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS'] [--seconds T]\n"
                  "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n"
                  "                      [--ride K]   K: vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n"
-                 "                      [--guest K]  guest kind K, an integer 1..27\n");
+                 "                      [--guest K]  guest kind K, an integer 1..27\n"
+                 "                      [--weather CODE,TEMP[,day|night] | --weather off] [--units C|F] [--clock 12|24]\n"
+                 "  --weather: WMO code 0..99, temperature -100..100 degrees Celsius, day unless 'night'\n");
     return 2;
+}
+
+// Reads "CODE,TEMP[,day|night]" (code 0..99, temperature -100..100 C).
+bool parse_weather(const char *v, int *code, double *temp, int *day) {
+    char *end = nullptr;
+    long c = std::strtol(v, &end, 10);
+    if (end == v || *end != ',' || c < 0 || c > 99) return false;
+    const char *p = end + 1;
+    double tc = std::strtod(p, &end);
+    if (end == p || !(tc >= -100.0 && tc <= 100.0)) return false;
+    *day = 1;
+    if (*end == ',') {
+        if (!std::strcmp(end + 1, "night"))
+            *day = 0;
+        else if (std::strcmp(end + 1, "day"))
+            return false;
+    } else if (*end) {
+        return false;
+    }
+    *code = (int)c;
+    *temp = tc;
+    return true;
 }
 
 }  // namespace
@@ -65,6 +94,8 @@ int main(int argc, char **argv) {
     double seconds = 0.0;
     const char *date = nullptr;
     const char *out = "frame";
+    int wx_set = 0, wx_code = 0, wx_day = 1, units = -1, clock = -1;  // -1: keep the world's default
+    double wx_temp = 0.0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -97,6 +128,27 @@ int main(int argc, char **argv) {
                 return 2;
             }
             g_guest = (int)k;
+        } else if (!std::strcmp(a, "--weather")) {
+            if (!std::strcmp(v, "off"))
+                wx_set = -1;
+            else if (parse_weather(v, &wx_code, &wx_temp, &wx_day))
+                wx_set = 1;
+            else {
+                std::fprintf(stderr, "pellowyn-frame: --weather wants CODE,TEMP[,day|night] (code 0..99, -100..100 C) or off\n");
+                return 2;
+            }
+        } else if (!std::strcmp(a, "--units")) {
+            if (std::strcmp(v, "C") && std::strcmp(v, "F")) {
+                std::fprintf(stderr, "pellowyn-frame: --units wants C or F\n");
+                return 2;
+            }
+            units = v[0] == 'F';
+        } else if (!std::strcmp(a, "--clock")) {
+            if (std::strcmp(v, "12") && std::strcmp(v, "24")) {
+                std::fprintf(stderr, "pellowyn-frame: --clock wants 12 or 24\n");
+                return 2;
+            }
+            clock = v[0] == '2';
         }
         else
             return usage();
@@ -133,6 +185,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pellowyn-frame: cannot create a %dx%d world\n", w, h);
         return 1;
     }
+    if (wx_set) pl_set_weather(W, wx_set > 0, wx_code, wx_day, (f32)wx_temp);
+    if (units >= 0 || clock >= 0) pl_set_prefs(W, clock >= 0 ? clock : W->clock24, units >= 0 ? units : W->fahr);
     if (mode >= 1) start_mode(W, mode);
     long steps = std::lround(seconds * 30.0);
     for (long s = 0; s < steps; ++s) step(W);

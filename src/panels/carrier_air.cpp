@@ -1,0 +1,155 @@
+// The blimp and the drones. The blimp carries its board on the side of its
+// envelope, drifting to and fro with a flickering propeller at its tail;
+// the drone carrier is one quad drone holding the board on four cables, or
+// two small drones, one over each top corner. Rotors spin, navigation
+// lights blink and glow after dark. All of it is filled rectangles and
+// single pixels behind the board, which is drawn last.
+#include <cmath>
+
+#include "core/pl_draw.h"
+#include "panels/panel_util.h"
+#include "panels/pl_panels.h"
+
+using panel_util::bob;
+using panel_util::line;
+using panel_util::ticks;
+
+namespace {
+
+namespace carrier_drone_t {
+constexpr u32 BODY[6] = {0xE6EAF2u, 0x3A4050u, 0xE8442Au, 0x3A9CFFu, 0xFFD23Fu, 0x7DDB5Cu};
+}
+
+constexpr u32 FRAME = 0x4A4F5Cu, FRAME_HI = 0x7A8090u, CABLE = 0x2A2E3Au, STRIP = 0x7FF0FFu;
+constexpr u32 CAMERA = 0x1D2030u, LENS = 0xFFE070u;
+
+// Columns x0..x1 of row y (x1 >= x0), clamped.
+inline void hrow(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) { R(W, x0, y, x1 - x0 + 1, 1, c); }
+// The rectangle of columns x0..x1 and rows y0..y1, clamped.
+inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
+
+void glow_disc(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
+    for (i32 j = -3; j <= 3; j++)
+        for (i32 i = -3; i <= 3; i++)
+            if (i * i + j * j <= 8) blend_px(W, x + i, y + j, c, a);
+}
+
+}  // namespace
+
+void blimp_radii(i32 bw, i32 bh, i32 *rx, i32 *ry) {
+    *rx = (i32)(0.5f * (f32)bw * 1.3f);
+    *ry = (i32)(0.5f * (f32)bh * 1.55f);
+}
+
+void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
+    i32 rx, ry;
+    blimp_radii(bw, bh, &rx, &ry);
+    // Outline, then the envelope in three bands.
+    for (i32 d = -(ry + 9); d <= ry + 9; d++) {
+        const f32 q = (f32)d / (f32)(ry + 9);
+        const i32 k = (i32)(std::sqrt(1.0f - q * q) * (f32)(rx + 11));
+        hrow(W, cx - k, cx + k, cy + d, 0x7A869Eu);
+    }
+    for (i32 d = -(ry + 8); d <= ry + 8; d++) {
+        const f32 q = (f32)d / (f32)(ry + 8);
+        const i32 k = (i32)(std::sqrt(1.0f - q * q) * (f32)(rx + 10));
+        hrow(W, cx - k, cx + k, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+    }
+    // Tail fins.
+    const i32 xt = cx - rx - 10, yu = cy - (ry + 8) / 2, yl = cy + (ry + 8) / 2;
+    box(W, xt - 1, xt + 3, yu - 3, yu + 5, 0xC0392Bu);
+    box(W, xt - 4, xt - 1, yu - 6, yu - 1, 0xC0392Bu);
+    box(W, xt - 1, xt + 3, yl - 4, yl + 4, 0xA52E22u);
+    box(W, xt - 4, xt - 1, yl + 2, yl + 7, 0xA52E22u);
+    // Gondola.
+    const i32 eb = cy + ry + 8;
+    box(W, cx - 5, cx - 5, eb - 1, eb + 1, 0x7A869Eu);
+    box(W, cx + 5, cx + 5, eb - 1, eb + 1, 0x7A869Eu);
+    box(W, cx - 8, cx + 9, eb + 1, eb + 6, 0x6B7A99u);
+    hrow(W, cx - 8, cx + 9, eb + 1, 0xA9B6D0u);
+    for (i32 i = 0; i < 4; i++) R(W, cx - 6 + 4 * i, eb + 3, 2, 2, 0x9FE8FFu);
+    // Propeller, flickering at 7 Hz.
+    const i32 p = (i32)(ticks(14.0 * W->t) & 1);
+    box(W, xt - 6, xt - 6, cy - 3 + p, cy + 3 - p, 0x4A4A5Au);
+    panel_face(W, cx - bw / 2, cy - bh / 2, kind, s);
+}
+
+void drone_rotor(pl_world *W, i32 x, i32 y, i32 r, i32 frame) {
+    box(W, x - 1, x + 1, y + 1, y + 2, CABLE);
+    pset(W, x, y, 0x8A90A0u);
+    for (i32 k = -r; k <= r; k++) {
+        const i32 ak = k < 0 ? -k : k;
+        blend_px(W, x + k, y - 1, 0xDCE6F8u, 78 - (40 * ak) / (r + 1));
+        if ((frame + ak) % 5 == 0) pset(W, x + k, y - 1, CAMERA);
+    }
+    pset(W, x - r, y - 1, CAMERA);
+    pset(W, x + r, y - 1, CAMERA);
+}
+
+void drone_lights(pl_world *W, i32 xl, i32 xr, i32 y, f32 nk, f64 t) {
+    const bool on = (ticks(2.0 * t) & 1) != 0;
+    pset(W, xl, y, on ? 0xFF4040u : 0x802020u);
+    pset(W, xr, y, on ? 0x40FF70u : 0x208040u);
+    if (on && nk > 0.3f) {
+        const i32 a = ((i32)(110.0f * nk)) / 2;
+        glow_disc(W, xl, y, 0xFF4040u, a);
+        glow_disc(W, xr, y, 0x40FF70u, a);
+    }
+}
+
+void carrier_drone(pl_world *W, i32 cx, i32 y0, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
+    using carrier_drone_t::BODY;
+    const f64 t = W->t;
+    const f32 nk = night_k(W);
+    const i32 left = cx - bw / 2, right = cx + bw / 2;
+    const u32 bc = BODY[(phi >> 6) % 6u];
+    const i32 f = (i32)(ticks(20.0 * t) & 3);
+    if (phi & 8u) {
+        // One quad drone on a frame bar, four cables to the board.
+        const i32 yf = y0 + bob(1.0, 0.9 * t + 1.0), o = yf - 24;
+        hrow(W, left - 5, right + 4, yf - 22, FRAME_HI);
+        hrow(W, left - 5, right + 4, yf - 21, FRAME);
+        const i32 rx[4] = {left - 3, left + bw / 3, right - bw / 3, right + 3};
+        for (i32 i = 0; i < 4; i++) drone_rotor(W, rx[i], o - 2, 6, f + i);
+        box(W, cx - 10, cx + 10, o - 1, o + 5, bc);
+        hrow(W, cx - 10, cx + 10, o - 1, lerpc(bc, 0xFFFFFFu, 0.4f));
+        hrow(W, cx - 10, cx + 10, o + 5, mulc(bc, 0.6f));
+        hrow(W, cx - 7, cx + 7, o + 2, STRIP);
+        box(W, cx - 2, cx + 2, o + 6, o + 8, CAMERA);
+        pset(W, cx, o + 7, LENS);
+        drone_lights(W, left - 5, right + 5, yf - 22, nk, t);
+        line(W, left - 3, o + 4, left + 1, y0 - 1, CABLE);
+        line(W, right + 3, o + 4, right - 1, y0 - 1, CABLE);
+        line(W, left + bw / 3, o + 4, left + bw / 3, y0 - 1, CABLE);
+        line(W, right - bw / 3, o + 4, right - bw / 3, y0 - 1, CABLE);
+    } else {
+        // Two small drones, one over each top corner.
+        for (i32 i = 0; i < 2; i++) {
+            const i32 yb = y0 - 22 + bob(2.0, 1.3 * t + 2.1 * i + (f64)phi);
+            const i32 hx = i ? right - 4 : left + 4;
+            const u32 c = i ? BODY[(phi >> 9) % 6u] : bc;
+            hrow(W, hx - 6, hx + 5, yb, lerpc(c, 0xFFFFFFu, 0.35f));
+            box(W, hx - 6, hx + 5, yb + 1, yb + 3, c);
+            hrow(W, hx - 6, hx + 5, yb + 4, mulc(c, 0.6f));
+            hrow(W, hx - 4, hx + 3, yb + 2, STRIP);
+            box(W, hx - 2, hx + 2, yb + 5, yb + 7, CAMERA);
+            pset(W, hx, yb + 6, LENS);
+            hrow(W, hx - 12, hx - 6, yb + 1, FRAME);
+            hrow(W, hx + 6, hx + 12, yb + 1, FRAME);
+            drone_rotor(W, hx - 11, yb - 2, 5, f + i);
+            drone_rotor(W, hx + 11, yb - 2, 5, f + 2 + i);
+            box(W, hx - 7, hx - 7, yb + 5, yb + 8, CABLE);
+            box(W, hx + 6, hx + 6, yb + 5, yb + 8, CABLE);
+            drone_lights(W, hx - 12, hx + 12, yb + 3, nk, t);
+            const i32 ax = i ? right - 1 : left + 1;
+            line(W, hx - 2, yb + 9, ax, y0 - 1, CABLE);
+            line(W, hx + 2, yb + 9, ax, y0 - 1, CABLE);
+        }
+    }
+    // Hanger bar and side cords, then the board.
+    hrow(W, left, left + bw - 1, y0 - 2, FRAME_HI);
+    hrow(W, left, left + bw - 1, y0 - 1, FRAME);
+    box(W, left - 1, left - 1, y0 - 1, y0 + bh, CABLE);
+    box(W, right, right, y0 - 1, y0 + bh, CABLE);
+    panel_face(W, left, y0, kind, s);
+}

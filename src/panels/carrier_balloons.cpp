@@ -1,0 +1,584 @@
+// The balloon carrier: a panel board hanging from a rope bar under two
+// balloons, one above each top corner, each on its own string. Ordinary
+// days pick the pair from sixteen everyday designs; the holidays bring
+// their own pairs. Every balloon is drawn cell by cell from a silhouette
+// test and a colouring rule per design.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "core/pl_draw.h"
+#include "holidays/pl_holidays.h"
+#include "panels/panel_util.h"
+#include "panels/pl_panels.h"
+
+using panel_util::bob;
+using panel_util::line;
+using panel_util::ticks;
+
+namespace {
+
+constexpr i32 BAL_PICK[17] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr u32 BAL_COL[12][2] = {
+    {0xE8442Au, 0xFFF3C2u}, {0x4FA6F5u, 0xFFFFFFu}, {0xA77BF0u, 0xFFD23Fu}, {0x2FC4B2u, 0xFFF3C2u},
+    {0xFF7AB8u, 0xFFFFFFu}, {0xFFD23Fu, 0xE8442Au}, {0x7DDB5Cu, 0xFFFFFFu}, {0xFF8A2Au, 0xFFF3C2u},
+    {0xE0508Au, 0xFFD6E8u}, {0x3A6FD8u, 0xFFD23Fu}, {0x9AE8FFu, 0xFFFFFFu}, {0x7449C4u, 0xFF9EC8u},
+};
+namespace carrier_balloons_t {
+constexpr u32 HC[3] = {0xE8304Au, 0xFF5C9Au, 0xFF7AB8u};
+constexpr u32 FC[5] = {0xFF7AB8u, 0xFFFFFFu, 0xA77BF0u, 0xFF8A2Au, 0x4FA6F5u};
+constexpr u32 RC[4] = {0xE8442Au, 0x4FA6F5u, 0xA77BF0u, 0x2FC4B2u};
+}  // namespace carrier_balloons_t
+constexpr u32 MT[5] = {0xE8ECF8u, 0xB4BCD4u, 0x9CD2EEu, 0xEEC4E6u, 0xCFD6E8u};  // mirror tile tones
+constexpr i32 CLUSTER_OX[3] = {-8, 8, 0};
+constexpr i32 CLUSTER_OY[3] = {3, 5, -9};
+
+constexpr u32 WHITE = 0xFFFFFFu, DARK = 0x1D1020u, ROPE = 0x4A3A2Au;
+
+// What a silhouette test needs beyond the point: the flower's turn as the
+// cosine and sine of 2.1 t, and the ghost hem's |sin(5.5u + 2.4t)| at the
+// point's column.
+struct bal_k {
+    f32 fc, fs;
+    f32 hem;
+};
+
+bal_k flower_turn(f32 t) {
+    const f64 psi = std::fmod(2.1 * (f64)t, 6.283185307179586);
+    return {(f32)std::cos(psi), (f32)std::sin(psi), 0.0f};
+}
+
+inline f32 pos(f32 x) { return x > 0.0f ? x : 0.0f; }  // max(0, x) for the widths below
+
+inline f32 ghost_hem(f32 u, f32 t) { return std::fabs(std::sin(5.5f * u + 2.4f * t)); }
+
+// The flower's petal edge r <= 0.72 + 0.28 cos(6(a + 0.35t)), a = atan2(v, u),
+// with the sixfold angle taken from (u + iv)^6 / r^6 and the turn added by
+// the angle-sum rule: no transcendental per point.
+inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
+    const f32 r = std::sqrt(u * u + v * v);
+    if (r < 0.3f) return true;
+    const f32 x = u / r, y = v / r;
+    const f32 x2 = x * x - y * y, y2 = 2.0f * x * y;     // angle 2a
+    const f32 x3 = x2 * x2 - y2 * y2, y3 = 2.0f * x2 * y2;  // angle 4a
+    const f32 c6 = x3 * x2 - y3 * y2, s6 = x3 * y2 + y3 * x2;  // angle 6a
+    return r <= 0.72f + 0.28f * (c6 * fc - s6 * fs);
+}
+
+[[gnu::always_inline]] inline i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
+    switch (type) {
+    case PL_BAL_TEAR:
+    case PL_BAL_TEAR_ZIGZAG: {
+        const f32 e = (v + 1.0f) / 2.0f;
+        f32 w;
+        if (e < 0.7f) {
+            const f32 f = 1.0f - e / 0.7f;
+            w = std::sqrt(pos(1.0f - 0.98f * f * f));
+        } else {
+            w = 1.0f - 0.55f * (e - 0.7f) / 0.3f;
+        }
+        return std::fabs(u) <= w;
+    }
+    case PL_BAL_NECK:
+    case PL_BAL_NECK_BANDS: {
+        const f32 e = (v + 1.0f) / 2.0f;
+        f32 w;
+        if (e < 0.78f) {
+            const f32 f = 1.0f - e / 0.78f;
+            w = std::sqrt(pos(1.0f - f * f));
+        } else {
+            w = 1.0f - 0.5f * (e - 0.78f) / 0.22f;
+        }
+        return std::fabs(u) <= w;
+    }
+    case PL_BAL_HEART: {
+        const f32 X = 1.18f * u, Y = 1.18f * (0.12f - v);
+        const f32 q = X * X + Y * Y - 1.0f;
+        return q * q * q - X * X * Y * Y * Y <= 0.0f;
+    }
+    case PL_BAL_STAR: {
+        const f32 r = std::sqrt(u * u + v * v);
+        if (r < 0.001f) return 1;
+        const f32 a = std::atan2(u, -v);
+        const f32 q = std::fmod(std::fabs(a) * 5.0f / 6.2831855f, 1.0f);
+        return r <= 0.42f + 0.58f * 2.0f * std::fabs(q - 0.5f);
+    }
+    case PL_BAL_BEAR: {
+        if (u * u + (v + 0.1f) * (v + 0.1f) / 0.9f <= 0.64f) return 1;
+        const f32 ex = std::fabs(u) - 0.62f, ey = v + 0.72f;
+        return ex * ex + ey * ey <= 0.12f;
+    }
+    case PL_BAL_CROWN: {
+        const f32 hv = (v - 0.2f) / 0.8f;
+        if (u * u + hv * hv <= 1.0f) return 1;
+        if (std::fabs(u) < 0.66f && -0.64f <= v && v < -0.36f) return 1;
+        if (-1.0f <= v && v < -0.6f) {
+            const f32 g = 0.6f * (v + 1.0f);
+            return g >= std::fabs(u + 0.46f) || g >= std::fabs(u) || g >= std::fabs(u - 0.46f);
+        }
+        return 0;
+    }
+    case PL_BAL_FOX: {
+        const f32 hv = v - 0.22f;
+        if (u * u / 0.9025f + hv * hv / 0.5776f <= 1.0f) return 1;
+        return -1.0f <= v && v < -0.12f && (v + 1.0f) * 0.3f / 0.88f >= std::fabs(std::fabs(u) - 0.6f);
+    }
+    case PL_BAL_MOON: {
+        const f32 cx = u - 0.46f, cy = v + 0.16f;
+        return u * u + v * v <= 1.0f && cx * cx + cy * cy > 0.3844f;
+    }
+    case PL_BAL_FLOWER: return flower_in(u, v, k.fc, k.fs);
+    case PL_BAL_ROCKET: {
+        const f32 e = (v + 1.0f) / 2.0f;
+        f32 w;
+        if (e < 0.34f) {
+            const f32 f = 1.0f - e / 0.34f;
+            w = 0.52f * std::sqrt(pos(1.0f - f * f));
+        } else if (e <= 0.62f) {
+            w = 0.52f;
+        } else if (e < 0.9f) {
+            w = 0.52f + 0.44f * (e - 0.62f) / 0.28f;
+        } else {
+            w = 0.28f;
+        }
+        return std::fabs(u) <= w;
+    }
+    case PL_BAL_LANTERN: return u * u * u * u + v * v * v * v <= 0.8f;
+    case PL_BAL_PUMPKIN:
+    case PL_BAL_JACK:
+        if (v < -0.62f) return v > -1.0f && std::fabs(u) < 0.16f;
+        return u * u + (v + 0.1f) * (v + 0.1f) / 0.62f <= 1.0f;
+    case PL_BAL_GHOST:
+        if (v <= 0.1f) {
+            const f32 q = (v - 0.1f) / 1.1f;
+            return u * u + q * q <= 1.0f;
+        }
+        return std::fabs(u) <= 0.98f && v <= 0.7f + 0.28f * k.hem;
+    default: return u * u + v * v <= 1.0f;
+    }
+}
+
+// A balloon's silhouette over its grid of 2b + 3 columns by c rows, with
+// a border of one cell all round so every cell's four neighbours can be
+// looked up: cell (n, j) of the grid is mask[(n + 1) * MASK_W + j + 1].
+// A neighbour one column over lies at u +- 1/(b + 0.5) and one row over
+// at v +- 2/c, so the neighbour test of the outline is a look-up.
+constexpr i32 MASK_W = 64, MASK_H = 64;
+struct bal_mask {
+    uint8_t in[MASK_W * MASK_H];
+};
+
+// Fills the mask of `design` for half-width b and height c (both small
+// enough for the mask) at time t.
+// The grid of one design: the silhouette test is inlined with its design
+// fixed, so no cell pays for choosing the design.
+template <i32 D>
+void fill_grid(bal_mask &M, i32 b, i32 c, const f32 *V, f32 t, bal_k k) {
+    for (i32 j = -1; j <= 2 * b + 3; j++) {
+        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+        // The ghost's hem depends on the column alone: one sine a column.
+        if constexpr (D == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
+        uint8_t *col = &M.in[(size_t)(j + 1)];
+        for (i32 n = -1; n <= c; n++) col[(size_t)((n + 1) * MASK_W)] = (uint8_t)bal_in_k(D, u, V[n + 1], t, k);
+    }
+}
+
+template <i32... Ds>
+void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, f32 t, const bal_k &k,
+              std::integer_sequence<i32, Ds...>) {
+    // Designs outside 0..20 are circles, as design 1.
+    const i32 d = design >= 0 && design <= 20 ? design : PL_BAL_ROUND;
+    ((d == Ds ? fill_grid<Ds>(M, b, c, V, t, k) : void()), ...);
+}
+
+void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
+    bal_k k{};
+    if (design == PL_BAL_FLOWER) k = flower_turn(t);
+    f32 V[MASK_H];
+    for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+    fill_any(M, design, b, c, V, t, k, std::make_integer_sequence<i32, 21>{});
+}
+
+// The star never changes with time; its mask at each panel scale is
+// worked out once, so no angle is taken per cell while drawing.
+const bal_mask *star_mask_for(i32 s) {
+    static const auto make = [](i32 sc) {
+        bal_mask M{};
+        fill_mask(M, PL_BAL_STAR, sc + 14, 2 * (sc + 11) + 2, 0.0f);
+        return M;
+    };
+    static const bal_mask S1 = make(1), S2 = make(2), S3 = make(3);
+    return s == 1 ? &S1 : s == 2 ? &S2 : s == 3 ? &S3 : nullptr;
+}
+
+inline bool glint_at(i64 g10, i32 b, i32 n, i32 j) {
+    i64 r = (399 - g10 - b + n + j) % 30;
+    if (r < 0) r += 30;
+    return r < 2;
+}
+
+// Everything a body cell's colour reads besides its own place.
+struct cell_ctx {
+    i32 design;
+    u32 m, a;
+    i64 g10;    // (int)(10t): the glint's clock
+    u32 spark;  // the mirror sparkles' key of this fifth of a second
+};
+
+u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
+    const u32 m = C.m, a = C.a;
+    const i32 x = j - b - 1;
+    const f32 au = std::fabs(u);
+    switch (C.design) {
+    case PL_BAL_TEAR: return (((x + 100) >> 2) % 3 == 1) ? a : m;
+    case PL_BAL_NECK:
+        return ((x + 100 + 3 * (((n + 100) / 5) & 1)) % 6 < 2 && (n + 100) % 5 < 2) ? a : m;
+    case PL_BAL_HEART: return glint_at(C.g10, b, n, j) ? lerpc(m, WHITE, 0.45f) : m;
+    case PL_BAL_STAR: {
+        u32 c = ((n + x) & 3) == 0 ? lerpc(m, WHITE, 0.55f) : m;
+        return glint_at(C.g10, b, n, j) ? lerpc(c, WHITE, 0.7f) : c;
+    }
+    case PL_BAL_SMILEY: {
+        u32 c = m;
+        if ((std::fabs(u + 0.34f) < 0.13f || std::fabs(u - 0.34f) < 0.13f) && -0.38f < v && v < -0.02f) c = DARK;
+        const f32 d = std::sqrt(u * u + (v - 0.05f) * (v - 0.05f));
+        if (0.46f < d && d < 0.64f && v > 0.18f) c = DARK;
+        if (0.1f < v && v < 0.3f && 0.5f < au && au < 0.68f) c = 0xFF8FB8u;
+        return c;
+    }
+    case PL_BAL_BEAR: {
+        u32 c = m;
+        if (u * u / 0.3f + (v - 0.28f) * (v - 0.28f) / 0.16f <= 1.0f) c = a;
+        if ((au - 0.62f) * (au - 0.62f) + (v + 0.72f) * (v + 0.72f) <= 0.04f) c = 0xE8A8A0u;
+        if ((std::fabs(u + 0.36f) < 0.1f || std::fabs(u - 0.36f) < 0.1f) && std::fabs(v + 0.18f) < 0.11f) c = DARK;
+        if (std::fabs(v - 0.12f) < 0.09f && au < 0.13f) c = DARK;
+        return c;
+    }
+    case PL_BAL_TEAR_ZIGZAG: return (((std::abs(x) + n + 100) / 4) & 1) ? a : m;
+    case PL_BAL_NECK_BANDS: return (((n + 100) / 5) & 1) ? a : m;
+    case PL_BAL_CROWN: {
+        const f32 hv = (v - 0.2f) / 0.8f;
+        if (!(u * u + hv * hv <= 1.0f)) {
+            if (au < 0.14f && -0.62f < v && v < -0.4f) return 0xFF4FA8u;
+            return v < -0.64f ? 0xFFDE6Du : 0xFFD23Fu;
+        }
+        u32 c = glint_at(C.g10, b, n, j) ? lerpc(m, WHITE, 0.5f) : m;
+        if ((std::fabs(u + 0.34f) < 0.12f || std::fabs(u - 0.34f) < 0.12f) && 0.04f < v && v < 0.3f) c = DARK;
+        const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
+        if (0.27f < d && d < 0.45f && v > 0.42f) c = DARK;
+        if (0.3f < v && v < 0.48f && 0.5f < au && au < 0.7f) c = lerpc(m, WHITE, 0.55f);
+        return c;
+    }
+    case PL_BAL_FOX: {
+        u32 c = m;
+        if (v > 0.52f && au < 0.22f - 0.4f * (v - 0.52f)) c = a;
+        if (v > 0.12f && au > 0.5f - 1.15f * (v - 0.12f)) c = a;
+        if (v < -0.42f && std::fabs(au - 0.6f) < 0.3f * (v + 1.0f)) c = 0x7A2E18u;
+        if ((std::fabs(u + 0.42f) < 0.11f || std::fabs(u - 0.42f) < 0.11f) && -0.08f < v && v < 0.16f) c = DARK;
+        if (au < 0.14f && 0.4f < v && v < 0.56f) c = DARK;
+        return c;
+    }
+    case PL_BAL_MIRROR: {
+        const i32 tc = (x + 100) >> 2, tr = (n + 100) >> 2;
+        if ((n & 3) == 3 || ((x + 100) & 3) == 3) return 0x5A6280u;
+        const u32 tone = MT[lowbias32(((u32)(7 * tr + 31 * tc) * PL_G + 0x17156075u) ^ 0xD7F4B5CDu) % 5u];
+        const f32 du = u + 0.35f, dv = v + 0.35f;
+        f32 k = 1.08f - 0.3f * std::sqrt(du * du + dv * dv);
+        k = k < 0.62f ? 0.62f : (k > 1.1f ? 1.1f : k);
+        const u32 g = lowbias32(((u32)(tr + 31 * tc) * PL_G) ^ C.spark) & 15u;
+        if (g <= 1u) return WHITE;
+        if (g == 2u) return 0xFFB8ECu;
+        if (g == 3u) return 0xA8F0FFu;
+        return mulc(tone, k);
+    }
+    case PL_BAL_MOON: {
+        u32 c = m;
+        if ((u + 0.3f) * (u + 0.3f) + (v + 0.62f) * (v + 0.62f) < 0.012f) c = lerpc(m, 0xB89A30u, 0.5f);
+        if ((u + 0.72f) * (u + 0.72f) + (v - 0.26f) * (v - 0.26f) < 0.02f) c = 0xFF9EB8u;
+        if (std::fabs(v + 0.02f) < 0.07f && std::fabs(u + 0.62f) < 0.16f) c = 0x6A5420u;
+        return c;
+    }
+    case PL_BAL_FLOWER: {
+        const f32 r = std::sqrt(u * u + v * v);
+        if (r < 0.16f) return 0xE8902Au;
+        if (r < 0.3f) return a;
+        if (r < 0.52f) return lerpc(m, WHITE, 0.28f);
+        return m;
+    }
+    case PL_BAL_ROCKET: {
+        const f32 p = u * u + 0.9f * (v + 0.08f) * (v + 0.08f), e = (v + 1.0f) / 2.0f;
+        if (p < 0.04f) return 0x4FA6F5u;
+        if (p < 0.085f) return 0x8A90A0u;
+        if (e >= 0.9f) return 0x8A90A0u;
+        if (e < 0.3f) return m;
+        if (e > 0.6f && (au > 0.56f || e < 0.67f)) return m;
+        return glint_at(C.g10, b, n, j) ? 0xBFD8FFu : 0xF4F4FAu;
+    }
+    case PL_BAL_LANTERN: {
+        const f32 d = au + std::fabs(v);
+        if (std::fabs(v) > 0.74f) return a;
+        if (d < 0.2f) return m;
+        if (d < 0.4f) return a;
+        return (x + 100) % 5 == 0 ? lerpc(m, 0xFF8A7Au, 0.45f) : m;
+    }
+    case PL_BAL_PUMPKIN:
+        if (v < -0.62f) return 0x3F7A2Au;
+        if (au < 0.07f || (0.3f < au && au < 0.37f) || (0.62f < au && au < 0.69f)) return mulc(m, 0.76f);
+        return au < 0.2f ? lerpc(m, 0xFFB060u, 0.25f) : m;
+    case PL_BAL_FLAG:
+        if (v < -0.05f && u < 0.05f) return ((n + x) & 3) == 0 ? WHITE : 0x23408Eu;
+        return (n & 2) ? WHITE : 0xD6283Au;
+    case PL_BAL_GHOST: {
+        u32 c = m;
+        if ((std::fabs(u + 0.34f) < 0.15f || std::fabs(u - 0.34f) < 0.15f) && -0.42f < v && v < 0.02f) c = a;
+        if (u * u / 0.05f + (v - 0.3f) * (v - 0.3f) / 0.04f <= 1.0f) c = a;
+        return c;
+    }
+    case PL_BAL_JACK: {
+        u32 c = m;
+        if (au < 0.07f || (0.62f < au && au < 0.69f)) c = mulc(m, 0.76f);
+        if (-0.4f < v && v < -0.02f && 0.16f < au && au < 0.52f && v + 0.4f > 0.9f * (au - 0.16f)) c = a;
+        if (0.22f < v && v < 0.52f && au < 0.58f &&
+            (((i32)std::floor(6.0f * u + 20.0f) & 1) == 0 || v < 0.3f))
+            c = a;
+        if (v < -0.62f) c = 0x3F7A2Au;
+        return c;
+    }
+    default: return m;
+    }
+}
+
+bool outline_by_main(i32 d) {
+    return d == PL_BAL_SMILEY || d == PL_BAL_BEAR || d == PL_BAL_CROWN || d == PL_BAL_FOX || d == PL_BAL_MOON;
+}
+
+// The three small balloons of the cluster design, their strings and knot.
+void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
+    const i32 rc = (55 * s + 605) / 100;
+    const f32 rr = (f32)(rc + 1);
+    const u32 sel = phi >> (i == 0 ? 5 : 14);
+    for (i32 k = 0; k < 3; k++) {
+        const u32 m = BAL_COL[(sel >> (4 * k)) % 12u][0];
+        for (i32 n = 0; n <= 2 * rc + 1; n++) {
+            const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
+            for (i32 j = -rc - 1; j <= rc + 1; j++) {
+                const f32 ju = (f32)j / rr;
+                const f32 d2 = ju * ju + vv * vv;
+                if (!(d2 <= 1.0f)) continue;
+                u32 c = m;
+                if (ju > 0.5f) c = mulc(c, 0.82f);
+                if (-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) c = lerpc(c, WHITE, 0.4f);
+                if (d2 > 0.7f) c = mulc(c, 0.7f);
+                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, c);
+            }
+        }
+    }
+    for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
+    R(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
+}
+
+}  // namespace
+
+// ---- Designs, pairs and colours ----------------------------------------------
+
+i32 bal_in(i32 type, f32 u, f32 v, f32 t) {
+    bal_k k{};
+    if (type == PL_BAL_FLOWER) k = flower_turn(t);
+    if (type == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
+    return bal_in_k(type, u, v, t, k);
+}
+
+void bal_pair(u32 phi, i32 holiday, i32 *a, i32 *b) {
+    const i32 A = BAL_PICK[(phi >> 3) % 17u];
+    i32 B = BAL_PICK[(phi >> 7) % 17u];
+    const bool odd = phi & 1u;
+    switch (holiday) {
+    case PL_HOL_VALENTINE: *a = PL_BAL_HEART, *b = PL_BAL_HEART; return;
+    case PL_HOL_THANKSGIVING: *a = PL_BAL_PUMPKIN, *b = odd ? PL_BAL_FLOWER : PL_BAL_PUMPKIN; return;
+    case PL_HOL_LUNAR_NEW_YEAR: *a = PL_BAL_LANTERN, *b = PL_BAL_LANTERN; return;
+    case PL_HOL_VETERANS: *a = PL_BAL_FLAG, *b = odd ? PL_BAL_STAR : PL_BAL_FLAG; return;
+    case PL_HOL_NEW_YEAR:
+        *a = odd ? PL_BAL_STAR : PL_BAL_MIRROR, *b = odd ? PL_BAL_MIRROR : PL_BAL_STAR;
+        return;
+    case PL_HOL_HALLOWEEN: *a = odd ? PL_BAL_JACK : PL_BAL_GHOST, *b = odd ? PL_BAL_GHOST : PL_BAL_JACK; return;
+    case PL_HOL_NEW_YEARS_EVE:
+        *a = odd ? PL_BAL_MOON : PL_BAL_MIRROR, *b = odd ? PL_BAL_MIRROR : PL_BAL_MOON;
+        return;
+    default: break;
+    }
+    if (B == A) {
+        u32 h = (phi >> 7) % 17u + ((phi >> 11) & 3u) + 3u;
+        if (h >= 17u) h -= 17u;
+        B = BAL_PICK[h];
+        if (B == A) B = (A + 5) % 21;
+    }
+    *a = A;
+    *b = B;
+}
+
+void bal_colour_index(u32 phi, i32 *c1, i32 *c2) {
+    *c1 = (i32)((phi >> 13) % 12u);
+    i32 c = (i32)((phi >> 17) % 12u);
+    if (c == *c1) c = c < 7 ? c + 5 : c - 7;
+    *c2 = c;
+}
+
+void bal_colours(i32 design, i32 c, i32 i, i32 holiday, f64 t, u32 *main, u32 *accent) {
+    using namespace carrier_balloons_t;
+    c %= 12;
+    if (c < 0) c += 12;
+    u32 m = BAL_COL[c][0], a = BAL_COL[c][1];
+    switch (design) {
+    case PL_BAL_HEART:
+        m = HC[c % 3], a = WHITE;
+        if (holiday == PL_HOL_VALENTINE) m = i == 0 ? 0xE8203Fu : 0xFF5C9Au;
+        break;
+    case PL_BAL_STAR:
+        m = (c & 1) ? 0xFFD23Fu : 0xC8D0E0u, a = WHITE;
+        if (holiday == PL_HOL_VETERANS) m = 0x4F7AE8u;
+        if (holiday == PL_HOL_NEW_YEAR) m = 0xFFD23Fu;
+        break;
+    case PL_BAL_SMILEY: m = 0xFFD23Fu, a = 0xFFF3C2u; break;
+    case PL_BAL_BEAR: m = 0xB07A3Au, a = 0xF0D8B0u; break;
+    case PL_BAL_CROWN: {
+        const f64 h = 0.06 * t + 0.045 + 0.5 * i;
+        m = holo_hsv((f32)(h - std::floor(h)), 0.7f, 0.98f), a = 0xFFD23Fu;
+        break;
+    }
+    case PL_BAL_FOX: m = 0xFF8A2Au, a = WHITE; break;
+    case PL_BAL_MIRROR: m = 0xC8D0E0u, a = WHITE; break;
+    case PL_BAL_MOON: m = 0xFFE27Au, a = 0xFFF6C8u; break;
+    case PL_BAL_FLOWER:
+        m = FC[c % 5], a = 0xFFD23Fu;
+        if (holiday == PL_HOL_THANKSGIVING) m = 0xFFC21Fu, a = 0x7A4A24u;
+        break;
+    case PL_BAL_ROCKET: m = RC[c % 4], a = WHITE; break;
+    case PL_BAL_LANTERN: m = 0xE0202Cu, a = 0xFFC21Fu; break;
+    case PL_BAL_PUMPKIN: m = 0xE8742Au, a = 0x3F7A2Au; break;
+    case PL_BAL_FLAG: m = 0xD6283Au, a = WHITE; break;
+    case PL_BAL_GHOST: m = 0xF2F4FFu, a = 0x20203Au; break;
+    case PL_BAL_JACK: m = 0xE8742Au, a = 0xFFD23Fu; break;
+    default: break;
+    }
+    *main = m;
+    *accent = a;
+}
+
+void bal_size(i32 design, i32 s, i32 i, f64 t, i32 *b, i32 *c) {
+    i32 b0 = s + 11;
+    switch (design) {
+    case PL_BAL_TEAR:
+    case PL_BAL_TEAR_ZIGZAG: *b = b0, *c = 3 * s + 26; return;
+    case PL_BAL_NECK:
+    case PL_BAL_NECK_BANDS: *b = (3 * b0) / 4 + 1, *c = 3 * s + 31; return;
+    case PL_BAL_HEART: {
+        const f64 o = std::fmod(1.15 * t + 0.3 * i, 1.0);
+        if (o < 0.1 || (0.2 < o && o < 0.28)) b0 = s + 12;
+        *b = b0, *c = 2 * b0;
+        return;
+    }
+    case PL_BAL_STAR: *b = b0 + 3, *c = 2 * b0 + 2; return;
+    case PL_BAL_BEAR: *b = b0 + 2, *c = 2 * b0 + 4; return;
+    case PL_BAL_CROWN: *b = b0, *c = 2 * b0 + 4; return;
+    case PL_BAL_FOX: *b = b0 + 3, *c = 2 * b0 + 3; return;
+    case PL_BAL_MOON: *b = b0 + 1, *c = 2 * b0 + 2; return;
+    case PL_BAL_FLOWER: *b = b0 + 3, *c = 2 * b0 + 6; return;
+    case PL_BAL_ROCKET: *b = (3 * b0) / 4 + 3, *c = 3 * s + 33; return;
+    case PL_BAL_LANTERN: *b = b0, *c = 2 * b0 + 4; return;
+    case PL_BAL_PUMPKIN:
+    case PL_BAL_JACK: *b = b0 + 2, *c = 2 * b0 + 1; return;
+    case PL_BAL_GHOST: *b = b0 + 1, *c = 2 * b0 + 5; return;
+    default: *b = b0, *c = 2 * b0; return;
+    }
+}
+
+i32 bal_glint(i32 b, i32 n, i32 j, f64 t) { return glint_at(ticks(10.0 * t), b, n, j); }
+
+// ---- Drawing ---------------------------------------------------------------------
+
+void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_index, u32 phi) {
+    if (design == PL_BAL_CLUSTER) {
+        draw_cluster(W, s, i, bx, yk, phi);
+        return;
+    }
+    const f64 t = W->t;
+    i32 b, c;
+    bal_size(design, s, i, t, &b, &c);
+    cell_ctx C{};
+    C.design = design;
+    bal_colours(design, c_index, i, W->holiday, t, &C.m, &C.a);
+    R(W, bx - 1, yk, 3, 1, mulc(C.m, 0.7f));
+    pset(W, bx, yk + 1, mulc(C.m, 0.6f));
+    // Nothing more when the body lies wholly off the canvas (or is larger
+    // than any panel scale makes it).
+    const i32 top = yk - c, cols = 2 * b + 3;
+    if (cols + 2 > MASK_W || c + 2 > MASK_H) return;
+    if ((int64_t)top + c - 1 + W->cam_dy < 0 || (int64_t)top + W->cam_dy >= W->h) return;
+    if ((int64_t)bx + b + 1 < 0 || (int64_t)bx - b - 1 >= W->w) return;
+
+    C.g10 = ticks(10.0 * t);
+    C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
+    bal_mask own;
+    const bal_mask *M = design == PL_BAL_STAR ? star_mask_for(s) : nullptr;
+    if (!M || b != s + 14 || c != 2 * (s + 11) + 2) {
+        fill_mask(own, design, b, c, (f32)t);
+        M = &own;
+    }
+    auto in = [M](i32 n, i32 j) { return M->in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
+
+    const bool gloss = design != PL_BAL_STAR && design != PL_BAL_MIRROR && design != PL_BAL_FLOWER &&
+                       design != PL_BAL_ROCKET;
+    f32 U[MASK_W];
+    for (i32 j = 0; j < cols; j++) U[j] = (f32)(j - b - 1) / ((f32)b + 0.5f);
+    const i32 j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
+    const i32 j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
+    for (i32 n = 0; n < c; n++) {
+        const int64_t sy = (int64_t)top + n + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        const int64_t base = sy * W->w + (bx - b - 1);
+        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        for (i32 j = j0; j < j1; j++) {
+            if (!in(n, j)) continue;
+            const f32 u = U[j];
+            u32 col = cell_colour(C, b, n, j, u, v);
+            if (u > 0.55f) col = mulc(col, 0.82f);
+            if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
+            if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
+            if (n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j)) {
+                if (outline_by_main(design))
+                    col = mulc(C.m, 0.68f);
+                else if (design == PL_BAL_ROCKET)
+                    col = mulc(0x8A90A8u, 0.68f);
+                else
+                    col = mulc(col, 0.68f);
+            }
+            W->px[base + j] = col;
+        }
+    }
+}
+
+void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
+    const f64 t = W->t;
+    const i32 b = bob(2.0, 0.8 * t + (f64)phi);
+    const i32 Rr = (i32)(0.1f * (f32)W->ground_y) + 3 * s + 26 + b;
+    const i32 T = Rr + b / 2 + 12;
+    const i32 left = cx - bw / 2, right = cx + bw / 2;
+    i32 A, B, c1, c2;
+    bal_pair(phi, W->holiday, &A, &B);
+    bal_colour_index(phi, &c1, &c2);
+    for (i32 i = 0; i < 2; i++) {
+        const i32 design = i ? B : A;
+        const i32 anchor = i ? right - 2 : left + 2;
+        const i32 d = bob(1.6, 0.9 * t + 0.37 * (f64)(phi & 0xFFu) + 1.9 * i);
+        const i32 bx = anchor + d;
+        const i32 ji = (i32)((phi >> (20 + 3 * i)) & 3u);
+        const i32 yk = i ? Rr - 1 - b / 2 + ji : Rr - 1 + ji;
+        line(W, i ? right - 1 : left + 1, T - 1, bx, yk + 1, ROPE);
+        draw_balloon(W, design, s, i, bx, yk, i ? c2 : c1, phi);
+    }
+    R(W, left, T - 1, 2, bh + 2, ROPE);
+    R(W, right - 2, T - 1, 2, bh + 2, ROPE);
+    R(W, left - 1, T - 2, bw + 2, 1, ROPE);
+    panel_face(W, left, T, kind, s);
+    hol_decorate_sign(W, left, T, bw, bh);
+}

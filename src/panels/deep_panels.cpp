@@ -1,0 +1,168 @@
+// The panel rows below the surface. While the hero digs, every 230-px slot
+// holds a panel in a cave dug into the soil, framed in timber with two
+// lanterns or set in a crystal grotto; while a lake is on, the deep middle
+// of the lake bed carries panels on posts, overgrown with seaweed and lit
+// by a glowing bulb. The kind, ink and date-style rules are the sky row's,
+// with salts of their own.
+#include <cmath>
+#include <initializer_list>
+
+#include "compositor/pl_comp.h"
+#include "core/pl_draw.h"
+#include "panels/panel_util.h"
+#include "panels/pl_panels.h"
+
+namespace {
+
+namespace carrier_mine {
+constexpr u32 gc[4] = {0x7DF9FFu, 0xFF7AD9u, 0xB58CFFu, 0u};
+}
+
+constexpr i64 DEEP_PITCH = 230, DEEP_MARGIN = 200;
+
+inline i64 floordiv64(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+    return q;
+}
+
+void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
+    const i32 a = (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26;
+    for (i32 j = -9; j <= 9; j++)
+        for (i32 i = -9; i <= 9; i++)
+            if (i * i + j * j < 81 && ((i + j) & 1) == 0) blend_px(W, lx + 1 + i, cy + j, 0xFFC860u, a);
+    R(W, lx, cy - 3, 3, 1, 0x4A4A5Au);
+    R(W, lx, cy - 2, 3, 4, 0xFFC84Au);
+    R(W, lx + 1, cy - 1, 1, 2, 0xFFF59Au);
+    R(W, lx, cy + 2, 3, 1, 0x4A4A5Au);
+}
+
+void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy) {
+    R(W, bx - 6, by - 7, BW + 12, 3, 0x7A4A24u);
+    R(W, bx - 6, by - 7, BW + 12, 1, 0xB27A43u);
+    R(W, bx - 6, by - 7, 3, BH + 14, 0x6B3E1Fu);
+    R(W, bx - 6, by - 7, 1, BH + 14, 0x8A5A2Bu);
+    R(W, bx + BW + 3, by - 7, 3, BH + 14, 0x6B3E1Fu);
+    R(W, bx + BW + 3, by - 7, 1, BH + 14, 0x8A5A2Bu);
+    R(W, bx + 4, by - 4, 1, 3, 0x8FA3C0u);
+    R(W, bx + BW - 5, by - 4, 1, 3, 0x8FA3C0u);
+    lantern(W, bx - 11, cy, 0);
+    lantern(W, bx + BW + 8, cy, 3);
+    R(W, bx - 2, by - 2, BW + 4, BH + 4, 0x4F2F18u);
+}
+
+void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW, i32 BH) {
+    const i32 W2 = BW / 2, H2 = BH / 2;
+    const u32 g = carrier_mine::gc[(hs >> 3) % 3u];
+    const u32 L1 = lerpc(g, 0xFFFFFFu, 0.6f), L2 = lerpc(g, 0xFFFFFFu, 0.45f);
+    // Glow ring, cut flat above and below.
+    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22);
+    const i32 yb = cy + H2 + 11;
+    for (i32 a : {cx - W2 - 13, cx + W2 + 11})
+        for (i32 i = 0; i < 3; i++) {
+            const i32 hh = 3 * i + 6 + (i32)((hs >> (i + 5)) & 3u);
+            R(W, a - 3 + 3 * i, yb - hh, 3, hh, g);
+            pset(W, a - 2 + 3 * i, yb - hh - 1, L1);
+            R(W, a - 3 + 3 * i, yb - hh, 1, hh, L2);
+        }
+    if (std::sin((f64)hs + 2.1 * W->t) > 0.7) pset(W, cx - W2 - 9, cy + H2, 0xFFFFFFu);
+    R(W, bx - 2, by - 2, BW + 4, BH + 4, 0x2A3A66u);
+    R(W, bx - 2, by - 2, BW + 4, 1, lerpc(g, 0xFFFFFFu, 0.3f));
+}
+
+void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
+    const i32 p1 = bx + BW / 5, p2 = bx + BW - BW / 5 - 3;
+    for (i32 p : {p1, p2}) {
+        R(W, p, b - 10, 3, 10, 0x4F5A3Au);
+        R(W, p, b - 10, 1, 10, 0x6B7A4Au);
+    }
+    R(W, bx - 2, by - 2, BW + 4, BH + 4, 0x5A6A48u);
+    R(W, bx - 2, by - 2, BW + 4, 1, 0x86A06Au);
+    R(W, bx - 2, b - 9, BW + 4, 1, 0x34402Au);
+}
+
+void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
+    // Silt specks on the frame's top.
+    for (i32 j = 0; j < 5; j++) {
+        const u32 kj = cell_hash(hc, j);
+        pset(W, bx - 2 + (i32)(hash01(kj, 0) * (f32)(BW + 4)), by - 3 + (i32)(hash01(kj, 1) * 2.0f), 0xD8E0C8u);
+    }
+    // Seaweed swaying in three strands.
+    const f32 tf = (f32)W->t;
+    for (i32 i = 0; i < 3; i++) {
+        const i32 xi = bx + (i * (BW - 2)) / 2;
+        for (i32 j = 0; j < 9; j++) {
+            const i32 dx = (i32)std::floor(1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f);
+            pset(W, xi + dx, by - 3 - j, 0x2FA85Au);
+        }
+    }
+    // A glowing bulb on a stalk to the right of the board.
+    const i32 cr = b - 13 + (i32)std::floor(1.5 * std::sin((f64)hs + 1.1 * W->t));
+    const i32 gx = bx + BW + 7;
+    for (i32 l = -5; l <= 5; l++)
+        for (i32 k = -5; k <= 5; k++)
+            if (k * k + l * l < 36 && ((k + l) & 1) == 0) blend_px(W, gx + k, cr + l, 0x9FFFE8u, 30);
+    R(W, gx - 1, cr - 1, 3, 3, 0xCFFFF4u);
+    pset(W, gx, cr, 0xFFFFFFu);
+    R(W, gx, cr + 2, 1, 14, 0x2FA85Au);
+}
+
+}  // namespace
+
+void draw_deep_panels(pl_world *W) {
+    const bool mine = W->mode == PL_MODE_DIG, lake = W->lake_on != 0;
+    if (!mine && !lake) return;
+    const i32 s = panel_scale(W);
+    const i64 wx0 = wcol(W->cam_x);
+    const i64 k0 = floordiv64(wx0 - DEEP_MARGIN, DEEP_PITCH), k1 = floordiv64(wx0 + W->w + DEEP_MARGIN, DEEP_PITCH);
+
+    // The underground row, keyed by the world seed.
+    if (mine) {
+        const u32 key = salt_key(W->seed, 0x3D16u);
+        const u32 rim = lerpc(pal_dirt1(W), 0x0C0706u, 0.30f);
+        const u32 fill = lerpc(mulc(pal_dirt1(W), 0.55f), 0x0C0706u, 0.55f);
+        for (i64 k = k0; k <= k1; k++) {
+            const i32 kind = panel_kind_pick(W, k, 13);
+            const u32 hs = cell_mix(key, (u32)k), hc = hs * PL_G;
+            const i64 X = DEEP_PITCH * k + 115 + (i32)((hash01(hc, 2) - 0.5f) * 40.0f);
+            const i32 cx = (i32)(X - wx0);
+            ink_pick(W, W->seed, 0xAB30u, 0xB1F2u, k);
+            date_style_pick(W, W->seed, 0x714Eu, k);
+            i32 BW, BH;
+            panel_board_size(W, kind, s, &BW, &BH);
+            const i32 W2 = BW / 2, H2 = BH / 2;
+            const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+            const i32 bx = cx - W2, by = cy - H2;
+            panel_util::ellipse(W, cx, cy, W2 + 18, H2 + 15, rim);
+            panel_util::ellipse(W, cx, cy, W2 + 17, H2 + 14, fill);
+            if (hs & 1u)
+                timber_frame(W, bx, by, BW, BH, cy);
+            else
+                crystal_grotto(W, hs, cx, cy, bx, by, BW, BH);
+            panel_face(W, bx, by, kind, s);
+        }
+    }
+
+    // The lake-bed row, keyed by the lake's own seed.
+    if (lake) {
+        const u32 key = salt_key(W->lake_seed, 0x5EA5160u);
+        for (i64 k = k0; k <= k1; k++) {
+            const i32 kind = panel_kind_pick(W, k, 7);
+            const u32 hs = cell_mix(key, (u32)k), hc = hs * PL_G;
+            const i64 X = DEEP_PITCH * k + 115 + (i32)((hash01(hc, 2) - 0.5f) * 40.0f);
+            if (!((f64)X >= W->lake_x0 + 60.0 && (f64)X <= W->lake_x1 - 60.0)) continue;
+            const i32 d = lake_depth(W, (i32)X);
+            if (d < 60) continue;
+            const i32 cx = (i32)(X - wx0);
+            ink_pick(W, W->lake_seed, 0xAB40u, 0xB182u, k);
+            date_style_pick(W, W->lake_seed, 0x713Eu, k);
+            i32 BW, BH;
+            panel_board_size(W, kind, s, &BW, &BH);
+            const i32 b = W->ground_y + d;
+            const i32 bx = cx - BW / 2, by = b - 10 - BH;
+            lake_stand(W, bx, by, BW, BH, b);
+            panel_face(W, bx, by, kind, s);
+            lake_dressing(W, hs, hc, bx, by, BW, b);
+        }
+    }
+}

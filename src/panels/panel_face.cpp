@@ -1,0 +1,199 @@
+// The panel board and its three contents: the time with a blinking colon
+// and AM/PM, the date in five layouts, and the weather icon with the
+// temperature and its unit. Stateless: every call reads the clock, the
+// calendar, the preferences, the weather and the two per-panel fields the
+// caller has just set.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/pl_draw.h"
+#include "panels/pl_panels.h"
+
+const u32 INKS[24][3] = {
+    {0xFFF3C2u, 0xFFD23Fu, 0x7FE0FFu}, {0x8CFFB8u, 0x2FE88Au, 0xD6FFE8u}, {0x86EBFFu, 0x2FB6F5u, 0xE4FAFFu},
+    {0xFFA3DAu, 0xFF4FA3u, 0xFFDCF0u}, {0xFF9A78u, 0xFF4A2Au, 0xFFD2B8u}, {0xDDFF74u, 0x9AE82Au, 0xF6FFCCu},
+    {0xD0B4FFu, 0x9A6CFFu, 0xEBE0FFu}, {0xFFFFFFu, 0x9FD8FFu, 0xD6E6F5u}, {0xFFD94Fu, 0xFF9A1Fu, 0xFFF0A8u},
+    {0x6CFFE6u, 0x1FD8B8u, 0xCCFFF6u}, {0xFFB35Au, 0xFF7A00u, 0xFFE2B8u}, {0xFFB8E6u, 0xFF6EC7u, 0xFFE8F6u},
+    {0xFF8CF0u, 0xE020D0u, 0xFFD0FAu}, {0xFF9C94u, 0xFF5C5Cu, 0xFFD8D4u}, {0xFFF27Au, 0xFFD400u, 0xFFFAC8u},
+    {0x9CD2FFu, 0x3C9CFFu, 0xDCEEFFu}, {0xB4FFD8u, 0x4CE6A0u, 0xE6FFF2u}, {0x7AA8FFu, 0x2F5CFFu, 0xCCDCFFu},
+    {0xE0C8FFu, 0xB68CFFu, 0xF4EAFFu}, {0xFF8E9Eu, 0xFF2D55u, 0xFFD0D8u}, {0xFFC9A8u, 0xFF9468u, 0xFFE8DAu},
+    {0x8CFFF4u, 0x00D4E0u, 0xD0FFFBu}, {0xC8FF4Au, 0x7ACC00u, 0xEBFFB0u}, {0xFFA07Au, 0xFF4D8Du, 0xFFE0C8u},
+};
+
+namespace {
+
+constexpr const char *WDAY[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+constexpr const char *MONTH[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr const char *WDAY_FULL[7] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+constexpr const char *MONTH_FULL[12] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                        "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
+PL_SPRITE(IC_SUN, "....o....", ".o..o..o.", "..yyyyy..", "ooyyyyyoo", "..yyyyy..", ".o..o..o.", "....o....");
+PL_SPRITE(IC_MOON, "...WWWW..", "..WWW....", ".WWW.....", ".WWW.....", ".WWW.....", "..WWW....", "...WWWW..");
+PL_SPRITE(IC_PARTLY, ".o.y.....", "..yyy.WW.", ".yyyWWWWW", "..yWWWWWW", "...WWWWWW", "....GGGG.", ".........");
+PL_SPRITE(IC_CLOUD, "...WWW...", ".WWWWWWW.", "WWWWWWWWW", "WWWWWWWWW", ".GGGGGGG.", ".........", ".........");
+PL_SPRITE(IC_FOG, ".GGGGGGG.", "WWWWWWWWW", ".........", "GGGGGGGG.", ".........", ".GGGGGGGG", ".........");
+PL_SPRITE(IC_RAIN, "...WWW...", ".WWWWWWW.", "WWWWWWWWW", "WWWWWWWWW", ".GGGGGGG.", ".c..c..c.", "c..c..c..");
+PL_SPRITE(IC_SNOW, "...WWW...", ".WWWWWWW.", "WWWWWWWWW", "WWWWWWWWW", ".GGGGGGG.", ".s..s..s.", "..s..s..s");
+PL_SPRITE(IC_STORM, "...SSS...", ".SSSSSSS.", "SSSSSSSSS", "SSSSSSSSS", ".ZZZZZZZ.", "...yy....", "....y....");
+
+const pl_sprite *weather_icon(i32 code, i32 day) {
+    if (code == 0) return day ? &IC_SUN : &IC_MOON;
+    if (code == 1 || code == 2) return day ? &IC_PARTLY : &IC_MOON;
+    if (code == 3) return &IC_CLOUD;
+    if (code == 45 || code == 48) return &IC_FOG;
+    if ((code >= 51 && code <= 67) || (code >= 80 && code <= 82)) return &IC_RAIN;
+    if ((code >= 71 && code <= 77) || code == 85 || code == 86) return &IC_SNOW;
+    if (code >= 95) return &IC_STORM;
+    return &IC_CLOUD;
+}
+
+inline i32 mod_pos(i32 a, i32 m) {
+    i32 r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+const u32 *ink_row(const pl_world *W) { return INKS[(u32)W->panel_ink % 24u]; }
+
+// Clock: hours, blinking colon, minutes, AM/PM in 12-hour mode.
+i32 content_clock(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
+    const u32 *ink = ink_row(W);
+    char hh[4], mm[4];
+    if (W->clock24)
+        std::snprintf(hh, sizeof hh, "%02d", W->hour);
+    else {
+        i32 h12 = mod_pos(W->hour, 12);
+        std::snprintf(hh, sizeof hh, "%d", h12 == 0 ? 12 : h12);
+    }
+    std::snprintf(mm, sizeof mm, "%02d", W->min);
+    const i32 n = (i32)std::strlen(hh);
+    const i32 p = x + 6 * s * n;
+    const i32 r = p + 13 * s;
+    if (draw) {
+        text57(W, x, y, hh, s, ink[0]);
+        if ((W->sec & 1) == 0) {
+            R(W, p, y + 2 * s, s, s, ink[1]);
+            R(W, p, y + 4 * s, s, s, ink[1]);
+        }
+        text57(W, p + 2 * s, y, mm, s, ink[0]);
+    }
+    if (W->clock24) return r - x;
+    const i32 t = s >= 3 ? 2 : 1;
+    if (draw) text35(W, r + 2 * s, y + 7 * s - 5 * t, W->hour < 12 ? "AM" : "PM", t, ink[1]);
+    return r + 2 * s + 7 * t - x;
+}
+
+// Date: day digits beside two lines of 3x5 text chosen by the date style.
+i32 content_date(pl_world *W, i32 s, i32 x, i32 y, i32 draw, i32 *out_h) {
+    const u32 *ink = ink_row(W);
+    char day[4], year[24], line[24];
+    std::snprintf(day, sizeof day, "%d", W->mday);
+    std::snprintf(year, sizeof year, "%d", W->year);
+    const i32 wd = mod_pos(W->wday, 7), mo = mod_pos(W->mon, 12);
+    i32 style = W->panel_date_style;
+    if (style < 0 || style > 4) style = PL_DATE_WDAY_MONTH;
+    if (W->year <= 1999 && (style == PL_DATE_MONTH_YEAR || style == PL_DATE_MONTHFULL_YEAR ||
+                            style == PL_DATE_WDAYFULL_MONTH_YEAR))
+        style = PL_DATE_WDAY_MONTH;
+    const char *l1 = WDAY[wd], *l2 = MONTH[mo];
+    switch (style) {
+    case PL_DATE_MONTH_YEAR: l1 = MONTH[mo], l2 = year; break;
+    case PL_DATE_WDAYFULL_MONTHFULL: l1 = WDAY_FULL[wd], l2 = MONTH_FULL[mo]; break;
+    case PL_DATE_MONTHFULL_YEAR: l1 = MONTH_FULL[mo], l2 = year; break;
+    case PL_DATE_WDAYFULL_MONTH_YEAR:
+        std::snprintf(line, sizeof line, "%s %d", MONTH[mo], W->year);
+        l1 = WDAY_FULL[wd], l2 = line;
+        break;
+    default: break;
+    }
+    const i32 q = (7 * s - 1) / 10 > 1 ? (7 * s - 1) / 10 : 1;
+    const i32 g = 7 * s - 10 * q > 1 ? 7 * s - 10 * q : 1;
+    const i32 ch = 7 * s > 10 * q + 1 ? 7 * s : 10 * q + 1;
+    if (out_h) *out_h = ch;
+    const i32 r = x + text57_w(day, s);
+    const i32 w1 = text35_w(l1, q), w2 = text35_w(l2, q);
+    if (draw) {
+        text57(W, x, y, day, s, ink[1]);
+        text35(W, r + 2 * s, y, l1, q, ink[0]);
+        text35(W, r + 2 * s, y + 5 * q + g, l2, q, ink[2]);
+    }
+    return r + 2 * s + (w1 > w2 ? w1 : w2) - x;
+}
+
+// Weather: icon, temperature, degree ring and unit letter.
+i32 content_weather(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
+    const u32 *ink = ink_row(W);
+    f32 T = W->wx_temp;
+    if (W->fahr) T = T * 9.0f / 5.0f + 32.0f;
+    // A value that is not a number shows 0; one beyond the int range
+    // saturates (the plain cast is undefined there).
+    char tt[8];
+    std::snprintf(tt, sizeof tt, "%d", sat_i32(std::floor((f64)(T + 0.5f))));
+    const i32 p = x + 11 * s + 6 * s * (i32)std::strlen(tt);
+    if (draw) {
+        const pl_sprite *ic = weather_icon(W->wx_code, W->wx_day);
+        for (i32 i = 0; i < ic->rows; i++)
+            for (i32 j = 0; ic->r[i][j]; j++) {
+                const char c = ic->r[i][j];
+                if (c == '.' || c == ' ') continue;
+                R(W, x + s * j, y + s * i, s, s, sp_col(c, 0));
+            }
+        text57(W, x + 11 * s, y, tt, s, ink[0]);
+        R(W, p, y, 3 * s, s, ink[0]);
+        R(W, p, y + s, s, s, ink[0]);
+        R(W, p + 2 * s, y + s, s, s, ink[0]);
+        R(W, p, y + 2 * s, 3 * s, s, ink[0]);
+        text57(W, p + 4 * s, y, W->fahr ? "F" : "C", s, ink[0]);
+    }
+    return p + 9 * s - x;
+}
+
+}  // namespace
+
+i32 info_content(pl_world *W, i32 kind, i32 s, i32 x, i32 y, i32 draw, i32 *out_h) {
+    if (kind == PL_PANEL_DATE) return content_date(W, s, x, y, draw, out_h);
+    if (out_h) *out_h = 7 * s;
+    if (kind == PL_PANEL_CLOCK) return content_clock(W, s, x, y, draw);
+    return content_weather(W, s, x, y, draw);
+}
+
+void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
+    i32 ch = 0;
+    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
+    // Frame, bezel, face and the face's darker bottom band, each ring
+    // filled once.
+    constexpr u32 FRAME = 0x0A0F1Eu, BEZEL = 0x4A5C8Cu, FACE = 0x141C33u, BAND = 0x10162Au, DOT = 0x2B3A66u;
+    R(W, x, y, BW, 1, FRAME);
+    R(W, x, y + BH - 1, BW, 1, FRAME);
+    R(W, x, y + 1, 1, BH - 2, FRAME);
+    R(W, x + BW - 1, y + 1, 1, BH - 2, FRAME);
+    R(W, x + 1, y + 1, BW - 2, 1, BEZEL);
+    R(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
+    R(W, x + 1, y + 2, 1, BH - 4, BEZEL);
+    R(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
+    R(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
+    R(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
+    // Staggered dots over the face, following the board's own rows: each
+    // is the face (or band) colour tinted toward the dot colour at 70.
+    const u32 dot_face = mixc(FACE, DOT, 70), dot_band = mixc(BAND, DOT, 70);
+    for (i32 r = y + 3; r < y + BH - 3; r += 2) {
+        const int64_t sy = (int64_t)r + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        const u32 c = r >= y + BH - 4 ? dot_band : dot_face;
+        i32 c0 = x + 3 + ((r >> 1) & 1);
+        const i32 c1 = x + BW - 3 < W->w ? x + BW - 3 : W->w;
+        if (c0 < 0) c0 += ((-c0 + 1) / 2) * 2;
+        for (i32 cx = c0; cx < c1; cx += 2) W->px[sy * W->w + cx] = c;
+    }
+    info_content(W, kind, s, x + 2 * s + 1, y + 2 * s + 1, 1, nullptr);
+}
+
+void panel_board_size(pl_world *W, i32 kind, i32 s, i32 *bw, i32 *bh) {
+    i32 ch = 0;
+    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    *bw = cw + 4 * s + 2;
+    *bh = ch + 4 * s + 2;
+}

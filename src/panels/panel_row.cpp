@@ -1,0 +1,225 @@
+// The sky row of panels and the satellite row above it. One panel stands in
+// every 250-px slot of the world; the slot's hash picks where it floats and
+// what carries it (a sign on posts, a blimp, balloons, a drone, birds, or at
+// Christmas a sleigh). When the camera pans far up a second row of
+// satellites, one per 380 px, comes into view. Nothing is kept between
+// frames: every slot is recomputed from the seed, the slot index, the
+// holiday and the weather flag.
+//
+// The kind, ink and date-style rules here are shared with the rows below
+// the surface.
+#include <cmath>
+#include <initializer_list>
+
+#include "backdrop/pl_backdrop.h"
+#include "core/pl_draw.h"
+#include "holidays/pl_holidays.h"
+#include "panels/pl_panels.h"
+
+namespace {
+
+constexpr i32 SEQ[4] = {PL_PANEL_CLOCK, PL_PANEL_DATE, PL_PANEL_CLOCK, PL_PANEL_WEATHER};
+constexpr i32 INK_ST[4] = {5, 7, 11, 13};  // ink strides, all prime to 24
+
+constexpr i64 SLOT_PITCH = 250, SLOT_MARGIN = 220;
+constexpr i64 SAT_PITCH = 380, SAT_MARGIN = 260;
+
+// Sky row salts.
+constexpr u32 SKY_POS = 0x1AF0u, SKY_INK_A = 0xAB10u, SKY_INK_B = 0xB1D2u, SKY_DATE = 0x716Eu;
+constexpr i32 SKY_SHIFT = 9;
+// Satellite row salts.
+constexpr u32 SAT_POS = 0x5A71u, SAT_INK_A = 0xAB20u, SAT_INK_B = 0xB1E2u, SAT_DATE = 0x715Eu;
+constexpr i32 SAT_SHIFT = 11;
+
+inline i64 floordiv64(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+    return q;
+}
+
+// floor(a*sin(arg) + 0.5) as a whole pixel offset (arg in double).
+inline i32 bob(f64 a, f64 arg) { return (i32)std::floor(a * std::sin(arg) + 0.5); }
+
+PL_SPRITE(SAT_DISH, "..SSS..", ".S...S.", "S.....S", "...S...", "...S...");
+
+void sat_wing(pl_world *W, i32 x0, i32 yc, i32 ww, i32 strut_x) {
+    R(W, x0, yc - 7, ww, 14, 0x1D3A78u);
+    for (i32 c = 0; c <= ww; c += 5) R(W, x0 + (c == ww ? ww - 1 : c), yc - 7, 1, 14, 0xA8D8FFu);
+    R(W, x0, yc, ww, 1, 0xA8D8FFu);
+    R(W, x0, yc - 7, ww, 1, 0x4FA6F5u);
+    R(W, x0, yc + 6, ww, 1, 0x0F2150u);
+    R(W, strut_x, yc - 1, 5, 2, 0x8FA3C0u);
+}
+
+void draw_satellites(pl_world *W, i32 s, i64 cam) {
+    const u32 key = salt_key(W->seed, SAT_POS);
+    const f64 t = W->t;
+    i64 j0, j1;
+    sat_slot_range(cam, W->w, &j0, &j1);
+    for (i64 j = j0; j <= j1; j++) {
+        const i32 kind = panel_kind_pick(W, j, SAT_SHIFT);
+        const u32 Hs = cell_hash(key, (i32)j);
+        const u32 phis = cell_mix(key, (u32)j);
+        const i32 cx = (i32)(SAT_PITCH * j + 190 + (i32)((hash01(Hs, 2) - 0.5f) * 60.0f) - cam);
+        ink_pick(W, W->seed, SAT_INK_A, SAT_INK_B, j);
+        date_style_pick(W, W->seed, SAT_DATE, j);
+        i32 bw, bh;
+        panel_board_size(W, kind, s, &bw, &bh);
+        const f32 hf = (f32)W->h;
+        const i32 yc = (i32)((f32)W->ground_y - (hf * ((hash01(Hs, 5) - 0.5f) * 0.45f) + 1.45f * hf)) +
+                       (i32)std::floor(2.0 * std::sin(0.6 * t + (f64)phis));
+        const i32 left = cx - bw / 2, top = yc - bh / 2;
+        const i32 ww = 4 * s + 22;
+        const i32 lw = cx - bw / 2 - 4 * s - 27;
+        sat_wing(W, lw, yc, ww, lw + ww);
+        const i32 rw = cx + bw / 2 + 5;
+        sat_wing(W, rw, yc, ww, rw - 5);
+        R(W, left - 2, top - 2, bw + 4, bh + 4, 0x8FA3C0u);
+        R(W, left - 2, top - 2, bw + 4, 1, 0xE6EEF8u);
+        panel_face(W, left, top, kind, s);
+        blit(W, &SAT_DISH, cx - 3, top - 7, 0);
+    }
+}
+
+}  // namespace
+
+// ---- Shared rules -----------------------------------------------------------
+
+i32 panel_scale(const pl_world *W) {
+    const i32 s = (W->h + 32) / 64;
+    return s < 1 ? 1 : (s > 3 ? 3 : s);
+}
+
+u32 cell_mix(u32 key, u32 i) { return lowbias32(lowbias32(i + 0x7F4A7C15u) ^ key); }
+
+i32 panel_kind_pick(const pl_world *W, i64 k, i32 shift) {
+    const i32 kind = SEQ[((uint64_t)k + (uint64_t)(W->seed >> shift)) & 3u];
+    return (kind == PL_PANEL_WEATHER && !W->wx_valid) ? PL_PANEL_CLOCK : kind;
+}
+
+i32 ink_pick(pl_world *W, u32 K, u32 sa, u32 sb, i64 k) {
+    const u32 ma = salt_key(K, sa), mb = salt_key(K, sb);
+    const i64 stride = INK_ST[lowbias32(ma ^ 0xDBB176E9u) & 3u];
+    const i64 base = lowbias32(ma ^ 0x4E623FBEu) % 24u;
+    const i64 jitter = cell_mix(mb, (u32)k) % 3u;
+    // Taken in 64 bits so a slot index far out along the walk cannot
+    // overflow; within 32-bit range this is the 32-bit result.
+    i64 ink = (base + jitter + stride * k) % 24;
+    if (ink < 0) ink += 24;
+    W->panel_ink = (i32)ink;
+    return (i32)ink;
+}
+
+i32 date_style_pick(pl_world *W, u32 K, u32 salt, i64 k) {
+    const u32 v = cell_mix(salt_key(K, salt), (u32)k) % 100u;
+    const i32 style = v < 28u ? 0 : v < 46u ? 1 : v < 68u ? 2 : v < 86u ? 3 : 4;
+    W->panel_date_style = style;
+    return style;
+}
+
+// ---- Slots -------------------------------------------------------------------
+
+void sky_slot_range(i64 cam, i32 w, i64 *k0, i64 *k1) {
+    *k0 = floordiv64(cam - SLOT_MARGIN, SLOT_PITCH);
+    *k1 = floordiv64(cam + w + SLOT_MARGIN, SLOT_PITCH);
+}
+
+void sat_slot_range(i64 cam, i32 w, i64 *j0, i64 *j1) {
+    *j0 = floordiv64(cam - SAT_MARGIN, SAT_PITCH);
+    *j1 = floordiv64(cam + w + SAT_MARGIN, SAT_PITCH);
+}
+
+i32 carrier_for(i32 holiday, f32 u) {
+    if (u < 0.30f) return PL_CARRIER_SIGN;
+    if (holiday == PL_HOL_XMAS_EVE || holiday == PL_HOL_XMAS) return PL_CARRIER_SLEIGH;
+    if (holiday >= PL_HOL_VALENTINE && holiday <= PL_HOL_NEW_YEARS_EVE)
+        return u < 0.34f ? PL_CARRIER_SIGN : PL_CARRIER_BALLOONS;
+    if (u < 0.44f) return PL_CARRIER_BLIMP;
+    if (u < 0.68f) return PL_CARRIER_BALLOONS;
+    if (u < 0.85f) return PL_CARRIER_DRONE;
+    return PL_CARRIER_BIRDS;
+}
+
+pl_sky_slot sky_slot(const pl_world *W, i64 k) {
+    pl_sky_slot S{};
+    S.k = k;
+    S.kind = panel_kind_pick(W, k, SKY_SHIFT);
+    S.mix = cell_mix(salt_key(W->seed, SKY_POS), (u32)k);
+    S.hash = S.mix * PL_G;
+    S.u = hash01(S.hash, 0);
+    S.x = SLOT_PITCH * k + 125 + (i32)((hash01(S.hash, 2) - 0.5f) * 40.0f);
+    // A sign cannot stand in the lake, on the road or by a pier. On the
+    // holidays whose sign band reaches 0.34 the whole band is tested.
+    const bool other_holiday = W->holiday >= PL_HOL_VALENTINE && W->holiday <= PL_HOL_NEW_YEARS_EVE;
+    const f32 band = other_holiday ? 0.34f : 0.30f;
+    if (S.u < band) {
+        const f32 fx = (f32)S.x;
+        if (ground_h(W, (i32)S.x) < 0 || (W->road_on && (f32)W->road_x0 < fx && fx < (f32)W->road_x1) ||
+            pier_near(W, (f64)S.x))
+            S.u = 0.9f;
+    }
+    S.carrier = carrier_for(W->holiday, S.u);
+    return S;
+}
+
+// ---- The row -------------------------------------------------------------------
+
+void draw_panels(pl_world *W) {
+    const i32 s = panel_scale(W);
+    const i64 cam = wcol(W->cam_x);
+    const f64 t = W->t;
+    const i32 gy = W->ground_y;
+    i64 k0, k1;
+    sky_slot_range(cam, W->w, &k0, &k1);
+    for (i64 k = k0; k <= k1; k++) {
+        const pl_sky_slot S = sky_slot(W, k);
+        ink_pick(W, W->seed, SKY_INK_A, SKY_INK_B, k);
+        date_style_pick(W, W->seed, SKY_DATE, k);
+        i32 bw, bh;
+        panel_board_size(W, S.kind, s, &bw, &bh);
+        const i32 cx = (i32)(S.x - cam);
+        const f64 phi = (f64)S.mix;
+        switch (S.carrier) {
+        case PL_CARRIER_SIGN: carrier_sign(W, cx, gy - ground_h(W, (i32)S.x), S.kind, s, bw, bh); break;
+        case PL_CARRIER_BLIMP: {
+            i32 rx, ry;
+            blimp_radii(bw, bh, &rx, &ry);
+            const i32 cy = (i32)((f64)(0.22f * (f32)gy) + ry + 8 + 2.5 * std::sin(0.7 * t + phi));
+            const i32 sway = (i32)(12.0 * std::sin(0.11 * t + 1.7 * phi));
+            carrier_blimp(W, cx + sway, cy, S.mix, S.kind, s, bw, bh);
+            break;
+        }
+        case PL_CARRIER_BALLOONS: carrier_balloons(W, cx, S.mix, S.kind, s, bw, bh); break;
+        case PL_CARRIER_DRONE: {
+            const i32 y0 = (i32)(0.34f * (f32)gy) + bob(2.0, 1.1 * t + phi);
+            const i32 sway = (i32)(9.0 * std::sin(0.13 * t + 2.3 * phi));
+            carrier_drone(W, cx + sway, y0, S.mix, S.kind, s, bw, bh);
+            break;
+        }
+        case PL_CARRIER_BIRDS: {
+            const i32 y0 = (i32)(0.37f * (f32)gy) + bob(1.5, t + phi);
+            const i32 sway = (i32)(8.0 * std::sin(0.12 * t + 1.9 * phi));
+            carrier_birds(W, cx + sway, y0, S.mix, S.hash, S.kind, s, bw, bh);
+            break;
+        }
+        default: carrier_sleigh(W, cx, bob(2.0, 1.1 * t + phi), S.kind, s, bw, bh); break;
+        }
+    }
+    if (W->cam_dy >= 21) draw_satellites(W, s, cam);
+}
+
+// ---- The ground sign ------------------------------------------------------------
+
+void carrier_sign(pl_world *W, i32 cx, i32 gy, i32 kind, i32 s, i32 bw, i32 bh) {
+    const i32 left = cx - bw / 2, top = gy - 20 - bh;
+    const i32 p1 = left + bw / 5, p2 = left + bw - bw / 5 - 3;
+    for (i32 p : {p1, p2}) {
+        R(W, p, gy - 20, 3, 20, 0x6B3E1Fu);
+        R(W, p, gy - 20, 1, 20, 0x8A5A2Bu);
+    }
+    R(W, left - 2, top - 2, bw + 4, gy - 19 - (top - 2) + 1, 0x7A4A24u);
+    R(W, left - 2, top - 2, bw + 4, 1, 0xB27A43u);
+    R(W, left - 2, gy - 19, bw + 4, 1, 0x4F2F18u);
+    panel_face(W, left, top, kind, s);
+    hol_decorate_sign(W, left, top, bw, bh);
+}

@@ -1,0 +1,348 @@
+// The carriers of the sky row: balloon silhouettes, pairs, colours and the
+// sliding glint; the blimp's outline; the drones' rotors and lights; the
+// bird flock's count and heights; the sleigh's sparkles.
+#include <cmath>
+#include <set>
+
+#include "panel_fixture.h"
+
+namespace {
+constexpr u32 BG = 0x000000u;
+}
+
+TEST(Balloons, SilhouetteCases) {
+    struct Case {
+        i32 type;
+        f32 u, v;
+        i32 in;
+    } cases[] = {
+        {1, 0.0f, 0.0f, 1},   {1, 0.8f, 0.8f, 0},    {13, 0.3f, -0.1f, 0}, {4, 0.0f, 0.0f, 1},
+        {4, 0.0f, -0.99f, 1},  // the star's upper point
+        {4, 0.0f, 0.99f, 0},   // straight down lies between two points
+        {13, -0.8f, 0.0f, 1},  {5, 0.0f, 0.99f, 1},  {99, 0.5f, 0.5f, 1},  {-3, 0.9f, 0.9f, 0},
+        {16, 0.9f, 0.9f, 0},   // the lantern's squircle: 2 * 0.9^4 > 0.8
+        {16, 0.9f, 0.0f, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bal_in(c.type, c.u, c.v, 3.0f), c.in) << c.type << " " << c.u << " " << c.v;
+    }
+}
+
+TEST(Balloons, FlowerPetalsTurnAsWritten) {
+    // The petal edge r <= 0.72 + 0.28 cos(6(atan2(v, u) + 0.35t)) away
+    // from the edge itself, at several times.
+    for (f32 t : {0.0f, 1.3f, 17.0f, 250.5f})
+        for (f32 v = -1.0f; v <= 1.0f; v += 0.0371f)
+            for (f32 u = -1.0f; u <= 1.0f; u += 0.0419f) {
+                const f32 r = std::sqrt(u * u + v * v);
+                const f32 edge = 0.72f + 0.28f * std::cos(6.0f * (std::atan2(v, u) + 0.35f * t));
+                const bool want = r < 0.3f || r <= edge;
+                if (r >= 0.3f && std::fabs(r - edge) < 1e-3f) continue;
+                EXPECT_EQ(bal_in(PL_BAL_FLOWER, u, v, t), want) << u << " " << v << " t " << t;
+            }
+}
+
+TEST(Balloons, PairsOnHolidays) {
+    for (u32 phi : {0u, 1u, 0x12345678u, 0x87654321u, 0xFFFFFFFFu}) {
+        const bool odd = phi & 1u;
+        i32 a, b;
+        bal_pair(phi, PL_HOL_VALENTINE, &a, &b);
+        EXPECT_EQ(a, PL_BAL_HEART);
+        EXPECT_EQ(b, PL_BAL_HEART);
+        bal_pair(phi, PL_HOL_THANKSGIVING, &a, &b);
+        EXPECT_EQ(a, PL_BAL_PUMPKIN);
+        EXPECT_EQ(b, odd ? PL_BAL_FLOWER : PL_BAL_PUMPKIN);
+        bal_pair(phi, PL_HOL_LUNAR_NEW_YEAR, &a, &b);
+        EXPECT_EQ(a + b, 2 * PL_BAL_LANTERN);
+        bal_pair(phi, PL_HOL_VETERANS, &a, &b);
+        EXPECT_EQ(a, PL_BAL_FLAG);
+        EXPECT_EQ(b, odd ? PL_BAL_STAR : PL_BAL_FLAG);
+        bal_pair(phi, PL_HOL_NEW_YEAR, &a, &b);
+        EXPECT_EQ(a, odd ? PL_BAL_STAR : PL_BAL_MIRROR);
+        EXPECT_EQ(b, odd ? PL_BAL_MIRROR : PL_BAL_STAR);
+        bal_pair(phi, PL_HOL_HALLOWEEN, &a, &b);
+        EXPECT_EQ(a, odd ? PL_BAL_JACK : PL_BAL_GHOST);
+        EXPECT_EQ(b, odd ? PL_BAL_GHOST : PL_BAL_JACK);
+        bal_pair(phi, PL_HOL_NEW_YEARS_EVE, &a, &b);
+        EXPECT_EQ(a, odd ? PL_BAL_MOON : PL_BAL_MIRROR);
+        EXPECT_EQ(b, odd ? PL_BAL_MIRROR : PL_BAL_MOON);
+    }
+}
+
+TEST(Balloons, OrdinaryPairsNeverAgreeAndComeFromTheEverydayDesigns) {
+    // Every slot mixer below 2^19 covers every residue of the fields the
+    // pick reads. The re-pick moves 3 to 6 entries along the table, so a
+    // pair that agrees at first never agrees again (and the last resort,
+    // design (A + 5) mod 21, is never needed with this table).
+    std::set<i32> designs;
+    i32 repicked = 0;
+    for (u32 phi = 0; phi < (1u << 19); phi++) {
+        i32 A, B;
+        bal_pair(phi, PL_HOL_NONE, &A, &B);
+        ASSERT_NE(A, B) << phi;
+        designs.insert(A);
+        designs.insert(B);
+        repicked += (phi >> 3) % 17u == (phi >> 7) % 17u;
+    }
+    EXPECT_GT(repicked, 1000);
+    EXPECT_EQ(designs.size(), 16u);
+    for (i32 d : {PL_BAL_LANTERN, PL_BAL_PUMPKIN, PL_BAL_FLAG, PL_BAL_GHOST, PL_BAL_JACK}) EXPECT_EQ(designs.count(d), 0u);
+}
+
+TEST(Balloons, SecondColourNeverTheFirst) {
+    std::set<i32> seen2;
+    for (u32 i = 0; i < 20000; i++) {
+        const u32 phi = lowbias32(i);
+        i32 c1, c2;
+        bal_colour_index(phi, &c1, &c2);
+        EXPECT_NE(c1, c2);
+        EXPECT_GE(c2, 0);
+        EXPECT_LT(c2, 12);
+        seen2.insert(c2);
+    }
+    EXPECT_EQ(seen2.size(), 12u);
+}
+
+TEST(Balloons, ValentineHeartsDeepRedLeftPinkRight) {
+    u32 m, a;
+    bal_colours(PL_BAL_HEART, 7, 0, PL_HOL_VALENTINE, 0.0, &m, &a);
+    EXPECT_EQ(m, 0xE8203Fu);
+    EXPECT_EQ(a, 0xFFFFFFu);
+    bal_colours(PL_BAL_HEART, 7, 1, PL_HOL_VALENTINE, 0.0, &m, &a);
+    EXPECT_EQ(m, 0xFF5C9Au);
+    // A whole carrier: the deep red body stands left of the pink one.
+    PanelCanvas C(200, 180, BG);
+    C.W->holiday = PL_HOL_VALENTINE;
+    C.W->t = 12.25;
+    carrier_balloons(C.W.get(), 100, 0x2468ACE1u, PL_PANEL_CLOCK, 3, 60, 40);
+    double sx[2] = {0, 0};
+    size_t n[2] = {0, 0};
+    for (i32 y = 0; y < C.W->h; y++)
+        for (i32 x = 0; x < C.W->w; x++) {
+            const u32 c = C.at(x, y);
+            if (c == 0xE8203Fu) sx[0] += x, n[0]++;
+            if (c == 0xFF5C9Au) sx[1] += x, n[1]++;
+        }
+    ASSERT_GT(n[0], 50u);
+    ASSERT_GT(n[1], 50u);
+    EXPECT_LT(sx[0] / n[0], 100.0);
+    EXPECT_GT(sx[1] / n[1], 100.0);
+}
+
+TEST(Balloons, GlintIsAThinDiagonalAtAnyTime) {
+    for (f64 t : {0.0, 39.9, 100.0, 1e5, 3.2e7, 1e12}) {
+        const i32 b = 14, c = 28;
+        i32 lit = 0;
+        for (i32 n = 0; n < c; n++) {
+            i32 row = 0;
+            for (i32 j = 0; j < 2 * b + 3; j++) row += bal_glint(b, n, j, t);
+            EXPECT_LE(row, 4) << t;
+            lit += row;
+            // A diagonal: one row down, one column left.
+            if (n > 0) {
+                for (i32 j = 1; j < 2 * b + 3; j++) EXPECT_EQ(bal_glint(b, n, j - 1, t), bal_glint(b, n - 1, j, t));
+            }
+        }
+        EXPECT_GT(lit, 0) << t;
+        EXPECT_LT(lit, c * (2 * b + 3) / 8) << t;
+    }
+}
+
+TEST(Balloons, HeartBeats) {
+    i32 b, c;
+    bal_size(PL_BAL_HEART, 2, 0, 0.05 / 1.15, &b, &c);  // o = 0.05: a beat
+    EXPECT_EQ(b, 14);
+    EXPECT_EQ(c, 28);
+    bal_size(PL_BAL_HEART, 2, 0, 0.5 / 1.15, &b, &c);  // o = 0.5: at rest
+    EXPECT_EQ(b, 13);
+    EXPECT_EQ(c, 26);
+    bal_size(PL_BAL_STAR, 3, 0, 0.0, &b, &c);
+    EXPECT_EQ(b, 17);
+    EXPECT_EQ(c, 30);
+    bal_size(PL_BAL_ROCKET, 3, 1, 0.0, &b, &c);
+    EXPECT_EQ(b, (3 * 14) / 4 + 3);
+    EXPECT_EQ(c, 42);
+}
+
+TEST(Balloons, BodyStaysInItsGridAndTheClusterHasNoMainKnot) {
+    for (i32 design = 0; design <= 20; design++)
+        for (i32 s = 1; s <= 3; s++) {
+            PanelCanvas C(120, 120, BG);
+            C.W->t = 7.3;
+            const i32 bx = 60, yk = 80;
+            draw_balloon(C.W.get(), design, s, 0, bx, yk, 4, 0x13579BDFu);
+            i32 x0, y0, x1, y1;
+            ASSERT_TRUE(C.bbox_not(BG, &x0, &y0, &x1, &y1));
+            if (design == PL_BAL_CLUSTER) {
+                const i32 rc = (55 * s + 605) / 100;
+                for (i32 x = bx - 1; x <= bx + 1; x++) EXPECT_EQ(C.at(x, yk), 0x7A5A8Au);
+                EXPECT_EQ(C.at(bx, yk + 1), BG);
+                EXPECT_GE(y0, yk - 2 * rc - 8 - 9);
+                EXPECT_LE(y1, yk);
+                continue;
+            }
+            i32 b, c;
+            bal_size(design, s, 0, 7.3, &b, &c);
+            EXPECT_GE(x0, bx - b - 1) << design;
+            EXPECT_LE(x1, bx + b + 1) << design;
+            EXPECT_GE(y0, yk - c) << design;
+            EXPECT_EQ(y1, yk + 1) << design;  // the knot's tip
+            EXPECT_NE(C.at(bx, yk), BG);
+        }
+}
+
+TEST(Blimp, OutlineOfA40By30Board) {
+    i32 rx, ry;
+    blimp_radii(40, 30, &rx, &ry);
+    EXPECT_EQ(rx, 26);
+    EXPECT_EQ(ry, 23);
+    PanelCanvas C(200, 120, BG);
+    const i32 cx = 100, cy = 55;
+    carrier_blimp(C.W.get(), cx, cy, 0u, PL_PANEL_CLOCK, 1, 40, 30);
+    i32 top = -1;
+    for (i32 y = 0; y < C.W->h && top < 0; y++)
+        if (C.at(cx, y) == 0x7A869Eu) top = y;
+    EXPECT_EQ(top, cy - 32);
+    EXPECT_EQ(C.at(cx - 37, cy), 0x7A869Eu);
+    EXPECT_EQ(C.at(cx + 37, cy), 0x7A869Eu);
+    EXPECT_EQ(C.at(cx - 38, cy), BG);
+    EXPECT_EQ(C.at(cx + 38, cy), BG);
+    // The car's top row covers the outline's last row, cy + 32.
+    EXPECT_EQ(C.at(cx - 8, cy + 32), 0xA9B6D0u);
+    EXPECT_EQ(C.at(cx - 30, cy + 33), BG);
+    // The propeller at t = 0 spans cy - 3 .. cy + 3.
+    for (i32 y = cy - 3; y <= cy + 3; y++) EXPECT_EQ(C.at(cx - 42, y), 0x4A4A5Au) << y;
+    EXPECT_EQ(C.at(cx - 42, cy - 4), BG);
+    EXPECT_EQ(C.at(cx - 43, cy), BG);
+    EXPECT_EQ(C.at(cx - 41, cy), BG);
+}
+
+TEST(Drones, RotorBladeTint) {
+    PanelCanvas C(40, 20, BG);
+    drone_rotor(C.W.get(), 20, 10, 6, 1);
+    EXPECT_EQ(C.at(20, 10), 0x8A90A0u);                     // hub
+    EXPECT_EQ(C.at(20, 9), mixc(BG, 0xDCE6F8u, 78));         // alpha 78 at the hub
+    EXPECT_EQ(C.at(25, 9), mixc(BG, 0xDCE6F8u, 78 - 200 / 7));  // |k| = 5
+    EXPECT_EQ(C.at(16, 9), 0x1D2030u);                        // blade marks where (frame + |k|) % 5 == 0
+    EXPECT_EQ(C.at(24, 9), 0x1D2030u);
+    EXPECT_EQ(C.at(14, 9), 0x1D2030u);                        // the disc's ends
+    EXPECT_EQ(C.at(26, 9), 0x1D2030u);
+    for (i32 x = 19; x <= 21; x++) EXPECT_EQ(C.at(x, 11), 0x2A2E3Au);
+}
+
+TEST(Drones, LightsGlowOnlyWhenLitAtNight) {
+    struct Case {
+        f64 t;
+        f32 nk;
+        bool on, glow;
+    } cases[] = {{0.6, 0.8f, true, true},  {0.6, 0.3f, true, false}, {0.6, 0.0f, true, false},
+                 {0.2, 0.8f, false, false}, {1.7, 1.0f, true, true}, {1e9 + 0.6, 0.9f, true, true}};
+    for (const Case &c : cases) {
+        PanelCanvas C(40, 20, BG);
+        drone_lights(C.W.get(), 10, 30, 10, c.nk, c.t);
+        EXPECT_EQ(C.at(10, 10), c.on ? 0xFF4040u : 0x802020u) << c.t;
+        EXPECT_EQ(C.at(30, 10), c.on ? 0x40FF70u : 0x208040u) << c.t;
+        EXPECT_EQ(C.at(12, 10) != BG, c.glow) << c.t << " " << c.nk;
+        EXPECT_EQ(C.at(32, 10) != BG, c.glow);
+        EXPECT_EQ(C.at(14, 10), BG);  // the glow reaches 3 px (2^2 + 2^2 = 8 at most)
+        EXPECT_EQ(C.at(13, 10), BG);
+        if (c.glow) {
+            EXPECT_EQ(C.at(12, 10), mixc(BG, 0xFF4040u, ((i32)(110.0f * c.nk)) / 2));
+        }
+    }
+}
+
+TEST(Birds, CountAndHeights) {
+    EXPECT_EQ(birds_count(90), 4);
+    EXPECT_EQ(birds_count(91), 5);
+    const i32 four[4] = {0, 6, 6, 0}, five[5] = {0, 6, 12, 6, 0};
+    for (i32 i = 0; i < 4; i++) EXPECT_EQ(bird_lift(i, 4), four[i]);
+    for (i32 i = 0; i < 5; i++) EXPECT_EQ(bird_lift(i, 5), five[i]);
+    // Drawn: one eye per bird.
+    for (i32 bw : {90, 91}) {
+        PanelCanvas C(240, 120, BG);
+        carrier_birds(C.W.get(), 120, 70, 0u, 0x55u, PL_PANEL_DATE, 1, bw, 20);
+        EXPECT_EQ(C.count(0x1D1020u), (size_t)birds_count(bw)) << bw;
+    }
+}
+
+TEST(Sleigh, SparkleDarkForTheLastTenth) {
+    // Sparkle k = 0 sits at column e - 28 - (int)(30p), row y0 + 18.
+    const i32 cx = 60, bw = 40;
+    for (f64 t : {0.1 / 1.4, 0.5 / 1.4, 0.89 / 1.4, 0.95 / 1.4}) {
+        PanelCanvas C(200, 120, BG);
+        C.W->t = t;
+        C.W->ground_y = 100;
+        const i32 b = 0, y0 = 10, e = cx + bw / 2;
+        carrier_sleigh(C.W.get(), cx, b, PL_PANEL_CLOCK, 1, bw, 13);
+        const f64 p = std::fmod(1.4 * t, 1.0);
+        const i32 x = e - 28 - (i32)(30.0 * p);
+        const u32 c = C.at(x, y0 + 18);
+        if (p < 0.9) {
+            EXPECT_EQ(c >> 16, 0xFFu) << t;
+            EXPECT_EQ((c >> 8) & 255u, (u32)(255 + (i32)(0.5 - 45.0 * p))) << t;
+        } else {
+            bool other = false;  // another sparkle on the same pixel
+            for (i32 k = 1; k < 12; k++) {
+                const f64 q = std::fmod(1.4 * t + 0.31 * k, 1.0);
+                other |= q < 0.9 && e - 28 - (i32)(30.0 * q) == x && (i32)(5.0 * std::sin(2.3 * k)) == 0;
+            }
+            if (!other) {
+                EXPECT_EQ(c, BG) << t;
+            }
+        }
+    }
+}
+
+TEST(Balloons, OutlineNeighboursAreTheGridCells) {
+    // A cell's outline test looks at the points u +- 1/(b + 0.5) and
+    // v +- 2/c; those are the neighbouring cells of the grid, so the
+    // drawing looks the neighbours up. Over every design, scale and a few
+    // times the two never disagree.
+    for (f32 t : {0.0f, 3.7f, 41.2f})
+        for (i32 d = 0; d <= 20; d++) {
+            if (d == PL_BAL_CLUSTER) continue;
+            for (i32 s = 1; s <= 3; s++) {
+                i32 b, c;
+                bal_size(d, s, 0, t, &b, &c);
+                const f32 du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+                auto U = [&](i32 j) { return (f32)(j - b - 1) / ((f32)b + 0.5f); };
+                auto V = [&](i32 n) { return ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f; };
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const f32 u = U(j), v = V(n);
+                        if (!bal_in(d, u, v, t)) continue;
+                        const bool lit = bal_in(d, u - du, v, t) && bal_in(d, u + du, v, t) &&
+                                         bal_in(d, u, v - dv, t) && bal_in(d, u, v + dv, t);
+                        const bool grid = bal_in(d, U(j - 1), v, t) && bal_in(d, U(j + 1), v, t) &&
+                                          bal_in(d, u, V(n - 1), t) && bal_in(d, u, V(n + 1), t);
+                        EXPECT_EQ(lit, grid) << "design " << d << " s" << s << " n" << n << " j" << j;
+                    }
+            }
+        }
+}
+
+TEST(Balloons, DrawnCellsAreTheSilhouette) {
+    // Every design's drawn body covers exactly the grid cells bal_in puts
+    // inside, at several scales and times.
+    constexpr u32 BG2 = 0x010203u;
+    for (f64 t : {0.0, 2.6, 77.7})
+        for (i32 d = 0; d <= 22; d++) {
+            if (d == PL_BAL_CLUSTER) continue;
+            for (i32 s = 1; s <= 3; s++) {
+                PanelCanvas C(120, 120, BG2);
+                C.W->t = t;
+                const i32 bx = 60, yk = 90;
+                draw_balloon(C.W.get(), d, s, 1, bx, yk, 5, 0xABCDEF01u);
+                i32 b, c;
+                bal_size(d, s, 1, t, &b, &c);
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                        EXPECT_EQ(C.at(bx + j - b - 1, yk - c + n) != BG2, bal_in(d, u, v, (f32)t) != 0)
+                            << "design " << d << " s" << s << " t " << t << " n" << n << " j" << j;
+                    }
+            }
+        }
+}
