@@ -33,6 +33,7 @@
 #include "core/pl_tick.h"
 #include "pl_engine.h"
 #include "png_out.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -52,14 +53,36 @@ void step(pl_world *W) {
     g_elapsed += 1.0 / 30.0;
 }
 
-int usage() {
-    std::fprintf(stderr,
+// Limits of the options: a frame as large as the engine makes, at most ten
+// hours of simulated time before the first frame and between frames, and
+// PNG files of at most 65535 pixels a side.
+constexpr long long MAX_SIDE = 16384, MAX_SCALE = 64, MAX_FRAMES = 10000, MAX_EVERY = 1080000, MAX_PNG_SIDE = 65535;
+constexpr double MAX_SECONDS = 36000.0;
+
+void usage(FILE *f) {
+    std::fprintf(f,
                  "usage: pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS'] [--seconds T]\n"
                  "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n"
-                 "                      [--ride K]   K: vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n"
-                 "                      [--guest K]  guest kind K, an integer 1..27\n"
-                 "                      [--weather CODE,TEMP[,day|night] | --weather off] [--units C|F] [--clock 12|24]\n"
-                 "  --weather: WMO code 0..99, temperature -100..100 degrees Celsius, day unless 'night'\n");
+                 "                      [--ride K] [--guest K] [--weather CODE,TEMP[,day|night] | --weather off]\n"
+                 "                      [--units C|F] [--clock 12|24]\n"
+                 "  --seed S      world seed, 0..4294967295 (decimal or 0x hex; default 1)\n"
+                 "  --size WxH    logical size, 1..16384 each (default 320x180)\n"
+                 "  --date D      the calendar at the start, years 1..9999 (default: the real local time)\n"
+                 "  --seconds T   simulated seconds before the first frame, 0..36000 (default 0)\n"
+                 "  --mode M      activity started at once, 0..11 (0 walk, 1 wings .. 11 swim)\n"
+                 "  --frames N    frames written, 1..10000 (default 1)\n"
+                 "  --every K     steps of 1/30 s between frames, 0..1080000 (default 30)\n"
+                 "  --scale S     each pixel an S x S block, 1..64, the picture at most 65535 a side (default 3)\n"
+                 "  --out PREFIX  files PREFIX-0000.png, ... (default frame)\n"
+                 "  --ride K      vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n"
+                 "  --guest K     guest kind, 1..27\n"
+                 "  --weather     WMO code 0..99, temperature -100..100 degrees Celsius, day unless 'night'; or off\n"
+                 "  --units C|F, --clock 12|24\n");
+}
+
+// One line on stderr and status 2, for any option that cannot be used.
+int bad(const char *what) {
+    std::fprintf(stderr, "pellowyn-frame: %s (see --help)\n", what);
     return 2;
 }
 
@@ -90,93 +113,82 @@ bool parse_weather(const char *v, int *code, double *temp, int *day) {
 int main(int argc, char **argv) {
     unsigned long seed = 1;
     int w = 320, h = 180, frames = 1, every = 30, scale = 3, mode = -1;
-    const char *ride = nullptr;
+    long long ride = -1;
     double seconds = 0.0;
-    const char *date = nullptr;
     const char *out = "frame";
+    bool date_given = false;
+    std::tm date{};
     int wx_set = 0, wx_code = 0, wx_day = 1, units = -1, clock = -1;  // -1: keep the world's default
     double wx_temp = 0.0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            usage(stdout);
+            return 0;
+        }
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!v) return usage();
-        if (!std::strcmp(a, "--seed"))
-            seed = std::strtoul(v, nullptr, 0);
-        else if (!std::strcmp(a, "--size")) {
-            if (std::sscanf(v, "%dx%d", &w, &h) != 2) return usage();
-        } else if (!std::strcmp(a, "--date"))
-            date = v;
-        else if (!std::strcmp(a, "--seconds"))
-            seconds = std::atof(v);
-        else if (!std::strcmp(a, "--frames"))
-            frames = std::atoi(v);
-        else if (!std::strcmp(a, "--every"))
-            every = std::atoi(v);
-        else if (!std::strcmp(a, "--scale"))
-            scale = std::atoi(v);
-        else if (!std::strcmp(a, "--mode"))
-            mode = std::atoi(v);
-        else if (!std::strcmp(a, "--out"))
+        if (!v) return bad(std::strncmp(a, "--", 2) ? "unknown argument" : "an option without its value");
+        long long n = 0;
+        if (!std::strcmp(a, "--seed")) {
+            if (!arg_int(v, 0, 4294967295LL, &n, true)) return bad("--seed takes a whole number 0..4294967295");
+            seed = (unsigned long)n;
+        } else if (!std::strcmp(a, "--size")) {
+            if (!arg_size(v, MAX_SIDE, &w, &h)) return bad("--size takes WxH, each 1..16384");
+        } else if (!std::strcmp(a, "--date")) {
+            if (!arg_date(v, &date)) return bad("--date takes 'YYYY-MM-DD HH:MM:SS' with a year 1..9999");
+            date_given = true;
+        } else if (!std::strcmp(a, "--seconds")) {
+            if (!arg_real(v, 0.0, MAX_SECONDS, &seconds)) return bad("--seconds takes a number 0..36000");
+        } else if (!std::strcmp(a, "--frames")) {
+            if (!arg_int(v, 1, MAX_FRAMES, &n)) return bad("--frames takes a whole number 1..10000");
+            frames = (int)n;
+        } else if (!std::strcmp(a, "--every")) {
+            if (!arg_int(v, 0, MAX_EVERY, &n)) return bad("--every takes a whole number 0..1080000");
+            every = (int)n;
+        } else if (!std::strcmp(a, "--scale")) {
+            if (!arg_int(v, 1, MAX_SCALE, &n)) return bad("--scale takes a whole number 1..64");
+            scale = (int)n;
+        } else if (!std::strcmp(a, "--mode")) {
+            if (!arg_int(v, 0, PL_MODE_SWIM, &n)) return bad("--mode takes a whole number 0..11");
+            mode = (int)n;
+        } else if (!std::strcmp(a, "--out")) {
+            if (!*v || std::strlen(v) > 4000) return bad("--out takes a file name prefix");
             out = v;
-        else if (!std::strcmp(a, "--ride"))
-            ride = v;
-        else if (!std::strcmp(a, "--guest")) {
-            char *end = nullptr;
-            long k = std::strtol(v, &end, 10);
-            if (*v < '0' || *v > '9' || *end != 0 || k < 1 || k > 27) {
-                std::fprintf(stderr, "pellowyn-frame: --guest takes a guest kind, an integer 1..27\n");
-                return 2;
-            }
-            g_guest = (int)k;
+        } else if (!std::strcmp(a, "--ride")) {
+            if (!arg_int(v, 0, 10, &ride)) return bad("--ride takes a vehicle 0..10 or a boat 0..5");
+        } else if (!std::strcmp(a, "--guest")) {
+            if (!arg_int(v, 1, 27, &n)) return bad("--guest takes a guest kind, a whole number 1..27");
+            g_guest = (int)n;
         } else if (!std::strcmp(a, "--weather")) {
             if (!std::strcmp(v, "off"))
                 wx_set = -1;
             else if (parse_weather(v, &wx_code, &wx_temp, &wx_day))
                 wx_set = 1;
-            else {
-                std::fprintf(stderr, "pellowyn-frame: --weather wants CODE,TEMP[,day|night] (code 0..99, -100..100 C) or off\n");
-                return 2;
-            }
+            else
+                return bad("--weather takes CODE,TEMP[,day|night] (code 0..99, -100..100 C) or off");
         } else if (!std::strcmp(a, "--units")) {
-            if (std::strcmp(v, "C") && std::strcmp(v, "F")) {
-                std::fprintf(stderr, "pellowyn-frame: --units wants C or F\n");
-                return 2;
-            }
+            if (std::strcmp(v, "C") && std::strcmp(v, "F")) return bad("--units takes C or F");
             units = v[0] == 'F';
         } else if (!std::strcmp(a, "--clock")) {
-            if (std::strcmp(v, "12") && std::strcmp(v, "24")) {
-                std::fprintf(stderr, "pellowyn-frame: --clock wants 12 or 24\n");
-                return 2;
-            }
+            if (std::strcmp(v, "12") && std::strcmp(v, "24")) return bad("--clock takes 12 or 24");
             clock = v[0] == '2';
+        } else {
+            return bad("unknown option");
         }
-        else
-            return usage();
         ++i;
     }
-    if (frames < 1 || every < 0 || scale < 1 || seconds < 0.0 || mode > PL_MODE_SWIM || w < 1 || h < 1) return usage();
-
-    if (ride) {
-        const int max = mode == PL_MODE_VEHICLE ? 10 : 5;
-        char *end = nullptr;
-        const long k = std::strtol(ride, &end, 10);
-        if ((mode != PL_MODE_VEHICLE && mode != PL_MODE_BOAT) || end == ride || *end || k < 0 || k > max) {
-            std::fprintf(stderr, "pellowyn-frame: --ride takes a vehicle 0..10 with --mode 10 or a boat 0..5 with --mode 9\n");
-            return 2;
-        }
-        pl_set_next_ride(mode, (i32)k);
+    if ((long long)w * scale > MAX_PNG_SIDE || (long long)h * scale > MAX_PNG_SIDE)
+        return bad("--size times --scale makes a picture over 65535 pixels a side");
+    if (ride >= 0) {
+        if ((mode != PL_MODE_VEHICLE && mode != PL_MODE_BOAT) || (mode == PL_MODE_BOAT && ride > 5))
+            return bad("--ride takes a vehicle 0..10 with --mode 10 or a boat 0..5 with --mode 9");
+        pl_set_next_ride(mode, (i32)ride);
     }
-    if (date) {
-        std::tm d{};
-        if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &d.tm_year, &d.tm_mon, &d.tm_mday, &d.tm_hour, &d.tm_min,
-                        &d.tm_sec) != 6)
-            return usage();
-        d.tm_year -= 1900;
-        d.tm_mon -= 1;
+    if (date_given) {
         // The wall-clock fields are carried through UTC arithmetic, which
         // also fills in the weekday.
-        g_base = timegm(&d);
-        if (g_base == (time_t)-1) return usage();
+        g_base = timegm(&date);
+        if (g_base == (time_t)-1) return bad("--date cannot be read as a calendar time");
         pl_set_clock(tool_clock, nullptr);
     }
 

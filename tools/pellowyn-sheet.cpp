@@ -27,6 +27,7 @@
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
 #include "png_out.h"
+#include "tool_args.h"
 #include "sheet_late_holidays.h"
 
 namespace {
@@ -154,10 +155,14 @@ int main(int argc, char **argv) {
         return pg->draw(argc > 3 ? argv[3] : def.c_str(), (int)pscale);
     }
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
-    const int scale = argc > 2 ? std::atoi(argv[2]) : 3;
-    if (scale < 1 || scale > 64) {
-        std::fprintf(stderr, "pellowyn-sheet: the scale must lie between 1 and 64\n");
-        return 1;
+    long long scale = 3;
+    if (argc > 2 && !arg_int(argv[2], 1, 64, &scale)) {
+        std::fprintf(stderr, "pellowyn-sheet: the scale must be a whole number 1..64 (see --help)\n");
+        return 2;
+    }
+    if (argc > 3 && argc != 7) {
+        std::fprintf(stderr, "pellowyn-sheet: give [out.png] [scale] [x y w h] (see --help)\n");
+        return 2;
     }
     std::vector<u32> px((size_t)SW * SH, 0x181820u);
     auto Wp = std::make_unique<pl_world>();
@@ -269,22 +274,27 @@ int main(int argc, char **argv) {
     }
 
     if (argc > 6) {
-        const i32 bx = std::atoi(argv[3]), by = std::atoi(argv[4]);
-        const i32 bw = std::atoi(argv[5]), bh = std::atoi(argv[6]);
-        if (bx < 0 || by < 0 || bw <= 0 || bh <= 0 || bx > SW - bw || by > SH - bh) {
+        long long v[4];
+        for (int k = 0; k < 4; k++)
+            if (!arg_int(argv[3 + k], 0, 100000, &v[k])) {
+                std::fprintf(stderr, "pellowyn-sheet: the box takes four whole numbers x y w h (see --help)\n");
+                return 2;
+            }
+        const i32 bx = (i32)v[0], by = (i32)v[1], bw = (i32)v[2], bh = (i32)v[3];
+        if (bw <= 0 || bh <= 0 || bx > SW - bw || by > SH - bh) {
             std::fprintf(stderr, "pellowyn-sheet: the box lies outside the %dx%d sheet\n", SW, SH);
-            return 1;
+            return 2;
         }
         std::vector<u32> part((size_t)bw * bh);
         for (i32 j = 0; j < bh; j++)
             for (i32 i = 0; i < bw; i++) part[(size_t)j * bw + i] = px[(size_t)(by + j) * SW + bx + i];
-        if (!pl_write_png(out, part.data(), bw, bh, scale)) {
+        if (!pl_write_png(out, part.data(), bw, bh, (int)scale)) {
             std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
             return 1;
         }
         return 0;
     }
-    if (!pl_write_png(out, px.data(), SW, SH, scale)) {
+    if (!pl_write_png(out, px.data(), SW, SH, (int)scale)) {
         std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
         return 1;
     }

@@ -15,6 +15,7 @@
 
 #include "core/pl_core.h"
 #include "core/pl_hero.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -59,10 +60,19 @@ void print_zones(const pl_world *W) {
         std::printf("  wave off");
 }
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE *f) {
+    std::fprintf(f,
                  "usage: pellowyn-trace --seed N --minutes M [--date 'YYYY-MM-DD HH:MM:SS'] "
-                 "[--width W] [--height H]\n");
+                 "[--width W] [--height H]\n"
+                 "  --seed N      world seed, 0..4294967295 (decimal or 0x hex; default 1)\n"
+                 "  --minutes M   simulated minutes, 0..525600 (a year; default 10)\n"
+                 "  --date D      the calendar at the start, years 1..9999 (default: the real local time)\n"
+                 "  --width W, --height H   the canvas, 1..16384 each (default 341 x 192)\n");
+}
+
+int bad(const char *what) {
+    std::fprintf(stderr, "pellowyn-trace: %s (see --help)\n", what);
+    return 2;
 }
 
 }  // namespace
@@ -72,51 +82,40 @@ int main(int argc, char **argv) {
     double minutes = 10;
     int cw = 341, ch = 192;
     const char *date = nullptr;
+    std::tm start{};
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
-        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!v) {
-            usage();
-            return 2;
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            usage(stdout);
+            return 0;
         }
-        if (!std::strcmp(a, "--seed"))
-            seed = std::strtoul(v, nullptr, 0);
-        else if (!std::strcmp(a, "--minutes"))
-            minutes = std::atof(v);
-        else if (!std::strcmp(a, "--date"))
+        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v) return bad(std::strncmp(a, "--", 2) ? "unknown argument" : "an option without its value");
+        long long n = 0;
+        if (!std::strcmp(a, "--seed")) {
+            if (!arg_int(v, 0, 4294967295LL, &n, true)) return bad("--seed takes a whole number 0..4294967295");
+            seed = (unsigned long)n;
+        } else if (!std::strcmp(a, "--minutes")) {
+            // More than a year of simulated time is no trace.
+            if (!arg_real(v, 0.0, 525600.0, &minutes)) return bad("--minutes takes a number 0..525600");
+        } else if (!std::strcmp(a, "--date")) {
+            if (!arg_date(v, &start)) return bad("--date takes 'YYYY-MM-DD HH:MM:SS' with a year 1..9999");
             date = v;
-        else if (!std::strcmp(a, "--width"))
-            cw = std::atoi(v);
-        else if (!std::strcmp(a, "--height"))
-            ch = std::atoi(v);
-        else {
-            usage();
-            return 2;
+        } else if (!std::strcmp(a, "--width")) {
+            if (!arg_int(v, 1, 16384, &n)) return bad("--width takes a whole number 1..16384");
+            cw = (int)n;
+        } else if (!std::strcmp(a, "--height")) {
+            if (!arg_int(v, 1, 16384, &n)) return bad("--height takes a whole number 1..16384");
+            ch = (int)n;
+        } else {
+            return bad("unknown option");
         }
         i++;
     }
 
-    // A run of more than a year of simulated time is no trace; a minute
-    // count that is negative or not a number would make the step count
-    // meaningless.
-    if (!(minutes >= 0.0 && minutes <= 525600.0)) {
-        usage();
-        return 2;
-    }
-
     fixed_clock clk{};
     if (date) {
-        int Y, Mo, D, h, m, s;
-        if (std::sscanf(date, "%d-%d-%d %d:%d:%d", &Y, &Mo, &D, &h, &m, &s) != 6) {
-            usage();
-            return 2;
-        }
-        clk.base.tm_year = Y - 1900;
-        clk.base.tm_mon = Mo - 1;
-        clk.base.tm_mday = D;
-        clk.base.tm_hour = h;
-        clk.base.tm_min = m;
-        clk.base.tm_sec = s;
+        clk.base = start;
         pl_set_clock(trace_clock, &clk);
     }
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 int pl_write_png(const char *path, const uint32_t *px, int w, int h, int scale) {
+    // PNG sides are 31-bit, and the row buffer must not wrap: refuse a
+    // picture over 65535 pixels a side (far more than any screen).
     if (!path || !px || w <= 0 || h <= 0 || scale <= 0) return 0;
+    if ((long long)w * scale > 65535 || (long long)h * scale > 65535) return 0;
     FILE *f = std::fopen(path, "wb");
     if (!f) return 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -1,0 +1,145 @@
+// The tools refuse every value that is out of range or of the wrong form
+// with one line on stderr and status 2, at once, instead of overflowing,
+// running without end or quietly taking a zero.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string err;
+};
+
+outcome run_tool(const std::string &tool, const std::string &args) {
+    char dir[] = "/tmp/pl-tools-XXXXXX";
+    if (!mkdtemp(dir)) return {-1, ""};
+    const std::string d = dir, err = d + "/err.txt";
+    // A tool that ran on would be stopped by the time-out and fail the test.
+    const std::string cmd = "cd " + d + " && timeout 20 " + tool + " " + args + " >/dev/null 2>" + err;
+    int st = std::system(cmd.c_str());
+    std::ifstream f(err);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::system(("rm -rf '" + d + "'").c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ss.str()};
+}
+
+int lines(const std::string &s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+struct bad_case {
+    const char *tool;
+    const char *args;
+};
+
+TEST(ToolOptions, RefusedWithOneLineAndStatusTwo) {
+    const std::string F = PL_TOOL_FRAME, T = PL_TOOL_TRACE, S = PL_TOOL_SHEET;
+    const struct {
+        const std::string &tool;
+        const char *args;
+    } cases[] = {
+        {F, "--scale 10000000"},
+        {F, "--scale 3000"},
+        {F, "--scale 0"},
+        {F, "--size 16384x16384 --scale 5"},  // a picture over 65535 a side
+        {F, "--frames 2147483647 --every 0"},
+        {F, "--every 2147483647"},
+        {F, "--every -1"},
+        {F, "--seconds 1e17"},
+        {F, "--seconds nan"},
+        {F, "--seconds inf"},
+        {F, "--seconds abc"},
+        {F, "--seconds -1"},
+        {F, "--seed abc"},
+        {F, "--seed 4294967296"},
+        {F, "--seed -1"},
+        {F, "--mode abc"},
+        {F, "--mode 12"},
+        {F, "--mode 1.5"},
+        {F, "--size 0x10"},
+        {F, "--size 16385x10"},
+        {F, "--size 320"},
+        {F, "--size 99999999999999999999x1"},
+        {F, "--date '2147483647-12-31 23:59:59'"},
+        {F, "--date '-2147483648-01-01 00:00:00'"},
+        {F, "--date '2026-13-01 00:00:00'"},
+        {F, "--date '2026-06-10'"},
+        {F, "--date '2026-06-10 12:00:00x'"},
+        {F, "--ride 11 --mode 10"},
+        {F, "--ride 6 --mode 9"},
+        {F, "--ride 1"},
+        {F, "--guest 0"},
+        {F, "--guest 28"},
+        {F, "--weather 100,0"},
+        {F, "--weather 61,nan"},
+        {F, "--weather 61,-3.5,dusk"},
+        {F, "--units K"},
+        {F, "--clock 13"},
+        {F, "--frobnicate 1"},
+        {F, "--seed"},
+        {F, "--out ''"},
+        {T, "--minutes 1e17"},
+        {T, "--minutes nan"},
+        {T, "--minutes -1"},
+        {T, "--seed abc"},
+        {T, "--width 0"},
+        {T, "--height 99999"},
+        {T, "--date '2147483647-01-01 00:00:00'"},
+        {T, "--bogus 1"},
+        {S, "/tmp/x.png 0"},
+        {S, "/tmp/x.png 65"},
+        {S, "/tmp/x.png abc"},
+        {S, "/tmp/x.png 3 1 2"},
+        {S, "/tmp/x.png 3 a 0 10 10"},
+        {S, "/tmp/x.png 3 0 0 0 10"},
+        {S, "/tmp/x.png 3 0 0 100000 10"},
+        {S, "--page nothing"},
+        {S, "--page trims /tmp/x.png 0"},
+    };
+    for (const auto &c : cases) {
+        outcome o = run_tool(c.tool, c.args);
+        EXPECT_EQ(o.status, 2) << c.tool << " " << c.args << ": " << o.err;
+        EXPECT_EQ(lines(o.err), 1) << c.tool << " " << c.args << ": " << o.err;
+    }
+}
+
+TEST(ToolOptions, HelpStatesTheLimits) {
+    for (const std::string &tool : {std::string(PL_TOOL_FRAME), std::string(PL_TOOL_TRACE)}) {
+        char path[] = "/tmp/pl-help-XXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_EQ(std::system((tool + " --help > " + path).c_str()), 0) << tool;
+        std::ifstream f(path);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        std::remove(path);
+        EXPECT_NE(ss.str().find("4294967295"), std::string::npos) << tool;
+        EXPECT_NE(ss.str().find("16384"), std::string::npos) << tool;
+        EXPECT_NE(ss.str().find("9999"), std::string::npos) << tool;
+    }
+}
+
+TEST(ToolOptions, GoodValuesAtTheirLimitsRun) {
+    const std::string F = PL_TOOL_FRAME;
+    EXPECT_EQ(run_tool(F, "--seed 0x10 --size 64x64 --scale 1 --date '9999-12-31 23:59:59' --seconds 0.5").status, 0);
+    EXPECT_EQ(run_tool(F, "--seed 4294967295 --size 1x1 --scale 64 --date '0001-01-01 00:00:00' --mode 0").status, 0);
+    EXPECT_EQ(run_tool(F, "--size 64x64 --mode 10 --ride 10 --frames 2 --every 0 --weather 61,-3.5,night --units C "
+                          "--clock 24")
+                  .status,
+              0);
+    EXPECT_EQ(run_tool(PL_TOOL_TRACE, "--seed 3 --minutes 0.5 --width 64 --height 64").status, 0);
+}
+
+}  // namespace
