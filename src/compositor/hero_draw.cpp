@@ -44,7 +44,7 @@ void hero_wings(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const i32 top = sy + bb - 12;
     const i32 cols = (i32)ceilf(11.0f * o);
     if (cols > 0) {
-        const i32 f = ((i32)(rate * T)) & 3;
+        const i32 f = (i32)(sat_i64(rate * T) & 3);
         const pl_sprite *spr = f == 0 ? &WING_UP : (f == 2 ? &WING_DN : &WING_MID);
         const i32 offset = f == 0 ? -8 : (f == 2 ? -5 : -7);
         const i32 wy = top + offset + 6;
@@ -84,7 +84,7 @@ void hero_rocket(pl_world *W, i32 sx, i32 sy, f32 T) {
     const pl_sprite *flame = nullptr;
     if (shaking) flame = &ROCKET_FL0;
     else if (W->mstate >= PL_ROCKET_ASCENT && W->mstate <= PL_ROCKET_DESCENT)
-        flame = (((i32)(18.0f * T)) % 3 == 1) ? &ROCKET_FL2 : &ROCKET_FL1;
+        flame = (sat_i64(18.0f * T) % 3 == 1) ? &ROCKET_FL2 : &ROCKET_FL1;
     if (flame) blit_rot(W, flame, 0, 30, 16, 38, 8.0f, 19.0f, px, py, dir);
     const i32 fx = px + (i32)floorf(5.5f * RSIN[dir] + 0.5f) - 4;
     const i32 fy = sy + (i32)floorf(-5.5f * RCOS[dir] + 0.5f) - 12;
@@ -128,7 +128,7 @@ void hero_balloon(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
         pset(W, bx + o, sy - 17 + j, 0x4A3A2Au);
     }
     if (W->alt > 2.0f || W->fly_phase == PL_FLIGHT_PREP) {
-        const i32 f = ((i32)(12.0f * T)) & 1;
+        const i32 f = (i32)(sat_i64(12.0f * T) & 1);
         fill(W, bx - 1, bx + 1, sy - 16, sy - 14 + f, 0xFFA030u);
         fill(W, bx, bx, sy - 16, sy - 15 + f, 0xFFE45Eu);
     }
@@ -165,7 +165,7 @@ void hero_jetpack(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     blit(W, &JET_PACK, sx - 10, top + 3, 0);
     draw_glim(W, sx - 6, top, air ? PL_LEGS_SPREAD : PL_LEGS_STAND, b, 0);
     if (air || W->fly_phase == PL_FLIGHT_PREP) {
-        const i32 f = ((i32)(24.0f * T)) % 3;
+        const i32 f = (i32)(sat_i64(24.0f * T) % 3);
         fill(W, sx - 9, sx - 7, top + 10, top + 12 + f, 0xFFE45Eu);
         fill(W, sx - 8, sx - 8, top + 10, top + 14 + f, 0xFFA030u);
         pset(W, sx - 8, top + 14 + f, 0xFF5A2Au);
@@ -174,10 +174,10 @@ void hero_jetpack(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
 
 void hero_dig(pl_world *W, i32 sx, i32 sy, f32 T) {
     const i32 dir = W->dig_dir > 0.5f ? 7 : (W->dig_dir < -0.5f ? 1 : 0);
-    const i32 px = W->alt < -2.0f ? sx + (((i32)(30.0f * T)) & 1) : sx;
+    const i32 px = W->alt < -2.0f ? sx + (i32)(sat_i64(30.0f * T) & 1) : sx;
     const i32 py = sy - 7;
     blit_rot(W, &DIG_BODY, 0, 1, 40, 22, 13.0f, 11.0f, px, py, dir);
-    const pl_sprite *drill = (((i32)(16.0f * T)) & 1) ? &DIG_DRILL_A : &DIG_DRILL_B;
+    const pl_sprite *drill = (sat_i64(16.0f * T) & 1) ? &DIG_DRILL_A : &DIG_DRILL_B;
     blit_rot(W, drill, 26, 6, 40, 22, 13.0f, 11.0f, px, py, dir);
     const f32 c = RCOS[dir], s = RSIN[dir];
     const i32 fx = px + (i32)floorf(5.0f * s - 3.0f * c + 0.5f) - 4;
@@ -199,7 +199,7 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     }
     blit(W, &SUB_BODY, sx - 20, top, 0);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
-    const i32 f = ((i32)(18.0f * T)) & 1;
+    const i32 f = (i32)(sat_i64(18.0f * T) & 1);
     fill(W, sx - 21, sx - 21, top + 11 + f, top + 16 - f, 0x8FA3C0u);
 }
 
@@ -286,7 +286,7 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
 void draw_hero(pl_world *W) {
     const i32 mode = W->mode;
     if (mode < PL_MODE_WALK || mode > PL_MODE_SWIM) return;
-    const i32 sx = (i32)floor(W->hero_x) - (i32)floor(W->cam_x);
+    const i32 sx = (i32)(wcol(W->hero_x) - wcol(W->cam_x));
     const i32 sy = (i32)floorf(W->hero_y);
     const i32 b = W->blink > 0.0f ? 1 : 0;
     const f32 T = (f32)W->t;

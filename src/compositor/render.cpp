@@ -129,7 +129,7 @@ void pl_render(pl_world *W) {
     draw_panels(W);
 
     // Burrowers first, then the panels below the surface, then the guests.
-    i32 cam = (i32)std::floor(W->cam_x);
+    i32 cam = (i32)wcol(W->cam_x);  // wraps far along; the guests widen it again
     for (i32 s = 0; s < PL_NGUESTS; ++s)
         if (burrow_kind(W->guests[s].kind)) {
             mark("burrow guest");

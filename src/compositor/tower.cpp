@@ -111,8 +111,8 @@ void draw_year_tower(pl_world *W) {
     R(W, tx - 13, top + 2, 27, 11, 0x0A0F1Eu);
     R(W, tx - 12, top + 3, 25, 9, 0x2A3166u);
     char buf[8];
-    std::snprintf(buf, sizeof buf, "%d", W->holiday == PL_HOL_NEW_YEARS_EVE ? W->year + 1 : W->year);
-    text57(W, tx - 11, top + 4, buf, 1, ((i32)(2.0f * tf) & 1) == 0 ? 0xFFF3C2u : 0xFFD23Fu);
+    std::snprintf(buf, sizeof buf, "%lld", (long long)W->year + (W->holiday == PL_HOL_NEW_YEARS_EVE ? 1 : 0));
+    text57(W, tx - 11, top + 4, buf, 1, (sat_i64(2.0f * tf) & 1) == 0 ? 0xFFF3C2u : 0xFFD23Fu);
 
     R(W, tx, top - 24, 1, 24, 0xC8D0E0u);
     R(W, tx - 1, top - 24, 3, 1, 0xFFFFFFu);

@@ -36,7 +36,8 @@ void pl_copy_calendar(pl_world *W) {
     W->wday = tm.tm_wday;
     W->mon = tm.tm_mon;
     W->mday = tm.tm_mday;
-    W->year = tm.tm_year + 1900;
+    // A calendar may report any int as the year since 1900.
+    W->year = (i32)std::clamp<i64>((i64)tm.tm_year + 1900, INT32_MIN, INT32_MAX);
 }
 
 void pl_step_camera(pl_world *W, f32 dt) {
