@@ -18,13 +18,13 @@ bool u_burrow_cell(const pl_world *W, i64 r, i64 c, u_burrow *b) {
     if (!(hash01(H, 0) <= 0.2f)) return false;
     b->key = H;
     b->wx = COL_W * c + 16 + (i32)(38.0f * hash01(H, 1));
-    b->d = (i32)(ROW_H * r) + 6 + (i32)(16.0f * hash01(H, 2));
+    b->d = ROW_H * r + 6 + (i32)(16.0f * hash01(H, 2));
     return true;
 }
 
 bool u_burrow_dropped(const pl_world *W, const u_burrow *b, const u_lists *L) {
     const i64 wx = b->wx;
-    const i32 d = b->d;
+    const i64 d = b->d;
     if (d < 10 - u_gh(W, wx)) return true;
     for (i32 k = 0; k < L->n_cave; ++k) {
         const u_cave &cv = L->cave[k];
@@ -42,7 +42,7 @@ bool u_burrow_dropped(const pl_world *W, const u_burrow *b, const u_lists *L) {
             u_find f;
             if (!u_find_cell(W, fr, fc, &f)) continue;
             const i64 adx = f.wx > wx ? f.wx - wx : wx - f.wx;
-            const i32 add = f.d > d ? f.d - d : d - f.d;
+            const i64 add = f.d > d ? f.d - d : d - f.d;
             if (adx <= 21 && add < 9) return true;
         }
     return false;
@@ -148,25 +148,32 @@ void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t) {
         }
 }
 
-void u_draw_roots(pl_world *W, i64 cx) {
-    if ((i64)W->ground_y + W->cam_dy < -59) return;
-    const u32 Q = lerpc(pal_trunk(W), pal_dirt2(W), 0.35f), Qe = mulc(Q, 0.8f);
+void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
+    const u32 Qe = mulc(Q, 0.8f);
+    const i32 n = (i32)(26.0f * hash01(H, 2));
+    const f32 ph = 6.0f * hash01(H, 3);
+    for (i32 i = 0; i <= n + 11; ++i) {
+        const i64 x = sx + (i32)std::floor(2.0f * std::sin(0.33f * (f32)i + ph) + 0.5f);
+        u_px(W, x, y0 + i, i > n + 8 ? Qe : Q);
+        if (i % 16 == 13)
+            for (i32 e = 1; e <= 3; ++e) u_px(W, x + e, y0 + i, Q);
+    }
+}
+
+i32 u_draw_roots(pl_world *W, i64 cx) {
+    if ((i64)W->ground_y + W->cam_dy < -59) return 0;
+    const u32 Q = lerpc(pal_trunk(W), pal_dirt2(W), 0.35f);
     const u32 m = salt_key(W->seed, 0x2007u);
     const i64 c0 = u_fdiv(cx - 6, ROOT_W), c1 = u_fdiv(cx + W->w + 6, ROOT_W);
+    i32 drawn = 0;
     for (i64 c = c0; c <= c1; ++c) {
         const u32 H = cell_hash(m, (i32)c);
         if (!(hash01(H, 0) <= 0.42f)) continue;
         const i64 wx = ROOT_W * c + (i32)(34.0f * hash01(H, 1));
         const i32 gh = u_gh(W, wx);
         if (gh < 0) continue;
-        const i32 n = (i32)(26.0f * hash01(H, 2));
-        const f32 ph = 6.0f * hash01(H, 3);
-        const i64 sx = wx - cx, y0 = (i64)W->ground_y + 5 - gh;
-        for (i32 i = 0; i <= n + 11; ++i) {
-            const i64 x = sx + (i32)std::floor(2.0f * std::sin(0.33f * (f32)i + ph) + 0.5f);
-            u_px(W, x, y0 + i, i > n + 8 ? Qe : Q);
-            if (i % 16 == 13)
-                for (i32 e = 1; e <= 3; ++e) u_px(W, x + e, y0 + i, Q);
-        }
+        u_root(W, wx - cx, (i64)W->ground_y + 5 - gh, H, Q);
+        ++drawn;
     }
+    return drawn;
 }

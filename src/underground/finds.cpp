@@ -12,7 +12,7 @@ constexpr i32 ROW_H = 30, COL_W = 40;
 
 }  // namespace
 
-i32 u_find_kind(f32 e, i32 d) {
+i32 u_find_kind(f32 e, i64 d) {
     if (e < 0.2f || (e >= 0.5f && e < 0.57f && d <= 30)) return PL_FIND_BOULDER;
     if (e < 0.3f) return PL_FIND_STACK;
     if (e < 0.38f) return PL_FIND_SLAB;
@@ -32,13 +32,13 @@ bool u_find_cell(const pl_world *W, i64 r, i64 c, u_find *f) {
     if (!(hash01(H, 0) <= 0.66f)) return false;
     f->key = H;
     f->wx = COL_W * c + 8 + (i32)(24.0f * hash01(H, 1));
-    f->d = (i32)(ROW_H * r) + 5 + (i32)(20.0f * hash01(H, 2));
+    f->d = ROW_H * r + 5 + (i32)(20.0f * hash01(H, 2));
     return true;
 }
 
 bool u_find_dropped(const pl_world *W, const u_find *f, const u_lists *L) {
     const i64 wx = f->wx;
-    const i32 d = f->d;
+    const i64 d = f->d;
     if (d < 11 - u_gh(W, wx)) return true;
     for (i32 k = 0; k < L->n_cave; ++k) {
         const u_cave &cv = L->cave[k];
@@ -52,7 +52,7 @@ bool u_find_dropped(const pl_world *W, const u_find *f, const u_lists *L) {
     return false;
 }
 
-void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i32 d, i64 wx, f32 t) {
+void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
     auto h = [H](u32 n) { return hash01(H, n); };
     const i64 y = (i64)W->ground_y + d;
     const u32 target = h(12) < 0.35f ? 0xA89A86u : 0x9A9AA8u;

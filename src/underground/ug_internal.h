@@ -100,8 +100,13 @@ struct u_lists {
     i32 n_piece = 0;
 };
 
-// The camera's left edge as a 64-bit world column.
-inline i64 u_cam(const pl_world *W) { return wcol(W->cam_x); }
+// The camera's left edge as a 64-bit world column, held within 2^60 so
+// that the cell arithmetic around it stays inside 64 bits.
+inline i64 u_cam(const pl_world *W) {
+    constexpr i64 LIM = (i64)1 << 60;
+    const i64 cx = wcol(W->cam_x);
+    return cx < -LIM ? -LIM : (cx > LIM ? LIM : cx);
+}
 
 // Both lists for the camera column cx (pieces clear of the caves).
 void u_build_caves(const pl_world *W, i64 cx, u_lists *L);
@@ -139,13 +144,13 @@ enum pl_find : i32 {
 };
 
 // The kind of a find from its selector e and depth d.
-i32 u_find_kind(f32 e, i32 d);
+i32 u_find_kind(f32 e, i64 d);
 
 // A find candidate of grid row r, column c, before the drop tests.
 struct u_find {
     u32 key;  // H
     i64 wx;   // world column
-    i32 d;    // depth
+    i64 d;    // depth
 };
 // False when the cell holds no find (h0 above 0.66).
 bool u_find_cell(const pl_world *W, i64 r, i64 c, u_find *f);
@@ -154,7 +159,7 @@ bool u_find_dropped(const pl_world *W, const u_find *f, const u_lists *L);
 
 void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t);
 // One find of the given kind at screen column sx and depth d.
-void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i32 d, i64 wx, f32 t);
+void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t);
 
 // ---- Burrows and roots -----------------------------------------------------
 
@@ -163,7 +168,7 @@ enum pl_burrow : i32 { PL_BURROW_WORM = 0, PL_BURROW_MOLE = 1 };
 struct u_burrow {
     u32 key;
     i64 wx;
-    i32 d;
+    i64 d;
 };
 // False when the cell holds no burrow (h0 above 0.2).
 bool u_burrow_cell(const pl_world *W, i64 r, i64 c, u_burrow *b);
@@ -178,7 +183,11 @@ void u_worm(pl_world *W, i64 sx, i64 y, i32 dir, i32 L, bool vertical, f32 ph, f
 i32 u_mole_stroke(f32 t, f32 ph);
 void u_mole(pl_world *W, i64 sx, i64 y, i32 dir, f32 ph, f32 t);
 
-void u_draw_roots(pl_world *W, i64 cx);
+// One root of key H hanging from (sx, y0) in colour Q, its end darker.
+void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q);
+// Every root over the canvas; returns how many were drawn (none while the
+// ground row lies 60 or more rows above the canvas).
+i32 u_draw_roots(pl_world *W, i64 cx);
 
 // ---- Fossil primitives -----------------------------------------------------
 
