@@ -136,11 +136,13 @@ void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t) {
     for (i64 r = r0; r <= r1; ++r)
         for (i64 c = c0; c <= c1; ++c) {
             u_burrow b;
-            if (!u_burrow_cell(W, r, c, &b) || u_burrow_dropped(W, &b, L)) continue;
+            if (!u_burrow_cell(W, r, c, &b)) continue;
+            // A worm or a mole stays within 40 columns and rows of its anchor.
+            const i64 sx = b.wx - cx, y = (i64)W->ground_y + b.d;
+            if (u_off(W, sx - 40, sx + 40, y - 40, y + 40) || u_burrow_dropped(W, &b, L)) continue;
             const u32 H = b.key;
             const i32 dir = hash01(H, 3) < 0.5f ? 1 : -1;
             const f32 ph = 6.28f * hash01(H, 4);
-            const i64 sx = b.wx - cx, y = (i64)W->ground_y + b.d;
             if (hash01(H, 5) < 0.58f)
                 u_worm(W, sx, y, dir, 11 + (i32)(9.0f * hash01(H, 6)), hash01(H, 7) < 0.3f, ph, t);
             else
@@ -172,8 +174,10 @@ i32 u_draw_roots(pl_world *W, i64 cx) {
         const i64 wx = ROOT_W * c + (i32)(34.0f * hash01(H, 1));
         const i32 gh = u_gh(W, wx);
         if (gh < 0) continue;
-        u_root(W, wx - cx, (i64)W->ground_y + 5 - gh, H, Q);
+        const i64 y0 = (i64)W->ground_y + 5 - gh;
         ++drawn;
+        if (u_off(W, wx - cx - 8, wx - cx + 8, y0, y0 + 40)) continue;
+        u_root(W, wx - cx, y0, H, Q);
     }
     return drawn;
 }

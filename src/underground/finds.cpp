@@ -215,7 +215,10 @@ void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
     for (i64 r = r0; r <= r1; ++r)
         for (i64 c = c0; c <= c1; ++c) {
             u_find f;
-            if (!u_find_cell(W, r, c, &f) || u_find_dropped(W, &f, L)) continue;
+            if (!u_find_cell(W, r, c, &f)) continue;
+            // Nothing of a find reaches beyond 24 columns and 24 rows of it.
+            const i64 sx = f.wx - cx, y = (i64)W->ground_y + f.d;
+            if (u_off(W, sx - 24, sx + 24, y - 24, y + 24) || u_find_dropped(W, &f, L)) continue;
             u_paint_find(W, u_find_kind(hash01(f.key, 3), f.d), f.key, f.wx - cx, f.d, f.wx, t);
         }
 }

@@ -25,12 +25,24 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
     const i64 ys = py + W->cam_dy;
     if (px + na < 0 || px - na >= W->w || ys + nb < 0 || ys - nb >= W->h) return;
     for (i32 j = -nb; j <= nb; ++j) {
+        const i64 yy = ys + j;
+        if (yy < 0 || yy >= W->h) continue;
         const f32 v = (f32)j / b;
         const f32 vv = v * v;
-        for (i32 i = -na; i <= na; ++i) {
-            const f32 u = (f32)i / a;
-            if (u * u + vv <= 1.0f) u_px(W, px + i, py + j, c);
+        // (i/a)^2 grows with |i| and is the same for -i, so the row is the
+        // span -m..m of the widest column that passes.
+        i32 m = na;
+        while (m >= 0) {
+            const f32 u = (f32)m / a;
+            if (u * u + vv <= 1.0f) break;
+            --m;
         }
+        if (m < 0) continue;
+        i64 x0 = px - m, x1 = px + m;
+        if (x0 < 0) x0 = 0;
+        if (x1 >= W->w) x1 = W->w - 1;
+        u32 *row = W->px + yy * W->w;
+        for (i64 x = x0; x <= x1; ++x) row[x] = c;
     }
 }
 
@@ -60,13 +72,7 @@ void u_fish(pl_world *W, i64 x, i64 y, i32 dir) {
         for (i32 r = -3 + m; r <= -1; ++r) at(col, r, BONE);
         for (i32 r = 1; r <= 3 - n; ++r) at(col, r, SHADE);
     }
-    for (i32 j = -5; j <= 5; ++j) {
-        const f32 v = (f32)j / 3.0f;
-        for (i32 i = -5; i <= 5; ++i) {
-            const f32 u = (f32)i / 3.8f;
-            if (u * u + v * v <= 1.0f) at(8 + i, j, BONE);
-        }
-    }
+    u_ell(W, x + 8 * dir, y, 3.8f, 3.0f, BONE);  // the skull, symmetric about its column
     at(9, -1, EYE);
     for (i32 r = -1; r <= 1; ++r) at(5, r, SHADE);
     at(11, 1, SHADE);
@@ -76,27 +82,12 @@ void u_fish(pl_world *W, i64 x, i64 y, i32 dir) {
     at(-12, 1, SHADE);
 }
 
-namespace {
-
-// Every cell (i, j) of the square |i|, |j| <= n with (i/a)^2 + (j/b)^2 <= 1,
-// plotted at (x + i, y + j).
-void cell_ell(pl_world *W, i64 x, i64 y, i32 n, f32 a, f32 b, u32 c) {
-    for (i32 j = -n; j <= n; ++j) {
-        const f32 v = (f32)j / b;
-        for (i32 i = -n; i <= n; ++i) {
-            const f32 u = (f32)i / a;
-            if (u * u + v * v <= 1.0f) u_px(W, x + i, y + j, c);
-        }
-    }
-}
-
-}  // namespace
-
 void u_trilo(pl_world *W, i64 x, i64 y) {
     constexpr u32 RIM = 0xA29270u, SHELL = 0xE4D8B4u, DARK = 0x4A3E30u, EYE = 0x3A2A1Cu;
-    cell_ell(W, x, y, 8, 7.0f, 4.4f, RIM);
-    cell_ell(W, x, y - 1, 8, 6.6f, 3.6f, SHELL);
-    cell_ell(W, x - 5, y, 5, 3.4f, 4.0f, SHELL);
+    // Each ellipse lies inside the square of cells it is tested over.
+    u_ell(W, x, y, 7.0f, 4.4f, RIM);
+    u_ell(W, x, y - 1, 6.6f, 3.6f, SHELL);
+    u_ell(W, x - 5, y, 3.4f, 4.0f, SHELL);
     u_px(W, x - 6, y - 1, EYE);
     u_px(W, x - 4, y - 1, EYE);
     for (i32 k = -2; k <= 6; k += 2) u_rect(W, x + k, y - 3, 1, 6, DARK);
@@ -121,37 +112,50 @@ void u_fern(pl_world *W, i64 x, i64 y) {
 
 void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
               const fossil_pal *pal) {
+    if (count <= 0 || width <= 0) return;
+    // The sprite and its halo lie inside its box widened by one pixel.
+    if (u_off(W, x - 1, x + width, y - 1, y + count)) return;
     auto col_of = [&](i32 j) { return mirror ? x + width - 1 - j : x + j; };
     auto opaque = [](char ch) { return ch != '.' && ch != ' '; };
-    for (i32 pass = 0; pass < 2; ++pass) {
-        for (i32 i = 0; i < count; ++i) {
-            const char *r = rows[i];
-            const i32 len = (i32)std::strlen(r);
-            const i32 n = len < width ? len : width;
-            for (i32 j = 0; j < n; ++j) {
-                const char ch = r[j];
-                if (!opaque(ch)) continue;
-                const i64 px = col_of(j), py = y + i;
-                if (pass == 0) {
-                    const u32 o = pal->c[FOSSIL_OUTLINE];
-                    u_px(W, px - 1, py, o);
-                    u_px(W, px + 1, py, o);
-                    u_px(W, px, py - 1, o);
-                    u_px(W, px, py + 1, o);
-                    continue;
-                }
-                u32 c = 0x000000u;
-                switch (ch) {
-                case 'b': c = pal->c[FOSSIL_BONE]; break;
-                case 'h': c = pal->c[FOSSIL_HIGHLIGHT]; break;
-                case 's': c = pal->c[FOSSIL_SHADE]; break;
-                case 'x': c = pal->c[FOSSIL_OUTLINE]; break;
-                case 'k': c = 0x1B100Cu; break;
-                case 't': c = 0xFFF8E0u; break;
-                default: break;
-                }
-                u_px(W, px, py, c);
+    // The counted length of each row (the first 64 kept at hand).
+    constexpr i32 KEEP = 64;
+    i32 lens[KEEP];
+    auto measure = [&](i32 i) {
+        const i32 len = (i32)std::strlen(rows[i]);
+        return len < width ? len : width;
+    };
+    for (i32 i = 0; i < count && i < KEEP; ++i) lens[i] = measure(i);
+    auto len_of = [&](i32 i) { return i < KEEP ? lens[i] : measure(i); };
+    // 1. The halo: the four neighbours of every opaque cell.
+    const u32 o = pal->c[FOSSIL_OUTLINE];
+    for (i32 i = 0; i < count; ++i) {
+        const i32 n = len_of(i);
+        for (i32 j = 0; j < n; ++j) {
+            if (!opaque(rows[i][j])) continue;
+            const i64 px = col_of(j), py = y + i;
+            u_px(W, px - 1, py, o);
+            u_px(W, px + 1, py, o);
+            u_px(W, px, py - 1, o);
+            u_px(W, px, py + 1, o);
+        }
+    }
+    // 2. The cells.
+    for (i32 i = 0; i < count; ++i) {
+        const i32 n = len_of(i);
+        for (i32 j = 0; j < n; ++j) {
+            const char ch = rows[i][j];
+            if (!opaque(ch)) continue;
+            u32 c = 0x000000u;
+            switch (ch) {
+            case 'b': c = pal->c[FOSSIL_BONE]; break;
+            case 'h': c = pal->c[FOSSIL_HIGHLIGHT]; break;
+            case 's': c = pal->c[FOSSIL_SHADE]; break;
+            case 'x': c = pal->c[FOSSIL_OUTLINE]; break;
+            case 'k': c = 0x1B100Cu; break;
+            case 't': c = 0xFFF8E0u; break;
+            default: break;
             }
+            u_px(W, col_of(j), y + i, c);
         }
     }
 }

@@ -145,6 +145,11 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;  // screen column of the centre
     if (sx0 + hw < -2 || sx0 - hw > W->w + 2 || hw > 99) return;
+    // Everything of a cave lies between its roof (roughness one row above)
+    // and the crystal glow four rows below its floor.
+    const i64 gy64 = W->ground_y;
+    if (u_off(W, sx0 - hw - 3, sx0 + hw + 3, gy64 + cv->row - cv->roof_h - 2, gy64 + cv->row + cv->floor_d + 5))
+        return;
     i32 top[199], bot[199];
     if (!u_cave_profile(cv, top, bot)) return;
     const u32 H = cv->hash * PL_G;
@@ -168,32 +173,52 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         fleck[k] = lerpc(tex[k], 0x6A5A7Au, 0.35f);
     }
 
-    // 2. Columns, each painted top down.
-    for (i32 i = 0; i <= 2 * hw; ++i) {
-        const i64 sx = sx0 - hw + i;
-        if (sx < 0 || sx >= W->w) continue;
-        const i64 wx = cv->x - hw + i;
-        const i32 tp = top[i], bt = bot[i];
-        const bool edge = i == 0 || i == 2 * hw;
-        for (i32 d = tp; d <= bt; ++d) {
-            u32 c;
-            if (edge || d == tp || (i > 0 && tp < d && d < top[i - 1])) {
-                c = rim;
-            } else {
-                const i64 b = u_fdiv((i64)d + 3, 9);
-                const i32 q = (i32)((wx + 7 + 8 * b) & 15);
-                const i32 k = (i32)u_fmod((i64)d + 3, 9);
-                i32 s = 0;
-                if (k == 1 && (q == 5 || q == 6)) s = 1;
-                else if ((k == 2 || k == 3) && (q == 10 || q == 11)) s = 2;
-                else if ((k == 4 || k == 5) && q >= 1 && q <= 3) s = 2;
-                else if ((k == 6 || k == 7) && (q == 14 || q == 15)) s = 1;
-                c = u_fmod(5 * wx + 11 * (i64)d, 23) == 0 ? fleck[s] : tex[s];
-            }
-            if (d == bt && !edge) c = floor_line;
-            u_px(W, sx, (i64)gy + d, c);
+    // 2. The columns, each from its roof row down to its floor row: rim on
+    // the roof row, on the rising side of a step in the roof and on both end
+    // columns; the wall texture elsewhere; the floor line on the floor row,
+    // which the floor top colour then covers where the column is more than
+    // two rows tall. Every pixel belongs to one column, so the rows are
+    // painted left to right with the same result.
+    i32 ilo = 0, ihi = 2 * hw;  // the columns on the canvas
+    if (sx0 - hw < 0) ilo = (i32)(hw - sx0);
+    if (sx0 + hw >= W->w) ihi = (i32)(W->w - 1 - sx0 + hw);
+    if (ilo <= ihi) {
+        i32 dmin = top[ilo], dmax = bot[ilo];
+        for (i32 i = ilo; i <= ihi; ++i) {
+            dmin = top[i] < dmin ? top[i] : dmin;
+            dmax = bot[i] > dmax ? bot[i] : dmax;
         }
-        if (bt - tp > 1) u_px(W, sx, (i64)gy + bt, floor_top);
+        const i64 vis0 = -(i64)W->cam_dy - gy, vis1 = vis0 + W->h - 1;
+        if (dmin < vis0) dmin = (i32)vis0;
+        if (dmax > vis1) dmax = (i32)vis1;
+        const i64 wx_lo = cv->x - hw + ilo;
+        for (i32 d = dmin; d <= dmax; ++d) {
+            // The soil word each column phase q picks on this row.
+            const i32 b = (i32)u_fdiv((i64)d + 3, 9), k = (i32)u_fmod((i64)d + 3, 9);
+            u32 by_q[16], fl_q[16];
+            for (i32 q = 0; q < 16; ++q) {
+                i32 src_k = 0;
+                if (k == 1 && (q == 5 || q == 6)) src_k = 1;
+                else if ((k == 2 || k == 3) && (q == 10 || q == 11)) src_k = 2;
+                else if ((k == 4 || k == 5) && q >= 1 && q <= 3) src_k = 2;
+                else if ((k == 6 || k == 7) && (q == 14 || q == 15)) src_k = 1;
+                by_q[q] = tex[src_k];
+                fl_q[q] = fleck[src_k];
+            }
+            u32 *row = W->px + ((i64)gy + d + W->cam_dy) * W->w;
+            i32 q = (i32)((wx_lo + 7 + 8 * (i64)b) & 15);
+            i32 f23 = (i32)u_fmod(5 * u_fmod(wx_lo, 23) + 11 * u_fmod(d, 23), 23);  // (5 wx + 11 d) mod 23
+            for (i32 i = ilo; i <= ihi; ++i, q = (q + 1) & 15, f23 = f23 + 5 >= 23 ? f23 - 18 : f23 + 5) {
+                const i32 tp = top[i], bt = bot[i];
+                if (d < tp || d > bt) continue;
+                u32 c;
+                if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? floor_top : rim;
+                else if (d == bt) c = bt - tp > 1 ? floor_top : floor_line;
+                else if (d == tp || d < top[i - 1]) c = rim;
+                else c = f23 == 0 ? fl_q[q] : by_q[q];
+                row[sx0 - hw + i] = c;
+            }
+        }
     }
 
     // 3. Pool.

@@ -57,15 +57,35 @@ struct frame {
 };
 
 // Pixels (i, j) around (cx, cy) inside the ellipse (A, Bq) turned by th.
+// Each row is tested only over the columns its exact span (solved in double
+// precision, widened by two) can reach; the test itself decides.
 void tilt_ell(pl_world *W, i64 cx, i64 cy, f32 A, f32 Bq, f32 th, u32 c) {
     const f32 ct = std::cos(th), st = std::sin(th);
     const i32 n = (i32)(A > Bq ? A : Bq) + 1;
-    for (i32 j = -n; j <= n; ++j)
-        for (i32 i = -n; i <= n; ++i) {
+    const f64 a2 = (f64)A * A, b2 = (f64)Bq * Bq, cd = ct, sd = st;
+    const f64 qa = cd * cd / a2 + sd * sd / b2;
+    for (i32 j = -n; j <= n; ++j) {
+        const i64 yy = cy + j + W->cam_dy;
+        if (yy < 0 || yy >= W->h) continue;
+        // qa i^2 + qb i + qc <= 0 along the row.
+        const f64 qb = 2.0 * j * sd * cd * (1.0 / a2 - 1.0 / b2);
+        const f64 qc = (f64)j * j * (sd * sd / a2 + cd * cd / b2) - 1.0;
+        const f64 disc = qb * qb - 4.0 * qa * qc;
+        i32 i0 = -n, i1 = n;
+        if (disc >= 0.0) {
+            const f64 r = std::sqrt(disc);
+            const f64 lo = std::floor((-qb - r) / (2.0 * qa)) - 2.0, hi = std::ceil((-qb + r) / (2.0 * qa)) + 2.0;
+            if (lo > i0) i0 = (i32)lo;
+            if (hi < i1) i1 = (i32)hi;
+        } else if (disc < -1e-3) {
+            continue;
+        }
+        for (i32 i = i0; i <= i1; ++i) {
             const f32 u = ((f32)i * ct + (f32)j * st) / A;
             const f32 v = ((f32)j * ct - (f32)i * st) / Bq;
             if (u * u + v * v <= 1.0f) u_px(W, cx + i, cy + j, c);
         }
+    }
 }
 
 void skeleton(const frame &F) {
@@ -245,6 +265,9 @@ void u_paint_piece(pl_world *W, i32 kind, i32 dir, u32 hash, i64 sx, i64 B) {
 void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L) {
     for (i32 k = 0; k < L->n_piece; ++k) {
         const u_piece &p = L->piece[k];
-        u_paint_piece(W, p.kind, p.dir, p.hash, (p.x0 + p.x1) / 2 - cx, (i64)W->ground_y + p.y1);
+        const i64 sx = (p.x0 + p.x1) / 2 - cx, B = (i64)W->ground_y + p.y1;
+        // Every figure stays within 48 columns and 40 rows above its anchor.
+        if (u_off(W, sx - 48, sx + 48, B - 40, B + 8)) continue;
+        u_paint_piece(W, p.kind, p.dir, p.hash, sx, B);
     }
 }

@@ -30,6 +30,12 @@ inline void u_blend(pl_world *W, i64 x, i64 y, u32 c, i32 a) {
     }
 }
 
+// True when the box of columns x0..x1 and rows y0..y1 (before cam_dy)
+// misses the canvas; painters skip whatever lies wholly inside such a box.
+inline bool u_off(const pl_world *W, i64 x0, i64 x1, i64 y0, i64 y1) {
+    return x1 < 0 || x0 >= W->w || y1 + W->cam_dy < 0 || y0 + W->cam_dy >= W->h;
+}
+
 // Fills columns x..x+w-1 over rows y..y+h-1, clamped to the canvas.
 void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c);
 
