@@ -15,9 +15,10 @@ std::vector<i64> anchors(i32 n) {
             (i64)n + 60, 5000, 1000000, (i64)INT32_MAX};
 }
 
-class UndergroundClip : public ::testing::Test {
+class UndergroundClip : public ::testing::TestWithParam<bool> {
   protected:
-    UgWorld W{96, 72, 5};
+    // Guarded canvas, or the world's own exact buffer under the sanitizer.
+    UgWorld W{96, 72, 5, GetParam()};
     void TearDown() override { EXPECT_TRUE(W.guards_intact()); }
 
     // Runs paint(x, y) over every pair of anchors, with cam_dy 0 and -13.
@@ -38,7 +39,7 @@ constexpr fossil_pal PAL = {{0xD9CBA4u, 0xF4EACBu, 0xA59672u, 0x302010u}};
 
 }  // namespace
 
-TEST_F(UndergroundClip, FossilPrimitives) {
+TEST_P(UndergroundClip, FossilPrimitives) {
     static const char *rows[] = {"..hh..", ".bbbb.", "sbkkbs", "tttttt"};
     everywhere([&](i64 x, i64 y) {
         u_slab(W.get(), x, y, 28, 15, 0x8A8478u);
@@ -56,7 +57,7 @@ TEST_F(UndergroundClip, FossilPrimitives) {
     });
 }
 
-TEST_F(UndergroundClip, FindsOfEveryKind) {
+TEST_P(UndergroundClip, FindsOfEveryKind) {
     everywhere([&](i64 x, i64 y) {
         for (i32 kind = PL_FIND_BOULDER; kind <= PL_FIND_PEBBLE; ++kind)
             for (u32 h : {1u, 0x9E3779B9u})
@@ -64,7 +65,7 @@ TEST_F(UndergroundClip, FindsOfEveryKind) {
     });
 }
 
-TEST_F(UndergroundClip, WormsMolesAndRoots) {
+TEST_P(UndergroundClip, WormsMolesAndRoots) {
     everywhere([&](i64 x, i64 y) {
         for (i32 dir : {1, -1}) {
             u_worm(W.get(), x, y, dir, 19, false, 1.0f, 2.5f);
@@ -75,14 +76,14 @@ TEST_F(UndergroundClip, WormsMolesAndRoots) {
     });
 }
 
-TEST_F(UndergroundClip, BuriedPiecesBothWays) {
+TEST_P(UndergroundClip, BuriedPiecesBothWays) {
     everywhere([&](i64 x, i64 y) {
         for (i32 kind = 0; kind <= 10; ++kind)
             for (i32 dir : {1, -1}) u_paint_piece(W.get(), kind, dir, 0xBEEFu, x, y);
     });
 }
 
-TEST_F(UndergroundClip, CavesAtAnyColumnAndDepth) {
+TEST_P(UndergroundClip, CavesAtAnyColumnAndDepth) {
     everywhere([&](i64 x, i64 y) {
         for (u32 h : {3u, 0xFACEu, 0x77777777u}) {
             // A cave whose centre lies at screen column x, middle row y.
@@ -93,7 +94,7 @@ TEST_F(UndergroundClip, CavesAtAnyColumnAndDepth) {
     });
 }
 
-TEST_F(UndergroundClip, WholeUndergroundAtAnyCamera) {
+TEST_P(UndergroundClip, WholeUndergroundAtAnyCamera) {
     for (f64 cam : {-1e15, -77777.5, -1.0, 0.0, 12345.0, 9.007199254740992e15, 1e300, -1e300})
         for (i32 dy : {INT32_MIN / 2, -100000, -300, -60, -13, 0, 40, 100, INT32_MAX / 2}) {
             W->cam_x = cam;
@@ -104,7 +105,7 @@ TEST_F(UndergroundClip, WholeUndergroundAtAnyCamera) {
         }
 }
 
-TEST_F(UndergroundClip, WreckAnywhere) {
+TEST_P(UndergroundClip, WreckAnywhere) {
     everywhere([&](i64 x, i64 y) {
         const i32 xi = (i32)(x < INT32_MIN ? INT32_MIN : (x > INT32_MAX ? INT32_MAX : x));
         const i32 yi = (i32)(y < INT32_MIN ? INT32_MIN : (y > INT32_MAX ? INT32_MAX : y));
@@ -112,3 +113,6 @@ TEST_F(UndergroundClip, WreckAnywhere) {
             dv_wreck(W.get(), xi, yi, sink, 0xC0FFEEu, 1e6f);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Canvas, UndergroundClip, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "guarded" : "exact"; });

@@ -23,11 +23,15 @@ constexpr i64 GUARD_N = 4096;
 
 class UgWorld {
   public:
-    explicit UgWorld(i32 w = 160, i32 h = 120, u32 seed = 7) {
+    // guarded: the canvas sits between guard words; otherwise it is the
+    // world's own buffer of exactly w x h words, for the sanitizer to watch.
+    explicit UgWorld(i32 w = 160, i32 h = 120, u32 seed = 7, bool guarded = true) {
         W = pl_create(w, h, seed);
         own = W->px;
-        buf.assign((size_t)(w * (i64)h + 2 * ug_test::GUARD_N), ug_test::GUARD);
-        W->px = buf.data() + ug_test::GUARD_N;
+        if (guarded) {
+            buf.assign((size_t)(w * (i64)h + 2 * ug_test::GUARD_N), ug_test::GUARD);
+            W->px = buf.data() + ug_test::GUARD_N;
+        }
         W->cam_dy = 0;
         W->t = 0.0;
         W->pal[PW_DIRT0] = 0x6B4A32u;
@@ -63,6 +67,7 @@ class UgWorld {
     i64 changed() const { return (i64)W->w * W->h - count(ug_test::MARK); }
     std::vector<u32> pixels() const { return std::vector<u32>(W->px, W->px + (i64)W->w * W->h); }
     bool guards_intact() const {
+        if (buf.empty()) return true;
         for (i64 i = 0; i < ug_test::GUARD_N; ++i)
             if (buf[(size_t)i] != ug_test::GUARD) return false;
         for (size_t i = (size_t)(ug_test::GUARD_N + (i64)W->w * W->h); i < buf.size(); ++i)
