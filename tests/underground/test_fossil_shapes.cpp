@@ -75,6 +75,9 @@ TEST(FossilSlab, DarkRowByHeightParity) {
         EXPECT_EQ(W.at(30, 20 + h / 2 - 1), dark) << h;
         EXPECT_EQ(W.at(30, bottom) == dark, h % 2 == 0) << h;
         EXPECT_EQ(W.at(30, y0), mulc(c, 1.25f));
+        // The two dark pixels on the top row's ends.
+        EXPECT_EQ(W.at(30 - 10, y0), mulc(c, 0.5f));
+        EXPECT_EQ(W.at(30 + 10 - 1, y0), mulc(c, 0.5f));
         // The outline ring leaves its four corners out.
         EXPECT_EQ(W.at(30 - 10 - 1, y0 - 1), ug_test::MARK);
         EXPECT_EQ(W.at(30 - 10 - 1, y0), mulc(c, 0.5f));

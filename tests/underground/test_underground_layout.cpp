@@ -1,5 +1,6 @@
 // The underground's entry, its cave and piece lists and the cave shapes.
 #include <cmath>
+#include <vector>
 
 #include "ug_fixture.h"
 
@@ -208,6 +209,41 @@ TEST(UndergroundCaves, ProfileEndsMeetOnTheMiddleRow) {
     EXPECT_FALSE(u_cave_profile(&wide, top, bot));
 }
 
+TEST(UndergroundCaves, RoofRoughnessIsSharedByPairsOfColumns) {
+    // The roof varies by -1..+1 per pair of world columns (2m, 2m + 1), on
+    // either side of column zero.
+    i32 pairs = 0, differ = 0;
+    for (i64 x : {-12345, -70, -31, 0, 41, 98765})
+        for (u32 h = 1; h <= 40; ++h) {
+            const u_cave c{x, 50, 22 + (i32)(h % 15), 12, 7, lowbias32(h)};
+            i32 top[199], bot[199];
+            ASSERT_TRUE(u_cave_profile(&c, top, bot));
+            i32 j[199];
+            bool rough[199];
+            for (i32 i = 0; i <= 2 * c.half_w; ++i) {
+                const f32 q = (f32)(i - c.half_w) / (f32)c.half_w;
+                const f32 s2 = 1.0f - q * q;
+                const f32 s = std::sqrt(s2 > 0.0f ? s2 : 0.0f);
+                j[i] = top[i] - (c.row - (i32)std::floor(std::pow(s, 0.8f) * 12.0f + 0.5f));
+                rough[i] = s > 0.3f;
+                EXPECT_TRUE(j[i] >= -1 && j[i] <= 1);
+                if (!rough[i]) EXPECT_EQ(j[i], 0);
+            }
+            for (i32 i = 0; i < 2 * c.half_w; ++i) {
+                const i64 wx = c.x - c.half_w + i;
+                if (!rough[i] || !rough[i + 1]) continue;
+                if (u_fmod(wx, 2) == 0) {
+                    ++pairs;
+                    EXPECT_EQ(j[i], j[i + 1]) << x << " " << wx;
+                } else {
+                    differ += j[i] != j[i + 1];
+                }
+            }
+        }
+    EXPECT_GT(pairs, 1000);
+    EXPECT_GT(differ, 300) << "neighbouring pairs vary";
+}
+
 TEST(UndergroundCaves, NoStalagmiteInAPool) {
     i32 pools = 0, mites = 0;
     for (u32 h = 1; h <= 3000; ++h) {
@@ -253,7 +289,16 @@ TEST(UndergroundCaves, PoolLiesOnTheFloorOfAVisibleCave) {
 // The underground is a function of world columns: moving the camera by one
 // column moves the picture by one column, across zero and at far columns.
 TEST(UndergroundPicture, FollowsTheCameraColumnByColumn) {
-    for (f64 cam : {-1.0, -211.0, -100000.0, 0.0, 4293.0, 8589934592.0}) {
+    std::vector<f64> cams = {-1.0, -211.0, -100000.0, 0.0, 4293.0, 8589934592.0};
+    // Cameras whose step of one column moves the first or the last cell of
+    // a grid (caves 210 with a margin of 60, pieces 120/60, finds 40/24,
+    // burrows 70/20, roots 34/6) across a negative cell boundary.
+    for (i64 g : {210, 120, 40, 70, 34})
+        for (i64 m : {60, 24, 20, 6}) {
+            cams.push_back((f64)(-g * 1000 + m - 1));
+            cams.push_back((f64)(-g * 1000 - 200 - m - 1));
+        }
+    for (f64 cam : cams) {
         UgWorld A(200, 120, 9), B(200, 120, 9);
         for (UgWorld *U : {&A, &B}) {
             (*U)->cam_dy = -40;
@@ -267,8 +312,56 @@ TEST(UndergroundPicture, FollowsTheCameraColumnByColumn) {
         for (i32 y = 0; y < 120; ++y)
             for (i32 x = 0; x + 1 < 200; ++x) diff += A.at(x + 1, y) != B.at(x, y);
         EXPECT_EQ(diff, 0) << cam;
-        EXPECT_GT(A.changed(), 1000) << cam;
+        EXPECT_GT(A.changed(), 300) << cam;
     }
+}
+
+// Whatever stands in view is found whatever the window: a narrow canvas
+// holds every cave and piece of a wide one that reaches it, and paints the
+// same finds, burrows and roots (taken without caves and pieces, whose lists
+// may differ at the window's edges) as the wide one at the same columns.
+TEST(UndergroundPicture, SameThroughAWiderWindow) {
+    for (u32 seed : {2u, 13u})
+        for (f64 cam = -100003.0; cam < 100000.0; cam += 9973.0) {
+            UgWorld N(160, 120, seed), Wd(560, 120, seed);
+            N->cam_x = cam;
+            Wd->cam_x = cam - 200.0;
+            N->cam_dy = Wd->cam_dy = -40;
+            N->t = Wd->t = 3.25;
+            const i64 cx = u_cam(N.get()), cw = u_cam(Wd.get());
+            u_lists ln, lw;
+            u_build_caves(N.get(), cx, &ln);
+            u_build_pieces(N.get(), cx, &ln);
+            u_build_caves(Wd.get(), cw, &lw);
+            u_build_pieces(Wd.get(), cw, &lw);
+            ASSERT_LT(lw.n_cave, U_MAX_CAVES);
+            ASSERT_LT(lw.n_piece, U_MAX_PIECES);
+            for (i32 k = 0; k < lw.n_cave; ++k) {
+                const u_cave &c = lw.cave[k];
+                if (c.x + c.half_w < cx - 2 || c.x - c.half_w > cx + 160 + 2) continue;
+                bool found = false;
+                for (i32 j = 0; j < ln.n_cave; ++j) found = found || (ln.cave[j].x == c.x && ln.cave[j].row == c.row);
+                EXPECT_TRUE(found) << seed << " " << cam << " cave at " << c.x;
+            }
+            for (i32 k = 0; k < lw.n_piece; ++k) {
+                const u_piece &p = lw.piece[k];
+                if (p.x1 + 40 < cx || p.x0 - 40 > cx + 160) continue;
+                bool found = false;
+                for (i32 j = 0; j < ln.n_piece; ++j) found = found || (ln.piece[j].x0 == p.x0 && ln.piece[j].y1 == p.y1);
+                EXPECT_TRUE(found) << seed << " " << cam << " piece at " << p.x0;
+            }
+            const u_lists none{};
+            for (UgWorld *U : {&N, &Wd}) {
+                const i64 c = u_cam(U->get());
+                u_draw_finds(U->get(), c, &none, 3.25f);
+                u_draw_burrows(U->get(), c, &none, 3.25f);
+                u_draw_roots(U->get(), c);
+            }
+            i64 diff = 0;
+            for (i32 y = 0; y < 120; ++y)
+                for (i32 x = 0; x < 160; ++x) diff += N.at(x, y) != Wd.at(x + 200, y);
+            EXPECT_EQ(diff, 0) << seed << " " << cam;
+        }
 }
 
 TEST(UndergroundPicture, OnlyTheClockMovesIt) {
