@@ -161,12 +161,7 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
     }
     case PL_FIND_CRYSTAL: {
         const u32 g = GEM[(i32)(5.0f * h(6)) % 5];
-        for (i32 j = -9; j <= 9; ++j)
-            for (i32 i = -9; i <= 9; ++i) {
-                const i32 r2 = i * i + j * j;
-                if (r2 <= 14 || r2 > 80 || ((i + j) & 1)) continue;
-                u_blend(W, sx + i, y + j, g, 30);
-            }
+        for (i32 k = 0; k < U_FIND_GLOW.n; ++k) u_blend(W, sx + U_FIND_GLOW.dx[k], y + U_FIND_GLOW.dy[k], g, 30);
         const i32 n = 3 + (i32)(3.0f * h(9));
         const u32 tip = lerpc(g, 0xFFFFFFu, 0.6f), light = lerpc(g, 0xFFFFFFu, 0.45f), dark = mulc(g, 0.7f);
         for (i32 k = 0; k < n; ++k) {

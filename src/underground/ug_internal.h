@@ -43,6 +43,29 @@ void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c);
 // precision; nothing when a semi-axis is not positive.
 void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c);
 
+// The dithered ring of a glow: the offsets (dx, dy) with dx in -9..9, dy in
+// y0..y1, lo < dx^2 + dy^2 <= 80 and dx + dy even, in row order.
+struct u_glow_ring {
+    int8_t dx[200], dy[200];
+    i32 n;
+};
+constexpr u_glow_ring u_make_glow(i32 y0, i32 y1, i32 lo) {
+    u_glow_ring g{};
+    for (i32 dy = y0; dy <= y1; ++dy)
+        for (i32 dx = -9; dx <= 9; ++dx) {
+            const i32 r2 = dx * dx + dy * dy;
+            if (r2 <= lo || r2 > 80 || ((dx + dy) & 1)) continue;
+            g.dx[g.n] = (int8_t)dx;
+            g.dy[g.n] = (int8_t)dy;
+            ++g.n;
+        }
+    return g;
+}
+// A cave's crystal cluster (rows -9..4, 11 <= r^2) and a crystal find's
+// (rows -9..9, 14 < r^2).
+inline constexpr u_glow_ring U_CAVE_GLOW = u_make_glow(-9, 4, 10);
+inline constexpr u_glow_ring U_FIND_GLOW = u_make_glow(-9, 9, 14);
+
 // Floor division and the non-negative remainder of 64-bit integers.
 constexpr i64 u_fdiv(i64 a, i64 b) {
     i64 q = a / b;
