@@ -227,7 +227,9 @@ TEST(UndergroundCaves, RoofRoughnessIsSharedByPairsOfColumns) {
                 j[i] = top[i] - (c.row - (i32)std::floor(std::pow(s, 0.8f) * 12.0f + 0.5f));
                 rough[i] = s > 0.3f;
                 EXPECT_TRUE(j[i] >= -1 && j[i] <= 1);
-                if (!rough[i]) EXPECT_EQ(j[i], 0);
+                if (!rough[i]) {
+                    EXPECT_EQ(j[i], 0);
+                }
             }
             for (i32 i = 0; i < 2 * c.half_w; ++i) {
                 const i64 wx = c.x - c.half_w + i;
