@@ -1,0 +1,181 @@
+// Fossil primitives: a stone slab, a fish skeleton, a trilobite, a fern
+// frond, a letter sprite in the four-colour fossil palette and a thick bone
+// between two points. Also the clipped fills every underground step uses.
+#include <cmath>
+#include <cstring>
+
+#include "underground/ug_internal.h"
+
+void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c) {
+    i64 x0 = x, x1 = x + w, y0 = y + W->cam_dy, y1 = y0 + h;
+    if (x0 < 0) x0 = 0;
+    if (x1 > W->w) x1 = W->w;
+    if (y0 < 0) y0 = 0;
+    if (y1 > W->h) y1 = W->h;
+    for (i64 yy = y0; yy < y1; ++yy) {
+        u32 *row = W->px + yy * W->w;
+        for (i64 xx = x0; xx < x1; ++xx) row[xx] = c;
+    }
+}
+
+void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
+    if (!(a > 0.0f && a < 4096.0f) || !(b > 0.0f && b < 4096.0f)) return;
+    const i32 na = (i32)a, nb = (i32)b;
+    // Rows and columns that cannot reach the canvas are skipped whole.
+    const i64 ys = py + W->cam_dy;
+    if (px + na < 0 || px - na >= W->w || ys + nb < 0 || ys - nb >= W->h) return;
+    for (i32 j = -nb; j <= nb; ++j) {
+        const i64 yy = ys + j;
+        if (yy < 0 || yy >= W->h) continue;
+        const f32 v = (f32)j / b;
+        const f32 vv = v * v;
+        // (i/a)^2 grows with |i| and is the same for -i, so the row is the
+        // span -m..m of the widest column that passes.
+        i32 m = na;
+        while (m >= 0) {
+            const f32 u = (f32)m / a;
+            if (u * u + vv <= 1.0f) break;
+            --m;
+        }
+        if (m < 0) continue;
+        i64 x0 = px - m, x1 = px + m;
+        if (x0 < 0) x0 = 0;
+        if (x1 >= W->w) x1 = W->w - 1;
+        u32 *row = W->px + yy * W->w;
+        for (i64 x = x0; x <= x1; ++x) row[x] = c;
+    }
+}
+
+void u_slab(pl_world *W, i64 x, i64 y, i32 w, i32 h, u32 c) {
+    const i64 x0 = x - w / 2, y0 = y - h / 2;
+    const u32 D = mulc(c, 0.5f);
+    u_rect(W, x0 - 1, y0, (i64)w + 2, h, D);
+    u_rect(W, x0, y0 - 1, w, (i64)h + 2, D);
+    u_rect(W, x0, y0, w, h, c);
+    u_rect(W, x0, y0, w, 1, mulc(c, 1.25f));
+    u_rect(W, x0, y + h / 2 - 1, w, 1, mulc(c, 0.8f));
+    u_px(W, x0, y0, D);
+    u_px(W, x + w / 2 - 1, y0, D);
+}
+
+void u_fish(pl_world *W, i64 x, i64 y, i32 dir) {
+    constexpr u32 BONE = 0xE9DFBFu, SHADE = 0xB8A87Eu, EYE = 0x3A2A1Cu;
+    auto at = [&](i64 a, i64 b, u32 c) { u_px(W, x + a * dir, y + b, c); };
+    auto line = [&](i64 a0, i64 b0, i64 a1, i64 b1, u32 c) {
+        u_line(x + a0 * dir, y + b0, x + a1 * dir, y + b1, [&](i64 px, i64 py) { u_px(W, px, py, c); });
+    };
+    line(-9, 0, 5, 0, BONE);
+    for (i32 k = 0; k <= 5; ++k) {
+        const i32 col = 2 * k - 7;
+        const i32 m = (col < 0 ? -col : col) / 5;
+        const i32 n = (7 - 2 * k > 2 * k - 7 ? 7 - 2 * k : 2 * k - 7) / 5;
+        for (i32 r = -3 + m; r <= -1; ++r) at(col, r, BONE);
+        for (i32 r = 1; r <= 3 - n; ++r) at(col, r, SHADE);
+    }
+    u_ell(W, x + 8 * dir, y, 3.8f, 3.0f, BONE);  // the skull, symmetric about its column
+    at(9, -1, EYE);
+    for (i32 r = -1; r <= 1; ++r) at(5, r, SHADE);
+    at(11, 1, SHADE);
+    line(-9, 0, -13, -3, BONE);
+    line(-9, 0, -13, 3, BONE);
+    at(-12, -1, SHADE);
+    at(-12, 1, SHADE);
+}
+
+void u_trilo(pl_world *W, i64 x, i64 y) {
+    constexpr u32 RIM = 0xA29270u, SHELL = 0xE4D8B4u, DARK = 0x4A3E30u, EYE = 0x3A2A1Cu;
+    // Each ellipse lies inside the square of cells it is tested over.
+    u_ell(W, x, y, 7.0f, 4.4f, RIM);
+    u_ell(W, x, y - 1, 6.6f, 3.6f, SHELL);
+    u_ell(W, x - 5, y, 3.4f, 4.0f, SHELL);
+    u_px(W, x - 6, y - 1, EYE);
+    u_px(W, x - 4, y - 1, EYE);
+    for (i32 k = -2; k <= 6; k += 2) u_rect(W, x + k, y - 3, 1, 6, DARK);
+    u_rect(W, x - 2, y, 9, 1, RIM);
+    for (i32 k = -1; k <= 7; k += 2) {
+        u_px(W, x + k, y + 4, RIM);
+        u_px(W, x + k, y - 4, RIM);
+    }
+}
+
+void u_fern(pl_world *W, i64 x, i64 y) {
+    constexpr u32 C = 0xCFC09Au;
+    auto plot = [&](i64 px, i64 py) { u_px(W, px, py, C); };
+    u_line(x - 9, y + 3, x + 9, y - 3, plot);
+    for (i32 j = -7; j <= 7; j += 2) {
+        const i64 bx = x + j, by = y - j / 3;
+        const i32 f = 4 - (j < 0 ? -j : j) / 3;
+        u_line(bx, by, x + j - 1, by - f, plot);
+        u_line(bx, by, x + j - 1, by + f, plot);
+    }
+}
+
+void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
+              const fossil_pal *pal) {
+    if (count <= 0 || width <= 0) return;
+    // The sprite and its halo lie inside its box widened by one pixel.
+    if (u_off(W, x - 1, x + width, y - 1, y + count)) return;
+    auto col_of = [&](i32 j) { return mirror ? x + width - 1 - j : x + j; };
+    auto opaque = [](char ch) { return ch != '.' && ch != ' '; };
+    // The counted length of each row (the first 64 kept at hand).
+    constexpr i32 KEEP = 64;
+    i32 lens[KEEP];
+    auto measure = [&](i32 i) {
+        const i32 len = (i32)std::strlen(rows[i]);
+        return len < width ? len : width;
+    };
+    for (i32 i = 0; i < count && i < KEEP; ++i) lens[i] = measure(i);
+    auto len_of = [&](i32 i) { return i < KEEP ? lens[i] : measure(i); };
+    // 1. The halo: the four neighbours of every opaque cell.
+    const u32 o = pal->c[FOSSIL_OUTLINE];
+    for (i32 i = 0; i < count; ++i) {
+        const i32 n = len_of(i);
+        for (i32 j = 0; j < n; ++j) {
+            if (!opaque(rows[i][j])) continue;
+            const i64 px = col_of(j), py = y + i;
+            u_px(W, px - 1, py, o);
+            u_px(W, px + 1, py, o);
+            u_px(W, px, py - 1, o);
+            u_px(W, px, py + 1, o);
+        }
+    }
+    // 2. The cells.
+    for (i32 i = 0; i < count; ++i) {
+        const i32 n = len_of(i);
+        for (i32 j = 0; j < n; ++j) {
+            const char ch = rows[i][j];
+            if (!opaque(ch)) continue;
+            u32 c = 0x000000u;
+            switch (ch) {
+            case 'b': c = pal->c[FOSSIL_BONE]; break;
+            case 'h': c = pal->c[FOSSIL_HIGHLIGHT]; break;
+            case 's': c = pal->c[FOSSIL_SHADE]; break;
+            case 'x': c = pal->c[FOSSIL_OUTLINE]; break;
+            case 'k': c = 0x1B100Cu; break;
+            case 't': c = 0xFFF8E0u; break;
+            default: break;
+            }
+            u_px(W, col_of(j), y + i, c);
+        }
+    }
+}
+
+void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs) {
+    if (th < 0) th = 0;
+    const u32 O = pal->c[FOSSIL_OUTLINE], B = pal->c[FOSSIL_BONE], Hc = pal->c[FOSSIL_HIGHLIGHT],
+              S = pal->c[FOSSIL_SHADE];
+    u_line(x0 - 1, y0 - 1, x1 - 1, y1 - 1, [&](i64 px, i64 py) { u_rect(W, px, py, th + 2, th + 2, O); });
+    u_line(x0, y0, x1, y1, [&](i64 px, i64 py) { u_rect(W, px, py, th, th, B); });
+    if (th >= 2) {
+        u_line(x0, y0, x1, y1, [&](i64 px, i64 py) { u_px(W, px, py, Hc); });
+        u_line(x0, y0 + th - 1, x1, y1 + th - 1, [&](i64 px, i64 py) { u_px(W, px, py, S); });
+    }
+    if (knobs == 1) {
+        const i64 ex[2] = {x0, x1}, ey[2] = {y0, y1};
+        for (i32 k = 0; k < 2; ++k) {
+            u_rect(W, ex[k] - 1, ey[k] - 1, th + 2, th + 2, O);
+            u_rect(W, ex[k] - 1, ey[k] - 1, th + 1, th + 1, B);
+            u_px(W, ex[k] - 1, ey[k] - 1, Hc);
+        }
+    }
+}

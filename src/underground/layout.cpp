@@ -1,0 +1,333 @@
+// The cut-away underground: the entry point, the cave and piece lists the
+// later steps share, and the caves themselves with their wall texture,
+// pools, stalactites, stalagmites, drips and crystal clusters.
+#include <cmath>
+
+#include "underground/ug_internal.h"
+
+namespace {
+
+constexpr i32 CAVE_CELL = 210, PIECE_CELL = 120;
+
+struct cave_pass {
+    u32 salt;
+    i32 base, jitter;
+};
+constexpr cave_pass CAVE_PASSES[2] = {{0xCA7E5u, 27, 4}, {0x85E76D8Eu, 88, 24}};
+
+struct piece_pass {
+    u32 salt;
+    f32 keep;
+    i32 base, jitter;
+};
+constexpr piece_pass PIECE_PASSES[2] = {{0xB0E5u, 0.4f, 34, 5}, {0x27D45BCAu, 0.5f, 82, 40}};
+
+}  // namespace
+
+void u_build_caves(const pl_world *W, i64 cx, u_lists *L) {
+    L->n_cave = 0;
+    const i64 c0 = u_fdiv(cx - 60, CAVE_CELL), c1 = u_fdiv(cx + W->w + 60, CAVE_CELL);
+    for (const cave_pass &P : CAVE_PASSES) {
+        const u32 m = salt_key(W->seed, P.salt);
+        for (i64 c = c0; c <= c1 && L->n_cave < U_MAX_CAVES; ++c) {
+            const u32 r = u_raw(m, (u32)c);
+            const u32 H = r * PL_G;
+            if (!(hash01(H, 0) <= 0.5f)) continue;
+            u_cave cv;
+            cv.row = P.base + (i32)((f32)P.jitter * hash01(H, 4));
+            cv.half_w = 22 + (i32)(15.0f * hash01(H, 1));
+            cv.roof_h = 11 + (i32)(3.0f * hash01(H, 2));
+            cv.floor_d = 6 + (i32)(2.0f * hash01(H, 6));
+            cv.x = CAVE_CELL * c + 8 + cv.half_w + (i32)((f32)(194 - 2 * cv.half_w) * hash01(H, 3));
+            cv.hash = r;
+            bool drop = false;
+            for (i32 dx = -cv.half_w; dx <= cv.half_w && !drop; dx += 5)
+                drop = cv.row - cv.roof_h < 8 - u_gh(W, cv.x + dx);
+            if (!drop) L->cave[L->n_cave++] = cv;
+        }
+    }
+}
+
+void u_build_pieces(const pl_world *W, i64 cx, u_lists *L) {
+    L->n_piece = 0;
+    const i64 c0 = u_fdiv(cx - 60, PIECE_CELL), c1 = u_fdiv(cx + W->w + 60, PIECE_CELL);
+    for (const piece_pass &P : PIECE_PASSES) {
+        const u32 m = salt_key(W->seed, P.salt);
+        for (i64 c = c0; c <= c1 && L->n_piece < U_MAX_PIECES; ++c) {
+            const u32 r = u_raw(m, (u32)c);
+            const u32 H = r * PL_G;
+            if (!(hash01(H, 0) <= P.keep)) continue;
+            const i32 kind = (i32)(10.0f * hash01(H, 1)) % 10;
+            const i32 HW = u_piece_box::HW[kind], HT = u_piece_box::HT[kind];
+            i32 span = 108 - 2 * HW;
+            if (span < 2) span = 1;
+            const i64 x = PIECE_CELL * c + 6 + HW + (i32)((f32)span * hash01(H, 2));
+            u_piece p;
+            p.y1 = P.base + (i32)((f32)P.jitter * hash01(H, 3));
+            p.x0 = x - HW - 2;
+            p.x1 = x + HW + 2;
+            p.y0 = p.y1 - HT - 2;
+            if (p.y0 < 9 - u_gh(W, x) || p.y0 < 9 - u_gh(W, p.x0) || p.y0 < 9 - u_gh(W, p.x1)) continue;
+            const i32 hh = (HT + 2) / 2, cy = p.y1 - hh;
+            bool drop = false;
+            for (i32 k = 0; k < L->n_cave && !drop; ++k) {
+                const u_cave &cv = L->cave[k];
+                const i64 adx = cv.x > x ? cv.x - x : x - cv.x;
+                drop = adx < cv.half_w + HW + 5 && cv.row - cv.roof_h - hh - 3 < cy &&
+                       cy < cv.row + cv.floor_d + hh + 3;
+            }
+            if (drop) continue;
+            p.kind = kind;
+            p.dir = hash01(H, 4) < 0.5f ? 1 : -1;
+            p.hash = r;
+            L->piece[L->n_piece++] = p;
+        }
+    }
+}
+
+bool u_cave_profile(const u_cave *cv, i32 *top, i32 *bot) {
+    const i32 hw = cv->half_w;
+    if (hw < 1 || hw > 99) return false;
+    const u32 rough = salt_key(cv->hash, 0x77u);
+    for (i32 i = 0; i <= 2 * hw; ++i) {
+        const i32 dx = i - hw;
+        const f32 q = (f32)dx / (f32)hw;
+        f32 s2 = 1.0f - q * q;
+        const f32 s = std::sqrt(s2 > 0.0f ? s2 : 0.0f);
+        i32 j = 0;
+        if (s > 0.3f) j = 1 - (i32)(2.99f * hash01(cell_hash(rough, (i32)u_fdiv(cv->x + dx, 2)), 0));
+        top[i] = cv->row - (i32)std::floor(std::pow(s, 0.8f) * (f32)cv->roof_h + 0.5f) + j;
+        const f32 k = 2.4f * s < 1.0f ? 2.4f * s : 1.0f;
+        bot[i] = cv->row + (i32)std::floor(k * (f32)cv->floor_d + 0.5f);
+        if (bot[i] < top[i]) bot[i] = top[i];
+    }
+    return true;
+}
+
+u_pool u_cave_pool(const u_cave *cv) {
+    const u32 H = cv->hash * PL_G;
+    const i32 hw = cv->half_w;
+    u_pool p;
+    p.on = hash01(H, 8) < 0.4f;
+    p.pL = (i32)((f32)(hw / 2) * hash01(H, 9)) - (6 * hw) / 10;
+    p.pR = p.pL + (7 * hw) / 10;
+    return p;
+}
+
+i32 u_cave_mites(const u_cave *cv, const i32 *top, const i32 *bot, u_mite *out) {
+    const u32 H = cv->hash * PL_G;
+    const i32 hw = cv->half_w;
+    const u_pool pool = u_cave_pool(cv);
+    const i32 p = (i32)(6.0f * hash01(H, 12));
+    const u32 m = salt_key(cv->hash, 0x57A2u);
+    i32 n_out = 0;
+    for (i32 dx = 5 - hw, j = 0; dx < hw - 4 && n_out < U_MAX_MITES; ++j) {
+        if (pool.on && pool.pL - 1 <= dx && dx <= pool.pR + 1) {
+            dx += 5;
+            continue;
+        }
+        const u32 Hj = cell_hash(m, j);
+        const i32 i = dx + hw;
+        const i32 g = bot[i] - top[i];
+        if (j == p && g >= 9) {
+            out[n_out++] = {dx, g + 1, 1, true};
+        } else {
+            i32 n = 3 + (i32)(8.0f * hash01(Hj, 1));
+            if (n > g - 3) n = g - 3;
+            if (n >= 2) out[n_out++] = {dx, n, (2 * (i32)(1.99f * hash01(Hj, 0)) + 3) / 2, false};
+        }
+        dx += 5 + (i32)(6.0f * hash01(Hj, 2));
+    }
+    return n_out;
+}
+
+void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;  // screen column of the centre
+    if (sx0 + hw < -2 || sx0 - hw > W->w + 2 || hw > 99) return;
+    // Everything of a cave lies between its roof (roughness one row above)
+    // and the crystal glow four rows below its floor.
+    const i64 gy64 = W->ground_y;
+    if (u_off(W, sx0 - hw - 3, sx0 + hw + 3, gy64 + cv->row - cv->roof_h - 2, gy64 + cv->row + cv->floor_d + 5))
+        return;
+    i32 top[199], bot[199];
+    if (!u_cave_profile(cv, top, bot)) return;
+    const u32 H = cv->hash * PL_G;
+    const i32 gy = W->ground_y;
+
+    const u32 d0 = pal_dirt0(W), d1 = pal_dirt1(W), d2 = pal_dirt2(W);
+    const u32 rim = lerpc(d1, 0x0C0706u, 0.45f);
+    const u32 floor_line = lerpc(d1, 0x2A1E22u, 0.35f);
+    const u32 floor_top = lerpc(d2, 0x2A1E22u, 0.55f);
+    const u32 L = lerpc(0xA89C8Cu, d0, 0.3f);
+    const u32 tite_l = mulc(L, 1.18f), tite_r = mulc(L, 0.72f), tite_tip = lerpc(L, 0xDDEEFFu, 0.4f);
+    const u32 mite_l = mulc(L, 1.2f), mite_r = mulc(L, 0.7f), mite_tip = mulc(L, 1.3f);
+    const u32 pool_lo = lerpc(pal_water0(W), 0x0A1424u, 0.15f);
+    const u32 pool_hi = lerpc(pal_water0(W), 0x0A1424u, 0.45f);
+    const u32 glint = lerpc(pal_water1(W), 0xFFFFFFu, 0.4f);
+    // The wall texture of each of the three soil words, plain and flecked.
+    u32 tex[3], fleck[3];
+    const u32 src[3] = {d0, d1, d2};
+    for (i32 k = 0; k < 3; ++k) {
+        tex[k] = lerpc(lerpc(mulc(src[k], 0.4f), 0x1A1024u, 0.3f), 0x0C0810u, 0.25f);
+        fleck[k] = lerpc(tex[k], 0x6A5A7Au, 0.35f);
+    }
+
+    // 2. The columns, each from its roof row down to its floor row: rim on
+    // the roof row, on the rising side of a step in the roof and on both end
+    // columns; the wall texture elsewhere; the floor line on the floor row,
+    // which the floor top colour then covers where the column is more than
+    // two rows tall. Every pixel belongs to one column, so the rows are
+    // painted left to right with the same result.
+    i32 ilo = 0, ihi = 2 * hw;  // the columns on the canvas
+    if (sx0 - hw < 0) ilo = (i32)(hw - sx0);
+    if (sx0 + hw >= W->w) ihi = (i32)(W->w - 1 - sx0 + hw);
+    if (ilo <= ihi) {
+        i32 dmin = top[ilo], dmax = bot[ilo];
+        for (i32 i = ilo; i <= ihi; ++i) {
+            dmin = top[i] < dmin ? top[i] : dmin;
+            dmax = bot[i] > dmax ? bot[i] : dmax;
+        }
+        const i64 vis0 = -(i64)W->cam_dy - gy, vis1 = vis0 + W->h - 1;
+        if (dmin < vis0) dmin = (i32)vis0;
+        if (dmax > vis1) dmax = (i32)vis1;
+        const i64 wx_lo = cv->x - hw + ilo;
+        for (i32 d = dmin; d <= dmax; ++d) {
+            // The soil word each column phase q picks on this row.
+            const i32 b = (i32)u_fdiv((i64)d + 3, 9), k = (i32)u_fmod((i64)d + 3, 9);
+            u32 by_q[16], fl_q[16];
+            for (i32 q = 0; q < 16; ++q) {
+                i32 src_k = 0;
+                if (k == 1 && (q == 5 || q == 6)) src_k = 1;
+                else if ((k == 2 || k == 3) && (q == 10 || q == 11)) src_k = 2;
+                else if ((k == 4 || k == 5) && q >= 1 && q <= 3) src_k = 2;
+                else if ((k == 6 || k == 7) && (q == 14 || q == 15)) src_k = 1;
+                by_q[q] = tex[src_k];
+                fl_q[q] = fleck[src_k];
+            }
+            u32 *row = W->px + ((i64)gy + d + W->cam_dy) * W->w;
+            i32 q = (i32)((wx_lo + 7 + 8 * (i64)b) & 15);
+            i32 f23 = (i32)u_fmod(5 * u_fmod(wx_lo, 23) + 11 * u_fmod(d, 23), 23);  // (5 wx + 11 d) mod 23
+            for (i32 i = ilo; i <= ihi; ++i, q = (q + 1) & 15, f23 = f23 + 5 >= 23 ? f23 - 18 : f23 + 5) {
+                const i32 tp = top[i], bt = bot[i];
+                if (d < tp || d > bt) continue;
+                u32 c;
+                if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? floor_top : rim;
+                else if (d == bt) c = bt - tp > 1 ? floor_top : floor_line;
+                else if (d == tp || d < top[i - 1]) c = rim;
+                else c = f23 == 0 ? fl_q[q] : by_q[q];
+                row[sx0 - hw + i] = c;
+            }
+        }
+    }
+
+    // 3. Pool.
+    const u_pool pool = u_cave_pool(cv);
+    if (pool.on) {
+        const i64 step = sat_i64(4.0f * t);
+        for (i32 dx = pool.pL; dx <= pool.pR; ++dx) {
+            const i32 i = dx + hw;
+            if (i < 0 || i > 2 * hw) continue;
+            const i64 wx = cv->x + dx, sx = sx0 + dx;
+            u_px(W, sx, (i64)gy + bot[i], pool_lo);
+            u_px(W, sx, (i64)gy + bot[i] - 1, ((step + wx) & 7) == 0 ? glint : pool_hi);
+        }
+    }
+
+    // 4. Stalactites; one of them may be the drip source.
+    bool drip = false;
+    i32 drip_dx = 0, drip_d = 0;
+    {
+        const u32 m = salt_key(cv->hash, 0x57A1u);
+        for (i32 dx = 6 - hw, j = 0; dx < hw - 5; ++j) {
+            const u32 rj = u_raw(m, (u32)j), Hj = rj * PL_G;
+            const i32 i = dx + hw;
+            i32 n = 3 + (i32)(8.0f * hash01(Hj, 1));
+            if (n > bot[i] - top[i] - 5) n = bot[i] - top[i] - 5;
+            if (n >= 2) {
+                const i32 a0 = (2 * (i32)(1.99f * hash01(Hj, 0)) + 3) / 2;
+                for (i32 r = 0; r < n; ++r) {
+                    const i32 a = (n - r) * a0 / n;
+                    const i64 y = (i64)gy + top[i] + r;
+                    for (i32 e = -a; e <= a; ++e)
+                        u_px(W, sx0 + dx + e, y, e < 0 ? tite_l : (e > 0 ? tite_r : L));
+                }
+                u_px(W, sx0 + dx, (i64)gy + top[i] + n - 1, tite_tip);
+                if (j == 2 || (rj & 15u) == 3u) {
+                    drip = true;
+                    drip_dx = dx;
+                    drip_d = top[i] + n;
+                }
+            }
+            dx += 5 + (i32)(5.0f * hash01(Hj, 2));
+        }
+    }
+
+    // 5. Stalagmites and the pillar.
+    u_mite mites[U_MAX_MITES];
+    const i32 n_mites = u_cave_mites(cv, top, bot, mites);
+    for (i32 k = 0; k < n_mites; ++k) {
+        const u_mite &M = mites[k];
+        const i32 i = M.dx + hw;
+        const i64 sx = sx0 + M.dx;
+        if (M.pillar) {
+            for (i32 d = top[i]; d <= bot[i]; ++d) {
+                const i32 a = (d - top[i] < 3 || bot[i] - d < 3) ? 2 : 1;
+                for (i32 e = -a; e <= a; ++e) u_px(W, sx + e, (i64)gy + d, e < 0 ? mite_l : (e > 0 ? mite_r : L));
+            }
+            continue;
+        }
+        for (i32 r = 0; r < M.n; ++r) {
+            const i32 a = (M.n - r) * M.a0 / M.n;
+            const i64 y = (i64)gy + bot[i] - r;
+            for (i32 e = -a; e <= a; ++e) u_px(W, sx + e, y, e < 0 ? mite_l : (e > 0 ? mite_r : L));
+        }
+        u_px(W, sx, (i64)gy + bot[i] - M.n + 1, mite_tip);
+    }
+
+    // 6. Drip: a drop falls for half a second in every 2.2 s.
+    if (drip) {
+        const f32 f = std::fmod(0.9f * t + 5.0f * hash01(H, 13), 2.2f);
+        if (f < 0.5f) {
+            const i32 d = drip_d + (i32)(60.0f * f * f);
+            const i32 i = drip_dx + hw;
+            if (i >= 0 && i <= 2 * hw && d < bot[i] - 1) u_px(W, sx0 + drip_dx, (i64)gy + d, 0xBFE6FFu);
+        }
+    }
+
+    // 7. Crystal cluster.
+    if (hash01(H, 10) < 0.55f) {
+        const u32 gem = u_draw_cave_t::GEM[(i32)(5.0f * hash01(H, 11)) % 5];
+        i32 ci = hw - hw / 3 + (i32)((f32)hw * hash01(H, 14) * 0.8f);
+        if (ci > 2 * hw - 7) ci = 2 * hw - 7;
+        if (ci < 6) ci = 6;
+        const i64 sxc = sx0 - hw + ci;
+        const i64 bc = (i64)gy + bot[ci];
+        for (i32 k = 0; k < U_CAVE_GLOW.n; ++k) u_blend(W, sxc + U_CAVE_GLOW.dx[k], bc + U_CAVE_GLOW.dy[k], gem, 38);
+        const u32 light = lerpc(gem, 0xFFFFFFu, 0.45f), dark = mulc(gem, 0.7f), tip = lerpc(gem, 0xFFFFFFu, 0.6f);
+        for (i32 k = 0; k < 3; ++k) {
+            const i32 ht = 4 + (i32)(5.0f * hash01(H, 15 + k)) + (k == 1 ? 2 : 0);
+            const i64 c0 = sxc - 4 + 3 * k;
+            u_rect(W, c0, bc - ht + 1, 3, ht, gem);
+            u_px(W, c0 + 1, bc - ht, tip);
+            u_rect(W, c0, bc - ht + 1, 1, ht, light);
+            u_rect(W, c0 + 2, bc - ht / 2, 1, ht / 2, dark);
+        }
+        if (std::sin(2.4f * t + 0.1f * (f32)cv->x) > 0.7f) u_px(W, sxc, bc - 10, 0xFFFFFFu);
+    }
+}
+
+void draw_underground(pl_world *W) {
+    const i64 gs = (i64)W->ground_y + W->cam_dy;
+    if (W->h - gs < -14) return;
+    const i64 cx = u_cam(W);
+    const f32 t = (f32)W->t;
+    u_lists L;
+    u_build_caves(W, cx, &L);
+    u_build_pieces(W, cx, &L);
+    for (i32 k = 0; k < L.n_cave; ++k) u_draw_cave(W, cx, &L.cave[k], t);
+    u_draw_finds(W, cx, &L, t);
+    u_draw_burrows(W, cx, &L, t);
+    u_draw_pieces(W, cx, &L);
+    u_draw_roots(W, cx);
+}

@@ -1,0 +1,263 @@
+// Inside the underground painter: the cave and piece lists every step of
+// draw_underground shares, the find and burrow cells, the fossil primitives
+// and the clipped 64-bit plotting they all draw with. Tests include this.
+//
+// Columns are screen columns and rows canvas rows before cam_dy, as
+// everywhere; here they are 64-bit so that an anchor far beyond the canvas
+// (or a world column near 2^53 minus the camera column) never overflows.
+#pragma once
+
+#include <cstdint>
+
+#include "core/pl_core.h"
+#include "core/pl_draw.h"
+#include "underground/pl_underground.h"
+
+// ---- Plotting ---------------------------------------------------------------
+
+// Stores c at (x, y + cam_dy) when that lies on the canvas.
+inline void u_px(pl_world *W, i64 x, i64 y, u32 c) {
+    const i64 yy = y + W->cam_dy;
+    if (x >= 0 && x < W->w && yy >= 0 && yy < W->h) W->px[yy * W->w + x] = c;
+}
+
+// Blends c into the pixel at (x, y + cam_dy) with alpha a (blendc rule).
+inline void u_blend(pl_world *W, i64 x, i64 y, u32 c, i32 a) {
+    const i64 yy = y + W->cam_dy;
+    if (x >= 0 && x < W->w && yy >= 0 && yy < W->h) {
+        u32 &p = W->px[yy * W->w + x];
+        p = blendc(p, c, a);
+    }
+}
+
+// True when the box of columns x0..x1 and rows y0..y1 (before cam_dy)
+// misses the canvas; painters skip whatever lies wholly inside such a box.
+inline bool u_off(const pl_world *W, i64 x0, i64 x1, i64 y0, i64 y1) {
+    return x1 < 0 || x0 >= W->w || y1 + W->cam_dy < 0 || y0 + W->cam_dy >= W->h;
+}
+
+// Fills columns x..x+w-1 over rows y..y+h-1, clamped to the canvas.
+void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c);
+
+// Every pixel (px + i, py + j) with (i/a)^2 + (j/b)^2 <= 1 in single
+// precision; nothing when a semi-axis is not positive.
+void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c);
+
+// The dithered ring of a glow: the offsets (dx, dy) with dx in -9..9, dy in
+// y0..y1, lo < dx^2 + dy^2 <= 80 and dx + dy even, in row order.
+struct u_glow_ring {
+    int8_t dx[200], dy[200];
+    i32 n;
+};
+constexpr u_glow_ring u_make_glow(i32 y0, i32 y1, i32 lo) {
+    u_glow_ring g{};
+    for (i32 dy = y0; dy <= y1; ++dy)
+        for (i32 dx = -9; dx <= 9; ++dx) {
+            const i32 r2 = dx * dx + dy * dy;
+            if (r2 <= lo || r2 > 80 || ((dx + dy) & 1)) continue;
+            g.dx[g.n] = (int8_t)dx;
+            g.dy[g.n] = (int8_t)dy;
+            ++g.n;
+        }
+    return g;
+}
+// A cave's crystal cluster (rows -9..4, 11 <= r^2) and a crystal find's
+// (rows -9..9, 14 < r^2).
+inline constexpr u_glow_ring U_CAVE_GLOW = u_make_glow(-9, 4, 10);
+inline constexpr u_glow_ring U_FIND_GLOW = u_make_glow(-9, 9, 14);
+
+// Floor division and the non-negative remainder of 64-bit integers.
+constexpr i64 u_fdiv(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+constexpr i64 u_fmod(i64 a, i64 b) {
+    i64 r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+// The terrain height at a 64-bit world column (hashed modulo 2^32, like
+// every column key).
+inline i32 u_gh(const pl_world *W, i64 wx) { return ground_h(W, (i32)wx); }
+
+// The raw hash of index i under mixer m: cell_hash before its final multiply.
+inline u32 u_raw(u32 m, u32 i) { return lowbias32(lowbias32(i + 0x7F4A7C15u) ^ m); }
+
+// ---- Lists shared by the steps ---------------------------------------------
+
+constexpr i32 U_MAX_CAVES = 24, U_MAX_PIECES = 24;
+
+enum pl_cave_pass : i32 { PL_CAVE_SHALLOW = 0, PL_CAVE_DEEP = 1 };
+
+struct u_cave {
+    i64 x;        // world column of the centre
+    i32 row;      // depth of the middle line below ground_y
+    i32 half_w;   // 22..36
+    i32 roof_h;   // 11..13
+    i32 floor_d;  // 6..7
+    u32 hash;     // raw cell hash
+};
+
+enum pl_piece : i32 {
+    PL_PIECE_SKELETON = 0, PL_PIECE_BIG_SKULL = 1, PL_PIECE_SERPENT = 2, PL_PIECE_HORNED = 3,
+    PL_PIECE_CROSSBONES = 4, PL_PIECE_NEST = 5, PL_PIECE_FISH = 6, PL_PIECE_TRILO = 7,
+    PL_PIECE_FERN = 8, PL_PIECE_SABRE = 9,
+};
+
+struct u_piece {
+    i64 x0, x1;  // world columns of the box's ends
+    i32 y0, y1;  // depths of its top and base line
+    i32 kind;    // pl_piece
+    i32 dir;     // +1 or -1
+    u32 hash;    // raw cell hash
+};
+
+namespace u_piece_box {
+inline constexpr i32 HW[10] = {36, 15, 28, 18, 28, 20, 18, 15, 16, 12};
+inline constexpr i32 HT[10] = {27, 16, 17, 27, 16, 11, 17, 16, 16, 12};
+}  // namespace u_piece_box
+
+namespace u_draw_cave_t {
+inline constexpr u32 GEM[5] = {0x7DF9FFu, 0xFF7AD9u, 0xB58CFFu, 0x6CFF8Au, 0xFFD23Fu};
+}
+
+struct u_lists {
+    u_cave cave[U_MAX_CAVES];
+    i32 n_cave = 0;
+    u_piece piece[U_MAX_PIECES];
+    i32 n_piece = 0;
+};
+
+// The camera's left edge as a 64-bit world column, held within 2^60 so
+// that the cell arithmetic around it stays inside 64 bits.
+inline i64 u_cam(const pl_world *W) {
+    constexpr i64 LIM = (i64)1 << 60;
+    const i64 cx = wcol(W->cam_x);
+    return cx < -LIM ? -LIM : (cx > LIM ? LIM : cx);
+}
+
+// Both lists for the camera column cx (pieces clear of the caves).
+void u_build_caves(const pl_world *W, i64 cx, u_lists *L);
+void u_build_pieces(const pl_world *W, i64 cx, u_lists *L);
+
+// One cave (skipped when off the canvas or wider than its profile tables).
+void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t);
+
+// The roof and floor depths of a cave's columns, index dx + half_w; false
+// (nothing written) when half_w is outside 1..99.
+bool u_cave_profile(const u_cave *cv, i32 *top, i32 *bot);
+
+// The pool of a cave: present or not, and its columns pL..pR (as dx).
+struct u_pool {
+    bool on;
+    i32 pL, pR;
+};
+u_pool u_cave_pool(const u_cave *cv);
+
+// The stalagmites and the pillar a cave's floor walk puts down: column dx,
+// length n (the whole height for the pillar), base half-width a0.
+struct u_mite {
+    i32 dx, n, a0;
+    bool pillar;
+};
+constexpr i32 U_MAX_MITES = 48;
+// Fills out (at most U_MAX_MITES) from the profile; returns the count.
+i32 u_cave_mites(const u_cave *cv, const i32 *top, const i32 *bot, u_mite *out);
+
+// ---- Small finds -----------------------------------------------------------
+
+enum pl_find : i32 {
+    PL_FIND_BOULDER = 0, PL_FIND_STACK, PL_FIND_SLAB, PL_FIND_CHAIN, PL_FIND_ROUND, PL_FIND_GOLD,
+    PL_FIND_GEODE, PL_FIND_FOSSIL, PL_FIND_CRYSTAL, PL_FIND_BONE, PL_FIND_PEBBLE,
+};
+
+// The kind of a find from its selector e and depth d.
+i32 u_find_kind(f32 e, i64 d);
+
+// A find candidate of grid row r, column c, before the drop tests.
+struct u_find {
+    u32 key;  // H
+    i64 wx;   // world column
+    i64 d;    // depth
+};
+// False when the cell holds no find (h0 above 0.66).
+bool u_find_cell(const pl_world *W, i64 r, i64 c, u_find *f);
+// True when the candidate is dropped: too near the surface, a cave or a piece.
+bool u_find_dropped(const pl_world *W, const u_find *f, const u_lists *L);
+
+void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t);
+// One find of the given kind at screen column sx and depth d.
+void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t);
+
+// ---- Burrows and roots -----------------------------------------------------
+
+enum pl_burrow : i32 { PL_BURROW_WORM = 0, PL_BURROW_MOLE = 1 };
+
+struct u_burrow {
+    u32 key;
+    i64 wx;
+    i64 d;
+};
+// False when the cell holds no burrow (h0 above 0.2).
+bool u_burrow_cell(const pl_world *W, i64 r, i64 c, u_burrow *b);
+// True when the burrow is dropped (surface, caves, pieces, find candidates).
+bool u_burrow_dropped(const pl_world *W, const u_burrow *b, const u_lists *L);
+
+void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t);
+// The worm's colour of segment i (0 = head) for length L.
+u32 u_worm_colour(i32 i, i32 L);
+void u_worm(pl_world *W, i64 sx, i64 y, i32 dir, i32 L, bool vertical, f32 ph, f32 t);
+// The mole's dig stroke at time t and phase ph (-2..2).
+i32 u_mole_stroke(f32 t, f32 ph);
+void u_mole(pl_world *W, i64 sx, i64 y, i32 dir, f32 ph, f32 t);
+
+// One root of key H hanging from (sx, y0) in colour Q, its end darker.
+void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q);
+// Every root over the canvas; returns how many were drawn (none while the
+// ground row lies 60 or more rows above the canvas).
+i32 u_draw_roots(pl_world *W, i64 cx);
+
+// ---- Fossil primitives -----------------------------------------------------
+
+enum : i32 { FOSSIL_BONE = 0, FOSSIL_HIGHLIGHT = 1, FOSSIL_SHADE = 2, FOSSIL_OUTLINE = 3 };
+struct fossil_pal {
+    u32 c[4];
+};
+
+// The all-octant integer line, at most 400 points, plot(x, y) for each.
+template <class F>
+void u_line(i64 x0, i64 y0, i64 x1, i64 y1, F &&plot) {
+    const i64 dx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const i64 dy = -(y1 > y0 ? y1 - y0 : y0 - y1);
+    const i64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    i64 e = dx + dy;
+    for (i32 n = 0; n < 400; ++n) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) break;
+        const i64 e2 = 2 * e;
+        if (e2 >= dy) {
+            e += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            e += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void u_slab(pl_world *W, i64 x, i64 y, i32 w, i32 h, u32 c);
+void u_fish(pl_world *W, i64 x, i64 y, i32 dir);
+void u_trilo(pl_world *W, i64 x, i64 y);
+void u_fern(pl_world *W, i64 x, i64 y);
+void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
+              const fossil_pal *pal);
+void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
+
+// ---- Buried pieces ---------------------------------------------------------
+
+// The piece's figure with its anchor (base point) at screen column sx, canvas
+// row B; pal_dirt0 and pal_dirt1 of the world colour its slabs and outline.
+void u_paint_piece(pl_world *W, i32 kind, i32 dir, u32 hash, i64 sx, i64 B);
+void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L);

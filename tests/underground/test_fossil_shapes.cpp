@@ -1,0 +1,157 @@
+// Fossil primitives and the buried pieces built from them: where they lie
+// for each facing and how their parts stack.
+#include "ug_fixture.h"
+
+namespace {
+
+constexpr fossil_pal PAL = {{0xD00001u, 0xD00002u, 0xD00003u, 0xD00004u}};
+
+// The columns holding any changed pixel, as [first, last]; {1, 0} when none.
+std::pair<i32, i32> used_columns(const UgWorld &W) {
+    i32 lo = 1 << 30, hi = -1;
+    for (i32 y = 0; y < W->h; ++y)
+        for (i32 x = 0; x < W->w; ++x)
+            if (W.at(x, y) != ug_test::MARK) {
+                lo = x < lo ? x : lo;
+                hi = x > hi ? x : hi;
+            }
+    return hi < 0 ? std::pair<i32, i32>{1, 0} : std::pair<i32, i32>{lo, hi};
+}
+
+}  // namespace
+
+TEST(FossilBone, ThinBoneHasNoEdges) {
+    UgWorld W(80, 60, 1);
+    u_bone(W.get(), 10, 10, 60, 40, 1, &PAL, 0);
+    EXPECT_GT(W.count(PAL.c[FOSSIL_BONE]), 40);
+    EXPECT_GT(W.count(PAL.c[FOSSIL_OUTLINE]), 40);
+    EXPECT_EQ(W.count(PAL.c[FOSSIL_HIGHLIGHT]), 0);
+    EXPECT_EQ(W.count(PAL.c[FOSSIL_SHADE]), 0);
+}
+
+TEST(FossilBone, EqualEndsGiveOneSquareOfEach) {
+    struct Case {
+        i32 th, knobs;
+        i64 outline, bone, hi, shade;
+    };
+    // th 3: a 5x5 outline ring, a 3x3 core with its top-left pixel in the
+    // highlight and the bottom-left one in the shade. With knobs a 4x4 bone
+    // square covers the core and the shade pixel.
+    const Case cases[] = {{3, 0, 16, 7, 1, 1}, {3, 1, 9, 15, 1, 0}, {1, 0, 8, 1, 0, 0}, {2, 0, 12, 2, 1, 1}};
+    for (const Case &c : cases) {
+        UgWorld W(40, 40, 1);
+        u_bone(W.get(), 20, 20, 20, 20, c.th, &PAL, c.knobs);
+        EXPECT_EQ(W.count(PAL.c[FOSSIL_OUTLINE]), c.outline) << c.th << " " << c.knobs;
+        EXPECT_EQ(W.count(PAL.c[FOSSIL_BONE]), c.bone) << c.th << " " << c.knobs;
+        EXPECT_EQ(W.count(PAL.c[FOSSIL_HIGHLIGHT]), c.hi) << c.th << " " << c.knobs;
+        EXPECT_EQ(W.count(PAL.c[FOSSIL_SHADE]), c.shade) << c.th << " " << c.knobs;
+        EXPECT_EQ(W.changed(), (c.th + 2) * (c.th + 2));
+        EXPECT_EQ(W.at(19, 19), c.knobs ? PAL.c[FOSSIL_HIGHLIGHT] : PAL.c[FOSSIL_OUTLINE]);
+    }
+}
+
+TEST(FossilFish, FacingLeftIsTheExactMirror) {
+    UgWorld A(60, 40, 1), B(60, 40, 1);
+    u_fish(A.get(), 30, 20, 1);
+    u_fish(B.get(), 30, 20, -1);
+    for (i32 y = 0; y < 40; ++y)
+        for (i32 i = -29; i <= 29; ++i) EXPECT_EQ(A.at(30 + i, y), B.at(30 - i, y)) << i << " " << y;
+    // The shorter ribs are the two on the tail side (columns -7 and -5).
+    const u32 bone = 0xE9DFBFu;
+    EXPECT_EQ(A.at(30 - 7, 20 - 3), ug_test::MARK);
+    EXPECT_EQ(A.at(30 - 5, 20 - 3), ug_test::MARK);
+    EXPECT_EQ(A.at(30 - 3, 20 - 3), bone);
+    EXPECT_EQ(A.at(30 + 3, 20 - 3), bone);
+}
+
+TEST(FossilSlab, DarkRowByHeightParity) {
+    // Row y + h/2 - 1 in mulc(c, 0.8): the bottom row for an even height,
+    // the row above it for an odd one.
+    const u32 c = 0x908070u, dark = mulc(c, 0.8f);
+    for (i32 h : {14, 15}) {
+        UgWorld W(60, 40, 1);
+        u_slab(W.get(), 30, 20, 20, h, c);
+        const i32 y0 = 20 - h / 2, bottom = y0 + h - 1;
+        EXPECT_EQ(W.at(30, 20 + h / 2 - 1), dark) << h;
+        EXPECT_EQ(W.at(30, bottom) == dark, h % 2 == 0) << h;
+        EXPECT_EQ(W.at(30, y0), mulc(c, 1.25f));
+        // The two dark pixels on the top row's ends.
+        EXPECT_EQ(W.at(30 - 10, y0), mulc(c, 0.5f));
+        EXPECT_EQ(W.at(30 + 10 - 1, y0), mulc(c, 0.5f));
+        // The outline ring leaves its four corners out.
+        EXPECT_EQ(W.at(30 - 10 - 1, y0 - 1), ug_test::MARK);
+        EXPECT_EQ(W.at(30 - 10 - 1, y0), mulc(c, 0.5f));
+    }
+}
+
+TEST(FossilSprite, MirrorShiftsShortRowsToTheRight) {
+    static const char *rows[] = {"bh", "bbbb"};
+    UgWorld W(20, 10, 1);
+    u_sprite(W.get(), rows, 2, 4, 5, 3, 1, &PAL);
+    // Row 0 "bh" mirrored within width 4: h at column 5 + 2, b at 5 + 3.
+    EXPECT_EQ(W.at(7, 3), PAL.c[FOSSIL_HIGHLIGHT]);
+    EXPECT_EQ(W.at(8, 3), PAL.c[FOSSIL_BONE]);
+    EXPECT_EQ(W.at(5, 3), PAL.c[FOSSIL_OUTLINE]) << "the halo of the row below";
+    EXPECT_EQ(W.at(6, 3), PAL.c[FOSSIL_OUTLINE]);
+    EXPECT_EQ(W.at(9, 3), PAL.c[FOSSIL_OUTLINE]);
+    for (i32 x = 5; x <= 8; ++x) EXPECT_EQ(W.at(x, 4), PAL.c[FOSSIL_BONE]);
+}
+
+TEST(BuriedPieces, SkullsFlipWithinTheirOwnColumns) {
+    struct Case {
+        i32 kind, first, last;  // sprite columns relative to the anchor
+    };
+    const Case cases[] = {{PL_PIECE_BIG_SKULL, -13, 12}, {PL_PIECE_SABRE, -10, 10}};
+    for (const Case &c : cases) {
+        UgWorld A(120, 80, 1), B(120, 80, 1);
+        const i32 sx = 60, base = 60;
+        u_paint_piece(A.get(), c.kind, 1, 5u, sx, base);
+        u_paint_piece(B.get(), c.kind, -1, 5u, sx, base);
+        // The halo adds one column on each side.
+        for (UgWorld *U : {&A, &B}) {
+            const auto cols = used_columns(*U);
+            EXPECT_EQ(cols.first, sx + c.first - 1) << c.kind;
+            EXPECT_EQ(cols.second, sx + c.last + 1) << c.kind;
+        }
+        const i32 mid2 = 2 * sx + c.first + c.last;  // columns a and mid2 - a mirror
+        for (i32 y = 0; y < 80; ++y)
+            for (i32 x = sx + c.first - 1; x <= sx + c.last + 1; ++x)
+                EXPECT_EQ(A.at(x, y), B.at(mid2 - x, y)) << c.kind << " " << x << " " << y;
+    }
+}
+
+TEST(BuriedPieces, NestLooksTheSameBothWays) {
+    UgWorld A(120, 80, 1), B(120, 80, 1);
+    u_paint_piece(A.get(), PL_PIECE_NEST, 1, 0xABCDu, 60, 60);
+    u_paint_piece(B.get(), PL_PIECE_NEST, -1, 0xABCDu, 60, 60);
+    EXPECT_EQ(A.pixels(), B.pixels());
+    EXPECT_GT(A.changed(), 200);
+}
+
+TEST(BuriedPieces, OtherKindsMirrorAboutTheAnchor) {
+    // Their filled squares grow toward increasing columns for either facing,
+    // so the mirror is exact only up to a column or two: compare the
+    // changed columns' span instead.
+    for (i32 kind : {PL_PIECE_SKELETON, PL_PIECE_SERPENT, PL_PIECE_HORNED, PL_PIECE_CROSSBONES, PL_PIECE_FISH}) {
+        UgWorld A(200, 100, 1), B(200, 100, 1);
+        u_paint_piece(A.get(), kind, 1, 3u, 100, 80);
+        u_paint_piece(B.get(), kind, -1, 3u, 100, 80);
+        const auto a = used_columns(A), b = used_columns(B);
+        EXPECT_NEAR(a.first - 100, 100 - b.second, 3) << kind;
+        EXPECT_NEAR(a.second - 100, 100 - b.first, 3) << kind;
+        EXPECT_NEAR((double)A.changed(), (double)B.changed(), 0.1 * (double)A.changed()) << kind;
+    }
+}
+
+TEST(BuriedPieces, SkeletonRibsAreLongestInTheMiddle) {
+    UgWorld W(200, 100, 1);
+    const i32 sx = 100, B = 80;
+    u_paint_piece(W.get(), PL_PIECE_SKELETON, 1, 1u, sx, B);
+    // Rib k at column 2k: its shade tip at row B - 12 + L, L = 8 in the
+    // middle (k = 3) and 6 at k = 5; the outer ribs hide under the legs.
+    EXPECT_EQ(W.at(sx + 6, B - 12 + 8), 0xA59672u);
+    EXPECT_EQ(W.at(sx + 6, B - 12 + 7), 0xD9CBA4u);
+    EXPECT_EQ(W.at(sx + 10, B - 12 + 6), 0xA59672u);
+    EXPECT_EQ(W.at(sx + 10, B - 12 + 7), ug_test::MARK);
+    EXPECT_EQ(W.at(sx + 6, B - 11), 0xF4EACBu);
+}
