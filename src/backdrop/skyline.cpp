@@ -1,0 +1,226 @@
+// Parallax skyline layers: a ridge line filled solid down to the ground row,
+// whose landscape changes style every 1,500 px of camera travel (hills,
+// meadow, forest, city, suburb, farm, mesa). The ridge profile blends into
+// the neighbouring segment's near the segment ends; the fill is tinted by
+// style and carries snow caps, field strips and mesa strata.
+#include <algorithm>
+#include <cmath>
+
+#include "bg_items.h"
+
+namespace {
+
+// Floor division of 64-bit integers by a positive divisor.
+inline i64 fdiv(i64 a, i64 b) {
+    i64 q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+
+// Noise of a layer x. The lattice works on the column in single precision;
+// a column beyond the 32-bit range is first wrapped into it (modular, as
+// for hashing), which keeps the lattice cell inside its integer range.
+inline f32 lnoise(u32 key, f32 P, i64 x) { return value_noise(key, P, (f32)(i32)x); }
+
+// The segment's own style, its neighbour and the own style's weight at a
+// layer x.
+struct seg_mix {
+    i32 S, N;
+    f32 wS;
+};
+
+seg_mix seg_at(const pl_world *W, i64 x, i32 len) {
+    i64 k = fdiv(x, len), u = x - k * len;
+    seg_mix r;
+    r.S = bg_style_seg(W, (i32)k);
+    r.N = bg_style_seg(W, (i32)(u >= len / 2 ? k + 1 : k - 1));
+    i64 d = std::min(u, (i64)len - 1 - u);
+    f32 a = (f32)d / (0.14f * (f32)len);
+    a = std::clamp(a, 0.0f, 1.0f);
+    r.wS = 0.5f + 0.5f * (a * a * (3.0f - 2.0f * a));
+    return r;
+}
+
+i32 height_mixed(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, const seg_mix &m) {
+    i32 hS = bg_style_height(W, x, layer, lo, hi, m.S);
+    if (m.N == m.S) return hS;
+    i32 hN = bg_style_height(W, x, layer, lo, hi, m.N);
+    f32 H = (f32)hS * m.wS + (f32)hN * (1.0f - m.wS);
+    return (i32)H & ~1;
+}
+
+// Green tint share by style (meadow, forest, suburb, farm); 0 for the rest.
+constexpr f32 GREEN_F[7] = {0.0f, 0.5f, 0.42f, 0.0f, 0.22f, 0.34f, 0.0f};
+
+// Columns filled per pass: the per-column values of one chunk are tabled,
+// then its rows are written left to right.
+constexpr i32 CHUNK = 256;
+
+enum fill_kind : uint8_t { FILL_PLAIN = 0, FILL_FIELDS = 1, FILL_MESA = 2 };
+
+}  // namespace
+
+i32 bg_seg_len(f64 parallax) {
+    f64 v = parallax * 1500.0;
+    i32 len = v >= 60.0 ? sat_i32(v) : 60;
+    return len < 60 ? 60 : len;
+}
+
+i32 bg_style_seg(const pl_world *W, i32 seg) {
+    const u32 sg = W->seed * PL_G;
+    const u32 stride = 3u + (lowbias32(sg ^ 0x87E64F84u) & 1u);
+    const u32 offset = lowbias32(sg ^ 0xBE72D505u) % 7u;
+    const u32 jitter = cell_hash(salt_key(W->seed, 0xB603u), seg) & 1u;
+    // Wrapping 32-bit arithmetic, then the signed remainder into 0..6.
+    const i32 a = (i32)((u32)seg * stride + jitter + offset);
+    i32 i = a % 7;
+    if (i < 0) i += 7;
+    return BG_PERM[i];
+}
+
+i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style) {
+    const u32 m = (W->seed + 1000u * (u32)layer) * PL_G;
+    const f32 X = (f32)(i32)x;
+    f32 H;
+    if (style == BG_HILLS) {
+        f32 n = 0.55f * lnoise(m, (f32)(20 * layer + 60), x) + 0.30f * lnoise(m + 0x538453D7u, 23.0f, x) +
+                0.15f * lnoise(m + 0x08D12DFDu, 9.0f, x);
+        H = (f32)lo + (f32)(hi - lo) * n;
+        const f32 k = pal_mount(W);
+        if (k > 0.01f) {
+            const i32 F = 10 * layer + 56;
+            const i64 c = fdiv((i64)(i32)x, F);
+            f32 M = 0.0f;
+            for (i64 j = c - 1; j <= c + 1; ++j) {
+                const u32 Hj = cell_hash(m + 0x2F740F73u, (i32)j);
+                const f32 pj = (f32)(j * F) + hash01(Hj, 0) * (f32)F;
+                const f32 qj = (f32)lo + (f32)(hi - lo) * (0.35f + 0.65f * hash01(Hj, 1));
+                M = std::max(M, qj - 0.85f * std::fabs(X - pj));
+            }
+            H = H * (1.0f - k) + k * std::max(0.35f * (f32)lo, M);
+        }
+    } else {
+        const i32 st = style < 0 || style > 6 ? BG_MEADOW : style;
+        const f32 l2 = (f32)lo * BG_HF[st], h2 = (f32)hi * BG_HF[st];
+        f32 n;
+        if (st == BG_CITY || st == BG_SUBURB) {
+            n = 0.8f * lnoise(m + 0x8D810100u, (f32)(40 * layer + 120), x) + 0.2f * lnoise(m + 0x1D744839u, 41.0f, x);
+        } else if (st == BG_MESA) {
+            const f32 q = (f32)(i32)(lnoise(m + 0xB638BD6Fu, (f32)(16 * layer + 46), x) * 3.99f) / 3.0f;
+            n = 0.8f * q + 0.2f * lnoise(m + 0xA4966175u, 30.0f, x);
+        } else {
+            n = 0.68f * lnoise(m + 0x8D810100u, (f32)(30 * layer + 84), x) +
+                0.32f * lnoise(m + 0x1D744839u, (f32)(10 * layer + 31), x);
+        }
+        H = l2 + (h2 - l2) * n;
+    }
+    return (i32)H & ~1;
+}
+
+i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len) {
+    if (len <= 0) len = 60;
+    return height_mixed(W, x, layer, lo, hi, seg_at(W, x, len));
+}
+
+void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
+    if (layer < 0 || layer > 2) return;
+    bg_ctx C;
+    C.layer = layer;
+    C.lo = lo;
+    C.hi = hi;
+    C.col = col;
+    C.o = bg_layer_origin(W->cam_x, parallax);
+    C.len = bg_seg_len(parallax);
+    C.nk = night_k(W);
+    C.s = (f32)W->h / 180.0f;
+
+    // Items of every segment that can reach the canvas, left to right.
+    const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
+    for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
+
+    // Ridge fill.
+    const f32 nk = C.nk;
+    const u32 Gc = lerpc(col, mulc(0x3E9A52u, 1.0f - 0.7f * nk), 1.0f);
+    const u32 Mc = mulc(0xC8683Au, 1.0f - 0.65f * nk);
+    const f32 K = layer == 0 ? 0.75f : 1.0f, J = layer == 0 ? 0.5f : 0.62f;
+    const f32 L = (f32)lo + 0.55f * (f32)(hi - lo);
+    const bool snowy = far != 0 && pal_snow_k(W) > 0.5f;
+    const u32 snow = pal_snow(W);
+    const u32 fkey = salt_key(W->seed, 0xF1E1u);
+    u32 pch[4];
+    for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
+
+    i32 top_t[CHUNK], snow_t[CHUNK];
+    u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK];
+    uint8_t kind_t[CHUNK];
+    const i32 gy = W->ground_y;
+    const i64 ylim = std::min<i64>(gy, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
+        const i32 n = std::min(CHUNK, W->w - c0);
+        i64 ymin = ylim;
+        for (i32 j = 0; j < n; ++j) {
+            const i64 x = C.o + c0 + j;
+            const seg_mix m = seg_at(W, x, C.len);
+            const f32 wN = 1.0f - m.wS;
+            const i32 height = height_mixed(W, x, layer, lo, hi, m);
+            const i32 top = gy - height;
+            u32 cc = col;
+            const i32 st[2] = {m.S, m.N};
+            const f32 wt[2] = {m.wS, wN};
+            for (i32 q = 0; q < 2; ++q) {
+                if (GREEN_F[st[q]] > 0.0f)
+                    cc = lerpc(cc, Gc, wt[q] * GREEN_F[st[q]] * K);
+                else if (st[q] == BG_MESA)
+                    cc = lerpc(cc, Mc, wt[q] * J);
+            }
+            i32 sd = 0;
+            if (snowy) {
+                const f32 hw = (m.S == BG_HILLS ? m.wS : 0.0f) + (m.N == BG_HILLS ? wN : 0.0f);
+                if (hw > 0.5f && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+            }
+            uint8_t kind = FILL_PLAIN;
+            u32 a = 0, b = 0;
+            if (layer != 0) {
+                auto fieldish = [](i32 s) { return s == BG_MEADOW || s == BG_FARM; };
+                const f32 fw = (fieldish(m.S) ? m.wS : 0.0f) + (fieldish(m.N) ? wN : 0.0f);
+                const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
+                if (fw > 0.5f) {
+                    const u32 i = cell_hash(fkey, (i32)(fdiv(x, 34) + 91 * layer)) & 3u;
+                    a = lerpc(cc, pch[i], 0.3f);
+                    b = lerpc(a, 0xFFFFFFu, 0.06f);
+                    kind = FILL_FIELDS;
+                } else if (mw > 0.5f) {
+                    a = lerpc(cc, 0xFFE0B0u, 0.2f);
+                    b = lerpc(cc, 0x8A3A22u, 0.22f);
+                    kind = FILL_MESA;
+                }
+            }
+            top_t[j] = top;
+            snow_t[j] = sd;
+            c_t[j] = cc;
+            a_t[j] = a;
+            b_t[j] = b;
+            kind_t[j] = kind;
+            ymin = std::min<i64>(ymin, top);
+        }
+        // Rows top to the ground row, row-major over the chunk.
+        const i64 y0 = std::max<i64>(ymin, -(i64)W->cam_dy);
+        for (i64 y = y0; y < ylim; ++y) {
+            u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
+            for (i32 j = 0; j < n; ++j) {
+                const i64 t = y - top_t[j];
+                if (t < 0) continue;
+                u32 c;
+                if (t < snow_t[j])
+                    c = snow;
+                else if (kind_t[j] == FILL_FIELDS)
+                    c = t > 21 ? c_t[j] : (((t / 2) & 1) ? a_t[j] : b_t[j]);
+                else if (kind_t[j] == FILL_MESA)
+                    c = t < 2 ? a_t[j] : (t % 7 < 2 ? b_t[j] : c_t[j]);
+                else
+                    c = c_t[j];
+                row[j] = c;
+            }
+        }
+    }
+}
