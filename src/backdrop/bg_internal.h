@@ -3,6 +3,8 @@
 // background house, the monument drawer with its shapes, and the plaques.
 #pragma once
 
+#include <cmath>
+
 #include "core/pl_draw.h"
 #include "pl_backdrop.h"
 
@@ -133,3 +135,8 @@ inline void lm_box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
     R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c);
 }
 void lm_ellipse(pl_world *W, i32 cx, i32 cy, f32 A, f32 B, i32 i0, i32 i1, i32 j0, i32 j1, u32 c);
+
+// Whether floor(v) + add is odd, for the blinking lights: v is a multiple
+// of the clock in single precision, which may be far beyond the integer
+// range on a long run (every such value is even).
+inline bool lm_odd(f32 v, i64 add) { return (((uint64_t)sat_i64(std::floor((f64)v)) + (uint64_t)add) & 1u) != 0; }
