@@ -124,6 +124,9 @@ void lm_draw(pl_world *W, i32 type, i32 x, i32 y, i32 facing) {
         case LM_PISA: lm_pisa(W, x, y, f); break;
         case LM_GIZA: lm_giza(W, x, y, f); break;
         case LM_LAS_VEGAS: lm_las_vegas(W, x, y); break;
+        case LM_SEATTLE: lm_seattle(W, x, y); break;
+        case LM_PARIS: lm_paris(W, x, y); break;
+        case LM_NEW_YORK: lm_new_york(W, x, y, f); break;
         default: break;
     }
 }
