@@ -127,6 +127,8 @@ void lm_draw(pl_world *W, i32 type, i32 x, i32 y, i32 facing) {
         case LM_SEATTLE: lm_seattle(W, x, y); break;
         case LM_PARIS: lm_paris(W, x, y); break;
         case LM_NEW_YORK: lm_new_york(W, x, y, f); break;
+        case LM_LONDON: lm_london(W, x, y, f); break;
+        case LM_AGRA: lm_agra(W, x, y); break;
         default: break;
     }
 }
