@@ -129,6 +129,7 @@ void lm_draw(pl_world *W, i32 type, i32 x, i32 y, i32 facing) {
         case LM_NEW_YORK: lm_new_york(W, x, y, f); break;
         case LM_LONDON: lm_london(W, x, y, f); break;
         case LM_AGRA: lm_agra(W, x, y); break;
-        default: break;
+        case LM_ST_LOUIS: lm_st_louis(W, x, y, f); break;
+        default: lm_stone(W, x, y); break;
     }
 }
