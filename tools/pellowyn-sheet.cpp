@@ -1,8 +1,11 @@
 // pellowyn-sheet: writes one contact sheet of the drawing kit as a PNG.
 //
 //   pellowyn-sheet [out.png] [scale] [x y w h]
+//   pellowyn-sheet --monuments [out.png] [scale]
 //
 // The optional box writes only that part of the sheet, for a closer look.
+// --monuments writes a page of the ten monuments instead: one row each,
+// facing right then left, at t = 0 and t = 0.5, each with its name board.
 //
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
@@ -14,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+#include <cstring>
+
+#include "backdrop/bg_internal.h"
 #include "core/pl_draw.h"
 #include "png_out.h"
 
@@ -72,9 +78,56 @@ void palette_column(pl_world *W, i32 x, i32 y) {
     R(W, x, yy + 3, (i32)(18.0f * pal_snow_k(W) + 0.5f), 1, 0x9FE8FF);
 }
 
+// The monuments page: ten rows, four cells each (facing +1 at t = 0 and
+// 0.5, facing -1 at t = 0 and 0.5), on a day sky over a strip of ground,
+// the clock at 10:10 for the clock tower's hands.
+int monuments_page(const char *out, int scale) {
+    constexpr i32 CW = 250, CH = 128, PW = 4 * CW, PH = 10 * CH;
+    std::vector<u32> px((size_t)PW * PH, 0x181820u);
+    auto Wp = std::make_unique<pl_world>();
+    pl_world *W = Wp.get();
+    W->w = PW;
+    W->h = PH;
+    W->ground_y = (i32)(0.76f * (f32)PH);
+    W->px = px.data();
+    W->hour = 10;
+    W->min = 10;
+    for (i32 type = 0; type < 10; type++)
+        for (i32 cell = 0; cell < 4; cell++) {
+            const i32 x0 = cell * CW, y0 = type * CH, g = y0 + CH - 14;
+            backdrop(W, x0 + 1, y0 + 1, CW - 2, g - y0 - 1, 0x9CC6E8, 0xA8D0EE);
+            R(W, x0 + 1, g, CW - 2, y0 + CH - 1 - g, 0x6A8A3A);
+            W->t = (cell & 1) ? 0.5 : 0.0;
+            lm_draw(W, type, x0 + CW / 2, g + 3, cell < 2 ? 1 : -1);
+            lm_plaque(W, type, x0 + CW / 2 + 4, g + 8);
+            label(W, x0 + 3, y0 + 3, cell < 2 ? "R" : "L");
+            label(W, x0 + 11, y0 + 3, (cell & 1) ? "5" : "0");
+        }
+    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
+        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
+                    "       pellowyn-sheet --monuments [out.png] [scale 1..16]\n");
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--monuments") == 0) {
+        const char *mout = argc > 2 ? argv[2] : "pellowyn-monuments.png";
+        char *end = nullptr;
+        const long mscale = argc > 3 ? std::strtol(argv[3], &end, 10) : 2;
+        if (argc > 4 || (argc > 3 && (*end != '\0' || mscale < 1 || mscale > 16))) {
+            std::fprintf(stderr, "pellowyn-sheet: --monuments takes [out.png] and a scale between 1 and 16\n");
+            return 2;
+        }
+        return monuments_page(mout, (int)mscale);
+    }
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
     const int scale = argc > 2 ? std::atoi(argv[2]) : 3;
     if (scale < 1 || scale > 64) {
