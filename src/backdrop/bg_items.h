@@ -4,7 +4,30 @@
 
 #include "bg_internal.h"
 
+// Lattice values and mountain peaks last used by a layer's ridge profile,
+// keyed by their lattice cell: neighbouring columns share them, so a layer
+// hashes each lattice cell about once per frame. Valid for one layer and
+// one world seed (the keys follow from both).
+struct bg_memo {
+    enum { CHANNELS = 9 };
+    i32 c[CHANNELS];
+    f32 a[CHANNELS], b[CHANNELS];
+    bool ok[CHANNELS];
+    i64 pc;        // peak cell c of the last mountain value
+    f32 pj[3], qj[3];
+    bool pok;
+};
+
+inline void bg_memo_clear(bg_memo *m) {
+    for (bool &o : m->ok) o = false;
+    m->pok = false;
+}
+
+// Ridge height at layer x as bg_height, through a layer's memo.
+i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg_memo *memo);
+
 struct bg_ctx {
+    bg_memo *memo;  // the layer's lattice memo
     i32 layer;  // 0 far .. 2 near
     i32 lo, hi;  // ridge height range, px
     u32 col;     // layer colour

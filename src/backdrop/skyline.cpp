@@ -17,10 +17,47 @@ inline i64 fdiv(i64 a, i64 b) {
     return q;
 }
 
-// Noise of a layer x. The lattice works on the column in single precision;
-// a column beyond the 32-bit range is first wrapped into it (modular, as
-// for hashing), which keeps the lattice cell inside its integer range.
-inline f32 lnoise(u32 key, f32 P, i64 x) { return value_noise(key, P, (f32)(i32)x); }
+// Noise of a layer x through the memo's channel ch: the same arithmetic as
+// value_noise, with the two lattice values reused while the cell stays the
+// same. The lattice works on the column in single precision; a column
+// beyond the 32-bit range is first wrapped into it (modular, as for
+// hashing), which keeps the lattice cell inside its integer range.
+inline f32 lnoise(bg_memo *mm, i32 ch, u32 key, f32 P, i64 x) {
+    const f32 q = (f32)(i32)x / P;
+    // floor(q) without the library call: |q| stays below 2^31 here.
+    i32 c = (i32)q;
+    if ((f32)c > q) --c;
+    const f32 f = q - (f32)c;
+    if (!mm->ok[ch] || mm->c[ch] != c) {
+        mm->a[ch] = hash01(cell_hash(key, c), 0);
+        mm->b[ch] = hash01(cell_hash(key, (i32)((u32)c + 1u)), 0);
+        mm->c[ch] = c;
+        mm->ok[ch] = true;
+    }
+    const f32 a = mm->a[ch], b = mm->b[ch];
+    return a + (b - a) * f * f * (3.0f - 2.0f * f);
+}
+
+// The style of a segment and of both its neighbours, recomputed only when
+// the segment changes.
+struct seg_cache {
+    i64 k = 0;
+    bool ok = false;
+    i32 prev = 0, own = 0, next = 0;
+    void at(const pl_world *W, i64 kk) {
+        if (ok && kk == k) return;
+        if (ok && kk == k + 1) {
+            prev = own;
+            own = next;
+        } else {
+            prev = bg_style_seg(W, (i32)(kk - 1));
+            own = bg_style_seg(W, (i32)kk);
+        }
+        next = bg_style_seg(W, (i32)(kk + 1));
+        k = kk;
+        ok = true;
+    }
+};
 
 // The segment's own style, its neighbour and the own style's weight at a
 // layer x.
@@ -29,23 +66,73 @@ struct seg_mix {
     f32 wS;
 };
 
-seg_mix seg_at(const pl_world *W, i64 x, i32 len) {
-    i64 k = fdiv(x, len), u = x - k * len;
+seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
+    const i64 k = fdiv(x, len), u = x - k * len;
+    sc->at(W, k);
     seg_mix r;
-    r.S = bg_style_seg(W, (i32)k);
-    r.N = bg_style_seg(W, (i32)(u >= len / 2 ? k + 1 : k - 1));
-    i64 d = std::min(u, (i64)len - 1 - u);
+    r.S = sc->own;
+    r.N = u >= len / 2 ? sc->next : sc->prev;
+    const i64 d = std::min(u, (i64)len - 1 - u);
     f32 a = (f32)d / (0.14f * (f32)len);
     a = std::clamp(a, 0.0f, 1.0f);
     r.wS = 0.5f + 0.5f * (a * a * (3.0f - 2.0f * a));
     return r;
 }
 
-i32 height_mixed(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, const seg_mix &m) {
-    i32 hS = bg_style_height(W, x, layer, lo, hi, m.S);
-    if (m.N == m.S) return hS;
-    i32 hN = bg_style_height(W, x, layer, lo, hi, m.N);
-    f32 H = (f32)hS * m.wS + (f32)hN * (1.0f - m.wS);
+i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm);
+
+i32 height_mixed(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, const seg_mix &m, bg_memo *mm) {
+    const i32 hS = style_height(W, x, layer, lo, hi, m.S, mm);
+    // With the own style at full weight the blend is hS * 1 + hN * 0, which
+    // is hS exactly: the neighbour's profile is needed only near the ends.
+    if (m.N == m.S || m.wS == 1.0f) return hS;
+    const i32 hN = style_height(W, x, layer, lo, hi, m.N, mm);
+    const f32 H = (f32)hS * m.wS + (f32)hN * (1.0f - m.wS);
+    return (i32)H & ~1;
+}
+
+i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm) {
+    const u32 m = (W->seed + 1000u * (u32)layer) * PL_G;
+    const f32 X = (f32)(i32)x;
+    f32 H;
+    if (style == BG_HILLS) {
+        const f32 n = 0.55f * lnoise(mm, 0, m, (f32)(20 * layer + 60), x) +
+                      0.30f * lnoise(mm, 1, m + 0x538453D7u, 23.0f, x) + 0.15f * lnoise(mm, 2, m + 0x08D12DFDu, 9.0f, x);
+        H = (f32)lo + (f32)(hi - lo) * n;
+        const f32 k = pal_mount(W);
+        if (k > 0.01f) {
+            const i32 F = 10 * layer + 56;
+            const i64 c = fdiv((i64)(i32)x, F);
+            if (!mm->pok || mm->pc != c) {
+                for (i32 q = 0; q < 3; ++q) {
+                    const i64 j = c - 1 + q;
+                    const u32 Hj = cell_hash(m + 0x2F740F73u, (i32)j);
+                    mm->pj[q] = (f32)(j * F) + hash01(Hj, 0) * (f32)F;
+                    mm->qj[q] = (f32)lo + (f32)(hi - lo) * (0.35f + 0.65f * hash01(Hj, 1));
+                }
+                mm->pc = c;
+                mm->pok = true;
+            }
+            f32 M = 0.0f;
+            for (i32 q = 0; q < 3; ++q) M = std::max(M, mm->qj[q] - 0.85f * std::fabs(X - mm->pj[q]));
+            H = H * (1.0f - k) + k * std::max(0.35f * (f32)lo, M);
+        }
+    } else {
+        const i32 st = style < 0 || style > 6 ? BG_MEADOW : style;
+        const f32 l2 = (f32)lo * BG_HF[st], h2 = (f32)hi * BG_HF[st];
+        f32 n;
+        if (st == BG_CITY || st == BG_SUBURB) {
+            n = 0.8f * lnoise(mm, 3, m + 0x8D810100u, (f32)(40 * layer + 120), x) +
+                0.2f * lnoise(mm, 4, m + 0x1D744839u, 41.0f, x);
+        } else if (st == BG_MESA) {
+            const f32 q = (f32)(i32)(lnoise(mm, 5, m + 0xB638BD6Fu, (f32)(16 * layer + 46), x) * 3.99f) / 3.0f;
+            n = 0.8f * q + 0.2f * lnoise(mm, 6, m + 0xA4966175u, 30.0f, x);
+        } else {
+            n = 0.68f * lnoise(mm, 7, m + 0x8D810100u, (f32)(30 * layer + 84), x) +
+                0.32f * lnoise(mm, 8, m + 0x1D744839u, (f32)(10 * layer + 31), x);
+        }
+        H = l2 + (h2 - l2) * n;
+    }
     return (i32)H & ~1;
 }
 
@@ -55,6 +142,15 @@ constexpr f32 GREEN_F[7] = {0.0f, 0.5f, 0.42f, 0.0f, 0.22f, 0.34f, 0.0f};
 // Columns filled per pass: the per-column values of one chunk are tabled,
 // then its rows are written left to right.
 constexpr i32 CHUNK = 256;
+
+// Sixteen columns of one row: each takes its colour when the row lies at or
+// below the column's top. Branch-free with a fixed count, so it vectorizes.
+inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c, i32 yy) {
+    for (i32 j = 0; j < 16; ++j) {
+        const u32 mask = (u32)((top[j] - yy - 1) >> 31);  // all ones where yy >= top
+        row[j] ^= (row[j] ^ c[j]) & mask;
+    }
+}
 
 enum fill_kind : uint8_t { FILL_PLAIN = 0, FILL_FIELDS = 1, FILL_MESA = 2 };
 
@@ -79,52 +175,29 @@ i32 bg_style_seg(const pl_world *W, i32 seg) {
 }
 
 i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style) {
-    const u32 m = (W->seed + 1000u * (u32)layer) * PL_G;
-    const f32 X = (f32)(i32)x;
-    f32 H;
-    if (style == BG_HILLS) {
-        f32 n = 0.55f * lnoise(m, (f32)(20 * layer + 60), x) + 0.30f * lnoise(m + 0x538453D7u, 23.0f, x) +
-                0.15f * lnoise(m + 0x08D12DFDu, 9.0f, x);
-        H = (f32)lo + (f32)(hi - lo) * n;
-        const f32 k = pal_mount(W);
-        if (k > 0.01f) {
-            const i32 F = 10 * layer + 56;
-            const i64 c = fdiv((i64)(i32)x, F);
-            f32 M = 0.0f;
-            for (i64 j = c - 1; j <= c + 1; ++j) {
-                const u32 Hj = cell_hash(m + 0x2F740F73u, (i32)j);
-                const f32 pj = (f32)(j * F) + hash01(Hj, 0) * (f32)F;
-                const f32 qj = (f32)lo + (f32)(hi - lo) * (0.35f + 0.65f * hash01(Hj, 1));
-                M = std::max(M, qj - 0.85f * std::fabs(X - pj));
-            }
-            H = H * (1.0f - k) + k * std::max(0.35f * (f32)lo, M);
-        }
-    } else {
-        const i32 st = style < 0 || style > 6 ? BG_MEADOW : style;
-        const f32 l2 = (f32)lo * BG_HF[st], h2 = (f32)hi * BG_HF[st];
-        f32 n;
-        if (st == BG_CITY || st == BG_SUBURB) {
-            n = 0.8f * lnoise(m + 0x8D810100u, (f32)(40 * layer + 120), x) + 0.2f * lnoise(m + 0x1D744839u, 41.0f, x);
-        } else if (st == BG_MESA) {
-            const f32 q = (f32)(i32)(lnoise(m + 0xB638BD6Fu, (f32)(16 * layer + 46), x) * 3.99f) / 3.0f;
-            n = 0.8f * q + 0.2f * lnoise(m + 0xA4966175u, 30.0f, x);
-        } else {
-            n = 0.68f * lnoise(m + 0x8D810100u, (f32)(30 * layer + 84), x) +
-                0.32f * lnoise(m + 0x1D744839u, (f32)(10 * layer + 31), x);
-        }
-        H = l2 + (h2 - l2) * n;
-    }
-    return (i32)H & ~1;
+    bg_memo mm;
+    bg_memo_clear(&mm);
+    return style_height(W, x, layer, lo, hi, style, &mm);
+}
+
+i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg_memo *memo) {
+    if (len <= 0) len = 60;
+    seg_cache sc;
+    return height_mixed(W, x, layer, lo, hi, seg_at(W, x, len, &sc), memo);
 }
 
 i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len) {
-    if (len <= 0) len = 60;
-    return height_mixed(W, x, layer, lo, hi, seg_at(W, x, len));
+    bg_memo mm;
+    bg_memo_clear(&mm);
+    return bg_height_m(W, x, layer, lo, hi, len, &mm);
 }
 
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
+    bg_memo memo;
+    bg_memo_clear(&memo);
     bg_ctx C;
+    C.memo = &memo;
     C.layer = layer;
     C.lo = lo;
     C.hi = hi;
@@ -155,24 +228,40 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     uint8_t kind_t[CHUNK];
     const i32 gy = W->ground_y;
     const i64 ylim = std::min<i64>(gy, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    seg_cache sc;
+    bool tint_ok = false, field_ok = false;
+    i32 tS = 0, tN = 0;
+    f32 twS = 0.0f;
+    u32 tint = col, field_a = 0, field_b = 0;
+    i64 field_i = 0;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
-        i64 ymin = ylim;
+        i64 ymin = ylim, yspec = INT64_MIN;
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
-            const seg_mix m = seg_at(W, x, C.len);
+            const seg_mix m = seg_at(W, x, C.len, &sc);
             const f32 wN = 1.0f - m.wS;
-            const i32 height = height_mixed(W, x, layer, lo, hi, m);
+            const i32 height = height_mixed(W, x, layer, lo, hi, m, &memo);
             const i32 top = gy - height;
-            u32 cc = col;
-            const i32 st[2] = {m.S, m.N};
-            const f32 wt[2] = {m.wS, wN};
-            for (i32 q = 0; q < 2; ++q) {
-                if (GREEN_F[st[q]] > 0.0f)
-                    cc = lerpc(cc, Gc, wt[q] * GREEN_F[st[q]] * K);
-                else if (st[q] == BG_MESA)
-                    cc = lerpc(cc, Mc, wt[q] * J);
+            // The tint changes only with the styles and the weight, which
+            // is constant away from the segment ends.
+            if (!tint_ok || m.S != tS || m.N != tN || m.wS != twS) {
+                tint = col;
+                const i32 st[2] = {m.S, m.N};
+                const f32 wt[2] = {m.wS, wN};
+                for (i32 q = 0; q < 2; ++q) {
+                    if (GREEN_F[st[q]] > 0.0f)
+                        tint = lerpc(tint, Gc, wt[q] * GREEN_F[st[q]] * K);
+                    else if (st[q] == BG_MESA)
+                        tint = lerpc(tint, Mc, wt[q] * J);
+                }
+                tS = m.S;
+                tN = m.N;
+                twS = m.wS;
+                tint_ok = true;
+                field_ok = false;
             }
+            const u32 cc = tint;
             i32 sd = 0;
             if (snowy) {
                 const f32 hw = (m.S == BG_HILLS ? m.wS : 0.0f) + (m.N == BG_HILLS ? wN : 0.0f);
@@ -180,21 +269,32 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             }
             uint8_t kind = FILL_PLAIN;
             u32 a = 0, b = 0;
+            i64 span = sd;  // rows below the top whose colour differs from cc
             if (layer != 0) {
                 auto fieldish = [](i32 s) { return s == BG_MEADOW || s == BG_FARM; };
                 const f32 fw = (fieldish(m.S) ? m.wS : 0.0f) + (fieldish(m.N) ? wN : 0.0f);
                 const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
                 if (fw > 0.5f) {
-                    const u32 i = cell_hash(fkey, (i32)(fdiv(x, 34) + 91 * layer)) & 3u;
-                    a = lerpc(cc, pch[i], 0.3f);
-                    b = lerpc(a, 0xFFFFFFu, 0.06f);
+                    const i64 fi = fdiv(x, 34);
+                    if (!field_ok || fi != field_i) {
+                        const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
+                        field_a = lerpc(cc, pch[i], 0.3f);
+                        field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
+                        field_i = fi;
+                        field_ok = true;
+                    }
+                    a = field_a;
+                    b = field_b;
                     kind = FILL_FIELDS;
+                    span = std::max<i64>(span, 22);
                 } else if (mw > 0.5f) {
                     a = lerpc(cc, 0xFFE0B0u, 0.2f);
                     b = lerpc(cc, 0x8A3A22u, 0.22f);
                     kind = FILL_MESA;
+                    span = ylim - top;
                 }
             }
+            if (span > 0) yspec = std::max<i64>(yspec, top + span);
             top_t[j] = top;
             snow_t[j] = sd;
             c_t[j] = cc;
@@ -203,11 +303,22 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             kind_t[j] = kind;
             ymin = std::min<i64>(ymin, top);
         }
-        // Rows top to the ground row, row-major over the chunk.
+        // Rows top to the ground row, row-major over the chunk: every column
+        // takes its colour from its top down, then the few columns whose
+        // colour changes with the depth (snow, fields, strata) are redone.
+        i32 spec[CHUNK], ns = 0;
+        for (i32 j = 0; j < n; ++j)
+            if (snow_t[j] > 0 || kind_t[j] != FILL_PLAIN) spec[ns++] = j;
         const i64 y0 = std::max<i64>(ymin, -(i64)W->cam_dy);
         for (i64 y = y0; y < ylim; ++y) {
             u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
-            for (i32 j = 0; j < n; ++j) {
+            const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
+            i32 j = 0;
+            for (; j + 16 <= n; j += 16) fill_run16(row + j, top_t + j, c_t + j, yy);
+            for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
+            if (y >= yspec) continue;
+            for (i32 q = 0; q < ns; ++q) {
+                const i32 j = spec[q];
                 const i64 t = y - top_t[j];
                 if (t < 0) continue;
                 u32 c;

@@ -81,7 +81,7 @@ cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin
 }
 
 inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) {
-    return W->ground_y - bg_height(W, x, C.layer, C.lo, C.hi, C.len);
+    return W->ground_y - bg_height_m(W, x, C.layer, C.lo, C.hi, C.len, C.memo);
 }
 
 void meadow(pl_world *W, const bg_ctx &C, i64 k) {
