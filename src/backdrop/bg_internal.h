@@ -79,6 +79,14 @@ i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len);
 void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer,
               u32 colour);
 
+// Pieces of the skyline items, drawn at screen column sx on ridge row top:
+// a conifer of height T px in leaf colour L; a barn with its silo; a wind
+// turbine whose blades turn with the time t from a phase set by its plot.
+// s is the skyline scale h / 180, nk the night factor, col the layer colour.
+void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L);
+void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col);
+void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot);
+
 // ---- Landmarks -----------------------------------------------------------------
 
 enum lm_type : i32 {

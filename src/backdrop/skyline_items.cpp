@@ -119,25 +119,7 @@ void forest(pl_world *W, const bg_ctx &C, i64 k) {
         u32 L = mulc(base_leaf, 0.9f + 0.2f * hash01(H, 4));
         if (C.nk < 0.5f && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
         if (hash01(H, 3) < 0.62f) {
-            if (n > 0) {
-                i32 D = n / 3;
-                if (D < 3) D = 2;
-                const i32 Wmax = (i32)(0.46f * T) + 2;
-                const u32 lt = light(L, 0.14f), dk = mulc(L, 0.84f);
-                for (i32 rr = 0; rr < n; ++rr) {
-                    const i32 t = std::min(2, 3 * rr / n);
-                    i32 Wt = Wmax * (t + 2) / 4;
-                    if (Wt < 3) Wt = 2;
-                    const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
-                    const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
-                    R(W, x0, y, wr, 1, L);
-                    if (wr > 2) {
-                        pset(W, x0, y, lt);
-                        pset(W, x0 + wr - 1, y, dk);
-                    }
-                }
-            }
-            vline(W, sx, top + 1, top + 4, mulc(L, 0.6f));
+            bg_conifer(W, sx, top, T, L);
         } else {
             i32 R = (i32)(0.34f * T);
             if (R < 3) R = 2;
@@ -241,13 +223,9 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
     const i32 L = C.layer, c = bg_farm::CELL[L];
     const u32 key = salt_key(W->seed, 41u * (u32)L + 64042u);
     const f32 kk = FARM_K[L], hz = FARM_HZ[L], s = C.s;
-    const i32 Sw = FARM_SW[L];
     const f32 dim = 1.0f - 0.62f * C.nk;
     auto item = [&](u32 col, f32 f) { return lerpc(mulc(col, dim), C.col, f); };
-    const i32 bw = (i32)(22.0f * kk), Bw = bw & ~1;
-    const i32 WH = (i32)(12.0f * kk * s), DH = WH * 3 / 4;
-    const i32 SH = (i32)(24.0f * kk * s), TH = (i32)(26.0f * kk * s);
-    const i32 BL = (i32)(11.0f * kk), hw = (i32)(16.0f * kk);
+    const i32 hw = (i32)(16.0f * kk);
     const cell_range r = cells(W, C, k, c, 50);
     for (i64 i = r.i0; i <= r.i1; ++i) {
         const u32 H = cell_hash(key, (i32)i);
@@ -256,27 +234,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 kind = (i32)(4.0f * hash01(H, 2));
         if (kind == BG_FARM_TURBINE) {
-            const u32 Tw = item(0xE8E0D0u, hz);
-            for (i32 rr = 0; rr < TH; ++rr) {
-                const i32 wr = (TH - rr) / (TH / 3 + 1);
-                R(W, sx - 1 - (wr + 1) / 2, top - rr, wr + 3, 1, Tw);
-            }
-            const i32 hy = top - TH;
-            if (BL >= 2) {
-                const u32 bc = item(0xF6F0E4u, 0.6f * hz);
-                for (i32 b = 0; b < 4; ++b) {
-                    const f64 th = (f64)b * 1.5707963 + 0.9 * t + (f64)i;
-                    const f64 cs = std::cos(th), sn = std::sin(th);
-                    const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
-                    for (i32 d = 2; d <= BL; ++d) {
-                        const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);
-                        const i32 py = hy + (i32)std::floor((f64)d * sn + 0.5);
-                        pset(W, px, py, bc);
-                        if (d > BL / 2) pset(W, px + ax, py + by, bc);
-                    }
-                }
-            }
-            box(W, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
+            bg_turbine(W, sx, top, L, s, C.nk, C.col, t, i);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
             i32 roof = 2 * Wd / 5;
@@ -293,33 +251,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
                 }
             }
         } else {
-            const u32 Wc = item(0xB8452Eu, hz), Rc = item(0x5A3A34u, hz), Tc = item(0xF4EBDDu, hz);
-            box(W, sx, sx + Bw - 1, top - WH, top + 5, Wc);
-            box(W, sx + Bw - 2, sx + Bw - 1, top - WH, top + 5, mulc(Wc, 0.84f));
-            for (i32 j = 0; j < 6; ++j) {
-                const i32 a = BARN_A[j];
-                if (2 * a >= Bw) break;
-                box(W, sx - 1 + a, sx + Bw - a, top - WH - 1 - j, top - WH - 1 - j, j == 0 ? mulc(Rc, 0.9f) : Rc);
-            }
-            if (L != 0) {
-                const i32 D0 = sx + bw / 2 - Bw / 6, Dw = Bw / 3;
-                box(W, D0, D0 + Dw - 1, top - DH, top - 1, Tc);
-                box(W, D0 + 1, D0 + Dw - 2, top - DH + 1, top - 1, Wc);
-                if (WH > 3) {
-                    const i32 m = DH < 4 ? 1 : DH - 2;
-                    for (i32 n = 1; n <= m; ++n) {
-                        const i32 e = (i32)fdiv((i64)n * (Dw - 3), DH - 2);
-                        pset(W, D0 + 1 + e, top - DH + n, Tc);
-                        pset(W, sx + bw / 2 + Bw / 6 - 2 - e, top - DH + n, Tc);
-                    }
-                }
-            }
-            const u32 Sc = item(0xB9C2CCu, hz);
-            const i32 s0 = sx + Bw + 2, s1 = sx + Bw + 1 + Sw;
-            box(W, s0, s1, top - SH, top + 5, Sc);
-            box(W, s1 - 1, s1, top - SH, top + 5, mulc(Sc, 0.82f));
-            const u32 cap = mulc(Sc, 0.9f);
-            for (i32 j = 0; j <= Sw / 2; ++j) box(W, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
+            bg_barn(W, sx, top, L, s, C.nk, C.col);
         }
     }
 }
@@ -355,6 +287,94 @@ void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 n
         box(W, x + width - 6, x + width - 4, u + 2, u + 4, wc);
     }
     box(W, N - 1, N, layer == 1 ? base - 4 : base - 5, base - 1, mulc(Cr, 0.9f));
+}
+
+void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L) {
+    const i32 n = sat_i32(T);
+    if (n > 0) {
+        i32 D = n / 3;
+        if (D < 3) D = 2;
+        const i32 Wmax = (i32)(0.46f * T) + 2;
+        const u32 lt = light(L, 0.14f), dk = mulc(L, 0.84f);
+        for (i32 rr = 0; rr < n; ++rr) {
+            const i32 t = std::min(2, 3 * rr / n);
+            i32 Wt = Wmax * (t + 2) / 4;
+            if (Wt < 3) Wt = 2;
+            const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
+            const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
+            R(W, x0, y, wr, 1, L);
+            if (wr > 2) {
+                pset(W, x0, y, lt);
+                pset(W, x0 + wr - 1, y, dk);
+            }
+        }
+    }
+    vline(W, sx, top + 1, top + 4, mulc(L, 0.6f));
+}
+
+void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
+    if (layer < 0 || layer > 2) return;
+    const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
+    auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
+    const i32 Sw = FARM_SW[layer];
+    const i32 bw = (i32)(22.0f * kk), Bw = bw & ~1;
+    const i32 WH = (i32)(12.0f * kk * s), DH = WH * 3 / 4;
+    const i32 SH = (i32)(24.0f * kk * s);
+    const u32 Wc = item(0xB8452Eu, hz), Rc = item(0x5A3A34u, hz), Tc = item(0xF4EBDDu, hz);
+    box(W, sx, sx + Bw - 1, top - WH, top + 5, Wc);
+    box(W, sx + Bw - 2, sx + Bw - 1, top - WH, top + 5, mulc(Wc, 0.84f));
+    for (i32 j = 0; j < 6; ++j) {
+        const i32 a = BARN_A[j];
+        if (2 * a >= Bw) break;
+        box(W, sx - 1 + a, sx + Bw - a, top - WH - 1 - j, top - WH - 1 - j, j == 0 ? mulc(Rc, 0.9f) : Rc);
+    }
+    if (layer != 0) {
+        const i32 D0 = sx + bw / 2 - Bw / 6, Dw = Bw / 3;
+        box(W, D0, D0 + Dw - 1, top - DH, top - 1, Tc);
+        box(W, D0 + 1, D0 + Dw - 2, top - DH + 1, top - 1, Wc);
+        if (WH > 3) {
+            const i32 m = DH < 4 ? 1 : DH - 2;
+            for (i32 n = 1; n <= m; ++n) {
+                const i32 e = (i32)fdiv((i64)n * (Dw - 3), DH - 2);
+                pset(W, D0 + 1 + e, top - DH + n, Tc);
+                pset(W, sx + bw / 2 + Bw / 6 - 2 - e, top - DH + n, Tc);
+            }
+        }
+    }
+    const u32 Sc = item(0xB9C2CCu, hz);
+    const i32 s0 = sx + Bw + 2, s1 = sx + Bw + 1 + Sw;
+    box(W, s0, s1, top - SH, top + 5, Sc);
+    box(W, s1 - 1, s1, top - SH, top + 5, mulc(Sc, 0.82f));
+    const u32 cap = mulc(Sc, 0.9f);
+    for (i32 j = 0; j <= Sw / 2; ++j) box(W, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
+}
+
+void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot) {
+    if (layer < 0 || layer > 2) return;
+    const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
+    auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
+    const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
+    const u32 Tw = item(0xE8E0D0u, hz);
+    for (i32 rr = 0; rr < TH; ++rr) {
+        const i32 wr = (TH - rr) / (TH / 3 + 1);
+        R(W, sx - 1 - (wr + 1) / 2, top - rr, wr + 3, 1, Tw);
+    }
+    const i32 hy = top - TH;
+    if (BL >= 2) {
+        const u32 bc = item(0xF6F0E4u, 0.6f * hz);
+        for (i32 b = 0; b < 4; ++b) {
+            const f64 th = (f64)b * 1.5707963 + 0.9 * t + (f64)plot;
+            const f64 cs = std::cos(th), sn = std::sin(th);
+            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
+            for (i32 d = 2; d <= BL; ++d) {
+                const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);
+                const i32 py = hy + (i32)std::floor((f64)d * sn + 0.5);
+                pset(W, px, py, bc);
+                if (d > BL / 2) pset(W, px + ax, py + by, bc);
+            }
+        }
+    }
+    box(W, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
 }
 
 void bg_items(pl_world *W, const bg_ctx &C, i64 k, i32 style) {
