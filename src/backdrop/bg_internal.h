@@ -75,6 +75,13 @@ i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 sty
 // near the segment's ends; an even number of px.
 i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len);
 
+// Roof height of a background house of the given width: 2W / 5, or three
+// rows when that is below four.
+inline i32 bg_roof(i32 width) {
+    const i32 r = (2 * width) / 5;
+    return r < 4 ? 3 : r;
+}
+
 // One background house: left wall at screen column x, standing on row base.
 void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer,
               u32 colour);

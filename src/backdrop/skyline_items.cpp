@@ -143,8 +143,7 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
             const i32 Wd = bwl + (i32)((f32)(bwh - bwl) * hash01(H, 2));
             const i32 top = ridge_top(W, C, x + Wd / 2);
             const i32 wall = (i32)(C.s * (f32)SUBURB_WALL[C.layer]) + (i32)(3.0f * hash01(H, 3));
-            i32 roof = (2 * Wd) / 5;
-            if (roof < 4) roof = 3;
+            const i32 roof = bg_roof(Wd);
             bg_house(W, (i32)(x - C.o), top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col);
         }
         if (hash01(H, 4) < 0.62f * f) {
@@ -237,8 +236,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             bg_turbine(W, sx, top, L, s, C.nk, C.col, t, i);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
-            i32 roof = 2 * Wd / 5;
-            if (roof < 4) roof = 3;
+            const i32 roof = bg_roof(Wd);
             bg_house(W, sx, top, Wd, (i32)(8.0f * kk * s), roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col);
             if (L != 0) {
                 const u32 Hc = item(0xE0B850u, hz), Hb = mulc(Hc, 0.85f);
