@@ -60,6 +60,11 @@ void draw_landmarks(pl_world *W, i32 pass) {
 }
 
 void lm_plaque(pl_world *W, i32 type, i32 cx, i32 base) {
+    // A board spans at most 40 columns each side of cx and rows base - 15 to
+    // base: one farther off draws nothing, and stopping here keeps the
+    // offsets inside the integer range.
+    const i64 sb = (i64)base + W->cam_dy;
+    if (cx < -100 || (i64)cx > (i64)W->w + 100 || sb < -10 || sb > (i64)W->h + 30) return;
     const char *s = LM_NAME[(u32)type < 10u ? type : LM_WILTSHIRE];
     i32 n = 0;
     while (s[n]) ++n;
