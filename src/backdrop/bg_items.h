@@ -4,6 +4,27 @@
 
 #include "bg_internal.h"
 
+// The style of a segment and of both its neighbours, recomputed only when
+// the segment changes.
+struct bg_seg_cache {
+    i64 k = 0;
+    bool ok = false;
+    i32 prev = 0, own = 0, next = 0;
+    void at(const pl_world *W, i64 kk) {
+        if (ok && kk == k) return;
+        if (ok && kk == k + 1) {
+            prev = own;
+            own = next;
+        } else {
+            prev = bg_style_seg(W, (i32)(kk - 1));
+            own = bg_style_seg(W, (i32)kk);
+        }
+        next = bg_style_seg(W, (i32)(kk + 1));
+        k = kk;
+        ok = true;
+    }
+};
+
 // Lattice values and mountain peaks last used by a layer's ridge profile,
 // keyed by their lattice cell: neighbouring columns share them, so a layer
 // hashes each lattice cell about once per frame. Valid for one layer and
@@ -16,11 +37,13 @@ struct bg_memo {
     i64 pc;        // peak cell c of the last mountain value
     f32 pj[3], qj[3];
     bool pok;
+    bg_seg_cache segs;  // segment styles around the last x asked for
 };
 
 inline void bg_memo_clear(bg_memo *m) {
     for (bool &o : m->ok) o = false;
     m->pok = false;
+    m->segs.ok = false;
 }
 
 // Ridge height at layer x as bg_height, through a layer's memo.

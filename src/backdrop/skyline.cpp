@@ -38,26 +38,7 @@ inline f32 lnoise(bg_memo *mm, i32 ch, u32 key, f32 P, i64 x) {
     return a + (b - a) * f * f * (3.0f - 2.0f * f);
 }
 
-// The style of a segment and of both its neighbours, recomputed only when
-// the segment changes.
-struct seg_cache {
-    i64 k = 0;
-    bool ok = false;
-    i32 prev = 0, own = 0, next = 0;
-    void at(const pl_world *W, i64 kk) {
-        if (ok && kk == k) return;
-        if (ok && kk == k + 1) {
-            prev = own;
-            own = next;
-        } else {
-            prev = bg_style_seg(W, (i32)(kk - 1));
-            own = bg_style_seg(W, (i32)kk);
-        }
-        next = bg_style_seg(W, (i32)(kk + 1));
-        k = kk;
-        ok = true;
-    }
-};
+using seg_cache = bg_seg_cache;
 
 // The segment's own style, its neighbour and the own style's weight at a
 // layer x.
@@ -182,8 +163,7 @@ i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 sty
 
 i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg_memo *memo) {
     if (len <= 0) len = 60;
-    seg_cache sc;
-    return height_mixed(W, x, layer, lo, hi, seg_at(W, x, len, &sc), memo);
+    return height_mixed(W, x, layer, lo, hi, seg_at(W, x, len, &memo->segs), memo);
 }
 
 i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len) {
