@@ -47,8 +47,8 @@ struct seg_mix {
     f32 wS;
 };
 
-seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
-    const i64 k = fdiv(x, len), u = x - k * len;
+// The mix for segment k at offset u (0 <= u < len) into it.
+seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, seg_cache *sc) {
     sc->at(W, k);
     seg_mix r;
     r.S = sc->own;
@@ -58,6 +58,11 @@ seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
     a = std::clamp(a, 0.0f, 1.0f);
     r.wS = 0.5f + 0.5f * (a * a * (3.0f - 2.0f * a));
     return r;
+}
+
+seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
+    const i64 k = fdiv(x, len);
+    return seg_mix_at(W, k, x - k * len, len, sc);
 }
 
 i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm);
@@ -83,8 +88,12 @@ i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style,
         const f32 k = pal_mount(W);
         if (k > 0.01f) {
             const i32 F = 10 * layer + 56;
-            const i64 c = fdiv((i64)(i32)x, F);
-            if (!mm->pok || mm->pc != c) {
+            const i64 x32 = (i32)x;
+            // The peak cell holds x32 in [pc F, pc F + F): no division while
+            // the columns stay inside it.
+            const bool hit = mm->pok && x32 >= mm->pc * F && x32 < mm->pc * F + F;
+            const i64 c = hit ? mm->pc : fdiv(x32, F);
+            if (!hit) {
                 for (i32 q = 0; q < 3; ++q) {
                     const i64 j = c - 1 + q;
                     const u32 Hj = cell_hash(m + 0x2F740F73u, (i32)j);
@@ -214,12 +223,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     f32 twS = 0.0f;
     u32 tint = col, field_a = 0, field_b = 0;
     i64 field_i = 0;
+    // Segment and field of the current column, stepped along with it
+    // rather than divided out for every column.
+    i64 seg_k = fdiv(C.o, C.len), seg_u = C.o - seg_k * C.len;
+    i64 fld = fdiv(C.o, 34), fld_u = C.o - fld * 34;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
         i64 ymin = ylim, yspec = INT64_MIN;
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
-            const seg_mix m = seg_at(W, x, C.len, &sc);
+            const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, &sc);
             const f32 wN = 1.0f - m.wS;
             const i32 height = height_mixed(W, x, layer, lo, hi, m, &memo);
             const i32 top = gy - height;
@@ -255,7 +268,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 const f32 fw = (fieldish(m.S) ? m.wS : 0.0f) + (fieldish(m.N) ? wN : 0.0f);
                 const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
                 if (fw > 0.5f) {
-                    const i64 fi = fdiv(x, 34);
+                    const i64 fi = fld;
                     if (!field_ok || fi != field_i) {
                         const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
                         field_a = lerpc(cc, pch[i], 0.3f);
@@ -282,6 +295,14 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             b_t[j] = b;
             kind_t[j] = kind;
             ymin = std::min<i64>(ymin, top);
+            if (++seg_u == C.len) {
+                seg_u = 0;
+                ++seg_k;
+            }
+            if (++fld_u == 34) {
+                fld_u = 0;
+                ++fld;
+            }
         }
         // Rows top to the ground row, row-major over the chunk: every column
         // takes its colour from its top down, then the few columns whose
