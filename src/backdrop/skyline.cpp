@@ -142,6 +142,42 @@ inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const u32
     }
 }
 
+inline u32 sel(u32 m, u32 x, u32 y) { return (x & m) | (y & ~m); }
+inline u32 neg_mask(i32 v) { return (u32)(v >> 31); }  // all ones where v < 0
+
+// One pixel of a column by its depth t below the top (nothing above the
+// top): snow for t < snow depth; else the field bands, two rows each with
+// the light one on top, for t <= 21; the mesa rim for t < 2 and strata
+// where t mod 7 < 2 (the row's phase y7 less the top's phase ph); else the
+// column colour. Written with masks so that sixteen columns vectorize.
+inline void fill_depth1(u32 *px, i32 top, u32 c, u32 a, u32 b, u32 fm, u32 mm, i32 snow, i32 ph, i32 yy, i32 y7,
+                        u32 snowc) {
+    const i32 t = yy - top;
+    i32 d7 = y7 - ph;
+    d7 += (d7 >> 31) & 7;
+    const u32 band = sel(0u - (u32)((t >> 1) & 1), a, b);
+    const u32 mesa = sel(neg_mask(t - 2), a, sel(neg_mask(d7 - 2), b, c));
+    u32 col = sel(fm, sel(neg_mask(t - 22), band, c), sel(mm, mesa, c));
+    col = sel(neg_mask(t - snow), snowc, col);
+    *px = sel(~neg_mask(t), col, *px);
+}
+
+inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c,
+                         const u32 *__restrict a, const u32 *__restrict b, const u32 *__restrict fm,
+                         const u32 *__restrict mm, const i32 *__restrict snow, const i32 *__restrict ph, i32 yy,
+                         i32 y7, u32 snowc) {
+    for (i32 j = 0; j < 16; ++j) {
+        const i32 t = yy - top[j];
+        i32 d7 = y7 - ph[j];
+        d7 += (d7 >> 31) & 7;
+        const u32 band = sel(0u - (u32)((t >> 1) & 1), a[j], b[j]);
+        const u32 mesa = sel(neg_mask(t - 2), a[j], sel(neg_mask(d7 - 2), b[j], c[j]));
+        u32 col = sel(fm[j], sel(neg_mask(t - 22), band, c[j]), sel(mm[j], mesa, c[j]));
+        col = sel(neg_mask(t - snow[j]), snowc, col);
+        row[j] = sel(~neg_mask(t), col, row[j]);
+    }
+}
+
 enum fill_kind : uint8_t { FILL_PLAIN = 0, FILL_FIELDS = 1, FILL_MESA = 2 };
 
 }  // namespace
@@ -213,8 +249,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
 
     i32 top_t[CHUNK], snow_t[CHUNK];
-    u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK];
-    uint8_t kind_t[CHUNK];
+    u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
+    i32 ph_t[CHUNK];
     const i32 gy = W->ground_y;
     const i64 ylim = std::min<i64>(gy, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
     seg_cache sc;
@@ -293,7 +329,9 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             c_t[j] = cc;
             a_t[j] = a;
             b_t[j] = b;
-            kind_t[j] = kind;
+            fm_t[j] = kind == FILL_FIELDS ? ~0u : 0u;
+            mm_t[j] = kind == FILL_MESA ? ~0u : 0u;
+            ph_t[j] = ((top % 7) + 7) % 7;
             ymin = std::min<i64>(ymin, top);
             if (++seg_u == C.len) {
                 seg_u = 0;
@@ -304,34 +342,24 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 ++fld;
             }
         }
-        // Rows top to the ground row, row-major over the chunk: every column
-        // takes its colour from its top down, then the few columns whose
-        // colour changes with the depth (snow, fields, strata) are redone.
-        i32 spec[CHUNK], ns = 0;
-        for (i32 j = 0; j < n; ++j)
-            if (snow_t[j] > 0 || kind_t[j] != FILL_PLAIN) spec[ns++] = j;
+        // Rows top to the ground row, row-major over the chunk. Down to the
+        // last row where a column's colour still changes with the depth
+        // (snow, field bands, strata) every column goes through the full
+        // rule; below it each column simply takes its colour.
         const i64 y0 = std::max<i64>(ymin, -(i64)W->cam_dy);
         for (i64 y = y0; y < ylim; ++y) {
             u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
             const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
             i32 j = 0;
-            for (; j + 16 <= n; j += 16) fill_run16(row + j, top_t + j, c_t + j, yy);
-            for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
-            if (y >= yspec) continue;
-            for (i32 q = 0; q < ns; ++q) {
-                const i32 j = spec[q];
-                const i64 t = y - top_t[j];
-                if (t < 0) continue;
-                u32 c;
-                if (t < snow_t[j])
-                    c = snow;
-                else if (kind_t[j] == FILL_FIELDS)
-                    c = t > 21 ? c_t[j] : (((t / 2) & 1) ? a_t[j] : b_t[j]);
-                else if (kind_t[j] == FILL_MESA)
-                    c = t < 2 ? a_t[j] : (t % 7 < 2 ? b_t[j] : c_t[j]);
-                else
-                    c = c_t[j];
-                row[j] = c;
+            if (y < yspec) {
+                const i32 y7 = ((yy % 7) + 7) % 7;
+                for (; j + 16 <= n; j += 16)
+                    fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
+                                 ph_t + j, yy, y7, snow);
+                for (; j < n; ++j) fill_depth1(row + j, top_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j], ph_t[j], yy, y7, snow);
+            } else {
+                for (; j + 16 <= n; j += 16) fill_run16(row + j, top_t + j, c_t + j, yy);
+                for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
             }
         }
     }
