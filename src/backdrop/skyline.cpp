@@ -265,7 +265,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     i64 fld = fdiv(C.o, 34), fld_u = C.o - fld * 34;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
-        i64 ymin = ylim, yspec = INT64_MIN;
+        i64 ymin = ylim, ydeep = INT64_MIN;
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
             const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, &sc);
@@ -323,7 +323,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     span = ylim - top;
                 }
             }
-            if (span > 0) yspec = std::max<i64>(yspec, top + span);
+            if (span > 0) ydeep = std::max<i64>(ydeep, top + span);
             top_t[j] = top;
             snow_t[j] = sd;
             c_t[j] = cc;
@@ -351,7 +351,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
             const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
             i32 j = 0;
-            if (y < yspec) {
+            if (y < ydeep) {
                 const i32 y7 = ((yy % 7) + 7) % 7;
                 for (; j + 16 <= n; j += 16)
                     fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
