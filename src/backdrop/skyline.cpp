@@ -266,6 +266,13 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
         i64 ymin = ylim, ydeep = INT64_MIN;
+        // Per block of sixteen columns: the highest top and the last row
+        // whose colour depends on the depth.
+        i64 bmin[CHUNK / 16], bdeep[CHUNK / 16];
+        for (i32 b = 0; b < CHUNK / 16; ++b) {
+            bmin[b] = ylim;
+            bdeep[b] = INT64_MIN;
+        }
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
             const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, &sc);
@@ -323,7 +330,11 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     span = ylim - top;
                 }
             }
-            if (span > 0) ydeep = std::max<i64>(ydeep, top + span);
+            if (span > 0) {
+                ydeep = std::max<i64>(ydeep, top + span);
+                bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
+            }
+            bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
             top_t[j] = top;
             snow_t[j] = sd;
             c_t[j] = cc;
@@ -350,17 +361,23 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         for (i64 y = y0; y < ylim; ++y) {
             u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
             const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
+            const i32 y7 = ((yy % 7) + 7) % 7;
             i32 j = 0;
-            if (y < ydeep) {
-                const i32 y7 = ((yy % 7) + 7) % 7;
-                for (; j + 16 <= n; j += 16)
+            for (; j + 16 <= n; j += 16) {
+                const i32 b = j / 16;
+                if (y < bmin[b]) continue;  // above every top of the block
+                if (y < bdeep[b])
                     fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
                                  ph_t + j, yy, y7, snow);
-                for (; j < n; ++j) fill_depth1(row + j, top_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j], ph_t[j], yy, y7, snow);
-            } else {
-                for (; j + 16 <= n; j += 16) fill_run16(row + j, top_t + j, c_t + j, yy);
-                for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
+                else
+                    fill_run16(row + j, top_t + j, c_t + j, yy);
             }
+            if (y < ydeep)
+                for (; j < n; ++j)
+                    fill_depth1(row + j, top_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j], ph_t[j], yy,
+                                y7, snow);
+            else
+                for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
         }
     }
 }
