@@ -8,7 +8,9 @@
 //
 //   pellowyn-sheet --page late-holidays [out.png] [scale]
 //
-// writes the page of Christmas, Thanksgiving and Halloween props instead.
+// writes the page of Christmas, Thanksgiving and Halloween props instead,
+// and --page monuments the ten monuments (facing right then left, at t = 0
+// and 0.5, each with its name board).
 //
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
@@ -24,6 +26,7 @@
 
 #include <cstring>
 
+#include "backdrop/bg_internal.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
 #include "png_out.h"
@@ -116,6 +119,38 @@ int page_trims(const char *out, int scale) {
     return 0;
 }
 
+// The monuments page: ten rows, four cells each (facing +1 at t = 0 and
+// 0.5, facing -1 at t = 0 and 0.5), on a day sky over a strip of ground,
+// the clock at 10:10 for the clock tower's hands.
+int monuments_page(const char *out, int scale) {
+    constexpr i32 CW = 250, CH = 128, PW = 4 * CW, PH = 10 * CH;
+    std::vector<u32> px((size_t)PW * PH, 0x181820u);
+    auto Wp = std::make_unique<pl_world>();
+    pl_world *W = Wp.get();
+    W->w = PW;
+    W->h = PH;
+    W->ground_y = (i32)(0.76f * (f32)PH);
+    W->px = px.data();
+    W->hour = 10;
+    W->min = 10;
+    for (i32 type = 0; type < 10; type++)
+        for (i32 cell = 0; cell < 4; cell++) {
+            const i32 x0 = cell * CW, y0 = type * CH, g = y0 + CH - 14;
+            backdrop(W, x0 + 1, y0 + 1, CW - 2, g - y0 - 1, 0x9CC6E8, 0xA8D0EE);
+            R(W, x0 + 1, g, CW - 2, y0 + CH - 1 - g, 0x6A8A3A);
+            W->t = (cell & 1) ? 0.5 : 0.0;
+            lm_draw(W, type, x0 + CW / 2, g + 3, cell < 2 ? 1 : -1);
+            lm_plaque(W, type, x0 + CW / 2 + 4, g + 8);
+            label(W, x0 + 3, y0 + 3, cell < 2 ? "R" : "L");
+            label(W, x0 + 11, y0 + 3, (cell & 1) ? "5" : "0");
+        }
+    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
+        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -128,6 +163,7 @@ int main(int argc, char **argv) {
     static const page_def PAGES[] = {
         {"trims", page_trims, "the holiday trims of holidays 1..9, each around a 40 x 20 board"},
         {"late-holidays", sheet_late::page, "every Christmas, Thanksgiving and Halloween prop and scene, both facings"},
+        {"monuments", monuments_page, "the ten monuments, facing right then left, at t = 0 and 0.5, with name boards"},
     };
     if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"

@@ -110,7 +110,7 @@ void draw_year_tower(pl_world *W) {
     // The year display; on New Year's Eve it already shows the coming year.
     R(W, tx - 13, top + 2, 27, 11, 0x0A0F1Eu);
     R(W, tx - 12, top + 3, 25, 9, 0x2A3166u);
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%lld", (long long)W->year + (W->holiday == PL_HOL_NEW_YEARS_EVE ? 1 : 0));
     text57(W, tx - 11, top + 4, buf, 1, (sat_i64(2.0f * tf) & 1) == 0 ? 0xFFF3C2u : 0xFFD23Fu);
 

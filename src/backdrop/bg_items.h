@@ -1,0 +1,72 @@
+// What a skyline layer hands its items: the layer's parameters for this
+// frame and the segment being furnished.
+#pragma once
+
+#include "bg_internal.h"
+
+// The style of a segment and of both its neighbours, recomputed only when
+// the segment changes.
+struct bg_seg_cache {
+    i64 k = 0;
+    bool ok = false;
+    i32 prev = 0, own = 0, next = 0;
+    void at(const pl_world *W, i64 kk) {
+        if (ok && kk == k) return;
+        if (ok && kk == k + 1) {
+            prev = own;
+            own = next;
+        } else {
+            prev = bg_style_seg(W, (i32)(kk - 1));
+            own = bg_style_seg(W, (i32)kk);
+        }
+        next = bg_style_seg(W, (i32)(kk + 1));
+        k = kk;
+        ok = true;
+    }
+};
+
+// Lattice values and mountain peaks last used by a layer's ridge profile,
+// keyed by their lattice cell: neighbouring columns share them, so a layer
+// hashes each lattice cell about once per frame. Valid for one layer and
+// one world seed (the keys follow from both).
+struct bg_memo {
+    enum { CHANNELS = 9 };
+    i32 c[CHANNELS];
+    f32 a[CHANNELS], b[CHANNELS];
+    bool ok[CHANNELS];
+    i64 pc;        // peak cell c of the last mountain value
+    f32 pj[3], qj[3];
+    bool pok;
+    bg_seg_cache segs;  // segment styles around the last x asked for
+};
+
+inline void bg_memo_clear(bg_memo *m) {
+    for (bool &o : m->ok) o = false;
+    m->pok = false;
+    m->segs.ok = false;
+}
+
+// Ridge height at layer x as bg_height, through a layer's memo.
+i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg_memo *memo);
+
+struct bg_ctx {
+    bg_memo *memo;  // the layer's lattice memo
+    i32 layer;  // 0 far .. 2 near
+    i32 lo, hi;  // ridge height range, px
+    u32 col;     // layer colour
+    i64 o;       // layer x of screen column 0
+    i32 len;     // segment length
+    f32 nk;      // night factor
+    f32 s;       // skyline scale, h / 180
+};
+
+// The layer x of screen column 0, floor(cam_x * parallax), as a 64-bit column
+// held to +-2^60 so that the segment and cell arithmetic never overflows.
+inline i64 bg_layer_origin(f64 cam_x, f64 parallax) {
+    i64 o = wcol(cam_x * parallax);
+    const i64 LIM = (i64)1 << 60;
+    return o > LIM ? LIM : (o < -LIM ? -LIM : o);
+}
+
+// Paints the items of segment k in its style (none for hills and mesas).
+void bg_items(pl_world *W, const bg_ctx &C, i64 k, i32 style);

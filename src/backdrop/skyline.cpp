@@ -1,0 +1,383 @@
+// Parallax skyline layers: a ridge line filled solid down to the ground row,
+// whose landscape changes style every 1,500 px of camera travel (hills,
+// meadow, forest, city, suburb, farm, mesa). The ridge profile blends into
+// the neighbouring segment's near the segment ends; the fill is tinted by
+// style and carries snow caps, field strips and mesa strata.
+#include <algorithm>
+#include <cmath>
+
+#include "bg_items.h"
+
+namespace {
+
+// Floor division of 64-bit integers by a positive divisor.
+inline i64 fdiv(i64 a, i64 b) {
+    i64 q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+
+// Noise of a layer x through the memo's channel ch: the same arithmetic as
+// value_noise, with the two lattice values reused while the cell stays the
+// same. The lattice works on the column in single precision; a column
+// beyond the 32-bit range is first wrapped into it (modular, as for
+// hashing), which keeps the lattice cell inside its integer range.
+inline f32 lnoise(bg_memo *mm, i32 ch, u32 key, f32 P, i64 x) {
+    const f32 q = (f32)(i32)x / P;
+    // floor(q) without the library call: |q| stays below 2^31 here.
+    i32 c = (i32)q;
+    if ((f32)c > q) --c;
+    const f32 f = q - (f32)c;
+    if (!mm->ok[ch] || mm->c[ch] != c) {
+        mm->a[ch] = hash01(cell_hash(key, c), 0);
+        mm->b[ch] = hash01(cell_hash(key, (i32)((u32)c + 1u)), 0);
+        mm->c[ch] = c;
+        mm->ok[ch] = true;
+    }
+    const f32 a = mm->a[ch], b = mm->b[ch];
+    return a + (b - a) * f * f * (3.0f - 2.0f * f);
+}
+
+using seg_cache = bg_seg_cache;
+
+// The segment's own style, its neighbour and the own style's weight at a
+// layer x.
+struct seg_mix {
+    i32 S, N;
+    f32 wS;
+};
+
+// The mix for segment k at offset u (0 <= u < len) into it.
+seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, seg_cache *sc) {
+    sc->at(W, k);
+    seg_mix r;
+    r.S = sc->own;
+    r.N = u >= len / 2 ? sc->next : sc->prev;
+    const i64 d = std::min(u, (i64)len - 1 - u);
+    f32 a = (f32)d / (0.14f * (f32)len);
+    a = std::clamp(a, 0.0f, 1.0f);
+    r.wS = 0.5f + 0.5f * (a * a * (3.0f - 2.0f * a));
+    return r;
+}
+
+seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
+    const i64 k = fdiv(x, len);
+    return seg_mix_at(W, k, x - k * len, len, sc);
+}
+
+i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm);
+
+i32 height_mixed(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, const seg_mix &m, bg_memo *mm) {
+    const i32 hS = style_height(W, x, layer, lo, hi, m.S, mm);
+    // With the own style at full weight the blend is hS * 1 + hN * 0, which
+    // is hS exactly: the neighbour's profile is needed only near the ends.
+    if (m.N == m.S || m.wS == 1.0f) return hS;
+    const i32 hN = style_height(W, x, layer, lo, hi, m.N, mm);
+    const f32 H = (f32)hS * m.wS + (f32)hN * (1.0f - m.wS);
+    return (i32)H & ~1;
+}
+
+i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm) {
+    const u32 m = (W->seed + 1000u * (u32)layer) * PL_G;
+    const f32 X = (f32)(i32)x;
+    f32 H;
+    if (style == BG_HILLS) {
+        const f32 n = 0.55f * lnoise(mm, 0, m, (f32)(20 * layer + 60), x) +
+                      0.30f * lnoise(mm, 1, m + 0x538453D7u, 23.0f, x) + 0.15f * lnoise(mm, 2, m + 0x08D12DFDu, 9.0f, x);
+        H = (f32)lo + (f32)(hi - lo) * n;
+        const f32 k = pal_mount(W);
+        if (k > 0.01f) {
+            const i32 F = 10 * layer + 56;
+            const i64 x32 = (i32)x;
+            // The peak cell holds x32 in [pc F, pc F + F): no division while
+            // the columns stay inside it.
+            const bool hit = mm->pok && x32 >= mm->pc * F && x32 < mm->pc * F + F;
+            const i64 c = hit ? mm->pc : fdiv(x32, F);
+            if (!hit) {
+                for (i32 q = 0; q < 3; ++q) {
+                    const i64 j = c - 1 + q;
+                    const u32 Hj = cell_hash(m + 0x2F740F73u, (i32)j);
+                    mm->pj[q] = (f32)(j * F) + hash01(Hj, 0) * (f32)F;
+                    mm->qj[q] = (f32)lo + (f32)(hi - lo) * (0.35f + 0.65f * hash01(Hj, 1));
+                }
+                mm->pc = c;
+                mm->pok = true;
+            }
+            f32 M = 0.0f;
+            for (i32 q = 0; q < 3; ++q) M = std::max(M, mm->qj[q] - 0.85f * std::fabs(X - mm->pj[q]));
+            H = H * (1.0f - k) + k * std::max(0.35f * (f32)lo, M);
+        }
+    } else {
+        const i32 st = style < 0 || style > 6 ? BG_MEADOW : style;
+        const f32 l2 = (f32)lo * BG_HF[st], h2 = (f32)hi * BG_HF[st];
+        f32 n;
+        if (st == BG_CITY || st == BG_SUBURB) {
+            n = 0.8f * lnoise(mm, 3, m + 0x8D810100u, (f32)(40 * layer + 120), x) +
+                0.2f * lnoise(mm, 4, m + 0x1D744839u, 41.0f, x);
+        } else if (st == BG_MESA) {
+            const f32 q = (f32)(i32)(lnoise(mm, 5, m + 0xB638BD6Fu, (f32)(16 * layer + 46), x) * 3.99f) / 3.0f;
+            n = 0.8f * q + 0.2f * lnoise(mm, 6, m + 0xA4966175u, 30.0f, x);
+        } else {
+            n = 0.68f * lnoise(mm, 7, m + 0x8D810100u, (f32)(30 * layer + 84), x) +
+                0.32f * lnoise(mm, 8, m + 0x1D744839u, (f32)(10 * layer + 31), x);
+        }
+        H = l2 + (h2 - l2) * n;
+    }
+    return (i32)H & ~1;
+}
+
+// Green tint share by style (meadow, forest, suburb, farm); 0 for the rest.
+constexpr f32 GREEN_F[7] = {0.0f, 0.5f, 0.42f, 0.0f, 0.22f, 0.34f, 0.0f};
+
+// Columns filled per pass: the per-column values of one chunk are tabled,
+// then its rows are written left to right.
+constexpr i32 CHUNK = 256;
+
+// Sixteen columns of one row: each takes its colour when the row lies at or
+// below the column's top. Branch-free with a fixed count, so it vectorizes.
+inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c, i32 yy) {
+    for (i32 j = 0; j < 16; ++j) {
+        const u32 mask = (u32)((top[j] - yy - 1) >> 31);  // all ones where yy >= top
+        row[j] ^= (row[j] ^ c[j]) & mask;
+    }
+}
+
+inline u32 sel(u32 m, u32 x, u32 y) { return (x & m) | (y & ~m); }
+inline u32 neg_mask(i32 v) { return (u32)(v >> 31); }  // all ones where v < 0
+
+// One pixel of a column by its depth t below the top (nothing above the
+// top): snow for t < snow depth; else the field bands, two rows each with
+// the light one on top, for t <= 21; the mesa rim for t < 2 and strata
+// where t mod 7 < 2 (the row's phase y7 less the top's phase ph); else the
+// column colour. Written with masks so that sixteen columns vectorize.
+inline void fill_depth1(u32 *px, i32 top, u32 c, u32 a, u32 b, u32 fm, u32 mm, i32 snow, i32 ph, i32 yy, i32 y7,
+                        u32 snowc) {
+    const i32 t = yy - top;
+    i32 d7 = y7 - ph;
+    d7 += (d7 >> 31) & 7;
+    const u32 band = sel(0u - (u32)((t >> 1) & 1), a, b);
+    const u32 mesa = sel(neg_mask(t - 2), a, sel(neg_mask(d7 - 2), b, c));
+    u32 col = sel(fm, sel(neg_mask(t - 22), band, c), sel(mm, mesa, c));
+    col = sel(neg_mask(t - snow), snowc, col);
+    *px = sel(~neg_mask(t), col, *px);
+}
+
+inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c,
+                         const u32 *__restrict a, const u32 *__restrict b, const u32 *__restrict fm,
+                         const u32 *__restrict mm, const i32 *__restrict snow, const i32 *__restrict ph, i32 yy,
+                         i32 y7, u32 snowc) {
+    for (i32 j = 0; j < 16; ++j) {
+        const i32 t = yy - top[j];
+        i32 d7 = y7 - ph[j];
+        d7 += (d7 >> 31) & 7;
+        const u32 band = sel(0u - (u32)((t >> 1) & 1), a[j], b[j]);
+        const u32 mesa = sel(neg_mask(t - 2), a[j], sel(neg_mask(d7 - 2), b[j], c[j]));
+        u32 col = sel(fm[j], sel(neg_mask(t - 22), band, c[j]), sel(mm[j], mesa, c[j]));
+        col = sel(neg_mask(t - snow[j]), snowc, col);
+        row[j] = sel(~neg_mask(t), col, row[j]);
+    }
+}
+
+enum fill_kind : uint8_t { FILL_PLAIN = 0, FILL_FIELDS = 1, FILL_MESA = 2 };
+
+}  // namespace
+
+i32 bg_seg_len(f64 parallax) {
+    f64 v = parallax * 1500.0;
+    i32 len = v >= 60.0 ? sat_i32(v) : 60;
+    return len < 60 ? 60 : len;
+}
+
+i32 bg_style_seg(const pl_world *W, i32 seg) {
+    const u32 sg = W->seed * PL_G;
+    const u32 stride = 3u + (lowbias32(sg ^ 0x87E64F84u) & 1u);
+    const u32 offset = lowbias32(sg ^ 0xBE72D505u) % 7u;
+    const u32 jitter = cell_hash(salt_key(W->seed, 0xB603u), seg) & 1u;
+    // Wrapping 32-bit arithmetic, then the signed remainder into 0..6.
+    const i32 a = (i32)((u32)seg * stride + jitter + offset);
+    i32 i = a % 7;
+    if (i < 0) i += 7;
+    return BG_PERM[i];
+}
+
+i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style) {
+    bg_memo mm;
+    bg_memo_clear(&mm);
+    return style_height(W, x, layer, lo, hi, style, &mm);
+}
+
+i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg_memo *memo) {
+    if (len <= 0) len = 60;
+    return height_mixed(W, x, layer, lo, hi, seg_at(W, x, len, &memo->segs), memo);
+}
+
+i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len) {
+    bg_memo mm;
+    bg_memo_clear(&mm);
+    return bg_height_m(W, x, layer, lo, hi, len, &mm);
+}
+
+void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
+    if (layer < 0 || layer > 2) return;
+    bg_memo memo;
+    bg_memo_clear(&memo);
+    bg_ctx C;
+    C.memo = &memo;
+    C.layer = layer;
+    C.lo = lo;
+    C.hi = hi;
+    C.col = col;
+    C.o = bg_layer_origin(W->cam_x, parallax);
+    C.len = bg_seg_len(parallax);
+    C.nk = night_k(W);
+    C.s = (f32)W->h / 180.0f;
+
+    // Items of every segment that can reach the canvas, left to right.
+    const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
+    for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
+
+    // Ridge fill.
+    const f32 nk = C.nk;
+    const u32 Gc = lerpc(col, mulc(0x3E9A52u, 1.0f - 0.7f * nk), 1.0f);
+    const u32 Mc = mulc(0xC8683Au, 1.0f - 0.65f * nk);
+    const f32 K = layer == 0 ? 0.75f : 1.0f, J = layer == 0 ? 0.5f : 0.62f;
+    const f32 L = (f32)lo + 0.55f * (f32)(hi - lo);
+    const bool snowy = far != 0 && pal_snow_k(W) > 0.5f;
+    const u32 snow = pal_snow(W);
+    const u32 fkey = salt_key(W->seed, 0xF1E1u);
+    u32 pch[4];
+    for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
+
+    i32 top_t[CHUNK], snow_t[CHUNK];
+    u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
+    i32 ph_t[CHUNK];
+    const i32 gy = W->ground_y;
+    const i64 ylim = std::min<i64>(gy, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    seg_cache sc;
+    bool tint_ok = false, field_ok = false;
+    i32 tS = 0, tN = 0;
+    f32 twS = 0.0f;
+    u32 tint = col, field_a = 0, field_b = 0;
+    i64 field_i = 0;
+    // Segment and field of the current column, stepped along with it
+    // rather than divided out for every column.
+    i64 seg_k = fdiv(C.o, C.len), seg_u = C.o - seg_k * C.len;
+    i64 fld = fdiv(C.o, 34), fld_u = C.o - fld * 34;
+    for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
+        const i32 n = std::min(CHUNK, W->w - c0);
+        i64 ymin = ylim, ydeep = INT64_MIN;
+        // Per block of sixteen columns: the highest top and the last row
+        // whose colour depends on the depth.
+        i64 bmin[CHUNK / 16], bdeep[CHUNK / 16];
+        for (i32 b = 0; b < CHUNK / 16; ++b) {
+            bmin[b] = ylim;
+            bdeep[b] = INT64_MIN;
+        }
+        for (i32 j = 0; j < n; ++j) {
+            const i64 x = C.o + c0 + j;
+            const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, &sc);
+            const f32 wN = 1.0f - m.wS;
+            const i32 height = height_mixed(W, x, layer, lo, hi, m, &memo);
+            const i32 top = gy - height;
+            // The tint changes only with the styles and the weight, which
+            // is constant away from the segment ends.
+            if (!tint_ok || m.S != tS || m.N != tN || m.wS != twS) {
+                tint = col;
+                const i32 st[2] = {m.S, m.N};
+                const f32 wt[2] = {m.wS, wN};
+                for (i32 q = 0; q < 2; ++q) {
+                    if (GREEN_F[st[q]] > 0.0f)
+                        tint = lerpc(tint, Gc, wt[q] * GREEN_F[st[q]] * K);
+                    else if (st[q] == BG_MESA)
+                        tint = lerpc(tint, Mc, wt[q] * J);
+                }
+                tS = m.S;
+                tN = m.N;
+                twS = m.wS;
+                tint_ok = true;
+                field_ok = false;
+            }
+            const u32 cc = tint;
+            i32 sd = 0;
+            if (snowy) {
+                const f32 hw = (m.S == BG_HILLS ? m.wS : 0.0f) + (m.N == BG_HILLS ? wN : 0.0f);
+                if (hw > 0.5f && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+            }
+            uint8_t kind = FILL_PLAIN;
+            u32 a = 0, b = 0;
+            i64 span = sd;  // rows below the top whose colour differs from cc
+            if (layer != 0) {
+                auto fieldish = [](i32 s) { return s == BG_MEADOW || s == BG_FARM; };
+                const f32 fw = (fieldish(m.S) ? m.wS : 0.0f) + (fieldish(m.N) ? wN : 0.0f);
+                const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
+                if (fw > 0.5f) {
+                    const i64 fi = fld;
+                    if (!field_ok || fi != field_i) {
+                        const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
+                        field_a = lerpc(cc, pch[i], 0.3f);
+                        field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
+                        field_i = fi;
+                        field_ok = true;
+                    }
+                    a = field_a;
+                    b = field_b;
+                    kind = FILL_FIELDS;
+                    span = std::max<i64>(span, 22);
+                } else if (mw > 0.5f) {
+                    a = lerpc(cc, 0xFFE0B0u, 0.2f);
+                    b = lerpc(cc, 0x8A3A22u, 0.22f);
+                    kind = FILL_MESA;
+                    span = ylim - top;
+                }
+            }
+            if (span > 0) {
+                ydeep = std::max<i64>(ydeep, top + span);
+                bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
+            }
+            bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
+            top_t[j] = top;
+            snow_t[j] = sd;
+            c_t[j] = cc;
+            a_t[j] = a;
+            b_t[j] = b;
+            fm_t[j] = kind == FILL_FIELDS ? ~0u : 0u;
+            mm_t[j] = kind == FILL_MESA ? ~0u : 0u;
+            ph_t[j] = ((top % 7) + 7) % 7;
+            ymin = std::min<i64>(ymin, top);
+            if (++seg_u == C.len) {
+                seg_u = 0;
+                ++seg_k;
+            }
+            if (++fld_u == 34) {
+                fld_u = 0;
+                ++fld;
+            }
+        }
+        // Rows top to the ground row, row-major over the chunk. Down to the
+        // last row where a column's colour still changes with the depth
+        // (snow, field bands, strata) every column goes through the full
+        // rule; below it each column simply takes its colour.
+        const i64 y0 = std::max<i64>(ymin, -(i64)W->cam_dy);
+        for (i64 y = y0; y < ylim; ++y) {
+            u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
+            const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
+            const i32 y7 = ((yy % 7) + 7) % 7;
+            i32 j = 0;
+            for (; j + 16 <= n; j += 16) {
+                const i32 b = j / 16;
+                if (y < bmin[b]) continue;  // above every top of the block
+                if (y < bdeep[b])
+                    fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
+                                 ph_t + j, yy, y7, snow);
+                else
+                    fill_run16(row + j, top_t + j, c_t + j, yy);
+            }
+            if (y < ydeep)
+                for (; j < n; ++j)
+                    fill_depth1(row + j, top_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j], ph_t[j], yy,
+                                y7, snow);
+            else
+                for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
+        }
+    }
+}

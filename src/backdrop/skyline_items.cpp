@@ -1,0 +1,387 @@
+// Items standing on the skyline ridges: meadow and forest trees, suburb
+// houses with garden trees, city buildings with roof details and lit
+// windows, and farm plots (barns with silos, wind turbines, farmhouses with
+// haystacks). Each is keyed by its cell and thins out toward both ends of
+// its segment; the ridge fill painted afterwards hides what lies below the
+// ridge line.
+#include <algorithm>
+#include <cmath>
+
+#include "bg_items.h"
+
+namespace {
+
+inline i64 fdiv(i64 a, i64 b) {
+    i64 q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+
+// Per-layer constants.
+constexpr f32 FOREST_LEAF[3] = {0.42f, 0.55f, 0.62f};
+constexpr f32 GARDEN_LEAF[3] = {0.42f, 0.55f, 0.55f};
+constexpr i32 MEADOW_CELL[3] = {0, 30, 22};
+constexpr i32 SUBURB_WALL[3] = {5, 8, 11};
+constexpr i32 GARDEN_R[3] = {3, 4, 6};
+constexpr f32 HOUSE_HAZE[3] = {0.42f, 0.30f, 0.20f};
+constexpr f32 CITY_B[3] = {0.40f, 0.58f, 0.58f};
+constexpr i32 CITY_Z[3] = {1, 2, 2};
+constexpr i32 CITY_P[3] = {2, 3, 3};
+constexpr f32 FARM_K[3] = {0.55f, 0.8f, 1.0f};
+constexpr f32 FARM_HZ[3] = {0.40f, 0.28f, 0.16f};
+constexpr i32 FARM_SW[3] = {4, 6, 6};
+// Gambrel roof insets of the barn.
+constexpr i32 BARN_A[6] = {0, 2, 4, 7, 8, 9};
+
+inline u32 light(u32 c, f32 f) { return lerpc(c, 0xFFFFFFu, f); }
+
+inline u32 leaf(const bg_ctx &C, f32 share) { return lerpc(C.col, mulc(0x3E9A52u, 1.0f - 0.7f * C.nk), share); }
+
+// Crown disc: the cells within R^2 + R/2 of the centre; lit toward the upper
+// left, shade (when given) right of a third of the radius, base elsewhere.
+void crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
+    const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
+    for (i32 dy = -R; dy <= R; ++dy)
+        for (i32 dx = -R; dx <= R; ++dx) {
+            if (dx * dx + dy * dy > lim) continue;
+            u32 c = base;
+            if (dx + dy < -h2)
+                c = lit;
+            else if (shade && dx > h3)
+                c = *shade;
+            pset(W, cx + dx, cy + dy, c);
+        }
+}
+
+// A one-pixel column from row y0 to row y1 (inclusive).
+inline void vline(pl_world *W, i32 x, i32 y0, i32 y1, u32 c) { R(W, x, y0, 1, y1 - y0 + 1, c); }
+// Columns x0..x1 over rows y0..y1 (inclusive).
+inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
+
+// Edge fade of an item at layer x in segment [a, b): 1 inside, easing to 0
+// over the first and last 16% of the segment, 0 outside it.
+f32 edge_fade(i64 x, i64 a, i64 b, i32 len) {
+    const i64 m = std::min(x - a, b - 1 - x);
+    f32 d = (f32)m / (0.16f * (f32)len);
+    d = std::clamp(d, 0.0f, 1.0f);
+    return d * d * (3.0f - 2.0f * d);
+}
+
+// The cells of segment k that can reach the canvas with the style's margin.
+struct cell_range {
+    i64 i0, i1, a, b;
+};
+cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin) {
+    cell_range r;
+    r.a = k * C.len;
+    r.b = (k + 1) * C.len;
+    r.i0 = fdiv(std::max(C.o - margin, r.a), cell);
+    r.i1 = fdiv(std::min(C.o + W->w + margin, r.b), cell);
+    return r;
+}
+
+inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) {
+    return W->ground_y - bg_height_m(W, x, C.layer, C.lo, C.hi, C.len, C.memo);
+}
+
+void meadow(pl_world *W, const bg_ctx &C, i64 k) {
+    if (C.layer == 0) return;
+    const i32 cell = MEADOW_CELL[C.layer];
+    const u32 key = salt_key(W->seed, 17u * (u32)C.layer + 4369u);
+    const cell_range r = cells(W, C, k, cell, 30);
+    for (i64 i = r.i0; i <= r.i1; ++i) {
+        const u32 H = cell_hash(key, (i32)i);
+        const i64 x = i * cell + (i32)(hash01(H, 1) * (f32)cell);
+        if (!(hash01(H, 0) <= 0.55f * edge_fade(x, r.a, r.b, C.len))) continue;
+        const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
+        const i32 R = 4 + (i32)(2.0f * hash01(H, 2)) - (C.layer == 1 ? 1 : 0);
+        const u32 L = mulc(leaf(C, 0.7f), 0.88f + 0.2f * hash01(H, 3));
+        const u32 sh = mulc(L, 0.82f);
+        crown(W, sx, top - R - 1, R, L, light(L, 0.16f), &sh);
+        vline(W, sx, top - 2, top + 2, mulc(L, 0.55f));
+        if (hash01(H, 4) < 0.5f) crown(W, sx + R + 1, top - R + 1, R - 1, L, light(L, 0.10f), nullptr);
+    }
+}
+
+void forest(pl_world *W, const bg_ctx &C, i64 k) {
+    const i32 cell = bg_forest::CELL[C.layer];
+    const u32 key = salt_key(W->seed, 71u * (u32)C.layer + 61669u);
+    const f32 hmin = bg_forest::HMIN[C.layer], hmax = bg_forest::HMAX[C.layer];
+    const u32 base_leaf = leaf(C, FOREST_LEAF[C.layer]);
+    const cell_range r = cells(W, C, k, cell, 30);
+    for (i64 i = r.i0; i <= r.i1; ++i) {
+        const u32 H = cell_hash(key, (i32)i);
+        const i64 x = i * cell + (i32)(hash01(H, 1) * (f32)cell);
+        if (!(hash01(H, 0) <= 0.97f * edge_fade(x, r.a, r.b, C.len))) continue;
+        const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
+        const f32 T = C.s * (hmin + hash01(H, 2) * (hmax - hmin));
+        const i32 n = (i32)T;
+        u32 L = mulc(base_leaf, 0.9f + 0.2f * hash01(H, 4));
+        if (C.nk < 0.5f && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
+        if (hash01(H, 3) < 0.62f) {
+            bg_conifer(W, sx, top, T, L);
+        } else {
+            i32 R = (i32)(0.34f * T);
+            if (R < 3) R = 2;
+            const u32 sh = mulc(L, 0.84f);
+            crown(W, sx, top - n + 2 + R, R, L, light(L, 0.14f), &sh);
+            vline(W, sx, top - n + 2 * R + 1, top + 2, mulc(L, 0.6f));
+        }
+    }
+}
+
+void suburb(pl_world *W, const bg_ctx &C, i64 k) {
+    const i32 cell = bg_suburb::CELL[C.layer];
+    const u32 key = salt_key(W->seed, 53u * (u32)C.layer + 23307u);
+    const i32 bwl = bg_suburb::BWL[C.layer], bwh = bg_suburb::BWH[C.layer];
+    const cell_range r = cells(W, C, k, cell, 40);
+    for (i64 i = r.i0; i <= r.i1; ++i) {
+        const u32 H = cell_hash(key, (i32)i);
+        const i64 x = i * cell + (i32)(hash01(H, 1) * (f32)(cell / 4));
+        const f32 f = edge_fade(x, r.a, r.b, C.len);
+        if (hash01(H, 0) < 0.8f * f) {
+            const i32 Wd = bwl + (i32)((f32)(bwh - bwl) * hash01(H, 2));
+            const i32 top = ridge_top(W, C, x + Wd / 2);
+            const i32 wall = (i32)(C.s * (f32)SUBURB_WALL[C.layer]) + (i32)(3.0f * hash01(H, 3));
+            const i32 roof = bg_roof(Wd);
+            bg_house(W, (i32)(x - C.o), top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col);
+        }
+        if (hash01(H, 4) < 0.62f * f) {
+            const i64 tx = x + cell / 2 + (i32)(6.0f * hash01(H, 5)) + 4;
+            const i32 top = ridge_top(W, C, tx), sx = (i32)(tx - C.o);
+            const i32 R = GARDEN_R[C.layer] + (i32)(2.0f * hash01(H, 6));
+            const u32 L = leaf(C, GARDEN_LEAF[C.layer]);
+            const u32 sh = mulc(L, 0.84f);
+            crown(W, sx, top - R - 2, R, L, light(L, 0.14f), &sh);
+            vline(W, sx, top - 3, top + 2, mulc(L, 0.55f));
+        }
+    }
+}
+
+// Parity of (int)v for a value that may grow with time; beyond the integer
+// range every single-precision value is even anyway.
+inline bool odd_floor(f32 v) { return (sat_i64((f64)v) & 1) != 0; }
+
+void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
+    const i32 L = C.layer, c = bg_city::CELL[L];
+    const u32 key = salt_key(W->seed, 131u * (u32)L + 49520u);
+    const f32 dim = 1.0f - 0.62f * C.nk;
+    const u32 tint = lerpc(C.col, mulc(0x8D9BBAu, dim), CITY_B[L]);
+    const f32 hmin = bg_city::HMIN[L], hmax = bg_city::HMAX[L];
+    const cell_range r = cells(W, C, k, c, 30);
+    const bool windows = !(L == 0 && C.nk < 0.2f);
+    const i32 z = CITY_Z[L], p = CITY_P[L];
+    for (i64 i = r.i0; i <= r.i1; ++i) {
+        const u32 H = cell_hash(key, (i32)i);
+        if (!(hash01(H, 0) <= 0.92f * edge_fade(i * c + c / 2, r.a, r.b, C.len))) continue;
+        const i32 Wb = c - 1 - (i32)(2.0f * hash01(H, 1));
+        const i32 top = ridge_top(W, C, i * c + Wb / 2), sx = (i32)(i * c - C.o);
+        const f32 u2 = hash01(H, 2);
+        const f32 Hb = C.s * (hmin + (hmax - hmin) * (u2 * u2));
+        const i32 bt = hash01(H, 8) < 0.13f ? top - (i32)(1.45f * Hb) : top - (i32)Hb;
+        u32 g = mulc(tint, 0.93f + 0.14f * hash01(H, 4));
+        if (L == 0) g = lerpc(g, pal_sky_low(W), 0.1f);
+        const f32 m5 = hash01(H, 5);
+        switch ((i32)(6.0f * hash01(H, 3))) {
+            case BG_ROOF_MAST: {
+                const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
+                vline(W, mx, bt - 5 - mh, bt, g);
+                if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
+                break;
+            }
+            case BG_ROOF_SETBACK: box(W, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
+            case BG_ROOF_BOXES:
+                if (L == 0) break;
+                box(W, sx + 1, sx + 3, bt - 4, bt - 2, mulc(g, 0.9f));
+                box(W, sx + 1, sx + 1, bt - 1, bt, g);
+                box(W, sx + 3, sx + 3, bt - 1, bt, g);
+                break;
+            case BG_ROOF_SLANT:
+                for (i32 j = 0; j < Wb; ++j) vline(W, sx + j, bt - (5 * j) / Wb, bt, g);
+                break;
+            default: break;
+        }
+        box(W, sx, sx + Wb - 1, bt, top + 5, g);
+        vline(W, sx, bt, top + 5, lerpc(g, 0xFFFFFFu, 0.07f));
+        vline(W, sx + Wb - 1, bt, top + 5, mulc(g, 0.88f));
+        if (!windows) continue;
+        const f32 lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
+        const u32 unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
+        for (i32 y = bt + 3; y < top - 2; y += p)
+            for (i32 xo = 1; xo + z < Wb; xo += p) {
+                const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
+                if (hash01(v * PL_G, 0) < lam)
+                    R(W, sx + xo, y, z, z, bg_city::LC[v % 3u]);
+                else if (L != 0)
+                    R(W, sx + xo, y, z, z, unlit);
+            }
+    }
+}
+
+void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
+    const i32 L = C.layer, c = bg_farm::CELL[L];
+    const u32 key = salt_key(W->seed, 41u * (u32)L + 64042u);
+    const f32 kk = FARM_K[L], hz = FARM_HZ[L], s = C.s;
+    const f32 dim = 1.0f - 0.62f * C.nk;
+    auto item = [&](u32 col, f32 f) { return lerpc(mulc(col, dim), C.col, f); };
+    const i32 hw = (i32)(16.0f * kk);
+    const cell_range r = cells(W, C, k, c, 50);
+    for (i64 i = r.i0; i <= r.i1; ++i) {
+        const u32 H = cell_hash(key, (i32)i);
+        const i64 x = i * c + (i32)(hash01(H, 1) * (f32)(c - 30)) + 8;
+        if (!(hash01(H, 0) <= 0.85f * edge_fade(x, r.a, r.b, C.len))) continue;
+        const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
+        const i32 kind = (i32)(4.0f * hash01(H, 2));
+        if (kind == BG_FARM_TURBINE) {
+            bg_turbine(W, sx, top, L, s, C.nk, C.col, t, i);
+        } else if (kind == BG_FARM_HOUSE) {
+            const i32 Wd = hw & ~1;
+            const i32 roof = bg_roof(Wd);
+            bg_house(W, sx, top, Wd, (i32)(8.0f * kk * s), roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col);
+            if (L != 0) {
+                const u32 Hc = item(0xE0B850u, hz), Hb = mulc(Hc, 0.85f);
+                for (i32 n = 0; n < 3; ++n) {
+                    const i32 hx = sx + (hw | 1) + 9 * n;
+                    box(W, hx + 1, hx + 6, top + 2, top + 2, Hb);
+                    box(W, hx, hx + 6, top + 1, top + 1, Hc);
+                    box(W, hx + 1, hx + 6, top, top, Hc);
+                    box(W, hx + 1, hx + 5, top - 1, top - 1, Hc);
+                }
+            }
+        } else {
+            bg_barn(W, sx, top, L, s, C.nk, C.col);
+        }
+    }
+}
+
+}  // namespace
+
+void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer,
+              u32 colour) {
+    if (layer < 0 || layer > 2 || roof <= 0) return;
+    const f32 dim = 1.0f - 0.62f * nk, q = HOUSE_HAZE[layer];
+    const u32 Cw = lerpc(mulc(BG_HOUSE_WALL[variant % 6u], dim), colour, q);
+    const u32 Cr = lerpc(mulc(BG_HOUSE_ROOF[(variant / 8u) % 6u], dim), colour, q);
+    const i32 u = base - wall, N = x + width / 2;
+    box(W, x, x + width - 1, u, base + 5, Cw);
+    box(W, x + width - 2, x + width - 1, u, base + 5, mulc(Cw, 0.86f));
+    for (i32 j = 0; j < roof; ++j) {
+        const i32 U = (width / 2 + 2) * (roof - j) / roof;
+        box(W, N - U, N + U, u - 1 - j, u - 1 - j, j == 0 ? mulc(Cr, 0.8f) : Cr);
+    }
+    if (layer == 0) return;
+    const u32 hv = variant * PL_G;
+    if (hash01(hv, 9) < 0.6f) box(W, x + 2 * width / 3, x + 2 * width / 3 + 1, u - roof - 2, u - roof + roof / 3, mulc(Cr, 0.75f));
+    u32 wc;
+    if (nk > 0.3f)
+        wc = hash01(hv, 10) < 0.25f ? mulc(Cw, 0.7f) : 0xFFD36Au;
+    else
+        wc = lerpc(0x9CC6E8u, colour, 0.3f);
+    if (layer == 1) {
+        box(W, x + 2, x + 3, u + 2, u + 3, wc);
+        box(W, x + width - 4, x + width - 3, u + 2, u + 3, wc);
+    } else {
+        box(W, x + 2, x + 4, u + 2, u + 4, wc);
+        box(W, x + width - 6, x + width - 4, u + 2, u + 4, wc);
+    }
+    box(W, N - 1, N, layer == 1 ? base - 4 : base - 5, base - 1, mulc(Cr, 0.9f));
+}
+
+void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L) {
+    const i32 n = sat_i32(T);
+    if (n > 0) {
+        i32 D = n / 3;
+        if (D < 3) D = 2;
+        const i32 Wmax = (i32)(0.46f * T) + 2;
+        const u32 lt = light(L, 0.14f), dk = mulc(L, 0.84f);
+        for (i32 rr = 0; rr < n; ++rr) {
+            const i32 t = std::min(2, 3 * rr / n);
+            i32 Wt = Wmax * (t + 2) / 4;
+            if (Wt < 3) Wt = 2;
+            const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
+            const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
+            R(W, x0, y, wr, 1, L);
+            if (wr > 2) {
+                pset(W, x0, y, lt);
+                pset(W, x0 + wr - 1, y, dk);
+            }
+        }
+    }
+    vline(W, sx, top + 1, top + 4, mulc(L, 0.6f));
+}
+
+void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
+    if (layer < 0 || layer > 2) return;
+    const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
+    auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
+    const i32 Sw = FARM_SW[layer];
+    const i32 bw = (i32)(22.0f * kk), Bw = bw & ~1;
+    const i32 WH = (i32)(12.0f * kk * s), DH = WH * 3 / 4;
+    const i32 SH = (i32)(24.0f * kk * s);
+    const u32 Wc = item(0xB8452Eu, hz), Rc = item(0x5A3A34u, hz), Tc = item(0xF4EBDDu, hz);
+    box(W, sx, sx + Bw - 1, top - WH, top + 5, Wc);
+    box(W, sx + Bw - 2, sx + Bw - 1, top - WH, top + 5, mulc(Wc, 0.84f));
+    for (i32 j = 0; j < 6; ++j) {
+        const i32 a = BARN_A[j];
+        if (2 * a >= Bw) break;
+        box(W, sx - 1 + a, sx + Bw - a, top - WH - 1 - j, top - WH - 1 - j, j == 0 ? mulc(Rc, 0.9f) : Rc);
+    }
+    if (layer != 0) {
+        const i32 D0 = sx + bw / 2 - Bw / 6, Dw = Bw / 3;
+        box(W, D0, D0 + Dw - 1, top - DH, top - 1, Tc);
+        box(W, D0 + 1, D0 + Dw - 2, top - DH + 1, top - 1, Wc);
+        if (WH > 3) {
+            const i32 m = DH < 4 ? 1 : DH - 2;
+            for (i32 n = 1; n <= m; ++n) {
+                const i32 e = (i32)fdiv((i64)n * (Dw - 3), DH - 2);
+                pset(W, D0 + 1 + e, top - DH + n, Tc);
+                pset(W, sx + bw / 2 + Bw / 6 - 2 - e, top - DH + n, Tc);
+            }
+        }
+    }
+    const u32 Sc = item(0xB9C2CCu, hz);
+    const i32 s0 = sx + Bw + 2, s1 = sx + Bw + 1 + Sw;
+    box(W, s0, s1, top - SH, top + 5, Sc);
+    box(W, s1 - 1, s1, top - SH, top + 5, mulc(Sc, 0.82f));
+    const u32 cap = mulc(Sc, 0.9f);
+    for (i32 j = 0; j <= Sw / 2; ++j) box(W, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
+}
+
+void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot) {
+    if (layer < 0 || layer > 2) return;
+    const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
+    auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
+    const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
+    const u32 Tw = item(0xE8E0D0u, hz);
+    for (i32 rr = 0; rr < TH; ++rr) {
+        const i32 wr = (TH - rr) / (TH / 3 + 1);
+        R(W, sx - 1 - (wr + 1) / 2, top - rr, wr + 3, 1, Tw);
+    }
+    const i32 hy = top - TH;
+    if (BL >= 2) {
+        const u32 bc = item(0xF6F0E4u, 0.6f * hz);
+        for (i32 b = 0; b < 4; ++b) {
+            const f64 th = (f64)b * 1.5707963 + 0.9 * t + (f64)plot;
+            const f64 cs = std::cos(th), sn = std::sin(th);
+            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
+            for (i32 d = 2; d <= BL; ++d) {
+                const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);
+                const i32 py = hy + (i32)std::floor((f64)d * sn + 0.5);
+                pset(W, px, py, bc);
+                if (d > BL / 2) pset(W, px + ax, py + by, bc);
+            }
+        }
+    }
+    box(W, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
+}
+
+void bg_items(pl_world *W, const bg_ctx &C, i64 k, i32 style) {
+    switch (style) {
+        case BG_MEADOW: meadow(W, C, k); break;
+        case BG_FOREST: forest(W, C, k); break;
+        case BG_CITY: city(W, C, k, (f32)W->t); break;
+        case BG_SUBURB: suburb(W, C, k); break;
+        case BG_FARM: farm(W, C, k, W->t); break;
+        default: break;
+    }
+}
