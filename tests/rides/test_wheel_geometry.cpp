@@ -1,4 +1,4 @@
-// The wheels look their rings up in per-cell
+// The wheels and the jeep's wheel wells look their rings up in per-cell
 // tables instead of taking a square root (and the tread an arctangent) per
 // cell every frame. These tests hold the tables to the direct per-cell
 // formulas: the same pixels for every size, position and distance travelled.
@@ -82,6 +82,17 @@ void vwheel_4x4_direct(pl_world *W, i32 x, i32 y) {
     }
 }
 
+// The jeep's wheel well, one square root per cell.
+void jeep_well_direct(pl_world *W, i32 c) {
+    for (i32 i = 0; i <= 13; i++)
+        for (i32 x = c - 8; x <= c + 8; x++) {
+            const f32 dx = (f32)(x - c), dy = (f32)i - 5.5f;
+            const f32 d = sqrtf(dx * dx + dy * dy);
+            if (d <= 6.9f) pset(W, x, 39 - i, JP_KEY);
+            else if (d <= 7.9f && i >= 5 && pget(W, x, 39 - i) != JP_KEY) pset(W, x, 39 - i, 0x15101Au);
+        }
+}
+
 // Distances travelled: the start, fractions, many turns, and the far future.
 constexpr f64 TRAVEL[] = {0.0, 0.3, 1.7, 2.88, 19.04, 123.456, -7.25, 1.0e6 + 0.5, 6.0e9, 9007199254740000.5};
 
@@ -138,4 +149,22 @@ TEST(WheelGeometry, BicycleAndTreadedWheelsMatchTheirFormulas) {
                   0)
             << hx;
     }
+}
+
+TEST(WheelGeometry, JeepWellsMatchTheirFormula) {
+    // On the scratch canvas over backgrounds of key and painted cells (the
+    // rim goes only where the body was painted), and clipped near its edges.
+    for (i32 pattern = 0; pattern < 4; pattern++)
+        for (i32 c : {18, 41, 3, 56}) {
+            Canvas a(JP_W, JP_H), b(JP_W, JP_H);
+            for (Canvas *cv : {&a, &b})
+                for (i32 y = 0; y < JP_H; y++)
+                    for (i32 x = 0; x < JP_W; x++) {
+                        const bool key = pattern == 0 || (pattern == 2 && ((x + y) & 1)) || (pattern == 3 && y < 30);
+                        cv->buf[(size_t)y * JP_W + x] = key ? JP_KEY : 0x123456u + (u32)x;
+                    }
+            jeep_well_direct(a.W.get(), c);
+            veh_jeep_well(b.W.get(), c);
+            EXPECT_EQ(a.buf, b.buf) << "pattern " << pattern << " centre " << c;
+        }
 }
