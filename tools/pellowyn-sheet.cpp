@@ -10,6 +10,10 @@
 //
 // writes the page of Christmas, Thanksgiving and Halloween props instead.
 //
+//   pellowyn-sheet --page rides [out.png] [scale]
+//
+// writes every road vehicle and boat with the hero aboard, by day and night.
+//
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
 // outlined and turned in eight steps; both fonts; discs and ellipses; the
@@ -28,6 +32,7 @@
 #include "holidays/pl_hol.h"
 #include "png_out.h"
 #include "sheet_late_holidays.h"
+#include "sheet_rides.h"
 
 namespace {
 
@@ -127,6 +132,7 @@ int main(int argc, char **argv) {
     static const page_def PAGES[] = {
         {"trims", page_trims, "the holiday trims of holidays 1..9, each around a 40 x 20 board"},
         {"late-holidays", sheet_late::page, "every Christmas, Thanksgiving and Halloween prop and scene, both facings"},
+        {"rides", sheet_rides::page, "the eleven road vehicles and six boats with the hero aboard, by day and at night"},
     };
     if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
