@@ -12,6 +12,10 @@
 // and --page monuments the ten monuments (facing right then left, at t = 0
 // and 0.5, each with its name board).
 //
+//   pellowyn-sheet --page rides [out.png] [scale]
+//
+// writes every road vehicle and boat with the hero aboard, by day and night.
+//
 // Rows from the top: the solid hero in every pose; the hologram at a few
 // moments and in every pose; the window faces; sprites plain, mirrored,
 // outlined and turned in eight steps; both fonts; discs and ellipses; the
@@ -32,6 +36,7 @@
 #include "png_out.h"
 #include "tool_args.h"
 #include "sheet_late_holidays.h"
+#include "sheet_rides.h"
 
 namespace {
 
@@ -164,6 +169,7 @@ int main(int argc, char **argv) {
         {"trims", page_trims, "the holiday trims of holidays 1..9, each around a 40 x 20 board"},
         {"late-holidays", sheet_late::page, "every Christmas, Thanksgiving and Halloween prop and scene, both facings"},
         {"monuments", monuments_page, "the ten monuments, facing right then left, at t = 0 and 0.5, with name boards"},
+        {"rides", sheet_rides::page, "the eleven road vehicles and six boats with the hero aboard, by day and at night"},
     };
     if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"

@@ -108,9 +108,11 @@ void veh_shadow(pl_world *W, i32 x0, i32 len, i32 sy) {
 
 void vheadlight(pl_world *W, i32 x, i32 y, f32 k) {
     if (!(k >= 0.25f)) return;
-    // Past 298 every beam pixel is already pinned at the warm colour, so a
-    // larger strength draws the same.
-    const i32 a = std::min(sat_i32(k * 46.0f), 298);
+    // From a strength of 65536 + 42 on, every column moves each channel by at
+    // least 256 toward its warm value (or away from it), so the clamp pins it
+    // at 0 or 255 and a still channel stays put: holding the strength there
+    // draws the same pixels and keeps the products far inside 32 bits.
+    const i32 a = std::min(sat_i32(k * 46.0f), 1 << 17);
     for (i32 i = 0; i < 22; i++) {
         const i32 q = i / 4;
         const int64_t top = (int64_t)y - 1 - q + i / 7;

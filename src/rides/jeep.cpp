@@ -5,6 +5,7 @@
 // wheels' contact points.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "rides/pl_rides_int.h"
 
@@ -15,21 +16,42 @@ u32 jp_scratch[JP_W * JP_H];
 
 constexpr u32 WELL_RIM = 0x15101Au;
 
-// Cuts the wheel well around centre column c open to the key, with a dark
-// rim where the body was painted.
-void jeep_well(pl_world *W, i32 c) {
-    for (i32 i = 0; i <= 13; i++) {
-        const i32 row = 39 - i;
-        for (i32 x = c - 8; x <= c + 8; x++) {
-            const f32 dx = (f32)(x - c), dy = (f32)i - 5.5f;
-            const f32 d = sqrtf(dx * dx + dy * dy);
-            if (d <= 6.9f) pset(W, x, row, JP_KEY);
-            else if (d <= 7.9f && i >= 5 && pget(W, x, row) != JP_KEY) pset(W, x, row, WELL_RIM);
-        }
-    }
+// What a wheel well does to each of its cells (row 39 - i, column c - 8 + l):
+// cut it open, rim it where the body was painted, or leave it. The distances
+// depend only on the cell, so they are worked out once.
+enum : uint8_t { WELL_KEEP = 0, WELL_CUT = 1, WELL_RIM_CELL = 2 };
+
+struct well_cells {
+    uint8_t what[14][17];
+};
+
+const well_cells &well_table() {
+    static const well_cells T = [] {
+        well_cells t{};
+        for (i32 i = 0; i <= 13; i++)
+            for (i32 l = 0; l <= 16; l++) {
+                const f32 dx = (f32)(l - 8), dy = (f32)i - 5.5f;
+                const f32 d = sqrtf(dx * dx + dy * dy);
+                t.what[i][l] = d <= 6.9f ? WELL_CUT : (d <= 7.9f && i >= 5 ? WELL_RIM_CELL : WELL_KEEP);
+            }
+        return t;
+    }();
+    return T;
 }
 
 }  // namespace
+
+void veh_jeep_well(pl_world *W, i32 c) {
+    const well_cells &T = well_table();
+    for (i32 i = 0; i <= 13; i++) {
+        const i32 row = 39 - i;
+        for (i32 l = 0; l <= 16; l++) {
+            const i32 x = c - 8 + l;
+            if (T.what[i][l] == WELL_CUT) pset(W, x, row, JP_KEY);
+            else if (T.what[i][l] == WELL_RIM_CELL && pget(W, x, row) != JP_KEY) pset(W, x, row, WELL_RIM);
+        }
+    }
+}
 
 void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
     const vfig p{W, 0, 0};
@@ -82,8 +104,8 @@ void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
     p.dot(34, 20, 0xFFFFFFu);
     static constexpr i32 MUD[7][2] = {{13, 33}, {17, 32}, {22, 33}, {28, 32}, {35, 33}, {41, 32}, {46, 33}};
     for (const auto &m : MUD) p.dot(m[0], m[1], 0x6A4A2Cu);
-    jeep_well(W, 18);
-    jeep_well(W, 41);
+    veh_jeep_well(W, 18);
+    veh_jeep_well(W, 41);
 }
 
 void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump, f32 nk) {

@@ -84,6 +84,9 @@ constexpr u32 JP_KEY = 0x01020304u;
 // lamp colour and the pennant flutter f (0 or 1) into the canvas W points at
 // (the scratch canvas while the jeep draws).
 void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f);
+// Cuts the front layer's wheel well around scratch column c open to the key,
+// with a dark rim where the body was painted (rows 26..39).
+void veh_jeep_well(pl_world *W, i32 c);
 // The scratch cells each layer can paint (columns c0..c1, rows r0..r1); the
 // rest of the scratch stays the key, so the copy walks only these.
 struct jp_box {

@@ -4,6 +4,7 @@
 // as fast as the ground moves under them.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/pl_core.h"
 #include "rides/pl_rides.h"
@@ -26,19 +27,97 @@ inline void hline(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) {
     for (i32 x = x0; x <= x1; x++) put(W, x, y, c);
 }
 
+// A wheel's rings depend only on the cell, never on the frame: each cell's
+// ring is worked out once, with the very expressions a per-cell square root
+// (and, for the tread, arctangent) would evaluate every frame.
+
+// Rings of the generic wheel for sizes up to VW_MAX_D; larger wheels are
+// worked out cell by cell.
+constexpr i32 VW_MAX_D = 16;
+enum : uint8_t { VW_NONE = 0, VW_TYRE = 1, VW_HUB = 2, VW_CENTRE = 3 };
+
+uint8_t vwheel_ring(i32 d, i32 l, i32 i) {
+    const f32 c = (f32)(d - 1) * 0.5f, e = (f32)d * 0.5f;
+    const f32 dx = (f32)l - c, dy = (f32)i - c;
+    const f32 g = sqrtf(dx * dx + dy * dy);
+    if (g > e - 0.1f) return VW_NONE;
+    return g > e - 1.3f ? VW_TYRE : (g > 0.36f * e ? VW_HUB : VW_CENTRE);
+}
+
+struct vwheel_rings {
+    uint8_t ring[VW_MAX_D + 1][VW_MAX_D][VW_MAX_D];
+};
+
+const vwheel_rings &vwheel_table() {
+    static const vwheel_rings T = [] {
+        vwheel_rings t{};
+        for (i32 d = 1; d <= VW_MAX_D; d++)
+            for (i32 i = 0; i < d; i++)
+                for (i32 l = 0; l < d; l++) t.ring[d][i][l] = vwheel_ring(d, l, i);
+        return t;
+    }();
+    return T;
+}
+
+// The bicycle wheel's ring: cells at a distance of 2.85 to 3.9 from the middle.
+struct bike_ring {
+    bool on[8][8];
+};
+
+const bike_ring &bike_table() {
+    static const bike_ring T = [] {
+        bike_ring t{};
+        for (i32 j = 0; j < 8; j++)
+            for (i32 l = 0; l < 8; l++) {
+                const f32 dx = (f32)l - 3.5f, dy = (f32)j - 3.5f;
+                const f32 g = sqrtf(dx * dx + dy * dy);
+                t.on[j][l] = g >= 2.85f && g <= 3.9f;
+            }
+        return t;
+    }();
+    return T;
+}
+
+// The off-road wheel: each cell's ring, and a tread cell's angle.
+enum : uint8_t { W4_NONE = 0, W4_TREAD = 1, W4_BAND = 2, W4_RIM = 3, W4_HUB = 4 };
+
+struct w4_cells {
+    uint8_t ring[11][11];
+    f32 angle[11][11];
+};
+
+const w4_cells &w4_table() {
+    static const w4_cells T = [] {
+        w4_cells t{};
+        for (i32 j = 0; j < 11; j++)
+            for (i32 k = 0; k < 11; k++) {
+                const f32 dx = (f32)(k - 5), dy = (f32)(j - 5);
+                const f32 g = sqrtf(dx * dx + dy * dy);
+                uint8_t r = W4_HUB;
+                if (g > 5.4f) r = W4_NONE;
+                else if (g > 4.0f) r = W4_TREAD;
+                else if (g > 3.41f) r = W4_BAND;
+                else if (g > 1.54f) r = W4_RIM;
+                t.ring[j][k] = r;
+                t.angle[j][k] = r == W4_TREAD ? atan2f(dy, dx) : 0.0f;
+            }
+        return t;
+    }();
+    return T;
+}
+
 }  // namespace
 
 void vwheel(pl_world *W, i32 x, i32 y, i32 d, u32 hub) {
     if (d <= 0) return;
     f32 c = (f32)(d - 1) * 0.5f;
     f32 e = (f32)d * 0.5f;
+    const u32 COL[4] = {0, TYRE, hub, CENTRE};
+    const vwheel_rings *T = d <= VW_MAX_D ? &vwheel_table() : nullptr;
     for (i32 i = 0; i < d; i++) {
         for (i32 l = 0; l < d; l++) {
-            f32 dx = (f32)l - c, dy = (f32)i - c;
-            f32 g = sqrtf(dx * dx + dy * dy);
-            if (g > e - 0.1f) continue;
-            u32 col = g > e - 1.3f ? TYRE : (g > 0.36f * e ? hub : CENTRE);
-            put(W, x + l, y - d + i, col);
+            const uint8_t r = T ? T->ring[d][i][l] : vwheel_ring(d, l, i);
+            if (r != VW_NONE) put(W, x + l, y - d + i, COL[r]);
         }
     }
     f32 A = (f32)(W->hero_x / (f64)e);
@@ -51,11 +130,10 @@ void vwheel(pl_world *W, i32 x, i32 y, i32 d, u32 hub) {
 }
 
 void vwheel_bike(pl_world *W, i32 x, i32 y) {
+    const bike_ring &T = bike_table();
     for (i32 j = 0; j < 8; j++) {
         for (i32 l = 0; l < 8; l++) {
-            f32 dx = (f32)l - 3.5f, dy = (f32)j - 3.5f;
-            f32 g = sqrtf(dx * dx + dy * dy);
-            if (g >= 2.85f && g <= 3.9f) put(W, x + l, y - 8 + j, TYRE);
+            if (T.on[j][l]) put(W, x + l, y - 8 + j, TYRE);
         }
     }
     static constexpr f32 RADII[4] = {-2.6f, -1.3f, 1.3f, 2.6f};
@@ -72,23 +150,18 @@ void vwheel_bike(pl_world *W, i32 x, i32 y) {
 
 void vwheel_4x4(pl_world *W, i32 x, i32 y) {
     f32 c = (f32)(W->hero_x / 5.5);
+    const w4_cells &T = w4_table();
+    static constexpr u32 COL[5] = {0, 0, 0x23232Eu, 0xC8CCD8u, CENTRE};
     for (i32 j = 0; j < 11; j++) {
         for (i32 k = 0; k < 11; k++) {
-            f32 dx = (f32)(k - 5), dy = (f32)(j - 5);
-            f32 g = sqrtf(dx * dx + dy * dy);
-            if (g > 5.4f) continue;
-            u32 col;
-            if (g > 4.0f) {
+            const uint8_t r = T.ring[j][k];
+            if (r == W4_NONE) continue;
+            u32 col = COL[r];
+            if (r == W4_TREAD) {
                 // The block index grows with the distance travelled; only its
                 // parity matters, so it is taken through 64 bits, saturated.
-                i64 n = sat_i64(floorf((atan2f(dy, dx) - c) * 12.0f / 6.28318f + 120.0f));
+                i64 n = sat_i64(floorf((T.angle[j][k] - c) * 12.0f / 6.28318f + 120.0f));
                 col = (n & 1) ? 0x4A4F5Cu : 0x15101Au;
-            } else if (g > 3.41f) {
-                col = 0x23232Eu;
-            } else if (g > 1.54f) {
-                col = 0xC8CCD8u;
-            } else {
-                col = CENTRE;
             }
             put(W, x + k, y - 11 + j, col);
         }

@@ -1,5 +1,6 @@
 // The road-vehicle and vessel frames: the look hashes, the jolt, the ground
 // shadow, the headlight beam, the capped line and the dispatch fallbacks.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -126,10 +127,48 @@ TEST(RideFrame, HeadlightBeamStrengthAndCheckerboard) {
     EXPECT_EQ(w.at(x + 2, y), 0x858482u);      // strength 11
     EXPECT_EQ(w.at(x + 7, y - 1), 0x808080u);  // column 5, row j = 1, strength 1: too weak to show
     EXPECT_EQ(w.at(x + 8, y - 2), 0x7F7F7Fu);  // column 6, row j = 0: strength -1
-    // Much beyond full strength every beam pixel is pinned, with no overflow.
-    Canvas s(80, 60, 0x000000u);
-    vheadlight(s.W.get(), x, y, 1e30f);
-    EXPECT_EQ(s.at(x + 23, y - 2), 0xFFF2B0u);
+}
+
+TEST(RideFrame, HeadlightBeamFollowsItsFormulaAtAnyStrength) {
+    // The beam against its formula worked in wide integers, on a background
+    // where every channel lies below, at and above the warm colour's. Beyond
+    // full strength the formula moves a channel past the warm colour and the
+    // clamp stops it at 0 or 255; the beam must keep doing exactly that,
+    // without an overflow, however large the strength.
+    const i32 x = 20, y = 30, w = 80, h = 60;
+    std::vector<u32> bg((size_t)w * h);
+    for (size_t i = 0; i < bg.size(); i++) bg[i] = lowbias32((u32)i * 2654435761u) & 0xFFFFFFu;
+    bg[(size_t)y * w + x + 2] = 0xFFF2B0u;
+    const f32 ks[] = {0.249f, 0.25f, 0.5f, 42.0f / 46.0f, 1.0f, 6.48f, 6.5f, 10.0f, 300.0f, 1e6f, 1e30f, INFINITY, NAN};
+    for (f32 k : ks) {
+        std::vector<u32> want = bg;
+        if (k >= 0.25f) {
+            const f32 p = k * 46.0f;
+            const int64_t a = p >= 1e15f ? (int64_t)1e15 : (int64_t)p;
+            for (i32 i = 0; i < 22; i++) {
+                const i32 q = i / 4;
+                const int64_t e = a - 2 * i;
+                for (i32 j = 0; j < 2 * q + 3; j++) {
+                    if ((i - 1 - q + j) % 2 != 0) continue;
+                    u32 &px = want[(size_t)(y - 1 - q + i / 7 + j) * w + x + 2 + i];
+                    const int64_t tgt[3] = {255, 242, 176};
+                    u32 out = 0;
+                    for (i32 ch = 0; ch < 3; ch++) {
+                        const int64_t v = (px >> (16 - 8 * ch)) & 255u;
+                        out |= (u32)std::clamp<int64_t>(v + (((tgt[ch] - v) * e) >> 8), 0, 255) << (16 - 8 * ch);
+                    }
+                    px = out;
+                }
+            }
+        }
+        Canvas c(w, h);
+        c.buf = bg;
+        c.W->px = c.buf.data();
+        vheadlight(c.W.get(), x, y, k);
+        i32 bad = 0;
+        for (size_t i = 0; i < bg.size(); i++) bad += c.buf[i] != want[i];
+        EXPECT_EQ(bad, 0) << "k " << k;
+    }
 }
 
 TEST(RideFrame, LineKeepsItsDirectionAndStopsAfterSixtyFourCells) {

@@ -210,24 +210,17 @@ TEST(RideLooks, ScooterArmByLean) {
 TEST(RideLooks, SkateboardPushesOnlyAboveTenAndOnTheGround) {
     // At t 12 the board is on the ground and (int)(2t) & 3 is 0: the hero
     // crouches one row lower when faster than 10.
-    auto draw = [](f32 speed) {
+    auto draw = [](f64 t, f32 speed) {
         Canvas c(180, 110);
-        c.W->t = 12.0;
+        c.W->t = t;
         c.W->speed = speed;
         paint_kind(c, PL_VEH_SKATEBOARD, AX, AY, 3);
         return c.buf;
     };
-    EXPECT_EQ(draw(9.9f), draw(10.0f));
-    EXPECT_NE(draw(10.0f), draw(10.1f));
+    EXPECT_EQ(draw(12.0, 9.9f), draw(12.0, 10.0f));
+    EXPECT_NE(draw(12.0, 10.0f), draw(12.0, 10.1f));
     // At t 12.5 nobody pushes.
-    auto late = [](f32 speed) {
-        Canvas c(180, 110);
-        c.W->t = 12.5;
-        c.W->speed = speed;
-        paint_kind(c, PL_VEH_SKATEBOARD, AX, AY, 3);
-        return c.buf;
-    };
-    EXPECT_EQ(late(10.0f), late(30.0f));
+    EXPECT_EQ(draw(12.5, 10.0f), draw(12.5, 30.0f));
 }
 
 TEST(RideLooks, BumpLiftsBodiesButNotWheels) {
