@@ -3,6 +3,11 @@
 // the sandy wave track and the two lake piers. Only the water animates.
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
@@ -65,6 +70,47 @@ constexpr soil_pick_table make_soil_picks() {
     return t;
 }
 constexpr soil_pick_table SOIL_PICK = make_soil_picks();
+
+// The band colour c lit by the caustic product s at depth fade `fade`.
+inline u32 caustic(f32 s, f32 fade, u32 c) {
+    if (s > 0.25f) {
+        f32 a = (s - 0.25f) * 0.3f * fade;
+        if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
+    }
+    return c;
+}
+
+// caustic() for columns i0..i1-1 of a row, the products taken from the two
+// factor tables (s3[i] * s4[i]); four columns at a time where the machine
+// allows. The lit factor lies in (0, 0.3], where lerpc toward white needs
+// no clamp, and the lanes do lerpc's single-precision steps in its order.
+void caustic_run(u32 *row, i32 i0, i32 i1, const f32 *s3, const f32 *s4, f32 fade, u32 c) {
+    i32 i = i0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi32((i32)((c >> 16) & 255u)), cg = _mm_set1_epi32((i32)((c >> 8) & 255u)),
+                  cb = _mm_set1_epi32((i32)(c & 255u));
+    const __m128 dr = _mm_set1_ps((f32)(255 - (i32)((c >> 16) & 255u))),
+                 dg = _mm_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))), db = _mm_set1_ps((f32)(255 - (i32)(c & 255u)));
+    const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), half = _mm_set1_ps(0.5f),
+                 fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
+    const __m128i cv = _mm_set1_epi32((i32)c);
+    for (; i + 4 <= i1; i += 4) {
+        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + i), _mm_loadu_ps(s4 + i));
+        const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(s, quarter), k03), fv);
+        const __m128i lit = _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(s, quarter), _mm_cmpgt_ps(a, zero)));
+        if (_mm_movemask_epi8(lit) == 0) {
+            _mm_storeu_si128((__m128i *)(row + i), cv);
+            continue;
+        }
+        const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
+        const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
+        const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
+        const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+        _mm_storeu_si128((__m128i *)(row + i), _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv)));
+    }
+#endif
+    for (; i < i1; ++i) row[i] = caustic(s3[i] * s4[i], fade, c);
+}
 
 inline u32 soil_base(const pl_world *W, i32 pick) {
     return pick == 0 ? pal_dirt0(W) : (pick == 1 ? pal_dirt1(W) : pal_dirt2(W));
@@ -152,17 +198,33 @@ void draw_lake_water(pl_world *W) {
             i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
             if (g < 0) g += 17;
             u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
+            if (tab) {
+                // Runs of columns whose bed lies below this row: first the
+                // caustics, then the sparkles on every 17th column near the
+                // surface (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
+                const i32 i17 = ((17 - g) % 17) * 5 % 17;
+                for (i32 i = 0; i < n;) {
+                    if (y >= gys[i]) {
+                        ++i;
+                        continue;
+                    }
+                    i32 j = i + 1;
+                    while (j < n && y < gys[j]) ++j;
+                    caustic_run(row, i, j, S3 + q3, S4 + q4max - q4, fade, bandc);
+                    if (d <= 13) {
+                        i32 k = i + ((i17 - i) % 17 + 17) % 17;
+                        for (; k < j; k += 17) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
+                    }
+                    i = j;
+                }
+                continue;
+            }
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
                 if (y >= gys[i]) continue;
                 i32 wx = base + i;
-                f32 s3 = tab ? S3[i + q3] : std::sin((f32)(wx + q3) * 0.075f + phase1);
-                f32 s4 = tab ? S4[i - q4 + q4max] : std::sin((f32)(wx - q4) * 0.031f + phase2);
-                f32 s = s3 * s4;
-                u32 c = bandc;
-                if (s > 0.25f) {
-                    f32 a = (s - 0.25f) * 0.3f * fade;
-                    if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
-                }
+                f32 s3 = std::sin((f32)(wx + q3) * 0.075f + phase1);
+                f32 s4 = std::sin((f32)(wx - q4) * 0.031f + phase2);
+                u32 c = caustic(s3 * s4, fade, bandc);
                 if (d <= 13 && g == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
                 row[i] = c;
             }
@@ -180,10 +242,11 @@ void draw_terrain(pl_world *W) {
     u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
-        i32 top = INT32_MAX;
+        i32 top = INT32_MAX, bottom = INT32_MIN;
         for (i32 i = 0; i < n; ++i) {
             gys[i] = W->ground_y - ground_h(W, wx0 + c0 + i);
             if (gys[i] < top) top = gys[i];
+            if (gys[i] > bottom) bottom = gys[i];
         }
         i32 s = top + W->cam_dy > 0 ? top + W->cam_dy : 0;
         for (; s < W->h; ++s) {
@@ -193,6 +256,15 @@ void draw_terrain(pl_world *W) {
             const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
             u32 off = (u32)(8 * floordiv(D, 9));
             u32 *row = W->px + (int64_t)s * W->w + c0;
+            if ((int64_t)y - 5 >= (int64_t)bottom) {
+                // Below every column's grass: the row repeats every 16 columns.
+                u32 pat[16];
+                for (i32 j = 0; j < 16; ++j) pat[j] = c[pick[((u32)(wx0 + c0 + j) + off) & 15u]];
+                i32 i = 0;
+                for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, sizeof pat);
+                for (; i < n; ++i) row[i] = pat[i & 15];
+                continue;
+            }
             for (i32 i = 0; i < n; ++i) {
                 i32 r = y - gys[i];
                 if (r < 0) continue;
