@@ -80,12 +80,13 @@ inline u32 caustic(f32 s, f32 fade, u32 c) {
     return c;
 }
 
-// caustic() for columns i0..i1-1 of a row, the products taken from the two
-// factor tables (s3[i] * s4[i]); four columns at a time where the machine
-// allows. The lit factor lies in (0, 0.3], where lerpc toward white needs
-// no clamp, and the lanes do lerpc's single-precision steps in its order.
-void caustic_run(u32 *row, i32 i0, i32 i1, const f32 *s3, const f32 *s4, f32 fade, u32 c) {
-    i32 i = i0;
+// caustic() for the columns i < n of a row whose bed row gys[i] lies below
+// row y, the products taken from the two factor tables (s3[i] * s4[i]);
+// four columns at a time where the machine allows. The lit factor lies in
+// (0, 0.3], where lerpc toward white needs no clamp, and the lanes do
+// lerpc's single-precision steps in its order.
+void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, const f32 *s3, const f32 *s4, f32 fade, u32 c) {
+    i32 i = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi32((i32)((c >> 16) & 255u)), cg = _mm_set1_epi32((i32)((c >> 8) & 255u)),
                   cb = _mm_set1_epi32((i32)(c & 255u));
@@ -93,23 +94,31 @@ void caustic_run(u32 *row, i32 i0, i32 i1, const f32 *s3, const f32 *s4, f32 fad
                  dg = _mm_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))), db = _mm_set1_ps((f32)(255 - (i32)(c & 255u)));
     const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), half = _mm_set1_ps(0.5f),
                  fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
-    const __m128i cv = _mm_set1_epi32((i32)c);
-    for (; i + 4 <= i1; i += 4) {
+    const __m128i cv = _mm_set1_epi32((i32)c), yv = _mm_set1_epi32(y);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
+        const int wet_bits = _mm_movemask_epi8(wet);
+        if (wet_bits == 0) continue;
         const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + i), _mm_loadu_ps(s4 + i));
         const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(s, quarter), k03), fv);
         const __m128i lit = _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(s, quarter), _mm_cmpgt_ps(a, zero)));
-        if (_mm_movemask_epi8(lit) == 0) {
-            _mm_storeu_si128((__m128i *)(row + i), cv);
-            continue;
+        __m128i out = cv;
+        if (_mm_movemask_epi8(lit) != 0) {
+            const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
+            const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
+            const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
+            const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+            out = _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv));
         }
-        const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
-        const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
-        const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
-        const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
-        _mm_storeu_si128((__m128i *)(row + i), _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv)));
+        if (wet_bits != 0xFFFF) {
+            const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
+            out = _mm_or_si128(_mm_and_si128(wet, out), _mm_andnot_si128(wet, old));
+        }
+        _mm_storeu_si128((__m128i *)(row + i), out);
     }
 #endif
-    for (; i < i1; ++i) row[i] = caustic(s3[i] * s4[i], fade, c);
+    for (; i < n; ++i)
+        if (y < gys[i]) row[i] = caustic(s3[i] * s4[i], fade, c);
 }
 
 inline u32 soil_base(const pl_world *W, i32 pick) {
@@ -203,20 +212,10 @@ void draw_lake_water(pl_world *W) {
                 // caustics, then the sparkles on every 17th column near the
                 // surface (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
                 const i32 i17 = ((17 - g) % 17) * 5 % 17;
-                for (i32 i = 0; i < n;) {
-                    if (y >= gys[i]) {
-                        ++i;
-                        continue;
-                    }
-                    i32 j = i + 1;
-                    while (j < n && y < gys[j]) ++j;
-                    caustic_run(row, i, j, S3 + q3, S4 + q4max - q4, fade, bandc);
-                    if (d <= 13) {
-                        i32 k = i + ((i17 - i) % 17 + 17) % 17;
-                        for (; k < j; k += 17) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
-                    }
-                    i = j;
-                }
+                caustic_run(row, n, gys, y, S3 + q3, S4 + q4max - q4, fade, bandc);
+                if (d <= 13)
+                    for (i32 k = i17; k < n; k += 17)
+                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
                 continue;
             }
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
@@ -256,20 +255,37 @@ void draw_terrain(pl_world *W) {
             const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
             u32 off = (u32)(8 * floordiv(D, 9));
             u32 *row = W->px + (int64_t)s * W->w + c0;
+            // The soil of a row repeats every 16 columns (pat[i & 15], written
+            // twice so that any 16 in a row can be copied at once).
+            u32 pat[32];
+            for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)(wx0 + c0 + j) + off) & 15u]];
             if ((int64_t)y - 5 >= (int64_t)bottom) {
-                // Below every column's grass: the row repeats every 16 columns.
-                u32 pat[16];
-                for (i32 j = 0; j < 16; ++j) pat[j] = c[pick[((u32)(wx0 + c0 + j) + off) & 15u]];
+                // Below every column's grass.
                 i32 i = 0;
-                for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, sizeof pat);
+                for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, 16 * sizeof(u32));
                 for (; i < n; ++i) row[i] = pat[i & 15];
                 continue;
             }
-            for (i32 i = 0; i < n; ++i) {
+            for (i32 i = 0; i < n;) {
                 i32 r = y - gys[i];
-                if (r < 0) continue;
-                i32 wx = wx0 + c0 + i;
-                row[i] = r <= 4 ? terrain_colour(W, wx, gys[i], y) : c[pick[((u32)wx + off) & 15u]];
+                if (r < 0) {
+                    ++i;
+                    continue;
+                }
+                if (r <= 4) {
+                    row[i] = terrain_colour(W, wx0 + c0 + i, gys[i], y);
+                    ++i;
+                    continue;
+                }
+                // A run of soil columns.
+                i32 j = i + 1;
+                while (j < n && y - gys[j] > 4) ++j;
+                for (i32 k = i; k < j;) {
+                    const i32 m = j - k < 16 ? j - k : 16;
+                    std::memcpy(row + k, pat + (k & 15), (size_t)m * sizeof(u32));
+                    k += m;
+                }
+                i = j;
             }
         }
     }

@@ -128,17 +128,7 @@ void draw_water_tint(pl_world *W) {
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            // Runs of columns whose bed lies below this row.
-            for (i32 i = 0; i < n;) {
-                if (y >= yend[i]) {
-                    ++i;
-                    continue;
-                }
-                i32 j = i + 1;
-                while (j < n && y < yend[j]) ++j;
-                mix_span(row + i, j - i, T, a);
-                i = j;
-            }
+            mix_above(row, yend, y, n, T, a);
         }
     }
 

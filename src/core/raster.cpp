@@ -66,6 +66,30 @@ void mix_span(u32 *p, i32 n, u32 c, i32 a) {
     for (; i < n; i++) p[i] = mixc(p[i], c, a);
 }
 
+void mix_above(u32 *p, const i32 *lim, i32 y, i32 n, u32 c, i32 a) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    if (a >= 0 && a <= 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+        const __m128i av = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i yv = _mm_set1_epi32(y);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
+            if (_mm_movemask_epi8(m) == 0) continue;
+            const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+            const __m128i lo = mix_lanes(_mm_unpacklo_epi8(d, zero), cs, av);
+            const __m128i hi = mix_lanes(_mm_unpackhi_epi8(d, zero), cs, av);
+            const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+            _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_and_si128(m, mixed), _mm_andnot_si128(m, d)));
+        }
+    }
+#endif
+    for (; i < n; i++)
+        if (y < lim[i]) p[i] = mixc(p[i], c, a);
+}
+
 void ell_fill(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f32 angle) {
     f32 sn = std::sin(angle), cs = std::cos(angle);
     f32 m = std::ceil(std::max(rx, ry));

@@ -40,3 +40,25 @@ TEST(SpanBlend, TouchesOnlyItsSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The masked form blends exactly the words whose limit lies below the row.
+TEST(SpanBlend, MaskedByLimitEqualsMixcWhereBelow) {
+    for (i32 n : {0, 1, 3, 4, 5, 8, 13, 31}) {
+        std::vector<u32> dst(n), want(n);
+        std::vector<i32> lim(n);
+        for (i32 i = 0; i < n; ++i) {
+            dst[i] = word((u32)i, 99u) & 0xFFFFFFu;
+            lim[i] = (i32)(word((u32)i, 5u) % 7u) - 3;  // some below row 0, some at it, some above
+        }
+        for (i32 y : {-4, 0, 2}) {
+            std::vector<u32> got = dst;
+            for (i32 i = 0; i < n; ++i) want[i] = y < lim[i] ? mixc(dst[i], 0x07122Eu, 77) : dst[i];
+            mix_above(got.data(), lim.data(), y, n, 0x07122Eu, 77);
+            ASSERT_EQ(got, want) << n << " words at row " << y;
+        }
+    }
+}
+
+}  // namespace
