@@ -136,20 +136,32 @@ f32 zone_fade(f64 x, f64 x0, f64 x1) {
     return e * e * (3.0f - 2.0f * e);
 }
 
+namespace {
+
+// terrain_colour's top five rows (r = 0..4 below the surface row) from the
+// grass words grass0, grass1, grass2, grass3 and the highlight; sand where
+// the surface lies two or more rows below the ground row.
+inline u32 top_colour(const u32 *grass, i32 wx, bool sand, i32 r) {
+    if (sand) {
+        if (r == 0) return 0xEBDDA6u;
+        if (r == 4) return 0xC4AE74u;
+        return ((3 * (int64_t)r + 7 * (int64_t)wx) % 11 == 0) ? 0xF2E8BCu : 0xDCC88Cu;
+    }
+    const i32 r16 = pmod(wx, 16);
+    if (r == 0) return grass[0];
+    if (r == 4) return grass[2];
+    if (r >= 2 && r16 == 3) return grass[3];
+    if (r <= 2 && r16 == 11) return grass[4];
+    return grass[1];
+}
+
+}  // namespace
+
 u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
     i32 r = y - gy, D = y - W->ground_y;
     if (r <= 4) {
-        i32 r16 = pmod(wx, 16);
-        if (gy >= W->ground_y + 2) {
-            if (r == 0) return 0xEBDDA6u;
-            if (r == 4) return 0xC4AE74u;
-            return ((3 * (int64_t)r + 7 * (int64_t)wx) % 11 == 0) ? 0xF2E8BCu : 0xDCC88Cu;
-        }
-        if (r == 0) return pal_grass0(W);
-        if (r == 4) return pal_grass2(W);
-        if (r >= 2 && r16 == 3) return pal_grass3(W);
-        if (r <= 2 && r16 == 11) return pal_grass_hi(W);
-        return pal_grass1(W);
+        const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
+        return top_colour(grass, wx, gy >= W->ground_y + 2, r);
     }
     return soil_depth(soil_base(W, soil_pick(wx, D)), D);
 }
@@ -239,6 +251,9 @@ void draw_terrain(pl_world *W) {
     i32 gys[CHUNK];
     i32 wx0 = (i32)std::floor(W->cam_x);
     u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
+    // The palette in locals: a pixel store may not change it.
+    const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
+    const i32 gy0 = W->ground_y;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
@@ -273,7 +288,7 @@ void draw_terrain(pl_world *W) {
                     continue;
                 }
                 if (r <= 4) {
-                    row[i] = terrain_colour(W, wx0 + c0 + i, gys[i], y);
+                    row[i] = top_colour(grass, wx0 + c0 + i, gys[i] >= gy0 + 2, r);
                     ++i;
                     continue;
                 }
