@@ -281,7 +281,17 @@ void draw_terrain(pl_world *W) {
                 for (; i < n; ++i) row[i] = pat[i & 15];
                 continue;
             }
+#if defined(__SSE2__)
+            const __m128i yv = _mm_set1_epi32(y), ysoil = _mm_set1_epi32(y - 4);
+#endif
             for (i32 i = 0; i < n;) {
+#if defined(__SSE2__)
+                // Columns whose surface lies below this row, four at a time.
+                while (i + 4 <= n && _mm_movemask_epi8(_mm_cmpgt_epi32(
+                                         _mm_loadu_si128((const __m128i *)(gys + i)), yv)) == 0xFFFF)
+                    i += 4;
+                if (i >= n) break;
+#endif
                 i32 r = y - gys[i];
                 if (r < 0) {
                     ++i;
@@ -294,6 +304,12 @@ void draw_terrain(pl_world *W) {
                 }
                 // A run of soil columns.
                 i32 j = i + 1;
+#if defined(__SSE2__)
+                // Soil where y - gys > 4, that is gys < y - 4, four at a time.
+                while (j + 4 <= n && _mm_movemask_epi8(_mm_cmplt_epi32(
+                                         _mm_loadu_si128((const __m128i *)(gys + j)), ysoil)) == 0xFFFF)
+                    j += 4;
+#endif
                 while (j < n && y - gys[j] > 4) ++j;
                 for (i32 k = i; k < j;) {
                     const i32 m = j - k < 16 ? j - k : 16;
