@@ -337,7 +337,24 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         for (int v = v0; v <= v1; v++) {
             const int vv = v < 0 ? 0 : v >= ih ? ih - 1 : v;
             const uint8_t *src = base + (size_t)vv * image->bpr;
-            int ua = 0, ub = iw;  // image columns to paint
+            const int ya = (int)std::max<long long>(y0, (long long)top + (long long)v * sy);
+            const int yb = (int)std::min<long long>(y1, (long long)top + (long long)(v + 1) * sy);
+            if (ya >= yb) continue;
+            uint32_t *first = c->buf + (size_t)ya * (size_t)c->stride;
+            // Paints image columns ua..ub-1 of this row (their device columns
+            // within the span, the clamped edges included); returns them.
+            auto paint = [&](int ua, int ub, long long *pa, long long *pb) {
+                long long xa = ua == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)ua * sx);
+                long long xb = ub == iw ? x1 : std::min<long long>(x1, (long long)left + (long long)ub * sx);
+                *pa = xa;
+                *pb = xb;
+                if (xa >= xb) return;
+                block_row(first, src, iw, left, sx, (int)xa, (int)xb);
+                for (int y = ya + 1; y < yb; y++)
+                    std::memcpy(c->buf + (size_t)y * (size_t)c->stride + xa, first + xa,
+                                sizeof(uint32_t) * (size_t)(xb - xa));
+            };
+            long long xa = 0, xb = 0;
             if (again) {
                 uint32_t *prev = c->last.data() + (size_t)vv * (size_t)iw;
                 if (std::memcmp(prev, src, (size_t)iw * 4) == 0) {
@@ -347,23 +364,42 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                     }
                     continue;
                 }
-                while (std::memcmp(prev + ua, src + (size_t)ua * 4, 4) == 0) ua++;
-                while (std::memcmp(prev + ub - 1, src + (size_t)(ub - 1) * 4, 4) == 0) ub--;
-                std::memcpy(prev + ua, src + (size_t)ua * 4, (size_t)(ub - ua) * 4);
-            } else if (c->retained) {
-                std::memcpy(c->last.data() + (size_t)vv * (size_t)iw, src, (size_t)iw * 4);
+                // Only the runs of image columns that changed (runs closer
+                // than GAP unchanged columns are painted as one).
+                constexpr int GAP = 4;
+                auto word = [src](int u) {
+                    uint32_t w;
+                    std::memcpy(&w, src + (size_t)u * 4, 4);
+                    return w;
+                };
+                xa = LLONG_MAX;
+                xb = LLONG_MIN;
+                for (int u = 0; u < iw;) {
+                    while (u < iw && prev[u] == word(u)) u++;
+                    if (u >= iw) break;
+                    const int ua = u;
+                    int ub = u + 1, same = 0;
+                    for (u++; u < iw; u++) {
+                        if (prev[u] != word(u)) {
+                            ub = u + 1;
+                            same = 0;
+                        } else if (++same >= GAP) {
+                            break;
+                        }
+                    }
+                    std::memcpy(prev + ua, src + (size_t)ua * 4, (size_t)(ub - ua) * 4);
+                    long long ta, tb;
+                    paint(ua, ub, &ta, &tb);
+                    if (ta >= tb) continue;
+                    xa = std::min(xa, ta);
+                    xb = std::max(xb, tb);
+                }
+                if (xa >= xb) continue;
+            } else {
+                if (c->retained) std::memcpy(c->last.data() + (size_t)vv * (size_t)iw, src, (size_t)iw * 4);
+                paint(0, iw, &xa, &xb);
+                continue;
             }
-            // Device columns of image columns ua..ub-1, within the span.
-            long long xa = ua == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)ua * sx);
-            long long xb = ub == iw ? x1 : std::min<long long>(x1, (long long)left + (long long)ub * sx);
-            const int ya = (int)std::max<long long>(y0, (long long)top + (long long)v * sy);
-            const int yb = (int)std::min<long long>(y1, (long long)top + (long long)(v + 1) * sy);
-            if (xa >= xb || ya >= yb) continue;
-            uint32_t *first = c->buf + (size_t)ya * (size_t)c->stride;
-            block_row(first, src, iw, left, sx, (int)xa, (int)xb);
-            for (int y = ya + 1; y < yb; y++)
-                std::memcpy(c->buf + (size_t)y * (size_t)c->stride + xa, first + xa, sizeof(uint32_t) * (size_t)(xb - xa));
-            if (!again) continue;
             // Consecutive changed rows make one damaged band.
             if (band_v >= 0 && band_v == v - 1) {
                 band_x0 = std::min(band_x0, (int)xa);
