@@ -251,8 +251,15 @@ void draw_sky_body(pl_world *W) {
     u32 B = W->body_col;
     i32 ro = 2 * R + 2;
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
-    for (i32 dy = -ro; dy <= ro; ++dy)
-        for (i32 dx = -ro; dx <= ro; ++dx) {
+    // Only the rows on the canvas, and in each only the columns of the ring
+    // that lie on it; the pixels written are those of the whole square.
+    for (i32 dy = -ro; dy <= ro; ++dy) {
+        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        i32 m = ro;
+        while (m > 0 && m * m + dy * dy > ro2) --m;
+        const i32 lo = std::max(-m, -cx), hi = std::min(m, W->w - 1 - cx);
+        for (i32 dx = lo; dx <= hi; ++dx) {
             i32 d2 = dx * dx + dy * dy;
             if (d2 <= R * R || d2 > ro2) continue;
             i32 x = cx + dx, y = cy + dy;
@@ -261,6 +268,7 @@ void draw_sky_body(pl_world *W) {
             else if ((x & 1) == 0 && (y & 1) == 0)
                 mix_px(W, x, y, B, 26);
         }
+    }
     disc(W, cx, cy, R, B);
     if (W->body_kind == PL_BODY_MOON) {
         u32 cc = mulc(B, 0.86f);
