@@ -133,6 +133,9 @@ void draw_stars(pl_world *W) {
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
     for (i32 cy = cy0; cy <= cy1; ++cy) {
+        // From the world's top row down a star's level is the theme's alone:
+        // below 0.02 no star of the row shows, so its cells need no hashing.
+        if (cy >= 0 && pstars < 0.02f) continue;
         u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
         for (i32 cx = cx0; cx <= cx1; ++cx) {
             u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
