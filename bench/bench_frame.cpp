@@ -1,31 +1,78 @@
-// Time per frame (one step of 1/30 s plus one render) in a handful of
-// scenes at two logical sizes.
+// Time per frame (one step of 1/30 s plus one render) in named scenes at
+// two logical sizes. Every timed frame belongs to its scene: the world is
+// brought into the scene's state outside the timed region, each frame is
+// timed on its own, and a frame whose step has left the scene (the activity
+// ended, the hero surfaced) is not counted; the world is then prepared
+// afresh, again outside the timed region.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include <time.h>
 
 #include "core/pl_core.h"
 #include "pl_engine.h"
 
 namespace {
 
+using scene_test = bool (*)(const pl_world *W);
+
 struct bench_scene {
-    const char *date;  // local calendar the world sees
+    const char *name;
+    const char *date;  // local calendar the world sees (fixed while timing)
     u32 seed;
     i32 mode;          // started right after creation when >= 1
-    f64 seconds;       // stepped before timing
+    f64 warm;          // seconds stepped before looking for the scene
+    scene_test in_scene;
 };
 
-// Seed 3 starts in the night theme; seed 11 in a day theme.
+bool walking(const pl_world *W) { return W->mode == PL_MODE_WALK; }
+bool wings_aloft(const pl_world *W) { return W->mode == PL_MODE_WINGS && W->fly_phase == PL_FLIGHT_AIR; }
+bool rocket_flying(const pl_world *W) {
+    return W->mode == PL_MODE_ROCKET && W->mstate >= PL_ROCKET_ASCENT && W->mstate <= PL_ROCKET_DESCENT;
+}
+bool digging(const pl_world *W) {
+    return W->mode == PL_MODE_DIG && W->mstate >= PL_DIG_DOWN && W->mstate <= PL_DIG_RISE;
+}
+bool ship_sailing(const pl_world *W) {
+    return W->mode == PL_MODE_BOAT && W->boat == PL_BOAT_SHIP && W->mstate == PL_BOATING_SAIL;
+}
+bool jeep_driving(const pl_world *W) {
+    return W->mode == PL_MODE_VEHICLE && W->veh == PL_VEH_JEEP && W->mstate >= PL_DRIVE_ACCEL &&
+           W->mstate <= PL_DRIVE_BRAKE;
+}
+bool sub_under(const pl_world *W) {
+    return W->mode == PL_MODE_SUB && W->mstate >= PL_SUB_DIVE && W->mstate <= PL_SUB_SURFACE;
+}
+bool swim_deep(const pl_world *W) {
+    return W->mode == PL_MODE_SWIM && W->lake_kind == PL_LAKE_DEEP && W->mstate >= PL_SWIM_DIVE &&
+           W->mstate <= PL_SWIM_RISE;
+}
+template <i32 HOL>
+bool holiday_walk(const pl_world *W) {
+    return W->holiday == HOL && W->mode == PL_MODE_WALK;
+}
+
+// Seed 3 starts in the night theme, seed 11 in a day theme; seed 5 picks the
+// ship for its boat trip and the jeep for its drive, and a deep lake to swim.
 const bench_scene SCENES[] = {
-    {"2026-06-10 12:00:00", 11, 0, 5.0},   // day walk
-    {"2026-06-10 12:00:00", 3, 0, 5.0},    // night
-    {"2026-06-10 12:00:00", 11, 8, 10.0},  // submarine in the lake
-    {"2026-06-10 12:00:00", 11, 7, 12.0},  // digging underground
-    {"2026-06-10 12:00:00", 11, 3, 11.0},  // rocket high in the sky
-    {"2026-12-31 23:30:00", 11, 0, 5.0},   // New Year's Eve
+    {"walk_day", "2026-06-10 12:00:00", 11, 0, 1.0, walking},
+    {"walk_night", "2026-06-10 12:00:00", 3, 0, 1.0, walking},
+    {"wings", "2026-06-10 12:00:00", 11, 1, 0.0, wings_aloft},
+    {"rocket", "2026-06-10 12:00:00", 11, 3, 0.0, rocket_flying},
+    {"dig", "2026-06-10 12:00:00", 11, 7, 0.0, digging},
+    {"boat_ship", "2026-06-10 12:00:00", 5, 9, 0.0, ship_sailing},
+    {"vehicle_jeep", "2026-06-10 12:00:00", 5, 10, 0.0, jeep_driving},
+    {"submarine", "2026-06-10 12:00:00", 11, 8, 0.0, sub_under},
+    {"swim_deep", "2026-06-10 12:00:00", 5, 11, 14.0, swim_deep},
+    {"new_years_eve", "2026-12-31 23:30:00", 3, 0, 1.0, holiday_walk<PL_HOL_NEW_YEARS_EVE>},
+    {"christmas", "2026-12-25 22:00:00", 3, 0, 1.0, holiday_walk<PL_HOL_XMAS>},
+    {"lunar_new_year", "2026-02-17 22:00:00", 3, 0, 1.0, holiday_walk<PL_HOL_LUNAR_NEW_YEAR>},
+    {"halloween", "2026-10-31 22:00:00", 3, 0, 1.0, holiday_walk<PL_HOL_HALLOWEEN>},
 };
+constexpr int NSCENES = (int)(sizeof SCENES / sizeof SCENES[0]);
 
 std::tm g_tm;
 
@@ -46,34 +93,84 @@ void set_date(const char *s) {
     g_tm.tm_yday = norm.tm_yday;
 }
 
-void BM_frame(benchmark::State &state) {
-    const bench_scene &s = SCENES[state.range(0)];
+// The frame's time is the CPU time of this thread: on a shared machine the
+// wall clock also counts the time other programs hold the core.
+f64 thread_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (f64)ts.tv_sec + 1e-9 * (f64)ts.tv_nsec;
+}
+
+constexpr f64 DT = 1.0 / 30.0;
+constexpr i64 FIND_STEPS = 300 * 30;  // give up looking for a scene after 300 simulated seconds
+
+// A fresh world brought into the scene; null when the scene never came.
+pl_world *prepare(const bench_scene &s, i32 w, i32 h) {
+    pl_world *W = pl_create(w, h, s.seed);
+    if (!W) return nullptr;
+    if (s.mode >= 1) start_mode(W, s.mode);
+    for (i64 i = 0; i < (i64)(s.warm * 30.0); ++i) pl_step(W, DT);
+    for (i64 i = 0; !s.in_scene(W); ++i) {
+        if (i == FIND_STEPS) {
+            pl_destroy(W);
+            return nullptr;
+        }
+        pl_step(W, DT);
+    }
+    return W;
+}
+
+void BM_frame(benchmark::State &state, int sc, i32 w, i32 h) {
+    const bench_scene &s = SCENES[sc];
     set_date(s.date);
     pl_set_clock(bench_clock, nullptr);
-    pl_world *W = pl_create((i32)state.range(1), (i32)state.range(2), s.seed);
+    pl_world *W = prepare(s, w, h);
     if (!W) {
-        state.SkipWithError("no world");
+        state.SkipWithError("the scene never came");
+        pl_set_clock(nullptr, nullptr);
         return;
     }
-    if (s.mode >= 1) start_mode(W, s.mode);
-    for (long i = 0; i < (long)(s.seconds * 30.0); ++i) pl_step(W, 1.0 / 30.0);
+    i64 restarts = 0;
     for (auto _ : state) {
-        pl_step(W, 1.0 / 30.0);
-        pl_render(W);
-        benchmark::DoNotOptimize(W->px[0]);
+        for (;;) {
+            const f64 t0 = thread_seconds();
+            pl_step(W, DT);
+            pl_render(W);
+            benchmark::DoNotOptimize(W->px[0]);
+            const f64 t1 = thread_seconds();
+            if (s.in_scene(W)) {
+                state.SetIterationTime(t1 - t0);
+                break;
+            }
+            // The step left the scene: this frame is not the scene's.
+            pl_destroy(W);
+            W = prepare(s, w, h);
+            ++restarts;
+            if (!W) break;
+        }
+        if (!W) {
+            state.SkipWithError("the scene did not come back");
+            break;
+        }
     }
+    state.counters["restarts"] = (f64)restarts;
     pl_destroy(W);
     pl_set_clock(nullptr, nullptr);
 }
 
-void scene_args(benchmark::internal::Benchmark *b) {
-    b->ArgNames({"scene", "w", "h"});
-    for (int sc = 0; sc < (int)(sizeof SCENES / sizeof SCENES[0]); ++sc) {
-        b->Args({sc, 320, 180});
-        b->Args({sc, 480, 270});
+// Name each run by its scene as well as its number.
+struct register_scenes {
+    register_scenes() {
+        for (int sc = 0; sc < NSCENES; ++sc)
+            for (int sz = 0; sz < 2; ++sz) {
+                const i32 w = sz ? 480 : 320, h = sz ? 270 : 180;
+                char name[96];
+                std::snprintf(name, sizeof name, "BM_frame/%s/%dx%d", SCENES[sc].name, w, h);
+                benchmark::RegisterBenchmark(name, BM_frame, sc, w, h)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+            }
     }
-}
+} g_register;
 
 }  // namespace
-
-BENCHMARK(BM_frame)->Apply(scene_args)->Unit(benchmark::kMicrosecond);

@@ -159,7 +159,11 @@ void plat_view_set_frame_size(id view, CGSize size) {
 
 void plat_view_animate(id view) { reinterpret_cast<pl_msg_void>(objc_msgSend)(view, S.animate); }
 
-void plat_view_draw(id view, CGRect rect) { reinterpret_cast<pl_msg_rect>(objc_msgSend)(view, S.draw_rect, rect); }
+void plat_view_draw(id view, CGRect rect) {
+    reinterpret_cast<pl_msg_rect>(objc_msgSend)(view, S.draw_rect, rect);
+    // A fill the view left waiting (no restore after it) is painted now.
+    if (g_current_cg) plat_context_flush(g_current_cg);
+}
 
 double plat_view_interval(id view) { return reinterpret_cast<pl_msg_double>(objc_msgSend)(view, S.interval); }
 

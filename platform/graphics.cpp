@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct pl_cg_colorspace {
     long refs;
 };
@@ -45,6 +49,8 @@ enum { PL_GSTACK = 32 };
 
 }  // namespace
 
+enum { PL_DAMAGE_MAX = 64 };
+
 struct pl_cg_context {
     uint32_t *buf;
     int w, h, stride;
@@ -52,6 +58,26 @@ struct pl_cg_context {
     gstate gs;
     gstate stack[PL_GSTACK];
     int depth;
+
+    // An opaque fill made inside a saved state, not yet painted: device
+    // columns px0..px1-1, rows py0..py1-1, in the colour word.
+    bool pending;
+    int px0, px1, py0, py1;
+    uint32_t pword;
+
+    // The device rectangles painted since the damage was last taken.
+    bool damage_all;
+    int ndamage;
+    plat_rect damage[PL_DAMAGE_MAX];
+
+    // Retained mode: the last image drawn at a whole-number scale, its
+    // pixels and where they went; valid while nothing else painted over it.
+    bool retained;
+    bool last_valid;
+    std::vector<uint32_t> last;
+    int last_iw, last_ih;
+    double last_left, last_top, last_dw, last_dh;
+    int last_x0, last_x1, last_y0, last_y1;  // the device span it covers
 };
 
 namespace {
@@ -104,6 +130,97 @@ device_rect to_device(const pl_cg_context *c, CGRect r) {
     d.top = snap(c->h - y1 * c->scale);
     d.bottom = snap(c->h - y0 * c->scale);
     return d;
+}
+
+void add_damage(pl_cg_context *c, int x0, int x1, int y0, int y1) {
+    if (x0 >= x1 || y0 >= y1 || c->damage_all) return;
+    if (c->ndamage == PL_DAMAGE_MAX) {
+        c->damage_all = true;
+        return;
+    }
+    c->damage[c->ndamage++] = plat_rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Painting over part of the retained image makes its record untrue.
+void spoil(pl_cg_context *c, int x0, int x1, int y0, int y1) {
+    if (c->last_valid && x0 < c->last_x1 && c->last_x0 < x1 && y0 < c->last_y1 && c->last_y0 < y1)
+        c->last_valid = false;
+}
+
+// Paints an opaque block of the colour word; a block over the retained
+// image spoils it.
+void fill_block(pl_cg_context *c, int x0, int x1, int y0, int y1, uint32_t word) {
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int y = y0; y < y1; y++) {
+        uint32_t *dst = c->buf + (size_t)y * (size_t)c->stride;
+        std::fill(dst + x0, dst + x1, word);
+    }
+    g_plat.fill_words += (long)(x1 - x0) * (long)(y1 - y0);
+    add_damage(c, x0, x1, y0, y1);
+    spoil(c, x0, x1, y0, y1);
+}
+
+// Paints the waiting fill except the device block [kx0, kx1) x [ky0, ky1),
+// which the caller is about to cover with opaque pixels.
+void flush_except(pl_cg_context *c, int kx0, int kx1, int ky0, int ky1) {
+    if (!c->pending) return;
+    c->pending = false;
+    const int x0 = c->px0, x1 = c->px1, y0 = c->py0, y1 = c->py1;
+    // The kept block, cut to the fill.
+    const int cx0 = std::max(x0, kx0), cx1 = std::min(x1, kx1), cy0 = std::max(y0, ky0), cy1 = std::min(y1, ky1);
+    if (cx0 >= cx1 || cy0 >= cy1) {
+        fill_block(c, x0, x1, y0, y1, c->pword);
+        return;
+    }
+    fill_block(c, x0, x1, y0, cy0, c->pword);    // above
+    fill_block(c, x0, x1, cy1, y1, c->pword);    // below
+    fill_block(c, x0, cx0, cy0, cy1, c->pword);  // left
+    fill_block(c, cx1, x1, cy0, cy1, c->pword);  // right
+}
+
+void flush_all(pl_cg_context *c) { flush_except(c, 0, 0, 0, 0); }
+
+inline int floordiv(long long a, long long b) {
+    long long q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return (int)q;
+}
+
+// Device columns xa..xb-1 of one row of an image drawn s device pixels per
+// image pixel with its left edge at device column left: each image pixel
+// as a run of s words (columns beyond the image's ends take its end pixels).
+void block_row(uint32_t *dst, const uint8_t *src, int iw, int left, int s, int xa, int xb) {
+    auto word_at = [src](long long u) {
+        uint32_t word;
+        std::memcpy(&word, src + (size_t)u * 4, 4);
+        return word & 0x00FFFFFFu;
+    };
+    int x = xa;
+    if (x < left) {
+        const int e = std::min(xb, left);
+        std::fill(dst + x, dst + e, word_at(0));
+        x = e;
+    }
+    if (x >= xb) return;
+    long long u = ((long long)x - left) / s;
+    long long edge = (long long)left + (u + 1) * s;
+    for (; x < xb && u < iw; u++, edge += s) {
+        const int end = edge < xb ? (int)edge : xb;
+        const uint32_t w = word_at(u);
+#if defined(__SSE2__)
+        if (end - x >= 4 && end - x <= 8) {
+            // A whole run of 4 to 8 words: two overlapping four-word stores.
+            const __m128i v = _mm_set1_epi32((int)w);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + end - 4), v);
+            x = end;
+            continue;
+        }
+#endif
+        for (int k = x; k < end; k++) dst[k] = w;
+        x = end;
+    }
+    if (x < xb) std::fill(dst + x, dst + xb, word_at(iw - 1));
 }
 
 uint32_t to_byte(double v) {
@@ -173,24 +290,160 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     device_rect d = to_device(c, rect);
     // A rectangle with an infinite or undefined edge maps no pixel to a
     // defined place in the image: nothing is drawn.
-    if (!std::isfinite(d.left) || !std::isfinite(d.right) || !std::isfinite(d.top) || !std::isfinite(d.bottom))
+    if (!std::isfinite(d.left) || !std::isfinite(d.right) || !std::isfinite(d.top) || !std::isfinite(d.bottom)) {
+        flush_all(c);
         return;
+    }
     double dw = d.right - d.left, dh = d.bottom - d.top;
-    if (!(dw > 0) || !(dh > 0) || !std::isfinite(dw) || !std::isfinite(dh)) return;
+    if (!(dw > 0) || !(dh > 0) || !std::isfinite(dw) || !std::isfinite(dh)) {
+        flush_all(c);
+        return;
+    }
     int x0, x1, y0, y1;
     span(d.left, d.right, c->w, &x0, &x1);
     span(d.top, d.bottom, c->h, &y0, &y1);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1) {
+        flush_all(c);
+        return;
+    }
+    // Every pixel of the span is painted opaque below: a waiting fill need
+    // not paint there.
+    flush_except(c, x0, x1, y0, y1);
 
+    const int iw = (int)image->w, ih = (int)image->h;
+    const uint8_t *base = static_cast<const uint8_t *>(image->provider->data);
+
+    // A whole number of device pixels per image pixel, from whole device
+    // columns and rows: each image pixel is a block. The pixel a device
+    // centre falls in is then (x - left) / s rounded down, exactly what the
+    // general mapping below gives, since (k + 0.5) / s is never whole.
+    const double sxd = dw / iw, syd = dh / ih, lim = 1 << 30;
+    const bool whole = sxd == std::floor(sxd) && syd == std::floor(syd) && sxd >= 1 && syd >= 1 && sxd < lim &&
+                       syd < lim && sxd * iw == dw && syd * ih == dh && d.left == std::floor(d.left) &&
+                       d.top == std::floor(d.top) && std::fabs(d.left) < lim && std::fabs(d.top) < lim;
+    if (whole) {
+        const int sx = (int)sxd, sy = (int)syd, left = (int)d.left, top = (int)d.top;
+        const size_t words = (size_t)iw * (size_t)ih;
+        // Retained and drawn over the same place before: only changed rows.
+        const bool again = c->retained && c->last_valid && c->last_iw == iw && c->last_ih == ih &&
+                           c->last_left == d.left && c->last_top == d.top && c->last_dw == dw && c->last_dh == dh &&
+                           c->last_x0 == x0 && c->last_x1 == x1 && c->last_y0 == y0 && c->last_y1 == y1;
+        if (c->retained && !again) {
+            if (c->last.size() != words) c->last.assign(words, 0);
+            c->last_valid = false;
+        }
+        const int v0 = floordiv((long long)y0 - top, sy), v1 = floordiv((long long)y1 - 1 - top, sy);
+        int band_v = -1, band_x0 = 0, band_x1 = 0, band_y0 = 0, band_y1 = 0;
+        for (int v = v0; v <= v1; v++) {
+            const int vv = v < 0 ? 0 : v >= ih ? ih - 1 : v;
+            const uint8_t *src = base + (size_t)vv * image->bpr;
+            const int ya = (int)std::max<long long>(y0, (long long)top + (long long)v * sy);
+            const int yb = (int)std::min<long long>(y1, (long long)top + (long long)(v + 1) * sy);
+            if (ya >= yb) continue;
+            uint32_t *first = c->buf + (size_t)ya * (size_t)c->stride;
+            // Paints image columns ua..ub-1 of this row (their device columns
+            // within the span, the clamped edges included); returns them.
+            auto paint = [&](int ua, int ub, long long *pa, long long *pb) {
+                long long xa = ua == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)ua * sx);
+                long long xb = ub == iw ? x1 : std::min<long long>(x1, (long long)left + (long long)ub * sx);
+                *pa = xa;
+                *pb = xb;
+                if (xa >= xb) return;
+                block_row(first, src, iw, left, sx, (int)xa, (int)xb);
+                for (int y = ya + 1; y < yb; y++)
+                    std::memcpy(c->buf + (size_t)y * (size_t)c->stride + xa, first + xa,
+                                sizeof(uint32_t) * (size_t)(xb - xa));
+            };
+            long long xa = 0, xb = 0;
+            if (again) {
+                uint32_t *prev = c->last.data() + (size_t)vv * (size_t)iw;
+                if (std::memcmp(prev, src, (size_t)iw * 4) == 0) {
+                    if (band_v >= 0) {
+                        add_damage(c, band_x0, band_x1, band_y0, band_y1);
+                        band_v = -1;
+                    }
+                    continue;
+                }
+                // Only the runs of image columns that changed (runs closer
+                // than GAP unchanged columns are painted as one).
+                constexpr int GAP = 4;
+                auto word = [src](int u) {
+                    uint32_t w;
+                    std::memcpy(&w, src + (size_t)u * 4, 4);
+                    return w;
+                };
+                xa = LLONG_MAX;
+                xb = LLONG_MIN;
+                for (int u = 0; u < iw;) {
+                    while (u < iw && prev[u] == word(u)) u++;
+                    if (u >= iw) break;
+                    const int ua = u;
+                    int ub = u + 1, same = 0;
+                    for (u++; u < iw; u++) {
+                        if (prev[u] != word(u)) {
+                            ub = u + 1;
+                            same = 0;
+                        } else if (++same >= GAP) {
+                            break;
+                        }
+                    }
+                    std::memcpy(prev + ua, src + (size_t)ua * 4, (size_t)(ub - ua) * 4);
+                    long long ta, tb;
+                    paint(ua, ub, &ta, &tb);
+                    if (ta >= tb) continue;
+                    xa = std::min(xa, ta);
+                    xb = std::max(xb, tb);
+                }
+                if (xa >= xb) continue;
+            } else {
+                if (c->retained) std::memcpy(c->last.data() + (size_t)vv * (size_t)iw, src, (size_t)iw * 4);
+                paint(0, iw, &xa, &xb);
+                continue;
+            }
+            // Consecutive changed rows make one damaged band.
+            if (band_v >= 0 && band_v == v - 1) {
+                band_x0 = std::min(band_x0, (int)xa);
+                band_x1 = std::max(band_x1, (int)xb);
+                band_y1 = yb;
+            } else {
+                if (band_v >= 0) add_damage(c, band_x0, band_x1, band_y0, band_y1);
+                band_x0 = (int)xa;
+                band_x1 = (int)xb;
+                band_y0 = ya;
+                band_y1 = yb;
+            }
+            band_v = v;
+        }
+        if (again) {
+            if (band_v >= 0) add_damage(c, band_x0, band_x1, band_y0, band_y1);
+        } else {
+            add_damage(c, x0, x1, y0, y1);
+            if (c->retained) {
+                c->last_valid = true;
+                c->last_iw = iw;
+                c->last_ih = ih;
+                c->last_left = d.left;
+                c->last_top = d.top;
+                c->last_dw = dw;
+                c->last_dh = dh;
+                c->last_x0 = x0;
+                c->last_x1 = x1;
+                c->last_y0 = y0;
+                c->last_y1 = y1;
+            }
+        }
+        return;
+    }
+
+    c->last_valid = false;
+    add_damage(c, x0, x1, y0, y1);
     // Column map, kept between draws.
     static std::vector<int> cols;
     if ((int)cols.size() < x1 - x0) cols.resize((size_t)(x1 - x0));
-    const int iw = (int)image->w, ih = (int)image->h;
     for (int x = x0; x < x1; x++) {
         int u = (int)std::floor((x + 0.5 - d.left) * iw / dw);
         cols[(size_t)(x - x0)] = u < 0 ? 0 : u >= iw ? iw - 1 : u;
     }
-    const uint8_t *base = static_cast<const uint8_t *>(image->provider->data);
     int prev_v = -1;
     uint32_t *prev_row = nullptr;
     for (int y = y0; y < y1; y++) {
@@ -224,6 +477,7 @@ void CGContextSaveGState(CGContextRef c) {
 
 void CGContextRestoreGState(CGContextRef c) {
     if (!c || c->depth == 0) return;
+    flush_all(c);
     c->depth--;
     if (c->depth < PL_GSTACK) c->gs = c->stack[c->depth];
 }
@@ -247,14 +501,27 @@ void CGContextFillRect(CGContextRef c, CGRect rect) {
     const uint32_t a = to_byte(c->gs.fill[3]);
     if (a == 0) return;
     const uint32_t rgb[3] = {to_byte(c->gs.fill[0]), to_byte(c->gs.fill[1]), to_byte(c->gs.fill[2])};
+    // Whatever still waits is painted first, in order.
+    flush_all(c);
     if (a == 255) {
         const uint32_t word = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
-        for (int y = y0; y < y1; y++) {
-            uint32_t *dst = c->buf + (size_t)y * (size_t)c->stride;
-            std::fill(dst + x0, dst + x1, word);
+        if (c->depth > 0) {
+            // Inside a saved state an opaque fill waits: an image drawn next
+            // over part of it saves painting that part twice.
+            c->pending = true;
+            c->px0 = x0;
+            c->px1 = x1;
+            c->py0 = y0;
+            c->py1 = y1;
+            c->pword = word;
+            return;
         }
+        fill_block(c, x0, x1, y0, y1, word);
         return;
     }
+    add_damage(c, x0, x1, y0, y1);
+    spoil(c, x0, x1, y0, y1);
+    g_plat.fill_words += (long)(x1 - x0) * (long)(y1 - y0);
     for (int y = y0; y < y1; y++) {
         uint32_t *dst = c->buf + (size_t)y * (size_t)c->stride;
         for (int x = x0; x < x1; x++) {
@@ -288,6 +555,35 @@ CGContextRef plat_context_create(uint32_t *buf, int w, int h, int stride, double
     return c;
 }
 
-void plat_context_destroy(CGContextRef c) { delete c; }
+void plat_context_destroy(CGContextRef c) {
+    if (!c) return;
+    flush_all(c);
+    delete c;
+}
+
+void plat_context_flush(CGContextRef c) {
+    if (c) flush_all(c);
+}
+
+void plat_context_set_retained(CGContextRef c, bool on) {
+    if (!c) return;
+    c->retained = on;
+    c->last_valid = false;
+}
+
+int plat_context_take_damage(CGContextRef c, plat_rect *out, int max) {
+    if (!c || !out || max <= 0) return 0;
+    int n = 0;
+    if (c->damage_all || c->ndamage > max) {
+        out[0] = plat_rect{0, 0, c->w, c->h};
+        n = 1;
+    } else {
+        for (int i = 0; i < c->ndamage; i++) out[i] = c->damage[i];
+        n = c->ndamage;
+    }
+    c->damage_all = false;
+    c->ndamage = 0;
+    return n;
+}
 
 }  // extern "C"

@@ -528,14 +528,31 @@ bool frame_make(x_frame *f, int w, int h, double scale, bool try_shm) {
         return false;
     }
     f->ctx = plat_context_create(reinterpret_cast<uint32_t *>(f->img->data), w, h, f->img->bytes_per_line / 4, scale);
+    // Only this context paints the image, which keeps its pixels from frame
+    // to frame: rows of the frame that did not change need no repainting.
+    if (f->ctx) plat_context_set_retained(f->ctx, true);
     return f->ctx != nullptr;
 }
 
-void frame_put(x_frame *f, Window win, GC gc) {
+void put_rect(x_frame *f, Window win, GC gc, const plat_rect &r) {
     if (f->use_shm)
-        XShmPutImage(f->dpy, win, gc, f->img, 0, 0, 0, 0, (unsigned)f->w, (unsigned)f->h, False);
+        XShmPutImage(f->dpy, win, gc, f->img, r.x, r.y, r.x, r.y, (unsigned)r.w, (unsigned)r.h, False);
     else
-        XPutImage(f->dpy, win, gc, f->img, 0, 0, 0, 0, (unsigned)f->w, (unsigned)f->h);
+        XPutImage(f->dpy, win, gc, f->img, r.x, r.y, r.x, r.y, (unsigned)r.w, (unsigned)r.h);
+}
+
+// Sends the server the image: all of it when `whole` (a fresh window, a
+// resize, an expose), else only the rectangles painted since the last put.
+void frame_put(x_frame *f, Window win, GC gc, bool whole) {
+    constexpr int MAXR = 64;
+    plat_rect r[MAXR];
+    int n = plat_context_take_damage(f->ctx, r, MAXR);
+    if (whole) {
+        r[0] = plat_rect{0, 0, f->w, f->h};
+        n = 1;
+    }
+    if (n == 0) return;
+    for (int i = 0; i < n; i++) put_rect(f, win, gc, r[i]);
     // The server has read the image before the next frame is painted into it.
     XSync(f->dpy, False);
 }
@@ -632,7 +649,7 @@ int run_x11(options o, Class cls) {
     const double interval = view_interval(v);
     const double start = now_s();
     double next = start;
-    bool expose = false;
+    bool whole = true;  // a fresh window gets the whole image
     while (!g_stop && (o.seconds <= 0 || now_s() - start < o.seconds)) {
         while (XPending(dpy)) {
             XEvent ev;
@@ -647,9 +664,10 @@ int run_x11(options o, Class cls) {
                         break;
                     }
                     plat_view_set_frame_size(v, CGSize{w / o.device_scale, h / o.device_scale});
+                    whole = true;
                 }
             } else if (ev.type == Expose) {
-                expose = true;
+                whole = true;
             } else if (ev.type == ClientMessage && own && (Atom)ev.xclient.data.l[0] == wm_delete) {
                 g_stop = 1;
             } else if (ev.type == KeyPress && own) {
@@ -665,9 +683,9 @@ int run_x11(options o, Class cls) {
             next += interval;
             if (now - next > 0.25) next = now + interval;  // fell far behind: do not catch up
             plat_view_animate(v);
-            if (draw_view(v, f.ctx) || expose) {
-                frame_put(&f, win, gc);
-                expose = false;
+            if (draw_view(v, f.ctx) || whole) {
+                frame_put(&f, win, gc, whole);
+                whole = false;
             }
         }
         pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};

@@ -80,6 +80,24 @@ CGRect plat_view_frame(id view);
 // at the bottom left. The buffer stays the caller's.
 CGContextRef plat_context_create(uint32_t *buf, int w, int h, int stride, double device_scale);
 void plat_context_destroy(CGContextRef c);
+// Paints any drawing the context still holds back (an opaque fill made
+// inside a saved graphics state waits for the next drawing operation, the
+// restore or this call, so that the part a following image covers is never
+// painted).
+void plat_context_flush(CGContextRef c);
+// Retained mode, for a buffer that only this context writes and that keeps
+// its pixels between frames (the host's window image): an image drawn again
+// over the same device rectangle repaints only the image rows that changed
+// since its last draw. Off by default.
+void plat_context_set_retained(CGContextRef c, bool on);
+// The device rectangles painted since the last call (top-left origin), at
+// most max of them; when more were painted, or the context cannot tell,
+// one rectangle covers the whole buffer. Returns the count and starts a
+// new record.
+struct plat_rect {
+    int x, y, w, h;
+};
+int plat_context_take_damage(CGContextRef c, plat_rect *out, int max);
 // The context NSGraphicsContext's currentContext answers with (null: none).
 void plat_set_current_context(CGContextRef c);
 
@@ -102,6 +120,7 @@ struct plat_stats {
     long live_colorspaces;
     long images_drawn;
     long fills;
+    long fill_words;         // device words the fills have painted (a covered part of a fill paints none)
     long live_cf;            // preference-store objects handed out and not released
     long null_releases;      // CFRelease calls with a null object (would crash the real platform)
     CGRect last_draw_rect;   // user-space rectangle of the last image drawn

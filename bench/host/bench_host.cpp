@@ -11,6 +11,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "pl_engine.h"
@@ -44,6 +45,18 @@ void BM_upscale_1920x1080(benchmark::State &state) {
     plat_context_destroy(ctx);
 }
 BENCHMARK(BM_upscale_1920x1080)->Unit(benchmark::kMicrosecond);
+
+// The floor the upscale is measured against: one plain write of the device
+// buffer.
+void BM_memset_1920x1080(benchmark::State &state) {
+    std::vector<uint32_t> device((size_t)DEV_W * DEV_H);
+    for (auto _ : state) {
+        std::memset(device.data(), 0, device.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(device.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_memset_1920x1080)->Unit(benchmark::kMicrosecond);
 
 // Needs a display ($DISPLAY); MIT-SHM when arg is 1, plain puts when 0.
 void BM_put_1920x1080(benchmark::State &state) {

@@ -3,6 +3,11 @@
 // the sandy wave track and the two lake piers. Only the water animates.
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
@@ -66,6 +71,56 @@ constexpr soil_pick_table make_soil_picks() {
 }
 constexpr soil_pick_table SOIL_PICK = make_soil_picks();
 
+// The band colour c lit by the caustic product s at depth fade `fade`.
+inline u32 caustic(f32 s, f32 fade, u32 c) {
+    if (s > 0.25f) {
+        f32 a = (s - 0.25f) * 0.3f * fade;
+        if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
+    }
+    return c;
+}
+
+// caustic() for the columns i < n of a row whose bed row gys[i] lies below
+// row y, the products taken from the two factor tables (s3[i] * s4[i]);
+// four columns at a time where the machine allows. The lit factor lies in
+// (0, 0.3], where lerpc toward white needs no clamp, and the lanes do
+// lerpc's single-precision steps in its order.
+void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, const f32 *s3, const f32 *s4, f32 fade, u32 c) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi32((i32)((c >> 16) & 255u)), cg = _mm_set1_epi32((i32)((c >> 8) & 255u)),
+                  cb = _mm_set1_epi32((i32)(c & 255u));
+    const __m128 dr = _mm_set1_ps((f32)(255 - (i32)((c >> 16) & 255u))),
+                 dg = _mm_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))), db = _mm_set1_ps((f32)(255 - (i32)(c & 255u)));
+    const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), half = _mm_set1_ps(0.5f),
+                 fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
+    const __m128i cv = _mm_set1_epi32((i32)c), yv = _mm_set1_epi32(y);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
+        const int wet_bits = _mm_movemask_epi8(wet);
+        if (wet_bits == 0) continue;
+        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + i), _mm_loadu_ps(s4 + i));
+        const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(s, quarter), k03), fv);
+        const __m128i lit = _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(s, quarter), _mm_cmpgt_ps(a, zero)));
+        __m128i out = cv;
+        if (_mm_movemask_epi8(lit) != 0) {
+            const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
+            const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
+            const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
+            const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+            out = _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv));
+        }
+        if (wet_bits != 0xFFFF) {
+            const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
+            out = _mm_or_si128(_mm_and_si128(wet, out), _mm_andnot_si128(wet, old));
+        }
+        _mm_storeu_si128((__m128i *)(row + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        if (y < gys[i]) row[i] = caustic(s3[i] * s4[i], fade, c);
+}
+
 inline u32 soil_base(const pl_world *W, i32 pick) {
     return pick == 0 ? pal_dirt0(W) : (pick == 1 ? pal_dirt1(W) : pal_dirt2(W));
 }
@@ -81,20 +136,32 @@ f32 zone_fade(f64 x, f64 x0, f64 x1) {
     return e * e * (3.0f - 2.0f * e);
 }
 
+namespace {
+
+// terrain_colour's top five rows (r = 0..4 below the surface row) from the
+// grass words grass0, grass1, grass2, grass3 and the highlight; sand where
+// the surface lies two or more rows below the ground row.
+inline u32 top_colour(const u32 *grass, i32 wx, bool sand, i32 r) {
+    if (sand) {
+        if (r == 0) return 0xEBDDA6u;
+        if (r == 4) return 0xC4AE74u;
+        return ((3 * (int64_t)r + 7 * (int64_t)wx) % 11 == 0) ? 0xF2E8BCu : 0xDCC88Cu;
+    }
+    const i32 r16 = pmod(wx, 16);
+    if (r == 0) return grass[0];
+    if (r == 4) return grass[2];
+    if (r >= 2 && r16 == 3) return grass[3];
+    if (r <= 2 && r16 == 11) return grass[4];
+    return grass[1];
+}
+
+}  // namespace
+
 u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
     i32 r = y - gy, D = y - W->ground_y;
     if (r <= 4) {
-        i32 r16 = pmod(wx, 16);
-        if (gy >= W->ground_y + 2) {
-            if (r == 0) return 0xEBDDA6u;
-            if (r == 4) return 0xC4AE74u;
-            return ((3 * (int64_t)r + 7 * (int64_t)wx) % 11 == 0) ? 0xF2E8BCu : 0xDCC88Cu;
-        }
-        if (r == 0) return pal_grass0(W);
-        if (r == 4) return pal_grass2(W);
-        if (r >= 2 && r16 == 3) return pal_grass3(W);
-        if (r <= 2 && r16 == 11) return pal_grass_hi(W);
-        return pal_grass1(W);
+        const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
+        return top_colour(grass, wx, gy >= W->ground_y + 2, r);
     }
     return soil_depth(soil_base(W, soil_pick(wx, D)), D);
 }
@@ -152,17 +219,23 @@ void draw_lake_water(pl_world *W) {
             i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
             if (g < 0) g += 17;
             u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
+            if (tab) {
+                // Runs of columns whose bed lies below this row: first the
+                // caustics, then the sparkles on every 17th column near the
+                // surface (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
+                const i32 i17 = ((17 - g) % 17) * 5 % 17;
+                caustic_run(row, n, gys, y, S3 + q3, S4 + q4max - q4, fade, bandc);
+                if (d <= 13)
+                    for (i32 k = i17; k < n; k += 17)
+                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
+                continue;
+            }
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
                 if (y >= gys[i]) continue;
                 i32 wx = base + i;
-                f32 s3 = tab ? S3[i + q3] : std::sin((f32)(wx + q3) * 0.075f + phase1);
-                f32 s4 = tab ? S4[i - q4 + q4max] : std::sin((f32)(wx - q4) * 0.031f + phase2);
-                f32 s = s3 * s4;
-                u32 c = bandc;
-                if (s > 0.25f) {
-                    f32 a = (s - 0.25f) * 0.3f * fade;
-                    if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
-                }
+                f32 s3 = std::sin((f32)(wx + q3) * 0.075f + phase1);
+                f32 s4 = std::sin((f32)(wx - q4) * 0.031f + phase2);
+                u32 c = caustic(s3 * s4, fade, bandc);
                 if (d <= 13 && g == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
                 row[i] = c;
             }
@@ -178,12 +251,16 @@ void draw_terrain(pl_world *W) {
     i32 gys[CHUNK];
     i32 wx0 = (i32)std::floor(W->cam_x);
     u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
+    // The palette in locals: a pixel store may not change it.
+    const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
+    const i32 gy0 = W->ground_y;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
-        i32 top = INT32_MAX;
+        i32 top = INT32_MAX, bottom = INT32_MIN;
         for (i32 i = 0; i < n; ++i) {
             gys[i] = W->ground_y - ground_h(W, wx0 + c0 + i);
             if (gys[i] < top) top = gys[i];
+            if (gys[i] > bottom) bottom = gys[i];
         }
         i32 s = top + W->cam_dy > 0 ? top + W->cam_dy : 0;
         for (; s < W->h; ++s) {
@@ -193,11 +270,53 @@ void draw_terrain(pl_world *W) {
             const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
             u32 off = (u32)(8 * floordiv(D, 9));
             u32 *row = W->px + (int64_t)s * W->w + c0;
-            for (i32 i = 0; i < n; ++i) {
+            // The soil of a row repeats every 16 columns (pat[i & 15], written
+            // twice so that any 16 in a row can be copied at once).
+            u32 pat[32];
+            for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)(wx0 + c0 + j) + off) & 15u]];
+            if ((int64_t)y - 5 >= (int64_t)bottom) {
+                // Below every column's grass.
+                i32 i = 0;
+                for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, 16 * sizeof(u32));
+                for (; i < n; ++i) row[i] = pat[i & 15];
+                continue;
+            }
+#if defined(__SSE2__)
+            const __m128i yv = _mm_set1_epi32(y), ysoil = _mm_set1_epi32(y - 4);
+#endif
+            for (i32 i = 0; i < n;) {
+#if defined(__SSE2__)
+                // Columns whose surface lies below this row, four at a time.
+                while (i + 4 <= n && _mm_movemask_epi8(_mm_cmpgt_epi32(
+                                         _mm_loadu_si128((const __m128i *)(gys + i)), yv)) == 0xFFFF)
+                    i += 4;
+                if (i >= n) break;
+#endif
                 i32 r = y - gys[i];
-                if (r < 0) continue;
-                i32 wx = wx0 + c0 + i;
-                row[i] = r <= 4 ? terrain_colour(W, wx, gys[i], y) : c[pick[((u32)wx + off) & 15u]];
+                if (r < 0) {
+                    ++i;
+                    continue;
+                }
+                if (r <= 4) {
+                    row[i] = top_colour(grass, wx0 + c0 + i, gys[i] >= gy0 + 2, r);
+                    ++i;
+                    continue;
+                }
+                // A run of soil columns.
+                i32 j = i + 1;
+#if defined(__SSE2__)
+                // Soil where y - gys > 4, that is gys < y - 4, four at a time.
+                while (j + 4 <= n && _mm_movemask_epi8(_mm_cmplt_epi32(
+                                         _mm_loadu_si128((const __m128i *)(gys + j)), ysoil)) == 0xFFFF)
+                    j += 4;
+#endif
+                while (j < n && y - gys[j] > 4) ++j;
+                for (i32 k = i; k < j;) {
+                    const i32 m = j - k < 16 ? j - k : 16;
+                    std::memcpy(row + k, pat + (k & 15), (size_t)m * sizeof(u32));
+                    k += m;
+                }
+                i = j;
             }
         }
     }

@@ -101,21 +101,41 @@ void draw_water_tint(pl_world *W) {
     const i32 gy0 = W->ground_y;
     const f32 depth_den = 0.4f * (f32)W->h;
     const i32 wx0 = (i32)floor(W->cam_x);
+    const i32 w = W->w, cam_dy = W->cam_dy;
     i32 ytop = gy0 + 1;
-    if (ytop < -W->cam_dy) ytop = -W->cam_dy;
-    for (i32 i = 0; i < W->w; i++) {
+    if (ytop < -cam_dy) ytop = -cam_dy;
+    const i32 ylim = W->h - cam_dy;
+
+    // 1. Depth tint of each lake column down to its bed row (exclusive),
+    // within the canvas. The strength depends on the row alone, so rows are
+    // tinted left to right, a chunk of columns at a time. Steps 2 to 4 only
+    // store pixels in their own column, so tinting every column first leaves
+    // the same picture as tinting each just before them.
+    constexpr i32 CH = 256;
+    i32 yend[CH];
+    for (i32 c0 = 0; c0 < w; c0 += CH) {
+        const i32 n = w - c0 < CH ? w - c0 : CH;
+        i32 ymax = ytop;
+        for (i32 i = 0; i < n; i++) {
+            const i32 gh = ground_h(W, (i32)((u32)wx0 + (u32)(c0 + i)));
+            i32 e = gh < 0 ? gy0 - gh : ytop;  // a dry column is not tinted
+            if (e > ylim) e = ylim;
+            yend[i] = e;
+            if (e > ymax) ymax = e;
+        }
+        for (i32 y = ytop; y < ymax; y++) {
+            i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
+            if (dk > 80) dk = 80;
+            const i32 a = 38 + dk;
+            u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
+            mix_above(row, yend, y, n, T, a);
+        }
+    }
+
+    for (i32 i = 0; i < w; i++) {
         const i32 wx = (i32)((u32)wx0 + (u32)i);
         const i32 gh = ground_h(W, wx);
         if (gh >= 0) continue;
-        const i32 gy = gy0 - gh;
-        // 1. Depth tint down to the bed row (exclusive), within the canvas.
-        i32 yend = gy;
-        if (yend > W->h - W->cam_dy) yend = W->h - W->cam_dy;
-        for (i32 y = ytop; y < yend; y++) {
-            i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
-            if (dk > 80) dk = 80;
-            blend_px(W, i, y, T, 38 + dk);
-        }
         // 2. Surface row with dashes moving left.
         const int64_t rp = ((int64_t)wx + ripple) % 8;
         pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);

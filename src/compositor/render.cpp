@@ -24,6 +24,8 @@ inline bool burrow_kind(i32 k) { return k >= PL_GUEST_HEDGEHOG && k <= PL_GUEST_
 
 void pl_render(pl_world *W) {
     if (!W || !W->px) return;
+    // Several layers ask the terrain of the same columns: remember it.
+    terrain_frame_begin(W);
 
     // Sky.
     mark("sky bands");
@@ -169,4 +171,5 @@ void pl_render(pl_world *W) {
     mark("ambient");
     draw_ambient_layers(W);
     W->cam_dy = saved_dy;
+    terrain_frame_end(W);
 }

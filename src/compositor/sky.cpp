@@ -1,6 +1,8 @@
 // The sky: gradient bands with a dithered seam, stars, the shooting star,
 // the planets above the world's top and the sun or moon. Everything is
 // recomputed each frame from the seed, the clock and the camera.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/pl_draw.h"
@@ -69,29 +71,54 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
 }  // namespace
 
 void draw_sky_bands(pl_world *W) {
-    i32 Z = (W->ground_y + 13) / 14;
+    // The canvas in locals: a pixel store may not change them, so the fills
+    // below are plain block writes.
+    const i32 w = W->w, gyr = W->ground_y, dy = W->cam_dy;
+    u32 *const px = W->px;
+    i32 Z = (gyr + 13) / 14;
     if (Z < 5) Z = 4;
-    i32 rows = W->ground_y + W->cam_dy;
+    i32 rows = gyr + dy;
     if (rows > W->h) rows = W->h;
+    // The band's colour and the next band's are taken once per band.
+    i32 band = INT32_MIN;
+    u32 C = 0, N = 0;
+    bool have_next = false;
     for (i32 y = 0; y < rows; ++y) {
-        i32 gy = y - W->cam_dy;
+        i32 gy = y - dy;
         i32 b = floordiv(gy, Z);
         i32 r = gy - b * Z;
-        u32 C = sky_at_alt(W, (f32)(W->ground_y - (b * Z + Z / 2)));
-        u32 *row = W->px + (int64_t)y * W->w;
+        if (b != band) {
+            band = b;
+            C = sky_at_alt(W, (f32)(gyr - (b * Z + Z / 2)));
+            have_next = false;
+        }
+        u32 *row = px + (int64_t)y * w;
         if (r < Z - 4) {
-            for (i32 x = 0; x < W->w; ++x) row[x] = C;
+            std::fill_n(row, w, C);
             continue;
         }
-        u32 N = sky_at_alt(W, (f32)(W->ground_y - ((b + 1) * Z + Z / 2)));
+        if (!have_next) {
+            N = sky_at_alt(W, (f32)(gyr - ((b + 1) * Z + Z / 2)));
+            have_next = true;
+        }
         if (N == C) {
-            for (i32 x = 0; x < W->w; ++x) row[x] = C;
+            std::fill_n(row, w, C);
             continue;
         }
         i32 k = r - (Z - 4);
         f32 f = ((f32)k + 0.5f) * 0.25f;
         const i32 *bay = BAYER[y & 3];
-        for (i32 x = 0; x < W->w; ++x) row[x] = (f > (f32)bay[x & 3] / 16.0f) ? N : C;
+        // The row repeats every four columns.
+        u32 pat[4];
+        for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
+        i32 x = 0;
+        for (; x + 4 <= w; x += 4) {
+            row[x] = pat[0];
+            row[x + 1] = pat[1];
+            row[x + 2] = pat[2];
+            row[x + 3] = pat[3];
+        }
+        for (; x < w; ++x) row[x] = pat[x & 3];
     }
 }
 
@@ -106,6 +133,9 @@ void draw_stars(pl_world *W) {
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
     for (i32 cy = cy0; cy <= cy1; ++cy) {
+        // From the world's top row down a star's level is the theme's alone:
+        // below 0.02 no star of the row shows, so its cells need no hashing.
+        if (cy >= 0 && pstars < 0.02f) continue;
         u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
         for (i32 cx = cx0; cx <= cx1; ++cx) {
             u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
@@ -224,8 +254,15 @@ void draw_sky_body(pl_world *W) {
     u32 B = W->body_col;
     i32 ro = 2 * R + 2;
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
-    for (i32 dy = -ro; dy <= ro; ++dy)
-        for (i32 dx = -ro; dx <= ro; ++dx) {
+    // Only the rows on the canvas, and in each only the columns of the ring
+    // that lie on it; the pixels written are those of the whole square.
+    for (i32 dy = -ro; dy <= ro; ++dy) {
+        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        i32 m = ro;
+        while (m > 0 && m * m + dy * dy > ro2) --m;
+        const i32 lo = std::max(-m, -cx), hi = std::min(m, W->w - 1 - cx);
+        for (i32 dx = lo; dx <= hi; ++dx) {
             i32 d2 = dx * dx + dy * dy;
             if (d2 <= R * R || d2 > ro2) continue;
             i32 x = cx + dx, y = cy + dy;
@@ -234,6 +271,7 @@ void draw_sky_body(pl_world *W) {
             else if ((x & 1) == 0 && (y & 1) == 0)
                 mix_px(W, x, y, B, 26);
         }
+    }
     disc(W, cx, cy, R, B);
     if (W->body_kind == PL_BODY_MOON) {
         u32 cc = mulc(B, 0.86f);

@@ -45,21 +45,50 @@ void draw_tunnels(pl_world *W) {
     }
 }
 
+namespace {
+
+// The lamp's cells: every offset of the cone's box with dx + dy even and a
+// distance of 1 to 54, with that distance and its angle. They depend on
+// the offset alone, so they are worked out once.
+struct lamp_cell {
+    int8_t dx, dy;
+    f32 d, ang;
+};
+constexpr i32 LAMP_MAX = 81 * 55;
+struct lamp_cells {
+    lamp_cell c[LAMP_MAX];
+    i32 n = 0;
+};
+
+const lamp_cells &lamp_table() {
+    static const lamp_cells T = [] {
+        lamp_cells t{};
+        for (i32 dy = -40; dy <= 40; dy++)
+            for (i32 dx = 0; dx <= 54; dx++) {
+                if ((dx + dy) & 1) continue;
+                const f32 d = sqrtf((f32)(dx * dx + dy * dy));
+                if (d < 1.0f || d > 54.0f) continue;
+                t.c[t.n++] = lamp_cell{(int8_t)dx, (int8_t)dy, d, atan2f((f32)dy, (f32)dx)};
+            }
+        return t;
+    }();
+    return T;
+}
+
+}  // namespace
+
 void draw_headlamp(pl_world *W) {
     if (W->mode != PL_MODE_DIG || !(W->alt <= -6.0f)) return;
     const i32 wx0 = (i32)floor(W->cam_x);
     const i32 ox = (i32)floor(W->hero_x) - wx0 + 18;
     const i32 oy = (i32)floorf(W->hero_y) - 8;
     const f32 a0 = atan2f(W->dig_slope, 1.0f);
-    for (i32 dy = -40; dy <= 40; dy++) {
-        for (i32 dx = 0; dx <= 54; dx++) {
-            if ((dx + dy) & 1) continue;
-            const f32 d = sqrtf((f32)(dx * dx + dy * dy));
-            if (d < 1.0f || d > 54.0f) continue;
-            const f32 da = fabsf(atan2f((f32)dy, (f32)dx) - a0);
-            if (da > 0.55f) continue;
-            const i32 k = (i32)(58.0f * (1.0f - d / 54.0f) * (1.0f - 0.6f * da / 0.55f));
-            if (k >= 1) blend_px(W, ox + dx, oy + dy, 0xFFE9A0u, k);
-        }
+    const lamp_cells &L = lamp_table();
+    for (i32 j = 0; j < L.n; j++) {
+        const lamp_cell &e = L.c[j];
+        const f32 da = fabsf(e.ang - a0);
+        if (da > 0.55f) continue;
+        const i32 k = (i32)(58.0f * (1.0f - e.d / 54.0f) * (1.0f - 0.6f * da / 0.55f));
+        if (k >= 1) blend_px(W, ox + e.dx, oy + e.dy, 0xFFE9A0u, k);
     }
 }

@@ -89,6 +89,18 @@ int pl_local_time(std::tm *out);                       // 1 on success, 0 when u
 i32 ground_h(const pl_world *W, i32 X);    // terrain height above ground_y at world column X
 i32 lake_depth(const pl_world *W, i32 X);  // lake-bed depth below the surface, 0 outside the lake
 
+// The frame's terrain memory. Every layer asks the height of the columns it
+// paints, several layers ask the same columns, and the camera moves a pixel
+// or two per frame; so while a frame is painted both functions remember
+// their answers by world column, and keep them from frame to frame while
+// the seed and the zones stay as they are. The answers are the same as
+// without it. pl_render opens the memory for its world and closes it at the
+// end; it serves one world at a time (a second world, or a second thread,
+// painting meanwhile computes every column). Painters must not change the
+// seed or the zones while a frame is painted.
+void terrain_frame_begin(const pl_world *W);
+void terrain_frame_end(const pl_world *W);
+
 // ---- Particle emitters (first free slot; dropped when full, draws still made)
 // One particle (life0 = life) in the first free slot of the pool; dropped
 // when every slot is live.

@@ -119,6 +119,13 @@ inline void mix_px(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
 // Fills columns x..x+w-1, rows y+cam_dy..y+cam_dy+h-1, clamped to the canvas.
 void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col);
 
+// mixc(p[i], c, a) into each of the n words at p, four at a time where the
+// machine allows; exactly the per-pixel result.
+void mix_span(u32 *p, i32 n, u32 c, i32 a);
+// mix_span over the words i < n of p whose limit lim[i] lies below row y
+// (y < lim[i]); the others are left as they are.
+void mix_above(u32 *p, const i32 *lim, i32 y, i32 n, u32 c, i32 a);
+
 // ell_fill's y_end when the ellipse is not cut.
 constexpr i32 PL_NO_CUT = INT32_MAX;
 

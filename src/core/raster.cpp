@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pl_draw.h"
 
 f32 night_k(const pl_world *W) {
@@ -13,17 +17,77 @@ f32 night_k(const pl_world *W) {
 }
 
 void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
+    const int64_t cw = W->w;
+    u32 *const px = W->px;
     int64_t x0 = x, x1 = (int64_t)x + w;
     int64_t y0 = (int64_t)y + W->cam_dy, y1 = y0 + h;
     if (x0 < 0) x0 = 0;
     if (y0 < 0) y0 = 0;
-    if (x1 > W->w) x1 = W->w;
+    if (x1 > cw) x1 = cw;
     if (y1 > W->h) y1 = W->h;
     if (x1 <= x0 || y1 <= y0) return;
     for (int64_t yy = y0; yy < y1; yy++) {
-        u32 *row = W->px + yy * W->w;
+        u32 *row = px + yy * cw;
         std::fill(row + x0, row + x1, col);
     }
+}
+
+#if defined(__SSE2__)
+namespace {
+// One channel per 16-bit lane: d + (((s - d) * a) >> 8). The 32-bit product
+// is put together from its low and high halves; the shifted value lies in
+// -255..254, so its low 16 bits are the whole of it.
+inline __m128i mix_lanes(__m128i d, __m128i s, __m128i a) {
+    const __m128i diff = _mm_sub_epi16(s, d);
+    const __m128i lo = _mm_mullo_epi16(diff, a), hi = _mm_mulhi_epi16(diff, a);
+    return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+}
+}  // namespace
+#endif
+
+void mix_span(u32 *p, i32 n, u32 c, i32 a) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    // For alphas 0..255 every channel lands between dst and c, so mixc's
+    // clamp never acts and the lanes need none.
+    if (a >= 0 && a <= 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+        const __m128i av = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+            const __m128i lo = mix_lanes(_mm_unpacklo_epi8(d, zero), cs, av);
+            const __m128i hi = mix_lanes(_mm_unpackhi_epi8(d, zero), cs, av);
+            _mm_storeu_si128((__m128i *)(p + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgb));
+        }
+    }
+#endif
+    for (; i < n; i++) p[i] = mixc(p[i], c, a);
+}
+
+void mix_above(u32 *p, const i32 *lim, i32 y, i32 n, u32 c, i32 a) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    if (a >= 0 && a <= 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+        const __m128i av = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i yv = _mm_set1_epi32(y);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
+            if (_mm_movemask_epi8(m) == 0) continue;
+            const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+            const __m128i lo = mix_lanes(_mm_unpacklo_epi8(d, zero), cs, av);
+            const __m128i hi = mix_lanes(_mm_unpackhi_epi8(d, zero), cs, av);
+            const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+            _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_and_si128(m, mixed), _mm_andnot_si128(m, d)));
+        }
+    }
+#endif
+    for (; i < n; i++)
+        if (y < lim[i]) p[i] = mixc(p[i], c, a);
 }
 
 void ell_fill(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f32 angle) {

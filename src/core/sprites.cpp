@@ -101,15 +101,45 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
     const int64_t sy = (int64_t)dy + W->cam_dy;
     const int64_t i0 = std::max<int64_t>(-rad - 2, -sy), i1 = std::min<int64_t>(rad + 2, (int64_t)W->h - 1 - sy);
     const int64_t v0 = std::max<int64_t>(-rad - 2, -(int64_t)dx), v1 = std::min<int64_t>(rad + 2, (int64_t)W->w - 1 - dx);
+    // The length of each sprite row, measured once instead of per pixel.
+    constexpr i32 MAXR = 128;
+    i32 len[MAXR];
+    const bool measured = spr->rows <= MAXR;
+    i32 widest = 65536;
+    if (measured) {
+        widest = 0;
+        for (i32 r = 0; r < spr->rows; r++) {
+            len[r] = (i32)std::strlen(spr->r[r]);
+            widest = std::max(widest, len[r]);
+        }
+    }
+    // Along a destination row the source point moves on a straight line;
+    // only the offsets whose point can fall inside the sprite (with a pixel
+    // to spare for rounding) need the per-pixel work.
+    auto narrow = [](f64 k, f64 at0, f64 lo, f64 hi, int64_t &a, int64_t &b) {
+        // at0 + k * v must reach [lo, hi].
+        if (std::fabs(k) < 1e-6) {
+            if (at0 < lo || at0 > hi) b = a - 1;
+            return;
+        }
+        f64 va = (lo - at0) / k, vb = (hi - at0) / k;
+        if (va > vb) std::swap(va, vb);
+        if (va > (f64)a + 2.0) a = (int64_t)std::floor(va) - 2;
+        if (vb < (f64)b - 2.0) b = (int64_t)std::ceil(vb) + 2;
+    };
     for (int64_t i = i0; i <= i1; i++) {
-        for (int64_t v = v0; v <= v1; v++) {
+        int64_t va = v0, vb = v1;
+        const f64 fi0 = (f64)i + 0.5;
+        narrow((f64)c, 0.5 * c + px + fi0 * s, (f64)ox - 2.0, (f64)ox + widest + 2.0, va, vb);
+        narrow(-(f64)s, (f64)py - 0.5 * s + fi0 * c, (f64)oy - 2.0, (f64)oy + spr->rows + 2.0, va, vb);
+        for (int64_t v = va; v <= vb; v++) {
             f32 fv = (f32)v + 0.5f, fi = (f32)i + 0.5f;
             f32 sxf = std::floor(fv * c + px + fi * s);
             f32 syf = std::floor(py - fv * s + fi * c);
             if (!(sxf > -1.0e9f && sxf < 1.0e9f && syf > -1.0e9f && syf < 1.0e9f)) continue;
             int64_t row = (int64_t)syf - oy, col = (int64_t)sxf - ox;
             if (row < 0 || row >= spr->rows || col < 0 || col >= 65536) continue;
-            char ch = cell_at(spr, (i32)row, (i32)col);
+            char ch = measured ? (col < len[row] ? spr->r[row][col] : '.') : cell_at(spr, (i32)row, (i32)col);
             if (!opaque(ch)) continue;
             pset(W, (i32)(dx + v), (i32)(dy + i), sp_col(ch, 0));
         }

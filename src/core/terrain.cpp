@@ -2,7 +2,9 @@
 // and the depth of the current lake's bed, for any world column. Both read
 // the zones the hero's activities lay over the hills and write nothing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "pl_core.h"
 
@@ -16,9 +18,114 @@ f32 zone_ramp(f32 fx, f32 x0, f32 x1) {
     return k * k * (3.0f - 2.0f * k);
 }
 
+// The inputs of both functions besides the column.
+struct terrain_key {
+    u32 seed;
+    i32 lake_on, pier, road_on, road_h, wave_on;
+    f64 lake_x0, lake_x1, road_x0, road_x1, wave_x0, wave_x1;
+    f32 lake_max_depth, wave_amp, wave_len, wave_ph;
+    u32 lake_seed, wave_seed;
+};
+
+void read_key(const pl_world *W, terrain_key *k) {
+    std::memset(k, 0, sizeof *k);  // padding too, so that keys compare byte for byte
+    k->seed = W->seed;
+    k->lake_on = W->lake_on;
+    k->pier = W->pier;
+    k->road_on = W->road_on;
+    k->road_h = W->road_h;
+    k->wave_on = W->wave_on;
+    k->lake_x0 = W->lake_x0;
+    k->lake_x1 = W->lake_x1;
+    k->road_x0 = W->road_x0;
+    k->road_x1 = W->road_x1;
+    k->wave_x0 = W->wave_x0;
+    k->wave_x1 = W->wave_x1;
+    k->lake_max_depth = W->lake_max_depth;
+    k->wave_amp = W->wave_amp;
+    k->wave_len = W->wave_len;
+    k->wave_ph = W->wave_ph;
+    k->lake_seed = W->lake_seed;
+    k->wave_seed = W->wave_seed;
+}
+
+// Remembered answers by world column, slot = column AND (TERR_SLOTS - 1). An
+// answer is valid when its slot holds the column and its stamp is the
+// current generation; a new key starts a new generation.
+constexpr u32 TERR_SLOTS = 4096;
+struct terrain_slot {
+    i32 x;
+    u32 gh_gen, ld_gen;
+    i32 gh, ld;
+};
+struct terrain_memory {
+    std::atomic<const pl_world *> owner{nullptr};
+    terrain_key key{};
+    u32 gen = 0;
+    terrain_slot slot[TERR_SLOTS]{};
+};
+terrain_memory TERR;
+
+inline terrain_slot *memory_slot(const pl_world *W, i32 X) {
+    if (TERR.owner.load(std::memory_order_relaxed) != W) return nullptr;
+    return &TERR.slot[(u32)X & (TERR_SLOTS - 1u)];
+}
+
+i32 compute_ground_h(const pl_world *W, i32 X);
+i32 compute_lake_depth(const pl_world *W, i32 X);
+
 }  // namespace
 
+void terrain_frame_begin(const pl_world *W) {
+    const pl_world *none = nullptr;
+    if (!W || !TERR.owner.compare_exchange_strong(none, W, std::memory_order_acquire)) return;
+    terrain_key k;
+    read_key(W, &k);
+    if (TERR.gen != 0 && std::memcmp(&k, &TERR.key, sizeof k) == 0) return;
+    TERR.key = k;
+    if (++TERR.gen == 0) {
+        // Stamps start over: forget every slot so that none is taken as new.
+        for (terrain_slot &s : TERR.slot) s.gh_gen = s.ld_gen = 0;
+        TERR.gen = 1;
+    }
+}
+
+void terrain_frame_end(const pl_world *W) {
+    const pl_world *mine = W;
+    TERR.owner.compare_exchange_strong(mine, nullptr, std::memory_order_release);
+}
+
 i32 ground_h(const pl_world *W, i32 X) {
+    terrain_slot *s = memory_slot(W, X);
+    if (!s) return compute_ground_h(W, X);
+    if (s->x == X && s->gh_gen == TERR.gen) return s->gh;
+    const i32 v = compute_ground_h(W, X);
+    if (s->x != X) {
+        s->x = X;
+        s->ld_gen = 0;
+    }
+    s->gh = v;
+    s->gh_gen = TERR.gen;
+    return v;
+}
+
+i32 lake_depth(const pl_world *W, i32 X) {
+    terrain_slot *s = memory_slot(W, X);
+    if (!s) return compute_lake_depth(W, X);
+    if (s->x == X && s->ld_gen == TERR.gen) return s->ld;
+    const i32 v = compute_lake_depth(W, X);
+    if (s->x != X) {
+        s->x = X;
+        s->gh_gen = 0;
+    }
+    s->ld = v;
+    s->ld_gen = TERR.gen;
+    return v;
+}
+
+namespace {
+
+i32 compute_ground_h(const pl_world *W, i32 X) {
     const f32 fx = (f32)X;
 
     // Rolling hills: two octaves of value noise, 0..12 px.
@@ -68,7 +175,7 @@ i32 ground_h(const pl_world *W, i32 X) {
     return height;
 }
 
-i32 lake_depth(const pl_world *W, i32 X) {
+i32 compute_lake_depth(const pl_world *W, i32 X) {
     if (!W->lake_on) return 0;
     const f32 fx = (f32)X;
     const f32 x0 = (f32)W->lake_x0, x1 = (f32)W->lake_x1;
@@ -81,3 +188,5 @@ i32 lake_depth(const pl_world *W, i32 X) {
     i32 depth = (i32)(ramp * (W->lake_max_depth * (0.7f + 0.3f * q1) + 4.0f * (q2 - 0.5f)));
     return std::max(0, depth);
 }
+
+}  // namespace

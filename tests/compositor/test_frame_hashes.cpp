@@ -1,0 +1,155 @@
+// Pixel identity across many frames: a few hundred frames over every
+// activity, several sizes (odd ones and tiny ones included), forced camera
+// pans up into space and down below ground, and the holiday dates, each
+// case folded into one hash. Speed work on the painters must leave every
+// one of these pixels as it was.
+//
+// When a layer is added or a picture is meant to change, print the new table
+// with PL_PRINT_GOLDEN=1 in the environment and paste it below, in a commit
+// that says which layer or rule changed the picture.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame_fixture.h"
+
+namespace {
+
+constexpr i32 NO_PAN = INT_MIN;
+
+struct hash_case {
+    const char *name;
+    u32 seed;
+    i32 w, h;
+    const char *date;  // YYYY-MM-DD HH:MM:SS, standing still
+    i32 mode;          // started right after creation when >= 1
+    i32 warm;          // steps of 1/30 s before the first frame
+    i32 frames;        // frames hashed
+    i32 every;         // steps between two hashed frames
+    i32 pan;           // cam_dy forced just before each render, or NO_PAN
+    uint64_t hash;
+};
+
+// FNV-1a over the pixel words, low byte first.
+uint64_t frame_hash(const pl_world *W) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i)
+        for (int b = 0; b < 4; ++b) {
+            h ^= (W->px[i] >> (8 * b)) & 0xFFu;
+            h *= 0x100000001B3ull;
+        }
+    return h;
+}
+
+std::tm g_tm;
+int hash_clock(std::tm *out, void *) {
+    *out = g_tm;
+    return 1;
+}
+
+void set_date(const char *s) {
+    g_tm = std::tm{};
+    std::sscanf(s, "%d-%d-%d %d:%d:%d", &g_tm.tm_year, &g_tm.tm_mon, &g_tm.tm_mday, &g_tm.tm_hour, &g_tm.tm_min,
+                &g_tm.tm_sec);
+    g_tm.tm_year -= 1900;
+    g_tm.tm_mon -= 1;
+    std::tm norm = g_tm;
+    timegm(&norm);
+    g_tm.tm_wday = norm.tm_wday;
+    g_tm.tm_yday = norm.tm_yday;
+}
+
+// The case's frames, each hash folded into the next.
+uint64_t run_case(const hash_case &c) {
+    set_date(c.date);
+    pl_set_clock(hash_clock, nullptr);
+    pl_world *W = pl_create(c.w, c.h, c.seed);
+    if (!W) return 0;
+    if (c.mode >= 1) start_mode(W, c.mode);
+    for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+    uint64_t acc = 0x84222325CBF29CE4ull;
+    for (i32 f = 0; f < c.frames; ++f) {
+        if (f > 0)
+            for (i32 s = 0; s < c.every; ++s) pl_step(W, 1.0 / 30.0);
+        const i32 dy = W->cam_dy;
+        if (c.pan != NO_PAN) W->cam_dy = c.pan;
+        pl_render(W);
+        W->cam_dy = dy;
+        acc = (acc ^ frame_hash(W)) * 0x100000001B3ull;
+    }
+    pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
+    return acc;
+}
+
+const hash_case CASES[] = {
+    // name, seed, w, h, date, mode, warm, frames, every, pan, hash
+    {"walk day", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 12, 23, NO_PAN, 0x7284414b8806756aull},
+    {"walk night", 3, 320, 180, "2026-06-10 12:00:00", 0, 30, 12, 23, NO_PAN, 0xdc519023993ee1ddull},
+    {"walk seed 1", 1, 480, 270, "2026-06-10 12:00:00", 0, 0, 12, 31, NO_PAN, 0xd4deac3e7cce2573ull},
+    {"walk odd size", 2, 333, 197, "2026-06-10 12:00:00", 0, 10, 10, 37, NO_PAN, 0xf2bd44bd434f7995ull},
+    {"walk smallest", 4, 64, 64, "2026-06-10 12:00:00", 0, 10, 10, 41, NO_PAN, 0x629e09aa360f783aull},
+    {"walk tall", 6, 97, 151, "2026-06-10 12:00:00", 0, 10, 10, 29, NO_PAN, 0x36bf9387e0ca83b0ull},
+    {"walk flat and wide", 7, 1001, 67, "2026-06-10 12:00:00", 0, 10, 8, 43, NO_PAN, 0x6fd6fbd6a35bd643ull},
+    {"walk wide", 9, 640, 240, "2026-06-10 12:00:00", 0, 10, 6, 53, NO_PAN, 0xa96752a837a22aa3ull},
+    {"wings", 11, 320, 180, "2026-06-10 12:00:00", 1, 0, 12, 31, NO_PAN, 0x95c264f54aba7692ull},
+    {"flying car", 2, 320, 180, "2026-06-10 12:00:00", 2, 0, 10, 37, NO_PAN, 0xf164f6b22fec3b05ull},
+    {"rocket", 1, 320, 180, "2026-06-10 12:00:00", 3, 0, 14, 29, NO_PAN, 0x827c667920c12bceull},
+    {"rocket large", 11, 480, 270, "2026-06-10 12:00:00", 3, 30, 10, 37, NO_PAN, 0xac6d2fb2e4970172ull},
+    {"balloon", 4, 333, 197, "2026-06-10 12:00:00", 4, 0, 10, 37, NO_PAN, 0xe606f53807b79507ull},
+    {"carpet", 8, 320, 180, "2026-06-10 12:00:00", 5, 0, 10, 31, NO_PAN, 0xf453601a1ad514bdull},
+    {"jet pack", 10, 256, 144, "2026-06-10 12:00:00", 6, 0, 10, 31, NO_PAN, 0x98eea0b5dc0928c9ull},
+    {"dig", 11, 320, 180, "2026-06-10 12:00:00", 7, 0, 14, 29, NO_PAN, 0xcae35a0ff068595cull},
+    {"dig large", 3, 480, 270, "2026-06-10 12:00:00", 7, 60, 10, 31, NO_PAN, 0x2fba719d443b0743ull},
+    {"submarine", 11, 320, 180, "2026-06-10 12:00:00", 8, 0, 14, 29, NO_PAN, 0x13124e8232767cd5ull},
+    {"submarine odd", 2, 333, 197, "2026-06-10 12:00:00", 8, 90, 10, 31, NO_PAN, 0xc96bceb447183dd8ull},
+    {"submarine large", 6, 480, 270, "2026-06-10 12:00:00", 8, 120, 8, 37, NO_PAN, 0xc17d727789d41a0aull},
+    {"boat ship", 5, 320, 180, "2026-06-10 12:00:00", 9, 0, 14, 29, NO_PAN, 0xbaddc7a6f0026ea1ull},
+    {"boat", 11, 480, 270, "2026-06-10 12:00:00", 9, 60, 10, 31, NO_PAN, 0xe75ed2d798406538ull},
+    {"vehicle jeep", 5, 320, 180, "2026-06-10 12:00:00", 10, 0, 12, 31, NO_PAN, 0x5a4524d5ab4daca2ull},
+    {"vehicle", 2, 333, 197, "2026-06-10 12:00:00", 10, 30, 10, 37, NO_PAN, 0x619712013aed263dull},
+    {"swim deep", 5, 320, 180, "2026-06-10 12:00:00", 11, 240, 14, 23, NO_PAN, 0x712ad0d22149c30aull},
+    {"swim deep large", 5, 480, 270, "2026-06-10 12:00:00", 11, 300, 10, 29, NO_PAN, 0xa7b10d247a296a2dull},
+    {"swim shallow", 3, 320, 180, "2026-06-10 12:00:00", 11, 60, 12, 29, NO_PAN, 0x6bd72439d7bd977bull},
+    {"swim tall", 1, 250, 311, "2026-06-10 12:00:00", 11, 200, 10, 31, NO_PAN, 0xa679e420e1d3e1c1ull},
+    {"pan up", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 4, 17, 35, 0x2904990ce673402bull},
+    {"pan into space", 3, 333, 197, "2026-06-10 12:00:00", 0, 30, 4, 17, 170, 0xdb5b92987c690bb2ull},
+    {"pan far up", 1, 320, 180, "2026-06-10 12:00:00", 0, 30, 3, 17, 400, 0xc30e236270a285d1ull},
+    {"pan down", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 4, 17, -50, 0x16686332974d9535ull},
+    {"pan below the sky", 2, 333, 197, "2026-06-10 12:00:00", 11, 240, 4, 17, -160, 0x3132b95f74a7c2b7ull},
+    {"pan deep", 5, 320, 180, "2026-06-10 12:00:00", 7, 120, 4, 17, -400, 0x2ab166577abc4ec8ull},
+    {"new year's eve", 11, 320, 180, "2026-12-31 23:59:20", 0, 0, 12, 30, NO_PAN, 0x770acb30e80a67b9ull},
+    {"new year's day", 3, 480, 270, "2027-01-01 00:00:30", 0, 0, 10, 30, NO_PAN, 0x3fc521da50c4f105ull},
+    {"christmas eve", 1, 320, 180, "2026-12-24 21:00:00", 0, 30, 6, 41, NO_PAN, 0x626e5f6cfdd34f7eull},
+    {"christmas", 5, 240, 192, "2026-12-25 12:00:00", 0, 30, 6, 41, NO_PAN, 0x84d9fbe4bc44c82eull},
+    {"lunar new year", 3, 320, 180, "2026-02-17 22:00:00", 0, 30, 8, 37, NO_PAN, 0x123a750229868998ull},
+    {"halloween", 3, 333, 197, "2026-10-31 22:00:00", 0, 30, 8, 37, NO_PAN, 0x02acd94f1f87874eull},
+    {"valentine", 7, 320, 180, "2026-02-14 18:00:00", 0, 30, 6, 41, NO_PAN, 0x0c3bf8bc0a640394ull},
+    {"thanksgiving", 9, 320, 180, "2026-11-26 15:00:00", 0, 30, 6, 41, NO_PAN, 0x80895a00a526c2d1ull},
+    {"veterans day", 10, 320, 180, "2026-11-11 11:00:00", 0, 30, 6, 41, NO_PAN, 0x45b03a49de37e9ceull},
+};
+
+// One row of the table above, as it is written there.
+void print_row(const hash_case &c, uint64_t h) {
+    char pan[16];
+    if (c.pan == NO_PAN)
+        std::snprintf(pan, sizeof pan, "NO_PAN");
+    else
+        std::snprintf(pan, sizeof pan, "%d", c.pan);
+    std::printf("    {\"%s\", %u, %d, %d, \"%s\", %d, %d, %d, %d, %s, 0x%016llxull},\n", c.name, c.seed, c.w, c.h,
+                c.date, c.mode, c.warm, c.frames, c.every, pan, (unsigned long long)h);
+}
+
+}  // namespace
+
+TEST(FrameHashes, ManyFramesUnchanged) {
+    const bool print = std::getenv("PL_PRINT_GOLDEN") != nullptr;
+    i32 frames = 0;
+    for (const auto &c : CASES) {
+        const uint64_t h = run_case(c);
+        frames += c.frames;
+        if (print) print_row(c, h);
+        EXPECT_EQ(h, c.hash) << c.name;
+    }
+    EXPECT_GE(frames, 300);
+}
