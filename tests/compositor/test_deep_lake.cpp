@@ -156,6 +156,38 @@ TEST_F(LakeTest, SquidsNeedDeepWaterAndOnlyDeepLakesHaveTheGiant) {
     EXPECT_GT(giant, 0u);
 }
 
+TEST_F(LakeTest, ShallowLakeHasOneSquidDeepLakeThree) {
+    // Each squid has its own colour: the giant (q = 0 in a deep lake), q = 1
+    // and the others. Over a long lake and many times a shallow lake shows only
+    // q = 0's colour and a deep lake all three.
+    struct row {
+        i32 kind;
+        bool giant, q1, other;
+    };
+    const row ROWS[] = {{PL_LAKE_SHALLOW, false, false, true}, {PL_LAKE_DEEP, true, true, true}};
+    for (const row &r : ROWS) {
+        bool giant = false, q1 = false, other = false;
+        for (u32 seed = 1; seed <= 3; ++seed) {
+            frame_test::put_lake(W, 0.0, 2400.0, r.kind, 0, 140.0f);
+            W->lake_seed = seed * 0x9E3779B9u;
+            W->cam_dy = -100;
+            for (f64 t = 0.0; t < 200.0; t += 7.0)
+                for (f64 cam = 0.0; cam < 2400.0; cam += 140.0) {
+                    W->t = t;
+                    W->cam_x = cam;
+                    for (const px_at &p : run(draw_swimmers)) {
+                        giant = giant || p.c == GIANT;
+                        q1 = q1 || p.c == 0xE0607Au;
+                        other = other || p.c == 0xFF8A6Au;
+                    }
+                }
+        }
+        EXPECT_EQ(giant, r.giant) << r.kind;
+        EXPECT_EQ(q1, r.q1) << r.kind;
+        EXPECT_EQ(other, r.other) << r.kind;
+    }
+}
+
 TEST_F(LakeTest, SquidsStayNearTheirZone) {
     // A squid's base lies between lake_x0 + 70 and lake_x1 - 70; its mantle
     // reaches 29 px ahead and its tentacles 46 behind.

@@ -3,11 +3,15 @@
 // clocks of the long-run horizon, and with the camera offset to extremes.
 // The sanitizer build checks every write; here a far anchor must also leave
 // the canvas untouched.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "compositor/lake_parts.h"
 #include "lake_fixture.h"
+#include "underground/pl_underground.h"
 
 namespace {
 
@@ -128,6 +132,86 @@ TEST_F(FarAnchors, DeepPiecesBeyondEveryEdge) {
                     EXPECT_TRUE(untouched()) << x << " " << b;
                 }
             }
+}
+
+// The rock by its rule, cell by cell over the canvas: three nested ellipses,
+// ((col - ex)/A)^2 + ((row - ey)/B)^2 <= 1 in single precision, rows at or
+// below the clip row left out, a zero or non-finite semi-axis drawing nothing.
+std::vector<u32> rock_reference(const pl_world *W, i64 cx, i64 cy, i64 clip, f32 rx, f32 ry) {
+    struct layer {
+        i64 ex, ey;
+        f32 A, B;
+        u32 c;
+    };
+    const layer L[3] = {{cx, cy, rx, ry, 0x45485Au},
+                        {cx - 1, cy - 1, rx - 1.5f, ry - 1.5f, 0x6B6F7Eu},
+                        {cx - 3, cy - 2, 0.55f * rx, 0.5f * ry, 0x8A8FA2u}};
+    std::vector<u32> px(W->px, W->px + (size_t)W->w * W->h);
+    for (const layer &l : L) {
+        if (!(std::fabs(l.A) > 0.0f && std::isfinite(l.A) && std::fabs(l.B) > 0.0f && std::isfinite(l.B))) continue;
+        for (i64 s = 0; s < W->h; ++s) {
+            const i64 row = s - W->cam_dy;
+            if (row >= clip) continue;
+            for (i64 x = 0; x < W->w; ++x) {
+                const f32 u = (f32)(x - l.ex) / l.A, v = (f32)(row - l.ey) / l.B;
+                if (u * u + v * v <= 1.0f) px[(size_t)(s * W->w + x)] = l.c;
+            }
+        }
+    }
+    return px;
+}
+
+TEST_F(FarAnchors, RocksFollowTheirRuleAtAnyAnchorAndSize) {
+    // Huge semi-axes fill what they cover; centres at the ends of the integer
+    // range reach the canvas without overflowing.
+    constexpr i32 MAX = std::numeric_limits<i32>::max(), MIN = std::numeric_limits<i32>::min();
+    struct rock {
+        i32 cx, cy, clip;
+        f32 rx, ry;
+        i32 dy;
+    };
+    const rock ROCKS[] = {
+        {30, 25, 100, 13.0f, 10.0f, 0},      {-5, 60, 64, 14.0f, 7.0f, 0},      {90, 3, 8, 11.0f, 8.0f, 5},
+        {48, 40, 45, 5e6f, 5e6f, 0},         {48, 40, 1000, 3e38f, 2e6f, -10},  {MIN + 2, 10, 100, 3e9f, 8.0f, 0},
+        {10, MAX - 1, MAX, 4.0f, 4e9f, 0},   {MAX, MIN, MAX, 3e9f, 3e9f, 7},    {20, 20, MIN, 9.0f, 9.0f, 0},
+        {MIN, MAX, MAX, 6.0f, 6.0f, -3},
+    };
+    for (const rock &r : ROCKS) {
+        W->cam_dy = r.dy;
+        frame_test::fill(W, BG);
+        const std::vector<u32> want = rock_reference(W, r.cx, r.cy, r.clip, r.rx, r.ry);
+        dv_rock(W, r.cx, r.cy, r.clip, r.rx, r.ry);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), W->px)) << r.cx << " " << r.cy << " " << r.rx;
+    }
+    // A rock larger than the canvas leaves its highlight on every row above the clip.
+    W->cam_dy = 0;
+    frame_test::fill(W, BG);
+    dv_rock(W, 48, 40, 45, 5e6f, 5e6f);
+    EXPECT_EQ(frame_test::count(W, 0x8A8FA2u), (int64_t)W->w * 45);
+}
+
+TEST_F(FarAnchors, FinsAtTheEndsOfTheIntegerRange) {
+    constexpr i32 MAX = std::numeric_limits<i32>::max(), MIN = std::numeric_limits<i32>::min();
+    struct fin {
+        i32 x, y, slope;
+    };
+    const fin FINS[] = {{20, 10, 0}, {20, 12, -3},     {5, 30, MAX},  {5, 30, MIN},     {MIN, 5, 1},
+                        {3, MIN, 0}, {10, MAX - 1, 2}, {MAX, 20, -2}, {40, MIN + 1, MAX}};
+    for (const fin &f : FINS) {
+        frame_test::fill(W, BG);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        auto put = [&](i64 x, i64 y, u32 c) {
+            if (x >= 0 && x < W->w && y >= 0 && y < W->h) want[(size_t)(y * W->w + x)] = c;
+        };
+        for (i64 i = 0; i < 8; ++i) {
+            const i64 r = (i64)f.y + (i * f.slope) / 4;
+            put(f.x - i, r, 0x1D3A78u);
+            put(f.x - i, r + 1, i < 6 ? 0x2F5FA8u : 0x4FA6F5u);
+            if (i >= 1 && i <= 6) put(f.x - i, r + 2, 0x1D3A78u);
+        }
+        dv_fin(W, f.x, f.y, f.slope);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), W->px)) << f.x << " " << f.y << " " << f.slope;
+    }
 }
 
 }  // namespace
