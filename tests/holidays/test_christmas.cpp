@@ -287,6 +287,24 @@ TEST(ChristmasLamp, GlowOverBlackAndOverThePost) {
     }
 }
 
+TEST(ChristmasLamp, GlowIsTheWholeCheckerboardDisc) {
+    // Every cell (dx + dy even) of the disc dx^2 + dy^2 <= 63 around
+    // (sx + 1, g - 27) shows the glow unless the bow or garland covers it
+    // (over the post and head it blends into the same colours on any sky).
+    for (i32 dir : {1, -1}) {
+        std::set<std::pair<i32, i32>> covered;
+        const auto glow = prop_test::blended_cells(
+            [dir](pl_world *W) {
+                const hol_slot s = slot(W, PL_HOL_XMAS, 1, 0.95f, dir, 0, SX, G);
+                hol_props_xmas(W, &s);
+            },
+            &covered);
+        EXPECT_EQ(glow, prop_test::checker_cells(SX + 1, G - 27, 8, -8, 8,
+                                                 [](i32 dx, i32 dy) { return dx * dx + dy * dy <= 63; }, covered));
+        EXPECT_GT(glow.size(), 70u);
+    }
+}
+
 TEST(ChristmasClip, EveryPropWritesOnlyInsideTheCanvas) {
     const f32 us[] = {0.1f, 0.4f, 0.5f, 0.65f, 0.8f, 0.95f};
     for (f32 u : us)

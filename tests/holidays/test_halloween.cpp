@@ -446,6 +446,29 @@ TEST(HalloweenWitch, GlowOverBlack) {
     }
 }
 
+TEST(HalloweenWitch, GlowIsTheWholeCheckerboardEllipse) {
+    // Painted last, the glow blends into every checkerboard cell of
+    // dx^2 + 2 dy^2 <= 119, dy = -9 .. 4, around (cx, g - 13): over the sky
+    // those cells differ with the sky, over the scene they do not.
+    for (i32 dir : {1, -1})
+        for (f64 t : {0.0, 0.8}) {
+            std::set<std::pair<i32, i32>> covered;
+            const auto glow = prop_test::blended_cells(
+                [dir, t](pl_world *W) {
+                    W->t = t;
+                    const hol_slot s = slot(W, PL_HOL_HALLOWEEN, 1, 0.25f, dir, 3, SX, G);
+                    hol_props_halloween(W, &s);
+                },
+                &covered, 140, 90);
+            const i32 cx = SX + 12 * dir;
+            EXPECT_EQ(glow, prop_test::checker_cells(cx, G - 13, 11, -9, 4,
+                                                     [](i32 dx, i32 dy) { return dx * dx + 2 * dy * dy <= 119; },
+                                                     covered))
+                << "dir " << dir << " t " << t;
+            EXPECT_GT(glow.size(), 20u);
+        }
+}
+
 TEST(HalloweenWitch, SleeveFollowsTheSwing) {
     // s = 1 moves sleeve and hand one column toward the body, s = -1 one away.
     for (i32 sw : {-1, 0, 1}) {
