@@ -73,6 +73,10 @@ struct BlinkCase {
 
 class ChristmasTreeBulbs : public ::testing::TestWithParam<BlinkCase> {};
 
+// The colours the tree paints before its bulbs, and the background.
+const std::set<u32> TREE = {BG,        0x6B3E1Fu, 0x187A32u, 0x1E8A3Au, 0x2FA84Cu,
+                            0x105A24u, 0xF4FAFFu, 0xFFD23Fu, 0xFFE9A0u, 0xFFFFFFu};
+
 TEST_P(ChristmasTreeBulbs, EveryThirdBulbIsDark) {
     const BlinkCase bc = GetParam();
     std::vector<i32> seen_dark(16, 0), seen_lit(16, 0);
@@ -93,6 +97,18 @@ TEST_P(ChristmasTreeBulbs, EveryThirdBulbIsDark) {
             const bool dark = std::find(bc.dark.begin(), bc.dark.end(), i) != bc.dark.end();
             EXPECT_EQ(c.at(b.x, b.y), dark ? mulc(b.c, 0.45f) : b.c) << "slot " << k << " bulb " << i;
             (dark ? seen_dark : seen_lit)[(size_t)i]++;
+            // Its glow cells (right, left, above), where no other bulb reaches:
+            // a lit bulb tints them, a dark one leaves the tree as it is.
+            for (auto [nx, ny] : {std::pair{b.x + 1, b.y}, std::pair{b.x - 1, b.y}, std::pair{b.x, b.y - 1}}) {
+                bool other = false;
+                for (i32 j = 0; j < 16; j++) {
+                    const Bulb o = bulb_at(s, j);
+                    other |= j != i && ((o.x == nx && (o.y == ny || o.y - 1 == ny)) || (o.y == ny && std::abs(o.x - nx) == 1));
+                }
+                if (other) continue;
+                const bool plain = TREE.count(c.at(nx, ny)) > 0;
+                EXPECT_EQ(plain, dark) << "slot " << k << " bulb " << i << " at " << nx - b.x << "," << ny - b.y;
+            }
         }
     }
     for (i32 i = 0; i < 16; i++) EXPECT_GT(seen_dark[(size_t)i] + seen_lit[(size_t)i], 0) << "bulb " << i;
