@@ -30,7 +30,7 @@ class GhostOverlay : public HolTest {
 bool is_bat(u32 c) { return c == 0x07040Cu || c == 0xFF3030u; }
 
 TEST_F(GhostOverlay, FourSkyGhostsDrawAtAlpha120) {
-    // Above the will-o'-wisps (whose glow starts 42 rows over the ground
+    // Above the will-o'-wisps (whose glow reaches at most 41 rows over the ground
     // row) only the ghosts and the bats draw; the bats are opaque and drawn
     // after the ghosts, so every other pixel there is a ghost's.
     struct Case {
