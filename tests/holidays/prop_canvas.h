@@ -90,6 +90,40 @@ inline std::vector<i32> cols(i32 first, i32 last) {
     return v;
 }
 
+// The cells a painter blends into, as opposed to those it covers: drawn once
+// over black and once over grey, a blended cell differs between the two
+// canvases and from black, a covered cell (opaque, or a blend over a part
+// painted earlier) is the same on both, an untouched cell keeps black.
+inline std::set<std::pair<i32, i32>> blended_cells(const std::function<void(pl_world *)> &paint,
+                                                   std::set<std::pair<i32, i32>> *covered, i32 w = 96,
+                                                   i32 h = 72) {
+    Canvas a(w, h, 0x000000u), b(w, h, 0x808080u);
+    paint(a.W.get());
+    paint(b.W.get());
+    std::set<std::pair<i32, i32>> blended;
+    covered->clear();
+    for (i32 y = 0; y < h; y++)
+        for (i32 x = 0; x < w; x++) {
+            if (a.at(x, y) == b.at(x, y))
+                covered->insert({x, y});
+            else if (a.at(x, y) != 0x000000u)
+                blended.insert({x, y});
+        }
+    return blended;
+}
+
+// The checkerboard cells (cx + dx, cy + dy), dx + dy even, that pass a test,
+// less the covered ones.
+inline std::set<std::pair<i32, i32>> checker_cells(i32 cx, i32 cy, i32 rx, i32 dy0, i32 dy1,
+                                                   const std::function<bool(i32, i32)> &in,
+                                                   const std::set<std::pair<i32, i32>> &covered) {
+    std::set<std::pair<i32, i32>> s;
+    for (i32 dy = dy0; dy <= dy1; dy++)
+        for (i32 dx = -rx; dx <= rx; dx++)
+            if (((dx + dy) & 1) == 0 && in(dx, dy) && !covered.count({cx + dx, cy + dy})) s.insert({cx + dx, cy + dy});
+    return s;
+}
+
 // Draws a painter at many anchors around and beyond every edge of a small
 // canvas, with and without a vertical offset and at early and very late
 // clocks, and checks that nothing outside the canvas is written.

@@ -73,6 +73,10 @@ struct BlinkCase {
 
 class ChristmasTreeBulbs : public ::testing::TestWithParam<BlinkCase> {};
 
+// The colours the tree paints before its bulbs, and the background.
+const std::set<u32> TREE = {BG,        0x6B3E1Fu, 0x187A32u, 0x1E8A3Au, 0x2FA84Cu,
+                            0x105A24u, 0xF4FAFFu, 0xFFD23Fu, 0xFFE9A0u, 0xFFFFFFu};
+
 TEST_P(ChristmasTreeBulbs, EveryThirdBulbIsDark) {
     const BlinkCase bc = GetParam();
     std::vector<i32> seen_dark(16, 0), seen_lit(16, 0);
@@ -93,6 +97,18 @@ TEST_P(ChristmasTreeBulbs, EveryThirdBulbIsDark) {
             const bool dark = std::find(bc.dark.begin(), bc.dark.end(), i) != bc.dark.end();
             EXPECT_EQ(c.at(b.x, b.y), dark ? mulc(b.c, 0.45f) : b.c) << "slot " << k << " bulb " << i;
             (dark ? seen_dark : seen_lit)[(size_t)i]++;
+            // Its glow cells (right, left, above), where no other bulb reaches:
+            // a lit bulb tints them, a dark one leaves the tree as it is.
+            for (auto [nx, ny] : {std::pair{b.x + 1, b.y}, std::pair{b.x - 1, b.y}, std::pair{b.x, b.y - 1}}) {
+                bool other = false;
+                for (i32 j = 0; j < 16; j++) {
+                    const Bulb o = bulb_at(s, j);
+                    other |= j != i && ((o.x == nx && (o.y == ny || o.y - 1 == ny)) || (o.y == ny && std::abs(o.x - nx) == 1));
+                }
+                if (other) continue;
+                const bool plain = TREE.count(c.at(nx, ny)) > 0;
+                EXPECT_EQ(plain, dark) << "slot " << k << " bulb " << i << " at " << nx - b.x << "," << ny - b.y;
+            }
         }
     }
     for (i32 i = 0; i < 16; i++) EXPECT_GT(seen_dark[(size_t)i] + seen_lit[(size_t)i], 0) << "bulb " << i;
@@ -284,6 +300,24 @@ TEST(ChristmasLamp, GlowOverBlackAndOverThePost) {
         const i32 dx = x - SX - 1, dy = y - (G - 27);
         EXPECT_LE(dx * dx + dy * dy, 63);
         EXPECT_EQ((dx + dy) & 1, 0);
+    }
+}
+
+TEST(ChristmasLamp, GlowIsTheWholeCheckerboardDisc) {
+    // Every cell (dx + dy even) of the disc dx^2 + dy^2 <= 63 around
+    // (sx + 1, g - 27) shows the glow unless the bow or garland covers it
+    // (over the post and head it blends into the same colours on any sky).
+    for (i32 dir : {1, -1}) {
+        std::set<std::pair<i32, i32>> covered;
+        const auto glow = prop_test::blended_cells(
+            [dir](pl_world *W) {
+                const hol_slot s = slot(W, PL_HOL_XMAS, 1, 0.95f, dir, 0, SX, G);
+                hol_props_xmas(W, &s);
+            },
+            &covered);
+        EXPECT_EQ(glow, prop_test::checker_cells(SX + 1, G - 27, 8, -8, 8,
+                                                 [](i32 dx, i32 dy) { return dx * dx + dy * dy <= 63; }, covered));
+        EXPECT_GT(glow.size(), 70u);
     }
 }
 

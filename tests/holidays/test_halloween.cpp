@@ -446,6 +446,77 @@ TEST(HalloweenWitch, GlowOverBlack) {
     }
 }
 
+TEST(HalloweenWitch, GlowIsTheWholeCheckerboardEllipse) {
+    // Painted last, the glow blends into every checkerboard cell of
+    // dx^2 + 2 dy^2 <= 119, dy = -9 .. 4, around (cx, g - 13): over the sky
+    // those cells differ with the sky, over the scene they do not.
+    for (i32 dir : {1, -1})
+        for (f64 t : {0.0, 0.8}) {
+            std::set<std::pair<i32, i32>> covered;
+            const auto glow = prop_test::blended_cells(
+                [dir, t](pl_world *W) {
+                    W->t = t;
+                    const hol_slot s = slot(W, PL_HOL_HALLOWEEN, 1, 0.25f, dir, 3, SX, G);
+                    hol_props_halloween(W, &s);
+                },
+                &covered, 140, 90);
+            const i32 cx = SX + 12 * dir;
+            EXPECT_EQ(glow, prop_test::checker_cells(cx, G - 13, 11, -9, 4,
+                                                     [](i32 dx, i32 dy) { return dx * dx + 2 * dy * dy <= 119; },
+                                                     covered))
+                << "dir " << dir << " t " << t;
+            EXPECT_GT(glow.size(), 20u);
+        }
+}
+
+// Bubble i rises from the rim at phase ph = fmodf(0.1 var + 0.9 t + 0.37 i, 1):
+// on row g - 15 - (int)(9 ph) while ph < 0.9f, with a pale top above it while
+// ph > 0.6f. row 0 marks a bubble that is not drawn.
+struct BubbleCase {
+    f64 t;
+    i32 var;
+    i32 row[3];
+    bool pale[3];
+};
+
+class HalloweenBubbles : public ::testing::TestWithParam<BubbleCase> {};
+
+TEST_P(HalloweenBubbles, RowsPaleTopsAndGaps) {
+    const BubbleCase bc = GetParam();
+    for (i32 dir : {1, -1}) {
+        Canvas c(140, 90, BG);
+        c.W->t = bc.t;
+        const hol_slot s = slot(c.W.get(), PL_HOL_HALLOWEEN, 1, 0.25f, dir, bc.var, SX, G);
+        hol_props_halloween(c.W.get(), &s);
+        const i32 cx = SX + 12 * dir;
+        // A cell's colour after the cauldron's glow, which is painted last.
+        auto glowed = [cx](i32 x, i32 y, u32 col) {
+            const i32 dx = x - cx, dy = y - (G - 13);
+            const bool in = ((dx + dy) & 1) == 0 && dx * dx + 2 * dy * dy <= 119 && dy >= -9 && dy <= 4;
+            return in ? blendc(col, 0x6CFF3Au, 12) : col;
+        };
+        for (i32 i = 0; i < 3; i++) {
+            const i32 x0 = cx - 4 + 4 * i, x1 = cx - 3 + 4 * i;
+            for (i32 y = G - 24; y <= G - 15; y++) {
+                const bool here = bc.row[i] != 0 && y == G + bc.row[i];
+                EXPECT_EQ(c.at(x1, y) == glowed(x1, y, 0x7CFF3Au), here) << "bubble " << i << " row g" << y - G;
+                EXPECT_EQ(c.at(x0, y) == glowed(x0, y, 0xB8FF8Au), here) << "bubble " << i << " row g" << y - G;
+                const bool top = here || (bc.row[i] != 0 && bc.pale[i] && y == G + bc.row[i] - 1);
+                EXPECT_EQ(c.at(x0, y) == glowed(x0, y, 0xE0FFC0u), top && !here) << "bubble " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, HalloweenBubbles,
+    ::testing::Values(BubbleCase{0.0, 0, {-15, -18, -21}, {false, false, true}},
+                      BubbleCase{0.0, 2, {-16, -20, 0}, {false, false, false}},
+                      // ph = 0.6f exactly: no pale top in single precision
+                      BubbleCase{0.0, 6, {-20, 0, -18}, {false, false, false}},
+                      // ph = 0.9f exactly: gone in single precision
+                      BubbleCase{1.0, 0, {0, -17, -20}, {false, false, true}}));
+
 TEST(HalloweenWitch, SleeveFollowsTheSwing) {
     // s = 1 moves sleeve and hand one column toward the body, s = -1 one away.
     for (i32 sw : {-1, 0, 1}) {

@@ -3,6 +3,7 @@
 // jack-o'-lantern (Halloween and the panel trim).
 #include <cmath>
 
+#include "holidays/hol_paint.h"
 #include "prop_canvas.h"
 
 namespace {
@@ -11,6 +12,55 @@ using prop_test::Canvas;
 using prop_test::cols;
 
 constexpr u32 BG = 0x000000u;
+
+// ---- Ellipse rows ----------------------------------------------------------------
+
+// Every ellipse the props fill, with the offset range each painter scans; wide
+// marks the ones whose range the painter chose itself, which must hold the
+// whole ellipse.
+struct EllipseCase {
+    f32 a, b;
+    i32 rx, ry;
+    bool wide;
+};
+
+class HalloweenEllipse : public ::testing::TestWithParam<EllipseCase> {};
+
+// The direct test: every offset in range with (dx/a)^2 + (dy/b)^2 <= 1.
+std::set<std::pair<i32, i32>> direct(i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, i32 w, i32 h) {
+    std::set<std::pair<i32, i32>> s;
+    for (i32 dy = -ry; dy <= ry; dy++)
+        for (i32 dx = -rx; dx <= rx; dx++) {
+            const f32 p = (f32)dx / a, q = (f32)dy / b;
+            const i32 x = cx + dx, y = cy + dy;
+            if (p * p + q * q <= 1.0f && x >= 0 && x < w && y >= 0 && y < h) s.insert({x, y});
+        }
+    return s;
+}
+
+TEST_P(HalloweenEllipse, RowRunsAreTheDirectTest) {
+    const EllipseCase ec = GetParam();
+    // In the middle, and cut by the left and top edges.
+    for (auto [cx, cy] : {std::pair{30, 25}, std::pair{2, 1}, std::pair{57, 48}}) {
+        Canvas c(60, 50, BG);
+        hol_paint::ellipse(c.W.get(), cx, cy, ec.a, ec.b, ec.rx, ec.ry, 0xFFFFFFu);
+        EXPECT_EQ(c.equal(0xFFFFFFu), direct(cx, cy, ec.a, ec.b, ec.rx, ec.ry, 60, 50)) << ec.a << " x " << ec.b;
+        if (ec.wide) EXPECT_EQ(c.equal(0xFFFFFFu), direct(cx, cy, ec.a, ec.b, 24, 24, 60, 50));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Props, HalloweenEllipse,
+    ::testing::Values(EllipseCase{5.0f, 3.0f, 6, 6, false}, EllipseCase{6.0f, 4.0f, 7, 7, false},  // pumpkin, jack
+                      EllipseCase{7.0f, 5.0f, 8, 8, false}, EllipseCase{8.0f, 6.0f, 9, 9, false},
+                      EllipseCase{9.0f, 7.0f, 10, 10, false},
+                      EllipseCase{5.2f, 4.4f, 7, 7, false}, EllipseCase{3.4f, 2.8f, 5, 5, false},  // turkey
+                      EllipseCase{6.0f, 4.0f, 7, 7, false}, EllipseCase{4.0f, 2.0f, 5, 5, false},  // table
+                      EllipseCase{3.5f, 4.5f, 6, 6, false},                                        // owl
+                      EllipseCase{6.5f, 4.5f, 8, 8, false}, EllipseCase{4.5f, 3.0f, 6, 6, false},  // tombs
+                      EllipseCase{8.0f, 6.5f, 9, 7, true}, EllipseCase{4.0f, 2.5f, 5, 5, false},   // pot, sheen
+                      EllipseCase{10.0f, 5.0f, 10, 5, true}, EllipseCase{6.5f, 3.5f, 7, 4, true},  // cat
+                      EllipseCase{4.4f, 4.0f, 5, 4, true}));
 
 // ---- Gift box ----------------------------------------------------------------
 
@@ -167,6 +217,28 @@ TEST_P(HalloweenJack, FaceAndGlowBySize) {
 INSTANTIATE_TEST_SUITE_P(Radii, HalloweenJack,
                          ::testing::Values(JackCase{3, false, 0}, JackCase{4, true, 3}, JackCase{5, true, 4},
                                            JackCase{6, true, 5}, JackCase{7, true, 6}));
+
+TEST(HalloweenJackGlow, IsTheWholeCheckerboardDisc) {
+    // Every cell (dx + dy even) with dx^2 + dy^2 < (r + 5)^2 + 6 that the body
+    // and face leave uncovered shows the glow, and no other cell does.
+    for (i32 r = 3; r <= 7; r++)
+        for (bool lit : {false, true}) {
+            const f64 t = flicker_time(r, lit);
+            std::set<std::pair<i32, i32>> covered;
+            const auto glow = prop_test::blended_cells(
+                [&](pl_world *W) {
+                    W->t = t;
+                    hol_jack(W, 40, 50, r, r);
+                },
+                &covered);
+            const i32 lim = (r + 5) * (r + 5) + 6;
+            const auto want = r < 4 ? std::set<std::pair<i32, i32>>{}
+                                    : prop_test::checker_cells(
+                                          40, 50 - r, r + 7, -(r + 5), r + 5,
+                                          [lim](i32 dx, i32 dy) { return dx * dx + dy * dy < lim; }, covered);
+            EXPECT_EQ(glow, want) << "r " << r << " lit " << lit;
+        }
+}
 
 TEST(HalloweenJackFlicker, PhasesFlickerIndependently) {
     // Some moment shows one jack lit while the other of another phase is not.
