@@ -1,5 +1,6 @@
 // The holiday foreground: which holidays draw, the midnight countdown, the
 // confetti count by the hour, and the bats' wing frames.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -190,4 +191,107 @@ TEST_F(HolFront, LateClockKeepsEveryConversionDefined) {
         }
     }
     SUCCEED();
+}
+
+namespace {
+
+// The overlays' glows and fog written straight from their formulas, one
+// pixel test per offset, for comparison with the drawn frame.
+void ref_glow(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
+    for (i32 dy = -r; dy <= r; dy++)
+        for (i32 dx = -r; dx <= r; dx++)
+            if (dx * dx + dy * dy <= r2 && (dx + dy) % 2 == 0) mix_px(W, x + dx, y + dy, c, a);
+}
+
+void ref_lanterns(pl_world *W) {
+    const f32 t = (f32)W->t;
+    const u32 m = salt_key(W->seed, 0x1A27u);
+    for (i32 i = 0; i < 12; i++) {
+        const u32 H = cell_hash(m, i);
+        const f32 v = 4.0f + 3.0f * hash01(H, 1);
+        const f32 y = (f32)W->h - std::fmod(v * t + 1.3f * (f32)W->h * hash01(H, 2), 1.3f * (f32)W->h);
+        if (!(y <= (f32)(W->ground_y - 10))) continue;
+        const i32 x = (i32)(hash01(H, 0) * (f32)W->w + 5.0f * std::sin(0.5f * t + (f32)i));
+        const i32 Y = (i32)y;
+        const f32 k = 0.75f + 0.25f * std::sin(2.0f * (f32)i + 9.0f * t);
+        ref_glow(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k));
+        R(W, x - 2, Y - 3, 5, 6, lerpc(0xFF7A1Au, 0xFFD060u, k));
+        R(W, x - 2, Y - 3, 5, 1, 0xFFE9A0u);
+        pset(W, x, Y, 0xFFF6D0u);
+    }
+}
+
+void ref_halloween(pl_world *W) {
+    const f32 t = (f32)W->t;
+    const i32 w = W->w, gy = W->ground_y;
+    const u32 mw = salt_key(W->seed, 0x7155u);
+    for (i32 i = 0; i < 5; i++) {
+        const u32 H = cell_hash(mw, i);
+        const i32 x = (i32)(hash01(H, 0) * (f32)w + 14.0f * std::sin(2.0f * (f32)i + 0.4f * t));
+        const i32 Y = (i32)(5.0f * std::sin(0.9f * t + (f32)i)) + gy - (i32)(26.0f * hash01(H, 1)) - 6;
+        const i32 a = (i32)(14.0f * (0.5f + 0.5f * std::sin(1.3f * (f32)i + 3.0f * t))) + 4;
+        ref_glow(W, x, Y, 5, 25, 0x7CFF5Au, a);
+        pset(W, x, Y, 0xD8FFC0u);
+        pset(W, x + 1, Y, 0x9CFF6Au);
+    }
+    const u32 mg = salt_key(W->seed, 0x6057u);
+    for (i32 j = 0; j < 4; j++) {
+        const u32 H = cell_hash(mg, j);
+        f32 p = std::fmod(hash01(H, 0) * (f32)(w + 60) + (3.0f + 2.0f * hash01(H, 1)) * t, (f32)(w + 60));
+        if (j % 2 == 0) p = (f32)(w + 60) - p;
+        hol_ghost(W, (i32)p - 30, (i32)(0.38f * (f32)gy * hash01(H, 2)) + (i32)(6.0f * std::sin(1.7f * (f32)j + 0.9f * t)) + 22,
+                  3 * j, 120, j % 2);
+    }
+    const u32 mb = salt_key(W->seed, 0xBA75u);
+    const i32 FL[4] = {0, 1, 2, 1};
+    for (i32 i = 0; i < 11; i++) {
+        const u32 H = cell_hash(mb, i);
+        f32 p = std::fmod(hash01(H, 0) * (f32)(w + 40) + (18.0f + 16.0f * hash01(H, 1)) * t, (f32)(w + 40));
+        if (i % 2 == 0) p = (f32)(w + 40) - p;
+        hol_front_bat(W, (i32)p - 20, (i32)(7.0f * std::sin(2.3f * (f32)i + 1.9f * t)) + (i32)(0.5f * (f32)gy * hash01(H, 2)),
+                      FL[((i32)(9.0f * t) + i) % 4]);
+    }
+    const u32 mf = salt_key(W->seed, 0x0F06u);
+    for (i32 i = 0; i < 5; i++) {
+        const u32 H = cell_hash(mf, i);
+        const f32 p = std::fmod(hash01(H, 0) * (f32)(w + 120) + (2.0f + 2.0f * hash01(H, 1)) * t, (f32)(w + 120));
+        const i32 c = (i32)p - 60;
+        for (i32 dx = -46; dx <= 46; dx++)
+            for (i32 dy = -5; dy <= 2; dy++) {
+                const f32 e = (f32)(dx * dx) / 2116.0f + (f32)(dy * dy) / 30.0f;
+                if (e < 1.0f && (dx + dy) % 2 == 0) mix_px(W, c + dx, gy + 1 + dy, 0xC8B8E8u, (i32)((1.0f - e) * 12.0f));
+            }
+    }
+}
+
+// A canvas of varied colours, so that every blend shows.
+void noise(pl_world *W) {
+    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 7u + 1u) & 0xFFFFFFu;
+}
+
+}  // namespace
+
+TEST_F(HolFront, GlowsAndFogMatchTheirFormulas) {
+    struct Case {
+        i32 hol, w, h;
+        void (*ref)(pl_world *);
+    };
+    const Case cases[] = {
+        {PL_HOL_HALLOWEEN, 320, 192, ref_halloween}, {PL_HOL_HALLOWEEN, 64, 64, ref_halloween},
+        {PL_HOL_HALLOWEEN, 480, 270, ref_halloween}, {PL_HOL_LUNAR_NEW_YEAR, 320, 192, ref_lanterns},
+        {PL_HOL_LUNAR_NEW_YEAR, 64, 64, ref_lanterns}, {PL_HOL_LUNAR_NEW_YEAR, 480, 270, ref_lanterns},
+    };
+    for (const Case &c : cases) {
+        make(c.w, c.h, 7);
+        W->holiday = c.hol;
+        for (i32 f = 0; f < 120; ++f) {
+            W->t = 0.37 * f + (f % 7 == 0 ? 86400.0 * f : 0.0);
+            noise(W);
+            c.ref(W);
+            const std::vector<u32> want = snap(W);
+            noise(W);
+            hol_front(W);
+            ASSERT_EQ(snap(W), want) << c.hol << " " << c.w << "x" << c.h << " t " << W->t;
+        }
+    }
 }
