@@ -136,7 +136,8 @@ void ref_shell(pl_world *W, i32 i, i32 ncol, f32 scale) {
         const f32 p = 1.0f - (1.0f - s / 0.55f) * (1.0f - s / 0.55f);
         for (i32 j = 0; j < 6; j++) {
             const u32 c = (u32)(255 + (i32)(0.5f - 149.0f * (f32)j / 6.0f)) << 16 |
-                          (u32)(233 + (i32)(0.5f - 175.0f * (f32)j / 6.0f)) << 8 | (u32)(160 + (i32)(0.5f - 136.0f * (f32)j / 6.0f));
+                          (u32)(233 + (i32)(0.5f - 175.0f * (f32)j / 6.0f)) << 8 |
+                          (u32)(160 + (i32)(0.5f - 136.0f * (f32)j / 6.0f));
             pset(W, x + (j & 1), gy - (i32)((f32)(gy - y) * std::max(0.0f, p - 0.035f * (f32)j)) + j, c);
         }
         pset(W, x, gy - (i32)(p * (f32)(gy - y)), 0xFFFFFFu);
@@ -179,7 +180,8 @@ void ref_shell(pl_world *W, i32 i, i32 ncol, f32 scale) {
             if (q <= 0.05f) continue;
             if (!willow && q <= 0.35f && (j + (i32)(20.0f * b)) % 2 == 0) continue;
             const f32 d = Rb * (1.0f - std::exp(-2.6f * a));
-            const u32 c = (k == 0 && F > 0.6f) ? lerpc(base, 0xFFFFFFu, 0.5f) : lerpc(0x0A0A22u, base, std::min(1.0f, 1.15f * q));
+            const u32 c =
+                (k == 0 && F > 0.6f) ? lerpc(base, 0xFFFFFFu, 0.5f) : lerpc(0x0A0A22u, base, std::min(1.0f, 1.15f * q));
             pset(W, x + (i32)(std::cos(th) * d), y + (i32)(d * std::sin(th) + droop * (a * a)), c);
         }
     }
@@ -192,7 +194,8 @@ TEST_F(HolFireworks, ShowMatchesItsFormulas) {
         i32 w, h, shells, ncol;
         f32 scale;
     };
-    const Case cases[] = {{320, 192, 4, 3, 1.0f}, {320, 192, 6, 8, 1.15f}, {64, 64, 5, 8, 1.15f}, {480, 270, 5, 8, 3.0f}};
+    const Case cases[] = {
+        {320, 192, 4, 3, 1.0f}, {320, 192, 6, 8, 1.15f}, {64, 64, 5, 8, 1.15f}, {480, 270, 5, 8, 3.0f}};
     for (const Case &c : cases) {
         make(c.w, c.h, 21);
         for (i32 f = 0; f < 240; ++f) {

@@ -239,8 +239,8 @@ void ref_halloween(pl_world *W) {
         const u32 H = cell_hash(mg, j);
         f32 p = std::fmod(hash01(H, 0) * (f32)(w + 60) + (3.0f + 2.0f * hash01(H, 1)) * t, (f32)(w + 60));
         if (j % 2 == 0) p = (f32)(w + 60) - p;
-        hol_ghost(W, (i32)p - 30, (i32)(0.38f * (f32)gy * hash01(H, 2)) + (i32)(6.0f * std::sin(1.7f * (f32)j + 0.9f * t)) + 22,
-                  3 * j, 120, j % 2);
+        const i32 row = (i32)(0.38f * (f32)gy * hash01(H, 2)) + (i32)(6.0f * std::sin(1.7f * (f32)j + 0.9f * t)) + 22;
+        hol_ghost(W, (i32)p - 30, row, 3 * j, 120, j % 2);
     }
     const u32 mb = salt_key(W->seed, 0xBA75u);
     const i32 FL[4] = {0, 1, 2, 1};
@@ -248,8 +248,8 @@ void ref_halloween(pl_world *W) {
         const u32 H = cell_hash(mb, i);
         f32 p = std::fmod(hash01(H, 0) * (f32)(w + 40) + (18.0f + 16.0f * hash01(H, 1)) * t, (f32)(w + 40));
         if (i % 2 == 0) p = (f32)(w + 40) - p;
-        hol_front_bat(W, (i32)p - 20, (i32)(7.0f * std::sin(2.3f * (f32)i + 1.9f * t)) + (i32)(0.5f * (f32)gy * hash01(H, 2)),
-                      FL[((i32)(9.0f * t) + i) % 4]);
+        const i32 Y = (i32)(7.0f * std::sin(2.3f * (f32)i + 1.9f * t)) + (i32)(0.5f * (f32)gy * hash01(H, 2));
+        hol_front_bat(W, (i32)p - 20, Y, FL[((i32)(9.0f * t) + i) % 4]);
     }
     const u32 mf = salt_key(W->seed, 0x0F06u);
     for (i32 i = 0; i < 5; i++) {
@@ -259,7 +259,8 @@ void ref_halloween(pl_world *W) {
         for (i32 dx = -46; dx <= 46; dx++)
             for (i32 dy = -5; dy <= 2; dy++) {
                 const f32 e = (f32)(dx * dx) / 2116.0f + (f32)(dy * dy) / 30.0f;
-                if (e < 1.0f && (dx + dy) % 2 == 0) mix_px(W, c + dx, gy + 1 + dy, 0xC8B8E8u, (i32)((1.0f - e) * 12.0f));
+                if (e < 1.0f && (dx + dy) % 2 == 0)
+                    mix_px(W, c + dx, gy + 1 + dy, 0xC8B8E8u, (i32)((1.0f - e) * 12.0f));
             }
     }
 }
