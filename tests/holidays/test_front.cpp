@@ -1,5 +1,6 @@
 // The holiday foreground: which holidays draw, the midnight countdown, the
 // confetti count by the hour, and the bats' wing frames.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -294,5 +295,62 @@ TEST_F(HolFront, GlowsAndFogMatchTheirFormulas) {
             hol_front(W);
             ASSERT_EQ(snap(W), want) << c.hol << " " << c.w << "x" << c.h << " t " << W->t;
         }
+    }
+}
+
+TEST_F(HolFront, RisingItemsShowUpToTheirLastRowInclusive) {
+    // A heart shows while y <= ground_y + 6 and a sky lantern while
+    // y <= ground_y - 10: find an item and a clock (as the overlay reads
+    // it, in single precision) that put it exactly on that row, then the
+    // clock just before, when it is a fraction of a row lower.
+    struct Case {
+        i32 hol;
+        u32 salt;
+        f32 v0, dv, span_k;
+        i32 last;  // the last row that shows, relative to ground_y
+        i32 n;     // items
+    };
+    const Case cases[] = {
+        {PL_HOL_VALENTINE, 0x4EA7u, 9.0f, 11.0f, 1.2f, 6, 26},
+        {PL_HOL_LUNAR_NEW_YEAR, 0x1A27u, 4.0f, 3.0f, 1.3f, -10, 12},
+    };
+    for (const Case &c : cases) {
+        W->holiday = c.hol;
+        const f32 want = (f32)(W->ground_y + c.last);
+        i32 found = 0;
+        for (i32 i = 0; i < c.n && !found; ++i) {
+            const u32 H = cell_hash(salt_key(W->seed, c.salt), i);
+            const f32 v = c.v0 + c.dv * hash01(H, 1), span = c.span_k * (f32)W->h;
+            auto row = [&](f32 t) { return (f32)W->h - std::fmod(v * t + span * hash01(H, 2), span); };
+            auto col = [&](f32 t) {
+                return c.hol == PL_HOL_VALENTINE
+                           ? (i32)(6.0f * std::sin((f32)i + 0.8f * t) + hash01(H, 0) * (f32)W->w)
+                           : (i32)(hash01(H, 0) * (f32)W->w + 5.0f * std::sin(0.5f * t + (f32)i));
+            };
+            // A heart's top-left pixel is a lobe; a lantern's centre its flame.
+            const std::array<u32, 4> hearts = {0xFF3B6Bu, 0xFF7AA8u, 0xFFB0CCu, 0xE8203Fu};
+            const u32 ink = c.hol == PL_HOL_VALENTINE ? hearts[i % 4] : 0xFFF6D0u;
+            // Walk each cycle's crossing of the row in single steps of t;
+            // rounding lets some crossings skip the exact value.
+            f32 t = 0.0f;
+            for (i32 cyc = 1; cyc < 40 && row(t) != want; ++cyc) {
+                t = ((f32)W->h - want - span * hash01(H, 2) + (f32)cyc * span) / v;
+                for (i32 n = 0; n < 20000 && row(t) > want; ++n) t = std::nextafter(t, 1e9f);
+                for (i32 n = 0; n < 20000 && row(t) < want; ++n) t = std::nextafter(t, 0.0f);
+            }
+            if (row(t) != want || col(t) < 2 || col(t) > W->w - 3) continue;
+            found = 1;
+            W->t = (f64)t;
+            fill(W, BG);
+            hol_front(W);
+            EXPECT_EQ(at(W, col(t), (i32)want), ink) << c.hol << " item " << i << " on row " << want;
+            f32 tb = t;
+            while (row(tb) <= want) tb = std::nextafter(tb, 0.0f);
+            W->t = (f64)tb;
+            fill(W, BG);
+            hol_front(W);
+            EXPECT_NE(at(W, col(tb), (i32)want), ink) << c.hol << " item " << i << " below row " << want;
+        }
+        EXPECT_TRUE(found) << c.hol;
     }
 }
