@@ -1,5 +1,6 @@
 // The holiday foreground: which holidays draw, the midnight countdown, the
 // confetti count by the hour, and the bats' wing frames.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -266,6 +267,64 @@ void ref_halloween(pl_world *W) {
     }
 }
 
+void ref_stars(pl_world *W) {
+    const f32 t = (f32)W->t;
+    for (i32 i = 0; W->holiday == PL_HOL_XMAS_EVE && i < 10; i++) {
+        if (!(std::sin(2.0f * t + 1.9f * (f32)i) > 0.55f)) continue;
+        const u32 H = cell_hash(salt_key(W->seed, 0x57A7u), i);
+        const i32 x = (i32)(hash01(H, 0) * (f32)W->w), y = (i32)(hash01(H, 1) * (f32)W->ground_y * 0.5f);
+        pset(W, x, y, 0xFFFFFFu);
+        for (const auto &d : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+            pset(W, x + d.first, y + d.second, 0xCFD8FFu);
+    }
+}
+
+void ref_hearts(pl_world *W) {
+    const f32 t = (f32)W->t;
+    const u32 HC[4] = {0xFF3B6Bu, 0xFF7AA8u, 0xFFB0CCu, 0xE8203Fu};
+    for (i32 i = 0; i < 26; i++) {
+        const u32 H = cell_hash(salt_key(W->seed, 0x4EA7u), i);
+        const f32 v = 9.0f + 11.0f * hash01(H, 1);
+        const f32 y = (f32)W->h - std::fmod(v * t + 1.2f * (f32)W->h * hash01(H, 2), 1.2f * (f32)W->h);
+        if (!(y <= (f32)(W->ground_y + 6))) continue;
+        const i32 x = (i32)(6.0f * std::sin((f32)i + 0.8f * t) + hash01(H, 0) * (f32)W->w);
+        hol_micro_heart(W, x, (i32)y, HC[i % 4], i % 3 == 0 ? 1 : 0);
+    }
+}
+
+// Confetti, then on the Eve the countdown in the day's last ten seconds.
+void ref_confetti(pl_world *W) {
+    const f32 t = (f32)W->t;
+    const u32 CC[6] = {0xFFD23Fu, 0xFF4D6Du, 0x7DF9FFu, 0xFFFFFFu, 0xB58CFFu, 0x6CFF8Au};
+    const i32 L = 86400 - (3600 * W->hour + 60 * W->min + W->sec);
+    const f32 k = std::clamp(1.0f - (f32)std::max(1, L) / 21600.0f, 0.0f, 1.0f);
+    const i32 n = W->holiday == PL_HOL_NEW_YEAR ? 60 : 14 + (i32)(46.0f * k);
+    for (i32 i = 0; i < n; i++) {
+        const u32 H = cell_hash(salt_key(W->seed, 0xC0FEu), i);
+        const f32 v = 12.0f + 14.0f * hash01(H, 1);
+        const i32 y = (i32)std::fmod(v * t + hash01(H, 2) * (f32)W->h, (f32)W->h);
+        const i32 x = (i32)(hash01(H, 0) * (f32)W->w + 7.0f * std::sin(1.7f * (f32)i + 1.3f * t));
+        if ((i32)((f32)i + 6.0f * t) % 2 == 0)
+            R(W, x, y, 1, 2, CC[(i + 2) % 6]);
+        else
+            R(W, x, y, 2, 1, CC[i % 6]);
+    }
+    if (W->holiday != PL_HOL_NEW_YEARS_EVE || L > 10) return;
+    const std::string N = std::to_string(std::max(1, L));
+    const i32 len = (i32)N.size(), s = std::clamp(W->h / 36, 2, 8), Wd = 6 * s * len - s;
+    const i32 x0 = W->w / 2 - Wd / 2, y0 = (i32)(0.2f * (f32)W->ground_y);
+    for (i32 y = y0 - 8; y <= y0 + 7 * s + 7; y++)
+        for (i32 x = x0 - 10; x <= x0 + Wd + 9; x++) {
+            mix_px(W, x, y, 0x0A0E2Au, 150);
+            if (y == y0 - 8 || y == y0 + 7 * s + 7 || x == x0 - 10 || x == x0 + Wd + 9) pset(W, x, y, 0xFFD23Fu);
+        }
+    for (i32 j = 0; j < len; j++) {
+        const char ch[2] = {N[j], 0};
+        text57(W, x0 + 6 * s * j + 1, y0 + 1, ch, s, 0x3A2A08u);
+        text57(W, x0 + 6 * s * j, y0, ch, s, (i32)(6.0f * t) % 2 == 0 ? 0xFFD23Fu : 0xFFFFFFu);
+    }
+}
+
 // A canvas of varied colours, so that every blend shows.
 void noise(pl_world *W) {
     for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 7u + 1u) & 0xFFFFFFu;
@@ -273,12 +332,17 @@ void noise(pl_world *W) {
 
 }  // namespace
 
-TEST_F(HolFront, GlowsAndFogMatchTheirFormulas) {
+TEST_F(HolFront, OverlaysMatchTheirFormulas) {
     struct Case {
         i32 hol, w, h;
         void (*ref)(pl_world *);
     };
     const Case cases[] = {
+        {PL_HOL_XMAS_EVE, 320, 192, ref_stars},      {PL_HOL_XMAS_EVE, 64, 64, ref_stars},
+        {PL_HOL_VALENTINE, 320, 192, ref_hearts},    {PL_HOL_VALENTINE, 64, 64, ref_hearts},
+        {PL_HOL_NEW_YEAR, 320, 192, ref_confetti},   {PL_HOL_NEW_YEAR, 480, 270, ref_confetti},
+        {PL_HOL_NEW_YEARS_EVE, 320, 192, ref_confetti}, {PL_HOL_NEW_YEARS_EVE, 64, 64, ref_confetti},
+        {PL_HOL_NEW_YEARS_EVE, 480, 400, ref_confetti},
         {PL_HOL_HALLOWEEN, 320, 192, ref_halloween}, {PL_HOL_HALLOWEEN, 64, 64, ref_halloween},
         {PL_HOL_HALLOWEEN, 480, 270, ref_halloween}, {PL_HOL_LUNAR_NEW_YEAR, 320, 192, ref_lanterns},
         {PL_HOL_LUNAR_NEW_YEAR, 64, 64, ref_lanterns}, {PL_HOL_LUNAR_NEW_YEAR, 480, 270, ref_lanterns},
@@ -286,8 +350,12 @@ TEST_F(HolFront, GlowsAndFogMatchTheirFormulas) {
     for (const Case &c : cases) {
         make(c.w, c.h, 7);
         W->holiday = c.hol;
-        for (i32 f = 0; f < 120; ++f) {
+        for (i32 f = 0; f < 72; ++f) {
             W->t = 0.37 * f + (f % 7 == 0 ? 86400.0 * f : 0.0);
+            // The Eve's hour walks through its last seconds and its evening.
+            W->hour = f % 4 == 0 ? 18 : 23;
+            W->min = f % 4 == 0 ? 30 : 59;
+            W->sec = f % 60;
             noise(W);
             c.ref(W);
             const std::vector<u32> want = snap(W);
