@@ -41,28 +41,49 @@ constexpr bat_frame BAT[3] = {{BAT0, (i32)std::size(BAT0)}, {BAT1, (i32)std::siz
 
 // The fog patch's alpha at (dx, dy), dx = -46..46, dy = -5..2: the checkered
 // cells inside the ellipse dx^2/2116 + dy^2/30 < 1 at (1 - e) * 12, 0 elsewhere
-// (an alpha of 0 leaves a pixel as it is).
+// (an alpha of 0 leaves a pixel as it is). Along a row e grows with |dx|, so
+// the cells of alpha above 0 lie within lo[row] .. hi[row].
 struct fog_alpha {
     i32 a[8][93];
+    i32 lo[8], hi[8];
 };
 constexpr fog_alpha make_fog() {
     fog_alpha f{};
-    for (i32 dy = -5; dy <= 2; dy++)
+    for (i32 dy = -5; dy <= 2; dy++) {
+        f.lo[dy + 5] = 47;
+        f.hi[dy + 5] = -47;
         for (i32 dx = -46; dx <= 46; dx++) {
             if ((dx + dy) & 1) continue;
             const f32 e = (f32)(dx * dx) / 2116.0f + (f32)(dy * dy) / 30.0f;
             if (e < 1.0f) f.a[dy + 5][dx + 46] = (i32)((1.0f - e) * 12.0f);
+            if (f.a[dy + 5][dx + 46] > 0) {
+                if (dx < f.lo[dy + 5]) f.lo[dy + 5] = dx;
+                f.hi[dy + 5] = dx;
+            }
         }
+    }
     return f;
 }
 constexpr fog_alpha FOG = make_fog();
-constexpr const i32 (&FOG_A)[8][93] = FOG.a;
 
-// Glow: moves the pixels of a checkered disc of radius² r2 toward c at alpha a.
+// Glow: moves the pixels of a checkered disc of radius² r2 (at most
+// r*r + 2r) toward c at alpha a. Each row's cells inside the disc form one
+// run, found once per row; only its cells of the disc's parity that lie on
+// the canvas are visited.
 void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
-    for (i32 dy = -r; dy <= r; dy++)
-        for (i32 dx = -r; dx <= r; dx++)
-            if (dx * dx + dy * dy <= r2 && ((dx + dy) & 1) == 0) mix_px(W, x + dx, y + dy, c, a);
+    for (i32 dy = -r; dy <= r; dy++) {
+        const int64_t sy = (int64_t)y + dy + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        i32 m = -1;
+        while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
+        if (m < 0) continue;
+        int64_t d0 = -m, d1 = m;
+        if ((d0 + dy) & 1) d0++;
+        if ((int64_t)x + d0 < 0) d0 += (-((int64_t)x + d0) + 1) / 2 * 2;
+        if ((int64_t)x + d1 >= W->w) d1 = W->w - 1 - (int64_t)x;
+        u32 *row = W->px + sy * W->w;
+        for (int64_t dx = d0; dx <= d1; dx += 2) row[x + dx] = mixc(row[x + dx], c, a);
+    }
 }
 
 void xmas_eve_stars(pl_world *W, f32 t) {
@@ -186,11 +207,15 @@ void halloween(pl_world *W, f32 t) {
         const u32 H = cell_hash(mf, i);
         const f32 p = std::fmod(hash01(H, 0) * fspan + (2.0f + 2.0f * hash01(H, 1)) * t, fspan);
         const i32 c = (i32)p - 60;
-        for (i32 dy = -5; dy <= 2; dy++)
-            for (i32 dx = std::max(-46, -c); dx <= std::min(46, w - 1 - c); dx++) {
-                const i32 a = FOG_A[dy + 5][dx + 46];
-                if (a > 0) mix_px(W, c + dx, gy + 1 + dy, 0xC8B8E8u, a);
-            }
+        for (i32 dy = -5; dy <= 2; dy++) {
+            const int64_t sy = (int64_t)gy + 1 + dy + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            // The checkered cells of the row's run that lie on the canvas.
+            i32 d0 = std::max(FOG.lo[dy + 5], -c), d1 = std::min(FOG.hi[dy + 5], w - 1 - c);
+            if ((d0 + dy) & 1) d0++;
+            u32 *row = W->px + sy * w;
+            for (i32 dx = d0; dx <= d1; dx += 2) row[c + dx] = mixc(row[c + dx], 0xC8B8E8u, FOG.a[dy + 5][dx + 46]);
+        }
     }
 }
 

@@ -80,6 +80,11 @@ void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t) {
     const i32 dots = willow ? 6 : 3;
     const f32 gap = FW_GAP[willow], droop = FW_GRAV[willow];
     const i32 tw = (i32)(20.0f * b);
+    // A trail dot's distance factor 1 - e^(-2.6a) depends on the dot's age
+    // alone, the same for every particle of the shell: worked out once per
+    // dot here, not once per particle and dot.
+    f32 reach[6];
+    for (i32 k = 0; k < dots; k++) reach[k] = 1.0f - std::exp(-2.6f * (b - (f32)k * gap));
     for (i32 j = 0; j < n; j++) {
         const u32 pk = cell_hash(m, j + 40);
         const f32 th = 6.2831855f * (f32)j / (f32)n + (hash01(pk, 0) - 0.5f) * 0.25f;
@@ -102,7 +107,7 @@ void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t) {
             const f32 q = (1.0f - 0.3f * (f32)k) * F;
             if (q <= 0.05f) continue;
             if (!willow && q <= 0.35f && ((j + tw) & 1) == 0) continue;
-            const f32 d = Rb * (1.0f - std::exp(-2.6f * a));
+            const f32 d = Rb * reach[k];
             const u32 c = (k == 0 && F > 0.6f) ? bright : lerpc(0x0A0A22u, base, std::min(1.0f, 1.15f * q));
             pset(W, x + (i32)(ct * d), y + (i32)(d * st + droop * (a * a)), c);
         }

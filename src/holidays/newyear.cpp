@@ -21,6 +21,30 @@ constexpr u32 BC[4] = {0xFFD23Fu, 0xC8D0E0u, 0xFFD23Fu, 0xE8ECF8u};  // balloons
 constexpr u32 HC[3] = {0xFF4D7Au, 0x4FA6F5u, 0xFFD23Fu};              // hats
 constexpr u32 GOLD = 0xFFD23Fu;
 
+// Half-width of the balloon's row dy = -6..6: the largest |dx| <= 6 with
+// (dx/4)^2 + (dy/5)^2 <= 1 in single precision, -1 for an empty row. Along a
+// row the test only grows with |dx|, so each row is one run.
+struct balloon_rows {
+    i32 half[13];
+};
+constexpr balloon_rows make_balloon_rows() {
+    balloon_rows b{};
+    for (i32 dy = -6; dy <= 6; dy++) {
+        b.half[dy + 6] = -1;
+        for (i32 dx = 0; dx <= 6; dx++) {
+            const f32 ex = (f32)dx / 4.0f, ey = (f32)dy / 5.0f;
+            if (ex * ex + ey * ey <= 1.0f) b.half[dy + 6] = dx;
+        }
+    }
+    return b;
+}
+constexpr balloon_rows BALLOON = make_balloon_rows();
+
+// The clock's hour marks k = 0..11 relative to its centre:
+// (lroundf(9 sin(0.5236k)), -lroundf(9 cos(0.5236k))), fixed for every frame.
+constexpr i32 CLOCK_MARK[12][2] = {{0, -9}, {5, -8}, {8, -4},  {9, 0},  {8, 5},   {4, 8},
+                                   {0, 9},  {-5, 8}, {-8, 4}, {-9, 0}, {-8, -5}, {-4, -8}};
+
 i32 ny_pick(f32 u, bool eve) {
     if (u < 0.26f) return HP_NY_BALLOONS;
     if (u < 0.44f) return HP_NY_CHAMPAGNE;
@@ -37,11 +61,10 @@ void balloons(pl_world *W, i32 sx, i32 g, f32 t) {
         const i32 bx = sx - 10 + 5 * j + sj;
         const i32 by = g - 26 - 6 * (j & 1);
         hol_line(W, sx, g - 6, bx, by + 6, 0x6A6A7Au);
-        for (i32 dy = -6; dy <= 6; dy++)
-            for (i32 dx = -6; dx <= 6; dx++) {
-                const f32 ex = (f32)dx / 4.0f, ey = (f32)dy / 5.0f;
-                if (ex * ex + ey * ey <= 1.0f) pset(W, bx + dx, by + dy, BC[j]);
-            }
+        for (i32 dy = -6; dy <= 6; dy++) {
+            const i32 m = BALLOON.half[dy + 6];
+            if (m >= 0) R(W, bx - m, by + dy, 2 * m + 1, 1, BC[j]);
+        }
         pset(W, bx - 1, by - 2, 0xFFFFFFu);
         pset(W, bx + 2, by + 1, mulc(BC[j], 0.75f));
         if (std::sin(3.0f * t + 1.6f * (f32)j) > 0.8f) pset(W, bx + 2, by - 3, 0xFFFFFFu);
@@ -124,9 +147,8 @@ void nye_clock(pl_world *W, i32 sx, i32 g) {
         for (i32 dx = -11; dx <= 11; dx++)
             if (dx * dx + dy * dy <= 126) pset(W, sx + dx, cy + dy, 0xF4F1E0u);
     for (i32 k = 0; k < 12; k++) {
-        const f32 a = 0.5236f * (f32)k;
-        const i32 mx = sx + (i32)std::lround(9.0f * std::sin(a)), my = cy - (i32)std::lround(9.0f * std::cos(a));
-        R(W, mx, my, k % 3 == 0 ? 2 : 1, k % 3 == 0 ? 2 : 1, 0x2A3166u);
+        const i32 n = k % 3 == 0 ? 2 : 1;
+        R(W, sx + CLOCK_MARK[k][0], cy + CLOCK_MARK[k][1], n, n, 0x2A3166u);
     }
     const f32 H = ((f32)W->min / 60.0f + (f32)(W->hour % 12)) / 12.0f * 6.2832f;
     const f32 M = ((f32)W->sec / 60.0f + (f32)W->min) / 60.0f * 6.2832f;

@@ -1,5 +1,6 @@
 // Valentine's Day: rose bushes, hearts on posts, heart balloons and gift
 // boxes with a rose, and the filled heart they share.
+#include <algorithm>
 #include <cmath>
 
 #include "holidays/pl_hol.h"
@@ -48,12 +49,26 @@ void hol_heart(pl_world *W, i32 cx, i32 cy, u32 colour, f32 s) {
     const u32 light = lerpc(colour, 0xFFFFFFu, 0.3f);
     const u32 shade = mulc(colour, 0.82f);
     const i32 half = (R_ + 1) / 2;
-    for (i32 k = -R_ - 1; k <= R_ + 1; k++) {
+    // Only the offsets whose pixel lies on the canvas; X^2 depends on the
+    // column alone and is worked out once per column, Y^2 and Y^3 once per
+    // row, the same float expressions the curve takes cell by cell.
+    constexpr i32 NMAX = 2 * 84 + 3;  // R_ is at most ceil(1.3 * 64) = 84
+    const i64 ry = (i64)cy + W->cam_dy;
+    const i32 i0 = (i32)std::max<i64>(-R_ - 1, -(i64)cx), i1 = (i32)std::min<i64>(R_ + 1, (i64)W->w - 1 - cx);
+    const i32 k0 = (i32)std::max<i64>(-R_ - 1, -ry), k1 = (i32)std::min<i64>(R_ + 1, (i64)W->h - 1 - ry);
+    if (i0 > i1 || k0 > k1) return;
+    f32 X2[NMAX];
+    for (i32 i = i0; i <= i1; i++) {
+        const f32 X = (f32)i / s;
+        X2[i - i0] = X * X;
+    }
+    for (i32 k = k0; k <= k1; k++) {
         const f32 Y = -((f32)k + 0.15f * s) / s;
-        for (i32 i = -R_ - 1; i <= R_ + 1; i++) {
-            const f32 X = (f32)i / s;
-            const f32 q = X * X + Y * Y - 1.0f;
-            if (q * q * q - X * X * (Y * Y * Y) > 0.0f) continue;
+        const f32 Y2 = Y * Y, Y3 = Y * Y * Y;
+        for (i32 i = i0; i <= i1; i++) {
+            const f32 x2 = X2[i - i0];
+            const f32 q = x2 + Y2 - 1.0f;
+            if (q * q * q - x2 * Y3 > 0.0f) continue;
             u32 c = colour;
             if (k < 0 && i < -half)
                 c = light;

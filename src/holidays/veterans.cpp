@@ -33,13 +33,17 @@ void poppies(pl_world *W, const hol_slot *s) {
     }
 }
 
+// The bunting rope's sag at m = 0..19: (int)(4 sin(m / 19 * 3.1416)) in
+// single precision, fixed for every frame.
+constexpr i32 BUNTING_SAG[20] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 1, 1, 0, 0};
+
 void bunting(pl_world *W, i32 sx, i32 g) {
     R(W, sx - 20, g - 20, 2, 20, 0x6B3E1Fu);
     R(W, sx + 20, g - 20, 2, 20, 0x6B3E1Fu);
     constexpr u32 PC[3] = {FLAG_RED, WHITE, NAVY};
     for (i32 m = 0; m < 20; m++) {
         const i32 c = sx - 19 + 2 * m;
-        const i32 d = (i32)(4.0f * std::sin((f32)m / 19.0f * 3.1416f));
+        const i32 d = BUNTING_SAG[m];
         pset(W, c, g - 19 + d, 0x4A3A2Au);
         if (m & 1) continue;
         const u32 col = PC[m % 3];

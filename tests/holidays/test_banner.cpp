@@ -1,7 +1,10 @@
 // Greeting banners: their width by the longer line, the light strings, and
 // their places along the ground, the same on every holiday.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
+#include <utility>
 
 #include "hol_fixture.h"
 
@@ -136,4 +139,62 @@ TEST_F(HolBanner, BannersStandAtTheSameColumnsOnEveryHoliday) {
             EXPECT_EQ(centres, first) << hol;
         }
     }
+}
+
+TEST_F(HolBanner, EveryHolidaysBannerMatchesItsTable) {
+    // Each holiday's row of the banner table, painted part by part as the
+    // layout lists them, against the drawn banner.
+    struct Row {
+        const char *l1, *l2;
+        u32 ink, trim, panel;
+        i32 lights;  // 0 none, 1 the firework colours, 2 the Halloween three
+    };
+    const Row rows[9] = {
+        {"MERRY", "CHRISTMAS EVE", 0xFFF3C2u, 0x1E8A3Au, 0xC4202Cu, 1},
+        {"MERRY", "CHRISTMAS", 0xFFF3C2u, 0x1E8A3Au, 0xC4202Cu, 1},
+        {"HAPPY", "VALENTINES DAY", 0xFFFFFFu, 0xFFB0CCu, 0xE8406Eu, 0},
+        {"HAPPY", "THANKSGIVING", 0xFFF3C2u, 0xF0B02Au, 0xB8601Cu, 0},
+        {"GONG XI", "FA CAI", 0xFFE9A0u, 0xFFC21Fu, 0xD01824u, 1},
+        {"THANK YOU", "VETERANS", 0xFFFFFFu, 0xD6283Au, 0x23408Eu, 0},
+        {"HAPPY", "NEW YEAR", 0xFFE9A0u, 0xFFD23Fu, 0x141E4Du, 1},
+        {"HAPPY", "HALLOWEEN", 0xFF9A30u, 0xE8742Au, 0x2B1346u, 2},
+        {"HAPPY", "NEW YEARS EVE", 0xFFE9A0u, 0xFFD23Fu, 0x141E4Du, 1},
+    };
+    const u32 OL[3] = {0xFF8A1Au, 0xA060F0u, 0x6CFF3Au};
+    auto ref = [&](pl_world *W, i32 sx, i32 g, const Row &r) {
+        const f32 t = (f32)W->t;
+        const i32 w1 = 8 * (i32)std::strlen(r.l1) - 2, w2 = 8 * (i32)std::strlen(r.l2) - 2;
+        const i32 Wd = std::max(w1, w2), BW = Wd + 12, x0 = sx - (BW >> 1);
+        R(W, x0 - 1, g - 45, 3, 45, POST);
+        R(W, x0 - 1, g - 45, 1, 45, POST_EDGE);
+        R(W, x0 + BW - 2, g - 45, 3, 45, POST);
+        R(W, x0 + BW - 2, g - 45, 1, 45, POST_EDGE);
+        R(W, x0, g - 43, BW, 31, r.trim);
+        R(W, x0 + 2, g - 41, BW - 4, 27, r.panel);
+        u32 hi = 0;
+        for (i32 sh = 16; sh >= 0; sh -= 8) {
+            const i32 c = (i32)((r.panel >> sh) & 255u);
+            hi |= (u32)std::min(255, c + (i32)((f32)(255 - c) * 0.25f + 0.5f)) << sh;
+        }
+        R(W, x0 + 2, g - 41, BW - 4, 1, hi);
+        text35(W, sx - (w1 >> 1), g - 38, r.l1, 2, r.ink);
+        text35(W, sx - (w2 >> 1), g - 25, r.l2, 2, r.ink);
+        for (i32 n = 0; n < Wd + 8; n += 3)
+            pset(W, x0 + 2 + n, g - 12 + (i32)std::floor(0.6f * std::sin(3.0f * t + (f32)n + 2.0f) + 0.6f), r.trim);
+        for (i32 i = 0; r.lights && 4 * i < BW; ++i)
+            pset(W, x0 + 4 * i, g - 44,
+                 r.lights == 1 ? FW_COL[((i32)(2.0f * t) + i) % 5] : OL[((i32)(1.5f * t) + i) % 3]);
+    };
+    for (i32 hol = 1; hol <= 9; ++hol)
+        for (f64 t : {0.0, 0.55, 1.37, 8.9})
+            for (const auto &a : {std::pair{160, 150}, std::pair{20, 60}, std::pair{300, 191}}) {
+                W->t = t;
+                W->cam_dy = hol % 2 ? 0 : -9;
+                fill(W, BG);
+                ref(W, a.first, a.second, rows[hol - 1]);
+                const std::vector<u32> want = snap(W);
+                fill(W, BG);
+                hol_banner_draw(W, a.first, a.second, hol);
+                ASSERT_EQ(snap(W), want) << "holiday " << hol << " t " << t << " at " << a.first;
+            }
 }

@@ -144,3 +144,80 @@ TEST_F(HolNewYear, BalloonStringsEndBelowTheirBalloons) {
         EXPECT_EQ(at(W, bx + 5, by), BG) << t;             // (5/4)^2 > 1
     }
 }
+
+namespace {
+
+// The balloons and the clock written straight from their descriptions,
+// every shape tested cell by cell and every angle taken as it stands.
+void ref_balloons(pl_world *W, i32 sx, i32 g) {
+    const f32 t = (f32)W->t;
+    const u32 BC[4] = {0xFFD23Fu, 0xC8D0E0u, 0xFFD23Fu, 0xE8ECF8u};
+    R(W, sx, g - 6, 1, 6, 0x8A5A2Bu);
+    for (i32 j = 0; j < 4; ++j) {
+        const i32 bx = sx - 10 + 5 * j + (i32)std::floor(1.5f * std::sin(t + (f32)j));
+        const i32 by = g - 26 - 6 * (j & 1);
+        hol_line(W, sx, g - 6, bx, by + 6, 0x6A6A7Au);
+        for (i32 dy = -6; dy <= 6; ++dy)
+            for (i32 dx = -6; dx <= 6; ++dx) {
+                const f32 a = (f32)dx / 4.0f, b = (f32)dy / 5.0f;
+                if (a * a + b * b <= 1.0f) pset(W, bx + dx, by + dy, BC[j]);
+            }
+        pset(W, bx - 1, by - 2, 0xFFFFFFu);
+        pset(W, bx + 2, by + 1, mulc(BC[j], 0.75f));
+        if (std::sin(3.0f * t + 1.6f * (f32)j) > 0.8f) pset(W, bx + 2, by - 3, 0xFFFFFFu);
+    }
+}
+
+void ref_clock(pl_world *W, i32 sx, i32 g) {
+    const i32 cy = g - 28;
+    R(W, sx - 1, g - 16, 3, 16, 0x6B3E1Fu);
+    for (i32 dy = -13; dy <= 13; ++dy)
+        for (i32 dx = -13; dx <= 13; ++dx)
+            if (dx * dx + dy * dy <= 175) pset(W, sx + dx, cy + dy, 0xFFD23Fu);
+    for (i32 dy = -11; dy <= 11; ++dy)
+        for (i32 dx = -11; dx <= 11; ++dx)
+            if (dx * dx + dy * dy <= 126) pset(W, sx + dx, cy + dy, 0xF4F1E0u);
+    for (i32 k = 0; k < 12; ++k) {
+        const i32 x = sx + (i32)lroundf(9.0f * sinf(0.5236f * (f32)k));
+        const i32 y = cy - (i32)lroundf(9.0f * cosf(0.5236f * (f32)k));
+        if (k % 3 == 0)
+            R(W, x, y, 2, 2, 0x2A3166u);
+        else
+            pset(W, x, y, 0x2A3166u);
+    }
+    const f32 H = ((f32)W->min / 60.0f + (f32)(W->hour % 12)) / 12.0f * 6.2832f;
+    const f32 M = ((f32)W->sec / 60.0f + (f32)W->min) / 60.0f * 6.2832f;
+    hol_line(W, sx, cy, sx + (i32)lroundf(5.0f * sinf(H)), cy - (i32)lroundf(5.0f * cosf(H)), 0x141E4Du);
+    hol_line(W, sx, cy, sx + (i32)lroundf(8.0f * sinf(M)), cy - (i32)lroundf(8.0f * cosf(M)), 0x141E4Du);
+    pset(W, sx, cy, 0xFF4D7Au);
+}
+
+}  // namespace
+
+TEST_F(HolNewYear, BalloonsAndClockMatchTheirFormulas) {
+    struct Case {
+        f32 u;
+        void (*ref)(pl_world *, i32, i32);
+    };
+    const i32 anchors[][2] = {{SX, G}, {2, 30}, {318, 190}, {-8, 12}};
+    for (const Case c : {Case{0.1f, ref_balloons}, Case{0.95f, ref_clock}})
+        for (const auto &a : anchors)
+            for (i32 f = 0; f < 60; ++f) {
+                W->t = 0.29 * f;
+                W->cam_dy = f % 3 == 0 ? 0 : (f % 3 == 1 ? -11 : 17);
+                fill(W, BG);
+                W->hour = f % 24;
+                W->min = (7 * f) % 60;
+                W->sec = (13 * f) % 60;
+                c.ref(W, a[0], a[1]);
+                const std::vector<u32> want = snap(W);
+                fill(W, BG);
+                W->holiday = PL_HOL_NEW_YEARS_EVE;
+                hol_slot s{};
+                s.sx = a[0];
+                s.g = a[1];
+                s.u = c.u;
+                hol_props_newyear(W, &s);
+                ASSERT_EQ(snap(W), want) << c.u << " at " << a[0] << "," << a[1] << " frame " << f;
+            }
+}

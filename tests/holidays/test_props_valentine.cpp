@@ -99,3 +99,33 @@ TEST_F(HolValentine, HeartPostColourBySlotAndRoseBush) {
         for (i32 x = 150; x < 170; ++x) centres += at(W, x, y) == 0xA2162Cu || at(W, x, y) == 0xF06E82u;
     EXPECT_GT(centres, 0);
 }
+
+TEST_F(HolValentine, HeartMatchesItsFormula) {
+    // Every cell of the box tested on its own, straight from the curve.
+    auto ref = [](pl_world *W, i32 cx, i32 cy, u32 col, f32 s) {
+        const i32 R = (i32)std::ceil(1.3f * s);
+        for (i32 k = -R - 1; k <= R + 1; ++k)
+            for (i32 i = -R - 1; i <= R + 1; ++i) {
+                const f32 X = (f32)i / s, Y = -((f32)k + 0.15f * s) / s;
+                const f32 q = X * X + Y * Y - 1.0f;
+                if (q * q * q - X * X * (Y * Y * Y) > 0.0f) continue;
+                const u32 c = (k < 0 && i < -((R + 1) / 2)) ? lerpc(col, 0xFFFFFFu, 0.3f)
+                              : i > (R + 1) / 2            ? mulc(col, 0.82f)
+                                                           : col;
+                pset(W, cx + i, cy + k, c);
+            }
+    };
+    const f32 sizes[] = {0.4f, 1.0f, 2.5f, 6.0f, 9.0f, 13.7f, 40.0f, 64.0f};
+    const i32 at_[][2] = {{100, 80}, {0, 0}, {-5, 190}, {318, 3}, {160, -30}};
+    for (f32 s : sizes)
+        for (const auto &p : at_)
+            for (i32 dy : {0, -25, 40}) {
+                W->cam_dy = dy;
+                fill(W, BG);
+                ref(W, p[0], p[1], 0xE8203Fu, s);
+                const std::vector<u32> want = snap(W);
+                fill(W, BG);
+                hol_heart(W, p[0], p[1], 0xE8203Fu, s);
+                ASSERT_EQ(snap(W), want) << s << " at " << p[0] << "," << p[1] << " cam_dy " << dy;
+            }
+}

@@ -123,3 +123,29 @@ TEST_F(HolVeterans, PoppiesAndBunting) {
         EXPECT_EQ(at(W, 160 - 19 + 2 * m, 150 - 16 + d), want[p % 3]) << p;
     }
 }
+
+TEST_F(HolVeterans, BuntingMatchesItsFormula) {
+    // The rope's sag taken from the sine for every m, as the text gives it.
+    auto ref = [](pl_world *W, i32 sx, i32 g) {
+        R(W, sx - 20, g - 20, 2, 20, 0x6B3E1Fu);
+        R(W, sx + 20, g - 20, 2, 20, 0x6B3E1Fu);
+        const u32 PC[3] = {RED, WHITE, NAVY};
+        for (i32 m = 0; m < 20; ++m) {
+            const i32 c = sx - 19 + 2 * m, d = (i32)(4.0f * std::sin((f32)m / 19.0f * 3.1416f));
+            pset(W, c, g - 19 + d, 0x4A3A2Au);
+            if (m % 2) continue;
+            R(W, c - 1, g - 18 + d, 3, 2, PC[m % 3]);
+            pset(W, c, g - 16 + d, PC[m % 3]);
+        }
+    };
+    W->holiday = PL_HOL_VETERANS;
+    for (const auto &a : {std::pair{160, 150}, std::pair{5, 20}, std::pair{310, 191}}) {
+        fill(W, BG);
+        ref(W, a.first, a.second);
+        const std::vector<u32> want = snap(W);
+        fill(W, BG);
+        const hol_slot s = slot(a.first, a.second, 0.9f);
+        hol_props_veterans(W, &s);
+        EXPECT_EQ(snap(W), want) << a.first << "," << a.second;
+    }
+}

@@ -13,7 +13,8 @@ TEST_F(HolTrim, NeverPaintsInsideTheBoard) {
     for (i32 n = 0; n < 120; ++n) {
         const i32 bw = 8 + (i32)(rng() % 90), bh = 6 + (i32)(rng() % 40);
         const i32 x = -20 + (i32)(rng() % 330), y = -10 + (i32)(rng() % 200);
-        W->t = (f64)(rng() % 100000) / 997.0;
+        // Now and then a clock late in the long run.
+        W->t = n % 10 == 0 ? 1e12 + (f64)n : (f64)(rng() % 100000) / 997.0;
         for (i32 hol = 0; hol <= 10; ++hol) {
             W->holiday = hol;
             fill(W, BG);
