@@ -1,8 +1,10 @@
-// Every lake-bed and guest painter writes only inside the canvas, whatever
-// its anchor: beside every edge, far beyond each one, at world columns and
-// clocks of the long-run horizon, and with the camera offset to extremes.
-// The sanitizer build checks every write; here a far anchor must also leave
-// the canvas untouched.
+// Every painter writes only inside the canvas, whatever its anchor. The
+// lake-bed and guest painters beside every edge, far beyond each one, at
+// world columns and clocks of the long-run horizon, and with the camera
+// offset to extremes: the sanitizer build checks every write, and a far
+// anchor must also leave the canvas untouched. The foreground layers with
+// their subject straddling every edge, onto a canvas with guard words before
+// and after its pixels, which must stay untouched.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "compositor/lake_parts.h"
+#include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
+#include "rides/pl_rides.h"
 #include "underground/pl_underground.h"
 
 namespace {
@@ -213,5 +217,123 @@ TEST_F(FarAnchors, FinsAtTheEndsOfTheIntegerRange) {
         EXPECT_TRUE(std::equal(want.begin(), want.end(), W->px)) << f.x << " " << f.y << " " << f.slope;
     }
 }
+
+// ---- Foreground layers across every edge ------------------------------------
+
+constexpr u32 GUARD = 0xDEADBEEFu;
+constexpr size_t PAD = 4096;
+
+class Clip : public FrameTest {
+  protected:
+    std::vector<u32> big;
+    u32 *own = nullptr;
+    void SetUp() override {
+        FrameTest::SetUp();
+        own = W->px;
+        big.assign(PAD + (size_t)W->w * W->h + PAD, GUARD);
+        W->px = big.data() + PAD;
+        frame_test::fill(W, 0);
+    }
+    void TearDown() override {
+        W->px = own;
+        FrameTest::TearDown();
+    }
+    void expect_guards(const char *what) {
+        for (size_t i = 0; i < PAD; i++) {
+            ASSERT_EQ(big[i], GUARD) << what << " wrote before the canvas";
+            ASSERT_EQ(big[PAD + (size_t)W->w * W->h + i], GUARD) << what << " wrote after the canvas";
+        }
+    }
+};
+
+TEST_F(Clip, HeroInEveryModeAcrossEveryEdge) {
+    const i32 cols[] = {-40, -8, 0, 80, W->w - 1, W->w + 8, W->w + 40};
+    const i32 rows[] = {-60, -5, 10, 60, W->h - 1, W->h + 10, W->h + 60};
+    for (i32 mode = 0; mode <= 11; mode++)
+        for (i32 st : {0, 1, 2, 5})
+            for (f32 alt : {-30.0f, -4.0f, 0.0f, 10.0f})
+                for (i32 c : cols)
+                    for (i32 r : rows) {
+                        W->mode = mode;
+                        W->mstate = st;
+                        W->fly_phase = st % 3;
+                        W->alt = alt;
+                        W->tilt = 22.5f * (f32)st;
+                        W->dig_dir = (f32)(st % 3) - 1.0f;
+                        W->swim_deep = st & 1;
+                        W->t = 3.7 + st;
+                        W->cam_x = 1000.0;
+                        W->hero_x = 1000.0 + c + 0.5;
+                        W->hero_y = (f32)r + 0.5f;
+                        for (i32 dy : {-25, 0, 25}) {
+                            W->cam_dy = dy;
+                            draw_hero(W);
+                            if (mode == PL_MODE_DIG) draw_headlamp(W);
+                            EXPECT_EQ(W->cam_dy, dy);
+                        }
+                    }
+    expect_guards("hero");
+}
+
+TEST_F(Clip, ParticlesTunnelsAndLakeAtTheEdges) {
+    W->cam_x = 2000.0;
+    for (i32 k = 0; k < PL_NPARTS; k++) {
+        pl_particle &p = W->parts[k];
+        p.kind = k % 11;
+        p.life0 = 1.0f;
+        p.life = 0.05f + 0.9f * (f32)(k % 7) / 6.0f;
+        p.x = 2000.0 + (k % 2 ? -3.0 : (f64)W->w + 1.0) + (k % 5);
+        p.y = (k % 3 == 0) ? -2.0f : (f32)W->h - 1.5f + (f32)(k % 4);
+        p.col = 0x80C040u;
+    }
+    for (i32 X = 1990; X < 2000 + W->w + 10; X++) {
+        const i32 s = X & (PL_TUN_SLOTS - 1);
+        W->tun_x[s] = (u32)X;
+        W->tun_y[s] = (i16)(X % 2 ? -10 : W->h + 5);
+        W->tun_r[s] = 30;
+    }
+    frame_test::put_lake(W, 1900.0, 2400.0, PL_LAKE_NORMAL, 0, 40.0f);
+    W->season_w[3] = 1.0f;
+    for (i32 dy : {-200, -30, 0, 30, 200}) {
+        W->cam_dy = dy;
+        draw_particles(W);
+        draw_tunnels(W);
+        draw_water_tint(W);
+    }
+    expect_guards("particles, tunnels, water");
+}
+
+TEST_F(Clip, GroundAndAmbientLayersWithTheGroundOffTheCanvas) {
+    for (f32 &w : W->season_w) w = 1.0f;
+    for (i32 style : {0, 1, 2})
+        for (i32 dy : {-W->ground_y - 5, -W->ground_y + 3, W->h - W->ground_y + 2, W->h - W->ground_y + 30}) {
+            W->pal[PW_PROPS] = (u32)style;
+            W->cam_x = 1234.5 + 37.0 * style;
+            W->cam_dy = dy;
+            draw_ground_props(W);
+            draw_season_flora(W);
+            draw_ambient_layers(W);
+            for (i32 kind = 1; kind <= 7; kind++) draw_ambient(W, kind, 5.0f);
+        }
+    expect_guards("ground and ambient");
+}
+
+TEST_F(Clip, WheelsRocksAndFinsAcrossEveryEdge) {
+    const i32 pts[] = {-12, -3, 0, 40, W->w - 2, W->w + 3};
+    const i32 rws[] = {-12, -3, 0, 40, W->h - 2, W->h + 3};
+    for (i32 x : pts)
+        for (i32 y : rws) {
+            W->hero_x = 17.3 * x;
+            vwheel(W, x, y, 11, 0xB8BCC8u);
+            vwheel_bike(W, x, y);
+            vwheel_4x4(W, x, y);
+            draw_wheel(W, x, y, x + y);
+            dv_rock(W, x, y, y + 4, 14.0f, 7.0f);
+            dv_fin(W, x, y, 3);
+            dv_fin(W, x, y, -3);
+        }
+    expect_guards("wheels, rocks, fins");
+}
+
 
 }  // namespace

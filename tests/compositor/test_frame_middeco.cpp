@@ -1,5 +1,9 @@
 // The mid-ground decorations: static scenery standing on the ground row,
-// scrolling at 0.7 of the camera.
+// scrolling at 0.7 of the camera, and the shapes of each kind.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "frame_fixture.h"
 
 using frame_test::at;
@@ -75,3 +79,247 @@ TEST_F(FrameTest, MidDecorFollowsTheThemeAtItsSpot) {
     draw_mid_decor(W);
     EXPECT_FALSE(std::equal(a.begin(), a.end(), W->px));
 }
+
+// ---- Shapes ----------------------------------------------------------------
+// Each kind is found at a cell of the seed's grid with empty neighbours, the
+// theme at its spot chosen to give the wanted kind, and its pixels read
+// around the anchor.
+
+namespace {
+
+// The shape tests paint on a background of their own.
+constexpr u32 SHAPE_BG = 0x00010203u;
+
+// The decoration kinds that the palettes' words 30 and 31 hold.
+enum : i32 {
+    PL_DECO_ROUND_TREE_KIND = 0,
+    PL_DECO_CONIFER_KIND = 1,
+    PL_DECO_CACTUS_KIND = 2,
+    PL_DECO_HOUSE_KIND = 5,
+    PL_DECO_MUSHROOM_KIND = 6,
+    PL_DECO_BOULDER_KIND = 7,
+    PL_DECO_BUSH_KIND = 8,
+    PL_DECO_SPIRES_KIND = 9,
+};
+constexpr i32 HALF = 12, TALL = 26;  // window: columns sx-12..sx+12, rows ground_y-26..ground_y-1
+
+struct found {
+    bool ok = false;
+    i32 sx = 0;
+};
+
+// Puts a decoration of the given kind and size on screen with nothing else
+// within 12 columns of its anchor, and paints the decorations.
+found place(pl_world *W, i32 kind, i32 sz) {
+    u32 m = salt_key(W->seed, 0xDEC0u);
+    for (i32 c = 10; c < 400000; ++c) {
+        u32 K = cell_hash(m, c);
+        if (hash01(K, 0) > 0.48f) continue;
+        if (hash01(cell_hash(m, c - 1), 0) <= 0.48f || hash01(cell_hash(m, c + 1), 0) <= 0.48f) continue;
+        if ((i32)(3.0f * hash01(K, 3)) != sz) continue;
+        i32 word = hash01(K, 2) < 0.6f ? PW_DECO_A : PW_DECO_B;
+        for (i32 o = 0; o < PL_NTHEMES; ++o) {
+            if ((i32)PALS[PAL_ORDER[o]][word] != kind) continue;
+            i32 dx = 30 * c + (i32)(30.0f * hash01(K, 1));
+            W->cam_x = ((f64)dx - 80.0 + 0.5) / 0.7;
+            W->pal_off = 1800.0 * (o + 0.3) - (((f64)dx - 0.5 * W->w) / 0.7 + W->hero_sx);
+            i32 wxp = (i32)std::floor(0.7 * W->cam_x);
+            fill(W, SHAPE_BG);
+            draw_mid_decor(W);
+            return {true, dx - wxp};
+        }
+    }
+    return {};
+}
+
+// The window around the anchor, row by row from the top.
+std::vector<u32> window(const pl_world *W, i32 sx) {
+    std::vector<u32> v;
+    for (i32 y = -TALL; y <= -1; ++y)
+        for (i32 x = -HALF; x <= HALF; ++x) v.push_back(at(W, sx + x, W->ground_y + y));
+    return v;
+}
+
+// Non-background pixels of one row of the window (relative row y < 0):
+// first column, last column and count.
+struct run {
+    i32 lo = 1000, hi = -1000, n = 0;
+};
+run row_run(const pl_world *W, i32 sx, i32 y) {
+    run r;
+    for (i32 x = -HALF; x <= HALF; ++x)
+        if (at(W, sx + x, W->ground_y + y) != SHAPE_BG) {
+            r.lo = std::min(r.lo, x);
+            r.hi = std::max(r.hi, x);
+            ++r.n;
+        }
+    return r;
+}
+
+class MidDecorShapes : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        W->pal[PW_LEAF0] = 0x103020u;
+        W->pal[PW_LEAF1] = 0x204030u;
+        W->pal[PW_TRUNK] = 0x503010u;
+        W->pal[PW_ACC0] = 0xC04080u;
+        W->pal[PW_ACC1] = 0x40C0F0u;
+        W->pal[PW_BG2] = 0x607080u;
+        W->pal[PW_SNOW] = 0xF0F0F0u;
+        frame_test::set_f32(W, PW_SNOW_K, 0.0f);
+        for (f32 &s : W->season_w) s = 0.0f;
+        W->season_w[PL_SEASON_SUMMER] = 1.0f;
+    }
+};
+
+// Conifer tiers, bottom up, three rows each with a shaded right part and,
+// on a snowy palette, a snow line on each tier's top row.
+TEST_F(MidDecorShapes, ConiferTierWidths) {
+    const std::vector<std::vector<i32>> widths = {{14, 10, 6, 2}, {16, 12, 8, 6, 2}, {18, 14, 12, 8, 6, 2}};
+    for (i32 sz = 0; sz < 3; ++sz) {
+        SCOPED_TRACE(sz);
+        for (f32 snow : {0.0f, 0.6f}) {
+            frame_test::set_f32(W, PW_SNOW_K, snow);
+            found f = place(W, PL_DECO_CONIFER_KIND, sz);
+            ASSERT_TRUE(f.ok);
+            const auto &Wi = widths[sz];
+            for (size_t i = 0; i < Wi.size(); ++i) {
+                i32 top = -7 - 3 * (i32)i;
+                for (i32 r = 0; r < 3; ++r) {
+                    run rr = row_run(W, f.sx, top + r);
+                    EXPECT_EQ(rr.n, Wi[i]) << "tier " << i << " row " << r;
+                    EXPECT_EQ(rr.lo, -Wi[i] / 2) << "tier " << i;
+                    i32 s = std::max(1, Wi[i] / 3);
+                    u32 right = at(W, f.sx + Wi[i] / 2 - 1, W->ground_y + top + r);
+                    u32 left = at(W, f.sx - Wi[i] / 2, W->ground_y + top + r);
+                    if (r == 0 && snow > 0.5f) {
+                        EXPECT_EQ(left, 0xF0F0F0u);
+                        EXPECT_EQ(right, 0xF0F0F0u);
+                    } else {
+                        EXPECT_EQ(right, 0x204030u);
+                        EXPECT_EQ(at(W, f.sx + Wi[i] / 2 - s, W->ground_y + top + r), 0x204030u);
+                        if (Wi[i] / 2 - s - 1 >= -Wi[i] / 2) {
+                            EXPECT_EQ(at(W, f.sx + Wi[i] / 2 - s - 1, W->ground_y + top + r), 0x103020u);
+                        }
+                    }
+                }
+            }
+            i32 top_row = -7 - 3 * ((i32)Wi.size() - 1);
+            for (i32 y = -TALL; y < top_row; ++y) EXPECT_EQ(row_run(W, f.sx, y).n, 0) << y;
+            // Trunk rows: three columns from -1.
+            run t = row_run(W, f.sx, -2);
+            EXPECT_EQ(t.lo, -1);
+            EXPECT_EQ(t.n, 3);
+        }
+    }
+}
+
+// A round tree's crown bands have the listed widths; in winter each band
+// carries snow along its top row, at exactly 0.4 it carries none.
+TEST_F(MidDecorShapes, RoundTreeBandsAndWinterSnow) {
+    const std::vector<std::vector<i32>> widths = {
+        {10, 14, 16, 16, 14, 10, 6}, {12, 16, 18, 18, 16, 12, 8}, {8, 12, 12, 10, 6}};
+    for (i32 sz = 0; sz < 3; ++sz) {
+        SCOPED_TRACE(sz);
+        W->season_w[PL_SEASON_WINTER] = 0.4f;
+        found f = place(W, PL_DECO_ROUND_TREE_KIND, sz);
+        ASSERT_TRUE(f.ok);
+        const auto &Wk = widths[sz];
+        for (size_t k = 0; k < Wk.size(); ++k) {
+            i32 yk = -8 - sz - 2 * (i32)k;
+            for (i32 r = 0; r < 2; ++r) {
+                run rr = row_run(W, f.sx, yk + r);
+                EXPECT_EQ(rr.n, Wk[k]) << "band " << k;
+                EXPECT_EQ(rr.lo, -Wk[k] / 2) << "band " << k;
+                for (i32 x = rr.lo; x <= rr.hi; ++x)
+                    EXPECT_NE(at(W, f.sx + x, W->ground_y + yk + r), 0xF4FAFFu) << "band " << k;
+            }
+        }
+        EXPECT_EQ(row_run(W, f.sx, -8 - sz - 2 * (i32)Wk.size()).n, 0);
+        W->season_w[PL_SEASON_WINTER] = 0.41f;
+        f = place(W, PL_DECO_ROUND_TREE_KIND, sz);
+        ASSERT_TRUE(f.ok);
+        for (size_t k = 0; k < Wk.size(); ++k) {
+            i32 yk = -8 - sz - 2 * (i32)k, x0 = -Wk[k] / 2;
+            for (i32 x = x0 + 1; x <= x0 + Wk[k] - 2; ++x)
+                EXPECT_EQ(at(W, f.sx + x, W->ground_y + yk), 0xF4FAFFu) << "band " << k << " x " << x;
+            EXPECT_NE(at(W, f.sx + x0, W->ground_y + yk), 0xF4FAFFu);
+            EXPECT_NE(at(W, f.sx + x0 + Wk[k] - 1, W->ground_y + yk), 0xF4FAFFu);
+        }
+    }
+}
+
+// The cactus of size 1 has only its left arm; sizes 0 and 2 have both.
+TEST_F(MidDecorShapes, CactusArms) {
+    for (i32 sz = 0; sz < 3; ++sz) {
+        SCOPED_TRACE(sz);
+        found f = place(W, PL_DECO_CACTUS_KIND, sz);
+        ASSERT_TRUE(f.ok);
+        i32 H = 14 + 3 * sz, m = -(H / 2);
+        i32 right = 0;
+        for (i32 y = -TALL; y <= -1; ++y)
+            for (i32 x = 2; x <= HALF; ++x) right += at(W, f.sx + x, W->ground_y + y) != SHAPE_BG;
+        EXPECT_EQ(right, sz == 1 ? 0 : 8 + 12 - 4);  // the two rects share 4 px
+        EXPECT_EQ(at(W, f.sx - 6, W->ground_y + m - 5), 0x103020u);  // left arm's top
+        EXPECT_EQ(at(W, f.sx - 1, W->ground_y - H - 1), 0xC04080u);   // flower
+        EXPECT_EQ(at(W, f.sx, W->ground_y - H - 1), 0xC04080u);
+        EXPECT_EQ(row_run(W, f.sx, -H - 2).n, 0);
+    }
+}
+
+// Only an odd size is bigger for the mushroom, boulder, bush and spires;
+// the house is the same at every size.
+TEST_F(MidDecorShapes, WhichKindsGrowWithSize) {
+    struct kind_case {
+        i32 kind;
+        bool odd_differs;
+    };
+    const kind_case cases[] = {{PL_DECO_MUSHROOM_KIND, true},
+                               {PL_DECO_BOULDER_KIND, true},
+                               {PL_DECO_BUSH_KIND, true},
+                               {PL_DECO_SPIRES_KIND, true},
+                               {PL_DECO_HOUSE_KIND, false}};
+    for (const auto &kc : cases) {
+        SCOPED_TRACE(kc.kind);
+        std::vector<u32> shape[3];
+        for (i32 sz = 0; sz < 3; ++sz) {
+            found f = place(W, kc.kind, sz);
+            ASSERT_TRUE(f.ok);
+            shape[sz] = window(W, f.sx);
+            EXPECT_GT(std::count_if(shape[sz].begin(), shape[sz].end(), [](u32 p) { return p != SHAPE_BG; }), 10);
+        }
+        EXPECT_EQ(shape[0], shape[2]);
+        EXPECT_EQ(shape[0] != shape[1], kc.odd_differs);
+    }
+}
+
+// Spires: each row of a spire is wj + 1 pixels from cx - ceil(wj / 2),
+// wj = floor(4 (H - j) / H); 5 px at the foot, coloured tips on top.
+TEST_F(MidDecorShapes, SpireRows) {
+    for (i32 sz : {0, 1}) {
+        SCOPED_TRACE(sz);
+        found f = place(W, PL_DECO_SPIRES_KIND, sz);
+        ASSERT_TRUE(f.ok);
+        u32 col = lerpc(0x2A0F10u, 0x607080u, 0.3f);
+        const i32 DX[3] = {-5, 0, 5}, HS[3] = {10, 18, 14};
+        // The middle spire is the tallest: its rows above the others' tops
+        // stand alone.
+        i32 H = 2 * sz + HS[1];
+        i32 others = 2 * sz + HS[2];
+        for (i32 j = others; j <= H - 3; ++j) {
+            i32 wj = (4 * (H - j)) / H;
+            run rr = row_run(W, f.sx, -1 - j);
+            EXPECT_EQ(rr.n, wj + 1) << j;
+            EXPECT_EQ(rr.lo, DX[1] - (wj + 1) / 2) << j;
+            EXPECT_EQ(at(W, f.sx + rr.lo, W->ground_y - 1 - j), col);
+        }
+        EXPECT_EQ(at(W, f.sx, W->ground_y - H), 0xC04080u);
+        EXPECT_EQ(at(W, f.sx, W->ground_y - H + 1), 0x40C0F0u);
+        EXPECT_EQ(row_run(W, f.sx, -H - 1).n, 0);
+        // Foot row: 5 px for each spire.
+        EXPECT_EQ(row_run(W, f.sx, -1).n, 15);
+    }
+}
+
+}  // namespace

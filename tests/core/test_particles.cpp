@@ -113,6 +113,23 @@ TEST_F(ParticleTest, DustAlternatesSidesInTheLightenedSoilColour) {
     EXPECT_EQ(W->parts[0].col, 0x595959u);
 }
 
+TEST_F(ParticleTest, DustIsTheSoilColourBlendedTowardWhiteInSinglePrecision) {
+    // Every channel value: dust takes lerpc(soil, white, 0.35f). Channels 85
+    // and 165 land on .5 exactly only in single precision (145 and 197; the
+    // double-precision product gives 144 and 196).
+    for (u32 v = 0; v < 256; ++v) {
+        const u32 soil = (v << 16) | ((255u - v) << 8) | ((v * 7u) & 255u);
+        W->pal[PW_DIRT2] = soil;
+        std::memset(W->parts, 0, sizeof(W->parts));
+        dust(W, 1, 0.0, 0.0f);
+        ASSERT_EQ(W->parts[0].col, lerpc(soil, 0xFFFFFFu, 0.35f)) << v;
+    }
+    W->pal[PW_DIRT2] = 0x55A555u;
+    std::memset(W->parts, 0, sizeof(W->parts));
+    dust(W, 1, 0.0, 0.0f);
+    EXPECT_EQ(W->parts[0].col, 0x91C591u);
+}
+
 TEST_F(ParticleTest, DirtSprayColoursAlternate) {
     W->pal[PW_DIRT0] = 0x112233u;
     W->pal[PW_DIRT2] = 0x445566u;

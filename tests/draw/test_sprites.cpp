@@ -174,6 +174,28 @@ TEST(Sprites, BlitRotDirectionIsTakenModuloEight) {
     }
 }
 
+TEST(Sprites, BlitRotInAHugeFrame) {
+    // The sprite sits near the pivot of a frame far larger than the canvas:
+    // it turns exactly as in a small frame.
+    struct FrameCase { i32 fw, fh; };
+    for (FrameCase f : {FrameCase{8, 6}, FrameCase{70000, 70000}, FrameCase{2000000000, 3}}) {
+        for (i32 dir = 0; dir < 8; dir++) {
+            DrawCanvas A(40, 30), B(40, 30);
+            blit_rot(A.W.get(), &T_L, 1000, 2000, f.fw, f.fh, 1003.0f, 2001.0f, 20, 15, dir);
+            blit_rot(B.W.get(), &T_L, 1, 2, 8, 6, 4.0f, 3.0f, 20, 15, dir);
+            EXPECT_EQ(A.buf, B.buf) << f.fw << " dir " << dir;
+            EXPECT_GE(A.count_not(0), 5u) << f.fw << " dir " << dir;
+        }
+    }
+    // The same turn with the pivot landing off the canvas still shows the
+    // part of the sprite that falls on it.
+    DrawCanvas A(40, 30), B(40, 30);
+    blit_rot(A.W.get(), &T_L, 1000, 2000, 70000, 70000, 1003.0f, 2001.0f, 20, -1, 0);
+    blit(B.W.get(), &T_L, 17, -2, 0);
+    EXPECT_EQ(A.buf, B.buf);
+    EXPECT_FALSE(A.not_equal(0).empty());
+}
+
 PL_SPRITE(T_BAR, "WWWWWWWWW");
 
 TEST(Sprites, BlitRotDiagonals) {
