@@ -7,13 +7,6 @@
 
 namespace {
 
-// Floor division of 64-bit integers by a positive divisor.
-inline i64 floordiv64(i64 a, i64 b) {
-    i64 q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return q;
-}
-
 }  // namespace
 
 void draw_clouds(pl_world *W, i32 layer, i32 cell, i32 min_w, i32 max_w, f64 parallax, f64 drift, f32 alt_lo,

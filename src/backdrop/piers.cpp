@@ -6,16 +6,16 @@
 #include "core/pl_draw.h"
 #include "pl_backdrop.h"
 
-void pier_span(pl_world *W, i32 side, i32 c0, f64 xa, f64 xb, f32 night_k) {
+void pier_span(pl_world *W, i32 side, i64 c0, f64 xa, f64 xb, f32 night_k) {
     f64 fa = std::floor(xa), fb = std::floor(xb);
     // Far off either side of the canvas, or ends that are not numbers.
     if (!std::isfinite(fa) || !std::isfinite(fb)) return;
-    if (!(fb - c0 >= -6.0) || !(fa - c0 <= W->w + 6.0)) return;
+    if (!(fb - (f64)c0 >= -6.0) || !(fa - (f64)c0 <= W->w + 6.0)) return;
     // An end far beyond the canvas is pulled in to 64 columns outside it so
-    // that the column arithmetic stays inside 32 bits: the left end keeps
+    // that the column arithmetic stays bounded: the left end keeps
     // its pile phase (fmod is exact), and whatever stands at a pulled-in
     // end is off the canvas either way.
-    const int64_t lo = (int64_t)c0 - 64, hi = (int64_t)c0 + W->w + 64;
+    const int64_t lo = c0 - 64, hi = c0 + W->w + 64;
     int64_t a64, b64;
     if (fa < (f64)lo) {
         int64_t r = (int64_t)std::fmod(fa, 13.0);
@@ -24,16 +24,18 @@ void pier_span(pl_world *W, i32 side, i32 c0, f64 xa, f64 xb, f32 night_k) {
         a64 = (int64_t)fa;
     }
     b64 = fb > (f64)hi ? hi : (int64_t)fb;
-    i32 a = (i32)a64, b = (i32)b64, g = W->ground_y;
+    const i64 a = a64, b = b64;
+    const i32 g = W->ground_y;
     if (a <= b) {
         // Only the columns that can reach the canvas; the piles keep their
-        // 13-px spacing counted from the pier's left end.
-        i32 x0 = a > c0 - 2 ? a : c0 - 2;
-        i32 x1 = b < c0 + W->w + 1 ? b : c0 + W->w + 1;
-        for (i32 x = x0; x <= x1; ++x) {
+        // 13-px spacing counted from the pier's left end. Columns are 64-bit;
+        // the terrain is read at the column taken modulo 2^32.
+        const i64 x0 = a > c0 - 2 ? a : c0 - 2;
+        const i64 x1 = b < c0 + W->w + 1 ? b : c0 + W->w + 1;
+        for (i64 x = x0; x <= x1; ++x) {
             if ((x - a) % 13 != 3) continue;
-            i32 sx = x - c0;
-            i32 bot = g - ground_h(W, x);
+            const i32 sx = (i32)(x - c0);
+            i32 bot = g - ground_h(W, (i32)x);
             if (bot > g + 36) bot = g + 36;
             for (i32 y = g; y < bot; ++y) {
                 pset(W, sx, y, 0x6B4A2Au);
@@ -41,8 +43,8 @@ void pier_span(pl_world *W, i32 side, i32 c0, f64 xa, f64 xb, f32 night_k) {
             }
             pset(W, sx, g, 0x9A7040u);
         }
-        for (i32 x = x0; x <= x1; ++x) {
-            i32 sx = x - c0;
+        for (i64 x = x0; x <= x1; ++x) {
+            const i32 sx = (i32)(x - c0);
             u32 top = (x & 4) ? 0xC89A5Eu : 0xB88A52u;
             if ((x & 7) == 7) top = 0x7A5632u;
             pset(W, sx, g - 3, top);
@@ -50,10 +52,10 @@ void pier_span(pl_world *W, i32 side, i32 c0, f64 xa, f64 xb, f32 night_k) {
             pset(W, sx, g - 1, 0x4F351Eu);
         }
     }
-    i32 bx = side == 1 ? b - c0 - 4 : a - c0 + 3;
+    const i32 bx = (i32)(side == 1 ? b - c0 - 4 : a - c0 + 3);
     R(W, bx, g - 6, 3, 3, 0x4A4F5Cu);
     R(W, bx, g - 6, 3, 1, 0x7A8090u);
-    i32 lx = side == 1 ? b - c0 - 1 : a - c0 + 1;
+    const i32 lx = (i32)(side == 1 ? b - c0 - 1 : a - c0 + 1);
     R(W, lx, g - 15, 1, 12, 0x3A3F4Cu);
     if (night_k > 0.25f) {
         i32 A = (i32)(70.0f * night_k);

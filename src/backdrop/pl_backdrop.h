@@ -21,7 +21,7 @@ void draw_landmarks(pl_world *W, i32 pass);
 // One wooden lake pier over world columns floor(xa)..floor(xb); side 1 puts
 // the bollard and lamp at the right end, 0 at the left end; c0 is
 // (int)floor(cam_x); the lamp glows when night_k > 0.25.
-void pier_span(pl_world *W, i32 side, i32 c0, f64 xa, f64 xb, f32 night_k);
+void pier_span(pl_world *W, i32 side, i64 c0, f64 xa, f64 xb, f32 night_k);
 
 // 1 when piers exist and x, x - 7 or x + 7 lies on one of them (ends
 // included), else 0. Reads only lake_on, lake_x0, lake_x1 and pier.

@@ -13,7 +13,7 @@ inline i32 floordiv_i(i32 a, i32 b) {
 // True where the zone fade of [x0, x1] at world column x is positive: the
 // distance to the nearer bound, taken in single precision from the bounds
 // converted to single precision, is above zero.
-inline bool in_zone_strict(i32 x, f64 x0, f64 x1) {
+inline bool in_zone_strict(i64 x, f64 x0, f64 x1) {
     const f32 xf = (f32)x;
     const f32 a = (f32)x1 - xf, b = xf - (f32)x0;
     const f32 e = (a < b ? a : b) / 48.0f;

@@ -18,12 +18,6 @@ namespace {
 // Deep feature kinds, by (cell + (lake_seed >> 9)) mod 5.
 constexpr pl_deep DEEP_CYCLE[5] = {PL_DEEP_WRECK, PL_DEEP_CLAM, PL_DEEP_ROCKS, PL_DEEP_CLAM, PL_DEEP_WRECK};
 
-inline i64 floordiv64(i64 a, i64 b) {
-    i64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 inline bool swim_lake(const pl_world *W) {
     return W->lake_on && (W->lake_kind == PL_LAKE_SHALLOW || W->lake_kind == PL_LAKE_DEEP);
 }

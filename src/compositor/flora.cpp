@@ -109,11 +109,11 @@ void draw_snow_mound(pl_world *W, i32 sx, i32 b) {
 }  // namespace
 
 void draw_season_flora(pl_world *W) {
-    const i32 wx0 = (i32)floor(W->cam_x);
+    const i64 wx0 = wcol(W->cam_x);
     const u32 key = salt_key(W->seed, 0x5EA5F10u);
-    const i32 c0 = floordiv_i(wx0 - 10, 19), c1 = floordiv_i(wx0 + W->w + 10, 19);
-    for (i32 c = c0; c <= c1; c++) {
-        const u32 hc = cell_hash(key, c);
+    const i64 c0 = floordiv64(wx0 - 10, 19), c1 = floordiv64(wx0 + W->w + 10, 19);
+    for (i64 c = c0; c <= c1; c++) {
+        const u32 hc = cell_hash(key, (i32)c);
         const f32 u = hash01(hc, 0);
         i32 kind;
         if (u < 0.30f) kind = PL_FLORA_TULIPS;
@@ -123,13 +123,13 @@ void draw_season_flora(pl_world *W) {
         else continue;
         if (!(0.02f + 0.95f * hash01(hc, 7) < W->season_w[kind])) continue;
         const i32 off = (i32)(hash01(hc, 1) * 13.0f);
-        const i32 X = 19 * c + off + 3;
-        const i32 g = ground_h(W, X);
-        if (g < 0 || ground_h(W, X - 2) != g || ground_h(W, X + 2) != g) continue;
+        const i64 X = 19 * c + off + 3;
+        const i32 g = ground_h(W, (i32)X);
+        if (g < 0 || ground_h(W, (i32)(X - 2)) != g || ground_h(W, (i32)(X + 2)) != g) continue;
         if (W->road_on && (in_zone_strict(X - 4, W->road_x0, W->road_x1) || in_zone_strict(X + 4, W->road_x0, W->road_x1)))
             continue;
         if (pier_near(W, (f64)X)) continue;
-        const i32 sx = X - wx0;
+        const i32 sx = (i32)(X - wx0);
         const i32 b = W->ground_y - g;
         const f32 a = hash01(hc, 3);
         const f32 f = hash01(hc, 2) * 5.0f;

@@ -20,6 +20,10 @@ constexpr i32 floordiv(i32 a, i32 b) {
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
+// Column c of a row whose first column is wx0, wrapping modulo 2^32 as
+// the terrain's columns do far along.
+inline i32 wrap_col(i32 wx0, i32 c) { return (i32)((u32)wx0 + (u32)c); }
+
 constexpr i32 pmod(i32 a, i32 b) {
     i32 r = a % b;
     return r < 0 ? r + b : r;
@@ -169,10 +173,12 @@ u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
 void draw_lake_water(pl_world *W) {
     f32 tf = (f32)W->t;
     f32 phase1 = 0.35f * tf, phase2 = 0.17f * tf;
-    i32 glint_step = (i32)(3.0f * tf);
+    // Only its residue modulo 17 is used, so it is reduced first.
+    const i64 glint_step = sat_i64(3.0f * tf) % 17;
     f32 depth_fade = 0.4f * (f32)W->h;
     f32 kscale = 0.46f * (f32)W->h;
-    i32 wx0 = (i32)std::floor(W->cam_x);
+    // Terrain columns are 32-bit and wrap modulo 2^32 far along.
+    i32 wx0 = (i32)wcol(W->cam_x);
     u32 w0 = pal_water0(W);
     u32 top = lerpc(pal_water1(W), w0, 0.45f);
     u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
@@ -188,7 +194,7 @@ void draw_lake_water(pl_world *W) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
         for (i32 i = 0; i < n; ++i) {
-            i32 gh = ground_h(W, wx0 + c0 + i);
+            i32 gh = ground_h(W, wrap_col(wx0, c0 + i));
             gys[i] = gh < 0 ? W->ground_y - gh : INT32_MIN;
             if (gys[i] > bottom) bottom = gys[i];
         }
@@ -197,10 +203,10 @@ void draw_lake_water(pl_world *W) {
         i32 dmax = yend - 1 - W->ground_y;
         i32 q3max = dmax / 3, q4max = dmax / 4;
         bool tab = q3max < QMAX && q4max < QMAX;
-        i32 base = wx0 + c0;
+        i32 base = wrap_col(wx0, c0);
         if (tab) {
-            for (i32 k = 0; k < n + q3max; ++k) S3[k] = std::sin((f32)(base + k) * 0.075f + phase1);
-            for (i32 k = 0; k < n + q4max; ++k) S4[k] = std::sin((f32)(base - q4max + k) * 0.031f + phase2);
+            for (i32 k = 0; k < n + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
+            for (i32 k = 0; k < n + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
         }
         i32 band = -1;
         u32 bandc = 0;
@@ -249,7 +255,7 @@ void draw_terrain(pl_world *W) {
     // once; columns go in chunks so that rows are written left to right.
     constexpr i32 CHUNK = 256;
     i32 gys[CHUNK];
-    i32 wx0 = (i32)std::floor(W->cam_x);
+    i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
     u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
@@ -258,7 +264,7 @@ void draw_terrain(pl_world *W) {
         i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
         for (i32 i = 0; i < n; ++i) {
-            gys[i] = W->ground_y - ground_h(W, wx0 + c0 + i);
+            gys[i] = W->ground_y - ground_h(W, wrap_col(wx0, c0 + i));
             if (gys[i] < top) top = gys[i];
             if (gys[i] > bottom) bottom = gys[i];
         }
@@ -273,7 +279,7 @@ void draw_terrain(pl_world *W) {
             // The soil of a row repeats every 16 columns (pat[i & 15], written
             // twice so that any 16 in a row can be copied at once).
             u32 pat[32];
-            for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)(wx0 + c0 + j) + off) & 15u]];
+            for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)wx0 + (u32)(c0 + j) + off) & 15u]];
             if ((int64_t)y - 5 >= (int64_t)bottom) {
                 // Below every column's grass.
                 i32 i = 0;
@@ -298,7 +304,7 @@ void draw_terrain(pl_world *W) {
                     continue;
                 }
                 if (r <= 4) {
-                    row[i] = top_colour(grass, wx0 + c0 + i, gys[i] >= gy0 + 2, r);
+                    row[i] = top_colour(grass, wrap_col(wx0, c0 + i), gys[i] >= gy0 + 2, r);
                     ++i;
                     continue;
                 }
@@ -324,11 +330,11 @@ void draw_terrain(pl_world *W) {
 
 void draw_road_strip(pl_world *W) {
     f32 nk = night_k(W);
-    i32 wx0 = (i32)std::floor(W->cam_x);
+    const i64 wx0 = wcol(W->cam_x);
     static constexpr u32 ROWS[5] = {0x9AA0AEu, 0x565B6Au, 0u, 0x565B6Au, 0x2E323Eu};
     for (i32 i = 0; i < W->w; ++i) {
-        i32 wx = wx0 + i;
-        if (zone_fade(wx, W->road_x0, W->road_x1) < 0.5f) continue;
+        const i32 wx = (i32)(wx0 + i);  // terrain columns wrap modulo 2^32
+        if (zone_fade((f64)(wx0 + i), W->road_x0, W->road_x1) < 0.5f) continue;
         i32 gy = W->ground_y - ground_h(W, wx);
         for (i32 r = 0; r < 5; ++r) {
             u32 c = r == 2 ? (pmod(wx, 16) < 8 ? 0xFFD23Fu : 0x565B6Au) : ROWS[r];
@@ -336,13 +342,13 @@ void draw_road_strip(pl_world *W) {
         }
     }
     bool lit = nk > 0.3f;
-    for (i32 k = floordiv(wx0 - 12, 120); k <= floordiv(wx0 + W->w + 12, 120); ++k) {
-        i32 lx = 120 * k + 60;
-        if (zone_fade(lx, W->road_x0, W->road_x1) < 0.98f || zone_fade(lx - 6, W->road_x0, W->road_x1) < 0.98f ||
-            zone_fade(lx + 6, W->road_x0, W->road_x1) < 0.98f)
+    for (i64 k = floordiv64(wx0 - 12, 120); k <= floordiv64(wx0 + W->w + 12, 120); ++k) {
+        const i64 lx = 120 * k + 60;
+        if (zone_fade((f64)lx, W->road_x0, W->road_x1) < 0.98f || zone_fade((f64)(lx - 6), W->road_x0, W->road_x1) < 0.98f ||
+            zone_fade((f64)(lx + 6), W->road_x0, W->road_x1) < 0.98f)
             continue;
-        i32 gb = W->ground_y - ground_h(W, lx);
-        i32 sx = lx - wx0;
+        i32 gb = W->ground_y - ground_h(W, (i32)lx);
+        i32 sx = (i32)(lx - wx0);
         R(W, sx, gb - 22, 1, 22, 0x3A3F4Cu);
         R(W, sx - 1, gb - 23, 5, 1, 0x3A3F4Cu);
         R(W, sx + 1, gb - 22, 3, 1, lit ? 0xFFF2B0u : 0xD8DCE6u);
@@ -354,11 +360,11 @@ void draw_road_strip(pl_world *W) {
 }
 
 void draw_wave_strip(pl_world *W) {
-    i32 wx0 = (i32)std::floor(W->cam_x);
+    const i64 wx0 = wcol(W->cam_x);
     u32 mix = (W->wave_seed ^ 0x7A11u) * PL_G;
     for (i32 i = 0; i < W->w; ++i) {
-        i32 wx = wx0 + i;
-        if (zone_fade(wx, W->wave_x0, W->wave_x1) < 0.55f) continue;
+        const i32 wx = (i32)(wx0 + i);  // terrain columns wrap modulo 2^32
+        if (zone_fade((f64)(wx0 + i), W->wave_x0, W->wave_x1) < 0.55f) continue;
         i32 gy = W->ground_y - ground_h(W, wx);
         i32 m32 = pmod(wx, 32), m8 = pmod(wx, 8);
         pset(W, i, gy, 0xE4CC98u);
@@ -377,7 +383,7 @@ void draw_wave_strip(pl_world *W) {
 
 void draw_piers(pl_world *W) {
     f32 nk = night_k(W);
-    i32 wx0 = (i32)std::floor(W->cam_x);
+    const i64 wx0 = wcol(W->cam_x);
     pier_span(W, 1, wx0, W->lake_x0 - 12.0, W->lake_x0 + W->pier, nk);
     pier_span(W, 0, wx0, W->lake_x1 - W->pier, W->lake_x1 + 12.0, nk);
 }

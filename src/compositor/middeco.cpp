@@ -208,14 +208,14 @@ inline i32 floordiv(i32 a, i32 b) {
 }  // namespace
 
 void draw_mid_decor(pl_world *W) {
-    i32 wxp = (i32)std::floor(0.7 * W->cam_x);
-    i32 c0 = floordiv(wxp - 24, 30), c1 = floordiv(wxp + W->w + 24, 30);
+    i64 wxp = wcol(0.7 * W->cam_x);
+    i64 c0 = floordiv64(wxp - 24, 30), c1 = floordiv64(wxp + W->w + 24, 30);
     u32 m = salt_key(W->seed, 0xDEC0u);
-    for (i32 c = c0; c <= c1; ++c) {
-        u32 K = cell_hash(m, c);
+    for (i64 c = c0; c <= c1; ++c) {
+        u32 K = cell_hash(m, (i32)c);
         if (hash01(K, 0) > 0.48f) continue;
-        i32 dx = 30 * c + (i32)(30.0f * hash01(K, 1));
-        anchor A{W, dx - wxp};
+        i64 dx = 30 * c + (i32)(30.0f * hash01(K, 1));
+        anchor A{W, (i32)(dx - wxp)};
 
         // The theme at the decoration's own spot, chosen as the world
         // palette chooses its base palette.

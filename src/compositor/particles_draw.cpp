@@ -12,15 +12,17 @@
 PL_SPRITE(HEART, ".p.p.", "ppppp", ".ppp.", "..p..");
 
 void draw_particles(pl_world *W) {
-    const i32 wx0 = (i32)floor(W->cam_x);
+    const i64 wx0 = wcol(W->cam_x);
     for (i32 k = 0; k < PL_NPARTS; k++) {
         const pl_particle *p = &W->parts[k];
         if (!(p->life > 0.0f) || p->kind < 0 || p->kind > PK_DIRT) continue;
-        const f64 fx = floor(p->x);
-        if (!(fx > -1e9 && fx < 1e9)) continue;  // far off any canvas
+        // Far off any canvas (measured from the camera, so particles stay
+        // visible however far along the world is).
+        const f64 dx = floor(p->x) - (f64)wx0;
+        if (!(dx > -1e9 && dx < 1e9)) continue;
         const f32 fy = floorf(p->y);
         if (!(fy > -1e9f && fy < 1e9f)) continue;
-        const i32 sx = (i32)fx - wx0;
+        const i32 sx = (i32)dx;
         const i32 sy = (i32)fy;
         // A particle emitted without a positive initial life draws as fresh,
         // and so does one holding more life than it was given: the fraction
@@ -92,15 +94,15 @@ void draw_water_tint(pl_world *W) {
     const u32 surf_dim = lerpc(w1, pal_water0(W), 0.45f);
     const u32 glint_col = lerpc(w1, 0xFFFFFFu, 0.5f);
     const f32 tf = (f32)W->t;
-    const i32 ripple = (i32)(7.0f * tf);
-    const i32 glint = (i32)(5.0f * tf);
-    const i32 drift = (i32)(1.6f * tf);
+    const i64 ripple = sat_i64(7.0f * tf);
+    const i64 glint = sat_i64(5.0f * tf);
+    const i64 drift = sat_i64(1.6f * tf);
     const f32 winter = W->season_w[3];
     const f32 floe_p = 0.5f * winter + 0.3f;
     const u32 floe_key = (W->lake_seed ^ 0x1CEu) * PL_G;
     const i32 gy0 = W->ground_y;
     const f32 depth_den = 0.4f * (f32)W->h;
-    const i32 wx0 = (i32)floor(W->cam_x);
+    const i32 wx0 = (i32)wcol(W->cam_x);  // terrain columns wrap modulo 2^32
     const i32 w = W->w, cam_dy = W->cam_dy;
     i32 ytop = gy0 + 1;
     if (ytop < -cam_dy) ytop = -cam_dy;

@@ -11,22 +11,22 @@
 enum pl_props : i32 { PL_PROPS_FLOWERS = 0, PL_PROPS_MUSHROOMS = 1, PL_PROPS_STONES = 2 };
 
 void draw_ground_props(pl_world *W) {
-    const i32 wx0 = (i32)floor(W->cam_x);
+    const i64 wx0 = wcol(W->cam_x);
     const u32 key = salt_key(W->seed, 0xF10Au);
     const i32 style = pal_props(W);
-    const i32 c0 = floordiv_i(wx0 - 8, 14), c1 = floordiv_i(wx0 + W->w + 8, 14);
-    for (i32 c = c0; c <= c1; c++) {
-        const u32 hc = cell_hash(key, c);
+    const i64 c0 = floordiv64(wx0 - 8, 14), c1 = floordiv64(wx0 + W->w + 8, 14);
+    for (i64 c = c0; c <= c1; c++) {
+        const u32 hc = cell_hash(key, (i32)c);
         if (!(hash01(hc, 0) <= 0.3f)) continue;
         const i32 off = (i32)(hash01(hc, 1) * 10.0f);
-        const i32 X0 = 14 * c + off;
-        const i32 X = X0 + 2;
-        const i32 g = ground_h(W, X);
-        if (g < 0 || ground_h(W, X0) != g || ground_h(W, X0 + 4) != g) continue;
+        const i64 X0 = 14 * c + off;
+        const i64 X = X0 + 2;
+        const i32 g = ground_h(W, (i32)X);
+        if (g < 0 || ground_h(W, (i32)X0) != g || ground_h(W, (i32)(X0 + 4)) != g) continue;
         if (W->road_on && (in_zone_strict(X0 - 1, W->road_x0, W->road_x1) || in_zone_strict(X0 + 5, W->road_x0, W->road_x1)))
             continue;
         if (pier_near(W, (f64)X)) continue;
-        const i32 sx = X - wx0;
+        const i32 sx = (i32)(X - wx0);
         const i32 b = W->ground_y - g;
         const i32 v = (i32)(hash01(hc, 2) * 4.0f);
         if (style == PL_PROPS_FLOWERS) {

@@ -29,12 +29,6 @@ enum pl_bed : i32 {
 // Column extent of each of the fan coral's ten rows (from -FAN_HALF to +FAN_HALF).
 constexpr i32 FAN_HALF[10] = {2, 2, 3, 3, 4, 4, 5, 5, 5, 4};
 
-inline i64 floordiv64(i64 a, i64 b) {
-    i64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
 inline bool swim_lake(const pl_world *W) {
     return W->lake_on && (W->lake_kind == PL_LAKE_SHALLOW || W->lake_kind == PL_LAKE_DEEP);
 }

@@ -123,12 +123,13 @@ void draw_sky_bands(pl_world *W) {
 }
 
 void draw_stars(pl_world *W) {
-    i32 g = (i32)std::floor(0.02 * W->cam_x);
+    // The star field's column, taken modulo 2^32 far along (it repeats).
+    i32 g = (i32)wcol(0.02 * W->cam_x);
     i32 ylim = (7 * W->ground_y) / 10;
     i32 top = W->h - W->cam_dy;
     if (top > ylim) top = ylim;
     i32 cy0 = floordiv(-W->cam_dy, 11), cy1 = floordiv(top, 11);
-    i32 cx0 = floordiv(g, 11) - 1, cx1 = floordiv(g, 11) + (W->w + 10) / 11;
+    i32 cx0 = floordiv(g, 11) - 1, cx1 = floordiv(g, 11) + (W->w + 10) / 11;  // |g / 11| < 2^28: no overflow
     u32 m = salt_key(W->seed, 0x57A2u);
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
@@ -148,7 +149,7 @@ void draw_stars(pl_world *W) {
             if (pstars > lv) lv = pstars;
             if (lv < 0.02f) continue;
             if (hash01(H, 0) > 0.3f * lv) continue;
-            i32 x = 11 * cx - g + (i32)(10.0f * hash01(H, 1));
+            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
             u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
             f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
             if (tw > -0.5f) {
@@ -186,13 +187,13 @@ void draw_meteors(pl_world *W) {
 }
 
 void draw_planets(pl_world *W) {
-    i32 g = (i32)std::floor(0.12 * W->cam_x);
-    i32 k0 = floordiv(g - 90, 520), k1 = floordiv(g + W->w + 90, 520);
+    i64 g = wcol(0.12 * W->cam_x);
+    i64 k0 = floordiv64(g - 90, 520), k1 = floordiv64(g + W->w + 90, 520);
     u32 m = salt_key(W->seed, 0x5B0Du);
-    for (i32 k = k0; k <= k1; ++k) {
-        u32 H = cell_hash(m, k);
+    for (i64 k = k0; k <= k1; ++k) {
+        u32 H = cell_hash(m, (i32)k);
         i32 kind = (i32)(6.0f * hash01(H, 0)) % 6;
-        i32 cx = 520 * k + 40 + (i32)(400.0f * hash01(H, 1)) - g;
+        i32 cx = (i32)(520 * k + 40 + (i32)(400.0f * hash01(H, 1)) - g);
         f32 A = (f32)W->ground_y + (0.28f + hash01(H, 2)) * (f32)W->h;
         i32 cy = (i32)((f32)W->ground_y - A);
         i32 s = (i32)(16.0f * hash01(H, 3));

@@ -16,7 +16,7 @@ void draw_tunnels(pl_world *W) {
     const u32 fill = lerpc(d, 0x0C0706u, 0.55f);
     const u32 rim = lerpc(pal_dirt1(W), 0x0C0706u, 0.30f);
     const u32 speck = lerpc(fill, 0x3A2418u, 0.60f);
-    const i32 wx0 = (i32)floor(W->cam_x);
+    const i32 wx0 = (i32)wcol(W->cam_x);  // columns wrap modulo 2^32, as the ring's do
     for (i32 x = 0; x < W->w; x++) {
         const i32 X = (i32)((u32)wx0 + (u32)x);
         const u32 slot = (u32)X & (PL_TUN_SLOTS - 1);
@@ -79,9 +79,8 @@ const lamp_cells &lamp_table() {
 
 void draw_headlamp(pl_world *W) {
     if (W->mode != PL_MODE_DIG || !(W->alt <= -6.0f)) return;
-    const i32 wx0 = (i32)floor(W->cam_x);
-    const i32 ox = (i32)floor(W->hero_x) - wx0 + 18;
-    const i32 oy = (i32)floorf(W->hero_y) - 8;
+    const i32 ox = (i32)(wcol(W->hero_x) - wcol(W->cam_x)) + 18;
+    const i32 oy = sat_i32(floorf(W->hero_y)) - 8;
     const f32 a0 = atan2f(W->dig_slope, 1.0f);
     const lamp_cells &L = lamp_table();
     for (i32 j = 0; j < L.n; j++) {

@@ -77,6 +77,12 @@ inline i64 sat_i64(f64 v) {
 }
 // The world column holding position x (floor), as a 64-bit integer.
 inline i64 wcol(f64 x) { return sat_i64(std::floor(x)); }
+// Floor division of 64-bit columns and cells (rounds toward minus infinity).
+inline i64 floordiv64(i64 a, i64 b) {
+    i64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
 
 // ---- Calendar clock ----------------------------------------------------
 // The engine reads the local calendar through one source. By default it is

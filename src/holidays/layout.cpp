@@ -10,13 +10,6 @@
 
 namespace {
 
-// Floor division of 64-bit integers by a positive divisor.
-inline i64 floordiv64(i64 a, i64 b) {
-    i64 q = a / b;
-    if (a % b != 0 && a < 0) q--;
-    return q;
-}
-
 // Strictly inside the road zone, compared in single precision.
 inline bool on_road(const pl_world *W, i64 p) {
     const f32 fp = (f32)p;

@@ -20,12 +20,6 @@ constexpr u32 gc[4] = {0x7DF9FFu, 0xFF7AD9u, 0xB58CFFu, 0u};
 
 constexpr i64 DEEP_PITCH = 230, DEEP_MARGIN = 200;
 
-inline i64 floordiv64(i64 a, i64 b) {
-    i64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
-    return q;
-}
-
 void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
     const i32 a = (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26;
     for (i32 j = -9; j <= 9; j++)

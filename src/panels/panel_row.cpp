@@ -31,12 +31,6 @@ constexpr i32 SKY_SHIFT = 9;
 constexpr u32 SAT_POS = 0x5A71u, SAT_INK_A = 0xAB20u, SAT_INK_B = 0xB1E2u, SAT_DATE = 0x715Eu;
 constexpr i32 SAT_SHIFT = 11;
 
-inline i64 floordiv64(i64 a, i64 b) {
-    i64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
-    return q;
-}
-
 // floor(a*sin(arg) + 0.5) as a whole pixel offset (arg in double).
 inline i32 bob(f64 a, f64 arg) { return (i32)std::floor(a * std::sin(arg) + 0.5); }
 

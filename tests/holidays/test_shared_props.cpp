@@ -45,7 +45,9 @@ TEST_P(HalloweenEllipse, RowRunsAreTheDirectTest) {
         Canvas c(60, 50, BG);
         hol_paint::ellipse(c.W.get(), cx, cy, ec.a, ec.b, ec.rx, ec.ry, 0xFFFFFFu);
         EXPECT_EQ(c.equal(0xFFFFFFu), direct(cx, cy, ec.a, ec.b, ec.rx, ec.ry, 60, 50)) << ec.a << " x " << ec.b;
-        if (ec.wide) EXPECT_EQ(c.equal(0xFFFFFFu), direct(cx, cy, ec.a, ec.b, 24, 24, 60, 50));
+        if (ec.wide) {
+            EXPECT_EQ(c.equal(0xFFFFFFu), direct(cx, cy, ec.a, ec.b, 24, 24, 60, 50));
+        }
     }
 }
 
