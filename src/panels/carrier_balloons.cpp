@@ -35,34 +35,22 @@ constexpr i32 CLUSTER_OY[3] = {3, 5, -9};
 
 constexpr u32 WHITE = 0xFFFFFFu, DARK = 0x1D1020u, ROPE = 0x4A3A2Au;
 
-// What a silhouette test needs beyond the point: the flower's turn as the
-// cosine and sine of 2.1 t, and the ghost hem's |sin(5.5u + 2.4t)| at the
-// point's column.
+// What a silhouette test needs beyond the point: the ghost hem's
+// |sin(5.5u + 2.4t)| at the point's column.
 struct bal_k {
-    f32 fc, fs;
     f32 hem;
 };
-
-bal_k flower_turn(f32 t) {
-    const f64 psi = std::fmod(2.1 * (f64)t, 6.283185307179586);
-    return {(f32)std::cos(psi), (f32)std::sin(psi), 0.0f};
-}
 
 inline f32 pos(f32 x) { return x > 0.0f ? x : 0.0f; }  // max(0, x) for the widths below
 
 inline f32 ghost_hem(f32 u, f32 t) { return std::fabs(std::sin(5.5f * u + 2.4f * t)); }
 
-// The flower's petal edge r <= 0.72 + 0.28 cos(6(a + 0.35t)), a = atan2(v, u),
-// with the sixfold angle taken from (u + iv)^6 / r^6 and the turn added by
-// the angle-sum rule: no transcendental per point.
-inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
+// The flower's petal edge as written: r <= 0.72 + 0.28 cos(6(a + 0.35t)),
+// a = atan2(v, u), all in single precision with P = 0.35t.
+inline bool flower_in(f32 u, f32 v, f32 P) {
     const f32 r = std::sqrt(u * u + v * v);
     if (r < 0.3f) return true;
-    const f32 x = u / r, y = v / r;
-    const f32 x2 = x * x - y * y, y2 = 2.0f * x * y;     // angle 2a
-    const f32 x3 = x2 * x2 - y2 * y2, y3 = 2.0f * x2 * y2;  // angle 4a
-    const f32 c6 = x3 * x2 - y3 * y2, s6 = x3 * y2 + y3 * x2;  // angle 6a
-    return r <= 0.72f + 0.28f * (c6 * fc - s6 * fs);
+    return r <= 0.72f + 0.28f * std::cos(6.0f * (std::atan2(v, u) + P));
 }
 
 [[gnu::always_inline]] inline i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
@@ -127,7 +115,7 @@ inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
         const f32 cx = u - 0.46f, cy = v + 0.16f;
         return u * u + v * v <= 1.0f && cx * cx + cy * cy > 0.3844f;
     }
-    case PL_BAL_FLOWER: return flower_in(u, v, k.fc, k.fs);
+    case PL_BAL_FLOWER: return flower_in(u, v, 0.35f * t);
     case PL_BAL_ROCKET: {
         const f32 e = (v + 1.0f) / 2.0f;
         f32 w;
@@ -166,6 +154,9 @@ inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
 constexpr i32 MASK_W = 64, MASK_H = 64;
 struct bal_mask {
     uint8_t in[MASK_W * MASK_H];
+    // For the flower: 1 where the cell lies so near the edge that a point
+    // an ulp away may be decided otherwise.
+    uint8_t near[MASK_W * MASK_H];
 };
 
 // Fills the mask of `design` for half-width b and height c (both small
@@ -193,10 +184,100 @@ void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, f32 t, const 
 
 void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
     bal_k k{};
-    if (design == PL_BAL_FLOWER) k = flower_turn(t);
     f32 V[MASK_H];
     for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
     fill_any(M, design, b, c, V, t, k, std::make_integer_sequence<i32, 21>{});
+}
+
+// The flower's edge turns with the clock, so its cells are decided every
+// frame; but its grid at each panel scale is fixed, so each grid point's
+// radius and angle, and the cosine and sine of six times the angle, are
+// worked out once. A frame then settles a cell by the angle-sum rule in
+// double precision, and takes the written single-precision test itself
+// only for cells within a hair of the edge, where the rounding of the
+// written form decides: the pixels are those of the written test.
+constexpr i32 FT_N = 1600;
+struct flower_tab {
+    i32 b, c, cols;
+    f32 r[FT_N], a[FT_N];
+    f64 c6[FT_N], s6[FT_N];
+};
+
+void flower_tab_fill(flower_tab &T, i32 s) {
+    T.b = s + 14, T.c = 2 * (s + 11) + 6, T.cols = 2 * T.b + 5;
+    for (i32 n = -1; n <= T.c; n++)
+        for (i32 j = -1; j <= 2 * T.b + 3; j++) {
+            const f32 u = (f32)(j - T.b - 1) / ((f32)T.b + 0.5f);
+            const f32 v = ((f32)n + 0.5f) / ((f32)T.c / 2.0f) - 1.0f;
+            const i32 id = (n + 1) * T.cols + j + 1;
+            T.r[id] = std::sqrt(u * u + v * v);
+            T.a[id] = std::atan2(v, u);
+            T.c6[id] = std::cos(6.0 * (f64)T.a[id]);
+            T.s6[id] = std::sin(6.0 * (f64)T.a[id]);
+        }
+}
+
+const flower_tab *flower_tab_for(i32 s) {
+    static flower_tab T[3];
+    static const bool ready = [] {
+        for (i32 sc = 1; sc <= 3; sc++) flower_tab_fill(T[sc - 1], sc);
+        return true;
+    }();
+    (void)ready;
+    return s >= 1 && s <= 3 ? &T[s - 1] : nullptr;
+}
+
+// Points an ulp or two apart (a written neighbour point and the grid cell
+// beside it) can be decided differently only when the grid cell's margin
+// to the edge is below this; the rounding of a + P grows with P.
+inline f64 flower_near_margin(f32 P) {
+    const f32 q = std::fabs(P) + 4.0f;
+    return 2e-5 + 12.0 * (f64)(std::nextafter(q, 1e30f) - q);
+}
+
+void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
+    const f32 P = 0.35f * t;
+    const flower_tab *T = flower_tab_for(s);
+    if (!T || T->b != b || T->c != c) {
+        for (i32 n = -1; n <= c; n++)
+            for (i32 j = -1; j <= 2 * b + 3; j++) {
+                const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
+                M.in[id] = (uint8_t)flower_in(u, v, P);
+                M.near[id] = 1;
+            }
+        return;
+    }
+    const f64 P6 = 6.0 * (f64)P, cP = std::cos(P6), sP = std::sin(P6);
+    const f64 near_m = flower_near_margin(P);
+    for (i32 n = -1; n <= c; n++)
+        for (i32 j = -1; j <= 2 * b + 3; j++) {
+            const i32 id = (n + 1) * T->cols + j + 1;
+            const size_t mid = (size_t)((n + 1) * MASK_W + j + 1);
+            const f32 r = T->r[id];
+            if (r < 0.3f) {
+                M.in[mid] = 1;
+                M.near[mid] = 0.3f - r < 1e-5f;
+                continue;
+            }
+            // The written argument and its distance d from the exact 6a + 6P.
+            const f32 x = 6.0f * (T->a[id] + P);
+            const f64 d = (f64)x - (6.0 * (f64)T->a[id] + P6);
+            bool near = true;
+            f64 gap = 0.0;
+            if (std::fabs(d) < 0.01) {
+                const f64 cx0 = T->c6[id] * cP - T->s6[id] * sP, sx0 = T->s6[id] * cP + T->c6[id] * sP;
+                const f64 cx = cx0 - sx0 * d - 0.5 * cx0 * d * d;
+                gap = (f64)r - ((f64)0.72f + (f64)0.28f * cx);
+                near = std::fabs(gap) < near_m || r - 0.3f < 1e-5f;
+            }
+            // Beyond 1e-6 the written single-precision sum cannot disagree
+            // (cosf within an ulp, two roundings, the series' remainder).
+            const bool in = std::fabs(gap) > 1e-6 ? gap < 0.0 : r <= 0.72f + 0.28f * std::cos(x);
+            M.in[mid] = (uint8_t)in;
+            M.near[mid] = (uint8_t)near;
+        }
 }
 
 // The star never changes with time; its mask at each panel scale is
@@ -383,7 +464,6 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
 
 i32 bal_in(i32 type, f32 u, f32 v, f32 t) {
     bal_k k{};
-    if (type == PL_BAL_FLOWER) k = flower_turn(t);
     if (type == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
     return bal_in_k(type, u, v, t, k);
 }
@@ -520,11 +600,28 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
     bal_mask own;
     const bal_mask *M = design == PL_BAL_STAR ? star_mask_for(s) : nullptr;
+    const bool flower = design == PL_BAL_FLOWER;
     if (!M || b != s + 14 || c != 2 * (s + 11) + 2) {
-        fill_mask(own, design, b, c, (f32)t);
+        if (flower)
+            fill_flower(own, s, b, c, (f32)t);
+        else
+            fill_mask(own, design, b, c, (f32)t);
         M = &own;
     }
     auto in = [M](i32 n, i32 j) { return M->in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
+    // The outline looks at the points u +- 1/(b + 0.5) and v +- 2/c. Those
+    // are the neighbouring grid cells or an ulp or two beside them, which
+    // every design but the turning flower decides alike (its grid is
+    // fixed); the flower takes the written point itself when the grid cell
+    // beside it lies on the edge.
+    const f32 P = 0.35f * (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+    auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
+        const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
+        if (!flower || !M->near[id]) return M->in[id] == 0;
+        if (pu == (f32)(j - b - 1) / ((f32)b + 0.5f) && pv == ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f)
+            return M->in[id] == 0;
+        return !flower_in(pu, pv, P);
+    };
 
     const bool gloss = design != PL_BAL_STAR && design != PL_BAL_MIRROR && design != PL_BAL_FLOWER &&
                        design != PL_BAL_ROCKET;
@@ -544,7 +641,8 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             if (u > 0.55f) col = mulc(col, 0.82f);
             if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
             if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
-            if (n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j)) {
+            if (n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) || out_at(n - 1, j, u, v - dv) ||
+                out_at(n + 1, j, u, v + dv)) {
                 if (outline_by_main(design))
                     col = mulc(C.m, 0.68f);
                 else if (design == PL_BAL_ROCKET)

@@ -346,3 +346,57 @@ TEST(Balloons, DrawnCellsAreTheSilhouette) {
             }
         }
 }
+
+namespace {
+
+// The flower's silhouette exactly as written, in single precision with the
+// clock taken in single precision.
+bool flower_written(f32 u, f32 v, f32 t) {
+    const f32 r = std::sqrt(u * u + v * v);
+    if (r < 0.3f) return true;
+    return r <= 0.72f + 0.28f * std::cos(6.0f * (std::atan2(v, u) + 0.35f * t));
+}
+
+}  // namespace
+
+TEST(Balloons, FlowerDrawnExactlyAsWritten) {
+    // Every cell of a flower body against the written rule: inside when
+    // the petal edge says so, and drawn as outline when it is on the top
+    // row or one of the points u +- 1/(b + 0.5), v +- 2/c lies outside.
+    // The clocks sweep the first minutes, where the petals' edge cells are
+    // decided by the last bits of the single-precision turn, and then the
+    // first four days, where its rounding grows.
+    constexpr u32 BG2 = 0x010203u;
+    i32 checked = 0;
+    for (i32 s = 1; s <= 3; s++)
+        for (i32 k = 0; k < 700; k++) {
+            const f64 t = k < 600 ? 0.731 * k + 0.013 * s : 86400.0 * (k - 599) / 25.0 + 0.37;
+            PanelCanvas C(80, 60, BG2);
+            C.W->t = t;
+            const i32 bx = 40, yk = 50;
+            draw_balloon(C.W.get(), PL_BAL_FLOWER, s, 0, bx, yk, 2, 0u);
+            u32 m, a;
+            bal_colours(PL_BAL_FLOWER, 2, 0, PL_HOL_NONE, t, &m, &a);
+            i32 b, c;
+            bal_size(PL_BAL_FLOWER, s, 0, t, &b, &c);
+            const f32 tf = (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+            for (i32 n = 0; n < c; n++)
+                for (i32 j = 0; j < 2 * b + 3; j++) {
+                    const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                    const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                    const u32 got = C.at(bx + j - b - 1, yk - c + n);
+                    const bool in = flower_written(u, v, tf);
+                    ASSERT_EQ(got != BG2, in) << "s" << s << " t " << t << " n" << n << " j" << j;
+                    if (!in) continue;
+                    const f32 r = std::sqrt(u * u + v * v);
+                    u32 col = r < 0.16f ? 0xE8902Au : r < 0.3f ? a : r < 0.52f ? lerpc(m, 0xFFFFFFu, 0.28f) : m;
+                    if (u > 0.55f) col = mulc(col, 0.82f);
+                    if (u < -0.62f) col = lerpc(col, 0xFFFFFFu, 0.22f);
+                    const bool edge = n == 0 || !flower_written(u - du, v, tf) || !flower_written(u + du, v, tf) ||
+                                      !flower_written(u, v - dv, tf) || !flower_written(u, v + dv, tf);
+                    ASSERT_EQ(got, edge ? mulc(col, 0.68f) : col) << "s" << s << " t " << t << " n" << n << " j" << j;
+                    checked++;
+                }
+        }
+    EXPECT_GT(checked, 900000);
+}
