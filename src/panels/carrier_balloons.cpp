@@ -611,10 +611,23 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     auto in = [M](i32 n, i32 j) { return M->in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
     // The outline looks at the points u +- 1/(b + 0.5) and v +- 2/c. Those
     // are the neighbouring grid cells or an ulp or two beside them, which
-    // every design but the turning flower decides alike (its grid is
-    // fixed); the flower takes the written point itself when the grid cell
-    // beside it lies on the edge.
+    // every design that stands still decides alike (checked once for all
+    // of them); the turning flower takes the written point itself when the
+    // grid cell beside it lies on the edge.
     const f32 P = 0.35f * (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+    // The ghost's hem moves too; its written points are cheap to test
+    // once the hem's sine is known at each column and a column's points
+    // u +- 1/(b + 0.5): three sines a column.
+    const bool ghost = design == PL_BAL_GHOST;
+    f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
+    if (ghost)
+        for (i32 j = 0; j < cols; j++) {
+            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+            hem[j] = ghost_hem(u, (f32)t), hem_l[j] = ghost_hem(u - du, (f32)t), hem_r[j] = ghost_hem(u + du, (f32)t);
+        }
+    auto ghost_out = [](f32 pu, f32 pv, f32 h) {
+        return !bal_in_k(PL_BAL_GHOST, pu, pv, 0.0f, bal_k{h});
+    };
     auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
         const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
         if (!flower || !M->near[id]) return M->in[id] == 0;
@@ -641,8 +654,12 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             if (u > 0.55f) col = mulc(col, 0.82f);
             if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
             if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
-            if (n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) || out_at(n - 1, j, u, v - dv) ||
-                out_at(n + 1, j, u, v + dv)) {
+            const bool edge =
+                ghost ? n == 0 || ghost_out(u - du, v, hem_l[j]) || ghost_out(u + du, v, hem_r[j]) ||
+                            ghost_out(u, v - dv, hem[j]) || ghost_out(u, v + dv, hem[j])
+                      : n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
+                            out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
+            if (edge) {
                 if (outline_by_main(design))
                     col = mulc(C.m, 0.68f);
                 else if (design == PL_BAL_ROCKET)

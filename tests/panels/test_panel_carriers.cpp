@@ -3,6 +3,7 @@
 // bird flock's count and heights; the sleigh's sparkles.
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "panel_fixture.h"
 
@@ -399,4 +400,57 @@ TEST(Balloons, FlowerDrawnExactlyAsWritten) {
                 }
         }
     EXPECT_GT(checked, 900000);
+}
+
+namespace {
+
+// The ghost's silhouette exactly as written, in single precision.
+bool ghost_written(f32 u, f32 v, f32 t) {
+    if (v <= 0.1f) {
+        const f32 q = (v - 0.1f) / 1.1f;
+        return u * u + q * q <= 1.0f;
+    }
+    return std::fabs(u) <= 0.98f && v <= 0.7f + 0.28f * std::fabs(std::sin(5.5f * u + 2.4f * t));
+}
+
+}  // namespace
+
+TEST(Balloons, GhostHemDrawnExactlyAsWritten) {
+    // The ghost's hem moves with the clock, so its outline must look at
+    // the written points v +- 2/c and u +- 1/(b + 0.5), which can lie an
+    // ulp beside the grid cells: at the first clocks listed a cell on the
+    // hem is outline by the written points but not by the grid cells.
+    constexpr u32 BG2 = 0x010203u;
+    std::vector<f64> clocks = {(f64)480.780212f, (f64)1618.99976f, (f64)1889.40698f, (f64)2294.45752f,
+                               (f64)3125.48535f, (f64)3734.8689f};
+    for (i32 k = 0; k < 300; k++) clocks.push_back(0.617 * k + 0.01);
+    for (i32 s = 1; s <= 3; s++)
+        for (f64 t : clocks) {
+            PanelCanvas C(80, 60, BG2);
+            C.W->t = t;
+            const i32 bx = 40, yk = 50;
+            draw_balloon(C.W.get(), PL_BAL_GHOST, s, 1, bx, yk, 0, 0u);
+            i32 b, c;
+            bal_size(PL_BAL_GHOST, s, 1, t, &b, &c);
+            const f32 tf = (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+            for (i32 n = 0; n < c; n++)
+                for (i32 j = 0; j < 2 * b + 3; j++) {
+                    const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                    const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                    const u32 got = C.at(bx + j - b - 1, yk - c + n);
+                    const bool in = ghost_written(u, v, tf);
+                    ASSERT_EQ(got != BG2, in) << "s" << s << " t " << t << " n" << n << " j" << j;
+                    if (!in) continue;
+                    u32 col = 0xF2F4FFu;
+                    if ((std::fabs(u + 0.34f) < 0.15f || std::fabs(u - 0.34f) < 0.15f) && -0.42f < v && v < 0.02f)
+                        col = 0x20203Au;
+                    if (u * u / 0.05f + (v - 0.3f) * (v - 0.3f) / 0.04f <= 1.0f) col = 0x20203Au;
+                    if (u > 0.55f) col = mulc(col, 0.82f);
+                    if (u < -0.62f) col = lerpc(col, 0xFFFFFFu, 0.22f);
+                    if (-0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, 0xFFFFFFu, 0.32f);
+                    const bool edge = n == 0 || !ghost_written(u - du, v, tf) || !ghost_written(u + du, v, tf) ||
+                                      !ghost_written(u, v - dv, tf) || !ghost_written(u, v + dv, tf);
+                    ASSERT_EQ(got, edge ? mulc(col, 0.68f) : col) << "s" << s << " t " << t << " n" << n << " j" << j;
+                }
+        }
 }
