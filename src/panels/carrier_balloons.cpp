@@ -202,6 +202,8 @@ struct flower_tab {
     f32 r[FT_N], a[FT_N];
     f64 c6[FT_N], s6[FT_N];
 };
+// The largest flower grid with its border, at scale 3.
+static_assert((2 * (3 + 14) + 5) * (2 * (3 + 11) + 6 + 2) <= FT_N);
 
 void flower_tab_fill(flower_tab &T, i32 s) {
     T.b = s + 14, T.c = 2 * (s + 11) + 6, T.cols = 2 * T.b + 5;
