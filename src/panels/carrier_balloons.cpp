@@ -3,8 +3,10 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/pl_draw.h"
@@ -229,12 +231,35 @@ const flower_tab *flower_tab_for(i32 s) {
     return s >= 1 && s <= 3 ? &T[s - 1] : nullptr;
 }
 
-// Points an ulp or two apart (a written neighbour point and the grid cell
-// beside it) can be decided differently only when the grid cell's margin
-// to the edge is below this; the rounding of a + P grows with P.
-inline f64 flower_near_margin(f32 P) {
+// A written neighbour point lies an ulp or two from the grid cell beside
+// it, so its angle differs by less than 5e-6 and its radius by less than
+// 1e-6; it is decided as the grid cell is unless the cell is "near":
+// - within a hair of the inner disc; else it is not near when
+// - the cell's margin to the edge exceeds what the angle's difference and
+//   one rounding step of a + P can move the edge (margin_small_P, which
+//   serves while P is small), or
+// - the cell's a + P lies farther than 5e-6 from a rounding boundary of
+//   single precision (so both round to the same turn and meet the same
+//   edge) and its radius is not within 5e-6 of that edge (serves once P
+//   is large).
+inline f64 flower_margin(f32 P) {
     const f32 q = std::fabs(P) + 4.0f;
     return 2e-5 + 12.0 * (f64)(std::nextafter(q, 1e30f) - q);
+}
+
+inline bool flower_near(f32 a, f32 P, f32 r, f64 gap, f64 margin) {
+    if (std::fabs(r - 0.3f) < 1e-5f) return true;
+    if (std::fabs(gap) >= margin) return false;
+    if (std::fabs(gap) < 5e-6) return true;
+    const f32 f = a + P;
+    const f64 sum = (f64)a + (f64)P;
+    // The floats just below and above f (f is finite and, beyond the
+    // margin test above, far from zero).
+    const u32 bits = std::bit_cast<u32>(f);
+    const f32 below = std::bit_cast<f32>(bits >> 31 ? bits + 1u : bits - 1u);
+    const f32 above = std::bit_cast<f32>(bits >> 31 ? bits - 1u : bits + 1u);
+    const f64 lo = 0.5 * ((f64)f + (f64)below), hi = 0.5 * ((f64)f + (f64)above);
+    return sum - lo < 5e-6 || hi - sum < 5e-6;
 }
 
 void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
@@ -251,8 +276,20 @@ void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
             }
         return;
     }
-    const f64 P6 = 6.0 * (f64)P, cP = std::cos(P6), sP = std::sin(P6);
-    const f64 near_m = flower_near_margin(P);
+    const f64 P6 = 6.0 * (f64)P, cP = std::cos(P6), sP = std::sin(P6), margin = flower_margin(P);
+    // Late in a long run the written argument x = 6(a + P) takes few
+    // values (its spacing grows with P), so their cosines are kept as they
+    // are first needed: slot k holds x = base + k*step.
+    constexpr i32 MEMO = 2048;
+    f32 memo[MEMO];
+    uint8_t have[MEMO];
+    f64 base = 0.0, step = 0.0;
+    if (P > 8.0f) {
+        const f32 lo = 6.0f * (P - 4.0f);
+        step = (f64)(std::nextafter(lo, 1e30f) - lo);
+        base = std::floor((f64)lo / step) * step;
+        if (step >= 1.0 / 32.0) std::memset(have, 0, sizeof have);
+    }
     for (i32 n = -1; n <= c; n++)
         for (i32 j = -1; j <= 2 * b + 3; j++) {
             const i32 id = (n + 1) * T->cols + j + 1;
@@ -263,22 +300,36 @@ void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
                 M.near[mid] = 0.3f - r < 1e-5f;
                 continue;
             }
-            // The written argument and its distance d from the exact 6a + 6P.
+            // The written argument and its distance d from the exact
+            // 6a + 6P; cos(6a + 6P + d) by the angle-sum rule with the
+            // series of cos d and sin d (remainder below 1e-7 for |d| < 0.5).
             const f32 x = 6.0f * (T->a[id] + P);
             const f64 d = (f64)x - (6.0 * (f64)T->a[id] + P6);
-            bool near = true;
             f64 gap = 0.0;
-            if (std::fabs(d) < 0.01) {
+            if (std::fabs(d) < 0.5) {
                 const f64 cx0 = T->c6[id] * cP - T->s6[id] * sP, sx0 = T->s6[id] * cP + T->c6[id] * sP;
-                const f64 cx = cx0 - sx0 * d - 0.5 * cx0 * d * d;
-                gap = (f64)r - ((f64)0.72f + (f64)0.28f * cx);
-                near = std::fabs(gap) < near_m || r - 0.3f < 1e-5f;
+                const f64 d2 = d * d;
+                const f64 cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+                const f64 sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+                gap = (f64)r - ((f64)0.72f + (f64)0.28f * (cx0 * cd - sx0 * sd));
             }
             // Beyond 1e-6 the written single-precision sum cannot disagree
-            // (cosf within an ulp, two roundings, the series' remainder).
-            const bool in = std::fabs(gap) > 1e-6 ? gap < 0.0 : r <= 0.72f + 0.28f * std::cos(x);
-            M.in[mid] = (uint8_t)in;
-            M.near[mid] = (uint8_t)near;
+            // (cosf within an ulp, two roundings, the series' remainder);
+            // otherwise take the written form, its cosine kept when late.
+            if (!(std::fabs(gap) > 1e-6)) {
+                f32 cs;
+                const f64 kf = step >= 1.0 / 32.0 ? ((f64)x - base) / step : -1.0;
+                if (kf >= 0.0 && kf < (f64)MEMO && kf == std::floor(kf)) {
+                    const i32 k = (i32)kf;
+                    if (!have[k]) memo[k] = std::cos(x), have[k] = 1;
+                    cs = memo[k];
+                } else {
+                    cs = std::cos(x);
+                }
+                gap = (f64)r - (f64)(0.72f + 0.28f * cs);
+            }
+            M.in[mid] = (uint8_t)(gap <= 0.0);
+            M.near[mid] = (uint8_t)flower_near(T->a[id], P, r, gap, margin);
         }
 }
 
@@ -632,7 +683,7 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     };
     auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
         const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
-        if (!flower || !M->near[id]) return M->in[id] == 0;
+        if (!M->near[id]) return M->in[id] == 0;
         if (pu == (f32)(j - b - 1) / ((f32)b + 0.5f) && pv == ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f)
             return M->in[id] == 0;
         return !flower_in(pu, pv, P);
@@ -656,11 +707,15 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             if (u > 0.55f) col = mulc(col, 0.82f);
             if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
             if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
-            const bool edge =
-                ghost ? n == 0 || ghost_out(u - du, v, hem_l[j]) || ghost_out(u + du, v, hem_r[j]) ||
-                            ghost_out(u, v - dv, hem[j]) || ghost_out(u, v + dv, hem[j])
-                      : n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
-                            out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
+            bool edge;
+            if (ghost)
+                edge = n == 0 || ghost_out(u - du, v, hem_l[j]) || ghost_out(u + du, v, hem_r[j]) ||
+                       ghost_out(u, v - dv, hem[j]) || ghost_out(u, v + dv, hem[j]);
+            else if (flower)
+                edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
+                       out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
+            else
+                edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
             if (edge) {
                 if (outline_by_main(design))
                     col = mulc(C.m, 0.68f);
