@@ -396,12 +396,13 @@ TEST(Balloons, MovingSilhouettesDrawnExactlyAsWritten) {
     // beside the grid cells, and the flower's edge cells are decided by the
     // last bits of its single-precision turn, whose rounding grows with the
     // clock. The flower's clocks sweep the first minutes and the first four
-    // days; the ghost's include six where a hem cell's written point and
+    // days and then reach far into a long run; the ghost's include six where a hem cell's written point and
     // the grid cell beside it fall on opposite sides of the hem.
     std::vector<f64> flower_clocks, ghost_clocks = {(f64)480.780212f, (f64)1618.99976f, (f64)1889.40698f,
                                                    (f64)2294.45752f, (f64)3125.48535f, (f64)3734.8689f};
     for (i32 k = 0; k < 600; k++) flower_clocks.push_back(0.731 * k + 0.013);
     for (i32 k = 1; k <= 100; k++) flower_clocks.push_back(86400.0 * k / 25.0 + 0.37);
+    for (f64 late : {2.0e6 + 0.3, 3.2e7 + 0.3, 1.0e9 + 0.7, 1.0e12 + 0.25}) flower_clocks.push_back(late);
     for (i32 k = 0; k < 300; k++) ghost_clocks.push_back(0.617 * k + 0.01);
     struct Case {
         i32 design;
