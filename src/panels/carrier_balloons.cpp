@@ -3,8 +3,10 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/pl_draw.h"
@@ -35,34 +37,22 @@ constexpr i32 CLUSTER_OY[3] = {3, 5, -9};
 
 constexpr u32 WHITE = 0xFFFFFFu, DARK = 0x1D1020u, ROPE = 0x4A3A2Au;
 
-// What a silhouette test needs beyond the point: the flower's turn as the
-// cosine and sine of 2.1 t, and the ghost hem's |sin(5.5u + 2.4t)| at the
-// point's column.
+// What a silhouette test needs beyond the point: the ghost hem's
+// |sin(5.5u + 2.4t)| at the point's column.
 struct bal_k {
-    f32 fc, fs;
     f32 hem;
 };
-
-bal_k flower_turn(f32 t) {
-    const f64 psi = std::fmod(2.1 * (f64)t, 6.283185307179586);
-    return {(f32)std::cos(psi), (f32)std::sin(psi), 0.0f};
-}
 
 inline f32 pos(f32 x) { return x > 0.0f ? x : 0.0f; }  // max(0, x) for the widths below
 
 inline f32 ghost_hem(f32 u, f32 t) { return std::fabs(std::sin(5.5f * u + 2.4f * t)); }
 
-// The flower's petal edge r <= 0.72 + 0.28 cos(6(a + 0.35t)), a = atan2(v, u),
-// with the sixfold angle taken from (u + iv)^6 / r^6 and the turn added by
-// the angle-sum rule: no transcendental per point.
-inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
+// The flower's petal edge as written: r <= 0.72 + 0.28 cos(6(a + 0.35t)),
+// a = atan2(v, u), all in single precision with P = 0.35t.
+inline bool flower_in(f32 u, f32 v, f32 P) {
     const f32 r = std::sqrt(u * u + v * v);
     if (r < 0.3f) return true;
-    const f32 x = u / r, y = v / r;
-    const f32 x2 = x * x - y * y, y2 = 2.0f * x * y;     // angle 2a
-    const f32 x3 = x2 * x2 - y2 * y2, y3 = 2.0f * x2 * y2;  // angle 4a
-    const f32 c6 = x3 * x2 - y3 * y2, s6 = x3 * y2 + y3 * x2;  // angle 6a
-    return r <= 0.72f + 0.28f * (c6 * fc - s6 * fs);
+    return r <= 0.72f + 0.28f * std::cos(6.0f * (std::atan2(v, u) + P));
 }
 
 [[gnu::always_inline]] inline i32 bal_in_k(i32 type, f32 u, f32 v, f32 t, const bal_k &k) {
@@ -127,7 +117,7 @@ inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
         const f32 cx = u - 0.46f, cy = v + 0.16f;
         return u * u + v * v <= 1.0f && cx * cx + cy * cy > 0.3844f;
     }
-    case PL_BAL_FLOWER: return flower_in(u, v, k.fc, k.fs);
+    case PL_BAL_FLOWER: return flower_in(u, v, 0.35f * t);
     case PL_BAL_ROCKET: {
         const f32 e = (v + 1.0f) / 2.0f;
         f32 w;
@@ -166,6 +156,9 @@ inline bool flower_in(f32 u, f32 v, f32 fc, f32 fs) {
 constexpr i32 MASK_W = 64, MASK_H = 64;
 struct bal_mask {
     uint8_t in[MASK_W * MASK_H];
+    // For the flower: 1 where the cell lies so near the edge that a point
+    // an ulp away may be decided otherwise.
+    uint8_t near[MASK_W * MASK_H];
 };
 
 // Fills the mask of `design` for half-width b and height c (both small
@@ -193,10 +186,151 @@ void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, f32 t, const 
 
 void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
     bal_k k{};
-    if (design == PL_BAL_FLOWER) k = flower_turn(t);
     f32 V[MASK_H];
     for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
     fill_any(M, design, b, c, V, t, k, std::make_integer_sequence<i32, 21>{});
+}
+
+// The flower's edge turns with the clock, so its cells are decided every
+// frame; but its grid at each panel scale is fixed, so each grid point's
+// radius and angle, and the cosine and sine of six times the angle, are
+// worked out once. A frame then settles a cell by the angle-sum rule in
+// double precision, and takes the written single-precision test itself
+// only for cells within a hair of the edge, where the rounding of the
+// written form decides: the pixels are those of the written test.
+constexpr i32 FT_N = 1600;
+struct flower_tab {
+    i32 b, c, cols;
+    f32 r[FT_N], a[FT_N];
+    f64 c6[FT_N], s6[FT_N];
+};
+// The largest flower grid with its border, at scale 3.
+static_assert((2 * (3 + 14) + 5) * (2 * (3 + 11) + 6 + 2) <= FT_N);
+
+void flower_tab_fill(flower_tab &T, i32 s) {
+    T.b = s + 14, T.c = 2 * (s + 11) + 6, T.cols = 2 * T.b + 5;
+    for (i32 n = -1; n <= T.c; n++)
+        for (i32 j = -1; j <= 2 * T.b + 3; j++) {
+            const f32 u = (f32)(j - T.b - 1) / ((f32)T.b + 0.5f);
+            const f32 v = ((f32)n + 0.5f) / ((f32)T.c / 2.0f) - 1.0f;
+            const i32 id = (n + 1) * T.cols + j + 1;
+            T.r[id] = std::sqrt(u * u + v * v);
+            T.a[id] = std::atan2(v, u);
+            T.c6[id] = std::cos(6.0 * (f64)T.a[id]);
+            T.s6[id] = std::sin(6.0 * (f64)T.a[id]);
+        }
+}
+
+const flower_tab *flower_tab_for(i32 s) {
+    static flower_tab T[3];
+    static const bool ready = [] {
+        for (i32 sc = 1; sc <= 3; sc++) flower_tab_fill(T[sc - 1], sc);
+        return true;
+    }();
+    (void)ready;
+    return s >= 1 && s <= 3 ? &T[s - 1] : nullptr;
+}
+
+// A written neighbour point lies an ulp or two from the grid cell beside
+// it, so its angle differs by less than 5e-6 and its radius by less than
+// 1e-6; it is decided as the grid cell is unless the cell is "near":
+// - within a hair of the inner disc; else it is not near when
+// - the cell's margin to the edge exceeds what the angle's difference and
+//   one rounding step of a + P can move the edge (margin_small_P, which
+//   serves while P is small), or
+// - the cell's a + P lies farther than 5e-6 from a rounding boundary of
+//   single precision (so both round to the same turn and meet the same
+//   edge) and its radius is not within 5e-6 of that edge (serves once P
+//   is large).
+inline f64 flower_margin(f32 P) {
+    const f32 q = std::fabs(P) + 4.0f;
+    return 2e-5 + 12.0 * (f64)(std::nextafter(q, 1e30f) - q);
+}
+
+inline bool flower_near(f32 a, f32 P, f32 r, f64 gap, f64 margin) {
+    if (std::fabs(r - 0.3f) < 1e-5f) return true;
+    if (std::fabs(gap) >= margin) return false;
+    if (std::fabs(gap) < 5e-6) return true;
+    const f32 f = a + P;
+    const f64 sum = (f64)a + (f64)P;
+    // The floats just below and above f (f is finite and, beyond the
+    // margin test above, far from zero).
+    const u32 bits = std::bit_cast<u32>(f);
+    const f32 below = std::bit_cast<f32>(bits >> 31 ? bits + 1u : bits - 1u);
+    const f32 above = std::bit_cast<f32>(bits >> 31 ? bits - 1u : bits + 1u);
+    const f64 lo = 0.5 * ((f64)f + (f64)below), hi = 0.5 * ((f64)f + (f64)above);
+    return sum - lo < 5e-6 || hi - sum < 5e-6;
+}
+
+void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
+    const f32 P = 0.35f * t;
+    const flower_tab *T = flower_tab_for(s);
+    if (!T || T->b != b || T->c != c) {
+        for (i32 n = -1; n <= c; n++)
+            for (i32 j = -1; j <= 2 * b + 3; j++) {
+                const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
+                M.in[id] = (uint8_t)flower_in(u, v, P);
+                M.near[id] = 1;
+            }
+        return;
+    }
+    const f64 P6 = 6.0 * (f64)P, cP = std::cos(P6), sP = std::sin(P6), margin = flower_margin(P);
+    // Late in a long run the written argument x = 6(a + P) takes few
+    // values (its spacing grows with P), so their cosines are kept as they
+    // are first needed: slot k holds x = base + k*step.
+    constexpr i32 MEMO = 2048;
+    f32 memo[MEMO];
+    uint8_t have[MEMO];
+    f64 base = 0.0, step = 0.0;
+    if (P > 8.0f) {
+        const f32 lo = 6.0f * (P - 4.0f);
+        step = (f64)(std::nextafter(lo, 1e30f) - lo);
+        base = std::floor((f64)lo / step) * step;
+        if (step >= 1.0 / 32.0) std::memset(have, 0, sizeof have);
+    }
+    for (i32 n = -1; n <= c; n++)
+        for (i32 j = -1; j <= 2 * b + 3; j++) {
+            const i32 id = (n + 1) * T->cols + j + 1;
+            const size_t mid = (size_t)((n + 1) * MASK_W + j + 1);
+            const f32 r = T->r[id];
+            if (r < 0.3f) {
+                M.in[mid] = 1;
+                M.near[mid] = 0.3f - r < 1e-5f;
+                continue;
+            }
+            // The written argument and its distance d from the exact
+            // 6a + 6P; cos(6a + 6P + d) by the angle-sum rule with the
+            // series of cos d and sin d (remainder below 1e-7 for |d| < 0.5).
+            const f32 x = 6.0f * (T->a[id] + P);
+            const f64 d = (f64)x - (6.0 * (f64)T->a[id] + P6);
+            f64 gap = 0.0;
+            if (std::fabs(d) < 0.5) {
+                const f64 cx0 = T->c6[id] * cP - T->s6[id] * sP, sx0 = T->s6[id] * cP + T->c6[id] * sP;
+                const f64 d2 = d * d;
+                const f64 cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0));
+                const f64 sd = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+                gap = (f64)r - ((f64)0.72f + (f64)0.28f * (cx0 * cd - sx0 * sd));
+            }
+            // Beyond 1e-6 the written single-precision sum cannot disagree
+            // (cosf within an ulp, two roundings, the series' remainder);
+            // otherwise take the written form, its cosine kept when late.
+            if (!(std::fabs(gap) > 1e-6)) {
+                f32 cs;
+                const f64 kf = step >= 1.0 / 32.0 ? ((f64)x - base) / step : -1.0;
+                if (kf >= 0.0 && kf < (f64)MEMO && kf == std::floor(kf)) {
+                    const i32 k = (i32)kf;
+                    if (!have[k]) memo[k] = std::cos(x), have[k] = 1;
+                    cs = memo[k];
+                } else {
+                    cs = std::cos(x);
+                }
+                gap = (f64)r - (f64)(0.72f + 0.28f * cs);
+            }
+            M.in[mid] = (uint8_t)(gap <= 0.0);
+            M.near[mid] = (uint8_t)flower_near(T->a[id], P, r, gap, margin);
+        }
 }
 
 // The star never changes with time; its mask at each panel scale is
@@ -383,7 +517,6 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
 
 i32 bal_in(i32 type, f32 u, f32 v, f32 t) {
     bal_k k{};
-    if (type == PL_BAL_FLOWER) k = flower_turn(t);
     if (type == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
     return bal_in_k(type, u, v, t, k);
 }
@@ -520,11 +653,41 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
     bal_mask own;
     const bal_mask *M = design == PL_BAL_STAR ? star_mask_for(s) : nullptr;
+    const bool flower = design == PL_BAL_FLOWER;
     if (!M || b != s + 14 || c != 2 * (s + 11) + 2) {
-        fill_mask(own, design, b, c, (f32)t);
+        if (flower)
+            fill_flower(own, s, b, c, (f32)t);
+        else
+            fill_mask(own, design, b, c, (f32)t);
         M = &own;
     }
     auto in = [M](i32 n, i32 j) { return M->in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
+    // The outline looks at the points u +- 1/(b + 0.5) and v +- 2/c. Those
+    // are the neighbouring grid cells or an ulp or two beside them, which
+    // every design that stands still decides alike (checked once for all
+    // of them); the turning flower takes the written point itself when the
+    // grid cell beside it lies on the edge.
+    const f32 P = 0.35f * (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+    // The ghost's hem moves too; its written points are cheap to test
+    // once the hem's sine is known at each column and a column's points
+    // u +- 1/(b + 0.5): three sines a column.
+    const bool ghost = design == PL_BAL_GHOST;
+    f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
+    if (ghost)
+        for (i32 j = 0; j < cols; j++) {
+            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+            hem[j] = ghost_hem(u, (f32)t), hem_l[j] = ghost_hem(u - du, (f32)t), hem_r[j] = ghost_hem(u + du, (f32)t);
+        }
+    auto ghost_out = [](f32 pu, f32 pv, f32 h) {
+        return !bal_in_k(PL_BAL_GHOST, pu, pv, 0.0f, bal_k{h});
+    };
+    auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
+        const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
+        if (!M->near[id]) return M->in[id] == 0;
+        if (pu == (f32)(j - b - 1) / ((f32)b + 0.5f) && pv == ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f)
+            return M->in[id] == 0;
+        return !flower_in(pu, pv, P);
+    };
 
     const bool gloss = design != PL_BAL_STAR && design != PL_BAL_MIRROR && design != PL_BAL_FLOWER &&
                        design != PL_BAL_ROCKET;
@@ -544,7 +707,16 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             if (u > 0.55f) col = mulc(col, 0.82f);
             if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
             if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
-            if (n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j)) {
+            bool edge;
+            if (ghost)
+                edge = n == 0 || ghost_out(u - du, v, hem_l[j]) || ghost_out(u + du, v, hem_r[j]) ||
+                       ghost_out(u, v - dv, hem[j]) || ghost_out(u, v + dv, hem[j]);
+            else if (flower)
+                edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
+                       out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
+            else
+                edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
+            if (edge) {
                 if (outline_by_main(design))
                     col = mulc(C.m, 0.68f);
                 else if (design == PL_BAL_ROCKET)

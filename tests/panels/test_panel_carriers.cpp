@@ -3,6 +3,7 @@
 // bird flock's count and heights; the sleigh's sparkles.
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "panel_fixture.h"
 
@@ -345,4 +346,101 @@ TEST(Balloons, DrawnCellsAreTheSilhouette) {
                     }
             }
         }
+}
+
+namespace {
+
+// The two silhouettes that move with the clock, exactly as written, in
+// single precision with the clock taken in single precision.
+bool flower_written(f32 u, f32 v, f32 t) {
+    const f32 r = std::sqrt(u * u + v * v);
+    if (r < 0.3f) return true;
+    return r <= 0.72f + 0.28f * std::cos(6.0f * (std::atan2(v, u) + 0.35f * t));
+}
+
+bool ghost_written(f32 u, f32 v, f32 t) {
+    if (v <= 0.1f) {
+        const f32 q = (v - 0.1f) / 1.1f;
+        return u * u + q * q <= 1.0f;
+    }
+    return std::fabs(u) <= 0.98f && v <= 0.7f + 0.28f * std::fabs(std::sin(5.5f * u + 2.4f * t));
+}
+
+// A body cell's colour before the outline: the design's rule, then the
+// shading and (for the ghost) the gloss.
+u32 flower_cell(f32 u, f32 v, u32 m, u32 a) {
+    const f32 r = std::sqrt(u * u + v * v);
+    u32 col = r < 0.16f ? 0xE8902Au : r < 0.3f ? a : r < 0.52f ? lerpc(m, 0xFFFFFFu, 0.28f) : m;
+    if (u > 0.55f) col = mulc(col, 0.82f);
+    if (u < -0.62f) col = lerpc(col, 0xFFFFFFu, 0.22f);
+    return col;
+}
+
+u32 ghost_cell(f32 u, f32 v, u32 m, u32 a) {
+    u32 col = m;
+    if ((std::fabs(u + 0.34f) < 0.15f || std::fabs(u - 0.34f) < 0.15f) && -0.42f < v && v < 0.02f) col = a;
+    if (u * u / 0.05f + (v - 0.3f) * (v - 0.3f) / 0.04f <= 1.0f) col = a;
+    if (u > 0.55f) col = mulc(col, 0.82f);
+    if (u < -0.62f) col = lerpc(col, 0xFFFFFFu, 0.22f);
+    if (-0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, 0xFFFFFFu, 0.32f);
+    return col;
+}
+
+}  // namespace
+
+TEST(Balloons, MovingSilhouettesDrawnExactlyAsWritten) {
+    // The turning flower and the ghost's moving hem, every body cell
+    // against the written rule: inside when the silhouette says so, and
+    // outline when on the top row or when one of the points
+    // u +- 1/(b + 0.5), v +- 2/c lies outside. Those points can lie an ulp
+    // beside the grid cells, and the flower's edge cells are decided by the
+    // last bits of its single-precision turn, whose rounding grows with the
+    // clock. The flower's clocks sweep the first minutes and the first four
+    // days and then reach far into a long run; the ghost's include six where a hem cell's written point and
+    // the grid cell beside it fall on opposite sides of the hem.
+    std::vector<f64> flower_clocks, ghost_clocks = {(f64)480.780212f, (f64)1618.99976f, (f64)1889.40698f,
+                                                   (f64)2294.45752f, (f64)3125.48535f, (f64)3734.8689f};
+    for (i32 k = 0; k < 600; k++) flower_clocks.push_back(0.731 * k + 0.013);
+    for (i32 k = 1; k <= 100; k++) flower_clocks.push_back(86400.0 * k / 25.0 + 0.37);
+    for (f64 late : {2.0e6 + 0.3, 3.2e7 + 0.3, 1.0e9 + 0.7, 1.0e12 + 0.25}) flower_clocks.push_back(late);
+    for (i32 k = 0; k < 300; k++) ghost_clocks.push_back(0.617 * k + 0.01);
+    struct Case {
+        i32 design;
+        bool (*written)(f32, f32, f32);
+        u32 (*cell)(f32, f32, u32, u32);
+        const std::vector<f64> *clocks;
+    } cases[] = {{PL_BAL_FLOWER, flower_written, flower_cell, &flower_clocks},
+                 {PL_BAL_GHOST, ghost_written, ghost_cell, &ghost_clocks}};
+    constexpr u32 BG2 = 0x010203u;
+    for (const Case &K : cases) {
+        i32 checked = 0;
+        for (i32 s = 1; s <= 3; s++)
+            for (f64 t : *K.clocks) {
+                PanelCanvas C(80, 60, BG2);
+                C.W->t = t;
+                const i32 bx = 40, yk = 50;
+                draw_balloon(C.W.get(), K.design, s, 1, bx, yk, 2, 0u);
+                u32 m, a;
+                bal_colours(K.design, 2, 1, PL_HOL_NONE, t, &m, &a);
+                i32 b, c;
+                bal_size(K.design, s, 1, t, &b, &c);
+                const f32 tf = (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+                        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+                        const u32 got = C.at(bx + j - b - 1, yk - c + n);
+                        const bool in = K.written(u, v, tf);
+                        ASSERT_EQ(got != BG2, in) << K.design << " s" << s << " t " << t << " n" << n << " j" << j;
+                        if (!in) continue;
+                        const u32 col = K.cell(u, v, m, a);
+                        const bool edge = n == 0 || !K.written(u - du, v, tf) || !K.written(u + du, v, tf) ||
+                                          !K.written(u, v - dv, tf) || !K.written(u, v + dv, tf);
+                        ASSERT_EQ(got, edge ? mulc(col, 0.68f) : col)
+                            << K.design << " s" << s << " t " << t << " n" << n << " j" << j;
+                        checked++;
+                    }
+            }
+        EXPECT_GT(checked, 300000) << K.design;
+    }
 }

@@ -47,7 +47,9 @@ TEST(PanelBounds, CarriersStraddlingEachEdge) {
                 for (u32 phi : {0u, 8u, 0xFFFFFFFFu, 0x1234567u}) {
                     PanelCanvas C(w, h, 0u);
                     pl_world *W = C.W.get();
-                    W->t = 5.5;
+                    // Early and very late clocks: the balloons' turning and
+                    // moving shapes stay in their grids at any time.
+                    W->t = (phi & 2u) ? 1.0e12 + 0.25 : 5.5;
                     W->holiday = (i32)(phi % 10u);
                     i32 bw, bh;
                     panel_board_size(W, PL_PANEL_DATE, s, &bw, &bh);
