@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -34,6 +35,40 @@ inline std::tm &fixed_date() {
 
 inline int fixed_clock(std::tm *out, void *ctx) {
     *out = *static_cast<const std::tm *>(ctx);
+    return 1;
+}
+
+// FNV-1a over the pixel words, low byte first: the hash of a whole frame.
+inline uint64_t frame_hash(const pl_world *W) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i)
+        for (int b = 0; b < 4; ++b) {
+            h ^= (W->px[i] >> (8 * b)) & 0xFFu;
+            h *= 0x100000001B3ull;
+        }
+    return h;
+}
+
+// A calendar standing still at a date "YYYY-MM-DD HH:MM:SS" (weekday and
+// day of the year filled in): set it with standing_date, install
+// standing_clock with pl_set_clock.
+inline std::tm &standing_tm() {
+    static std::tm t{};
+    return t;
+}
+inline void standing_date(const char *s) {
+    std::tm &t = standing_tm();
+    t = std::tm{};
+    std::sscanf(s, "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec);
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    std::tm norm = t;
+    timegm(&norm);
+    t.tm_wday = norm.tm_wday;
+    t.tm_yday = norm.tm_yday;
+}
+inline int standing_clock(std::tm *out, void *) {
+    *out = standing_tm();
     return 1;
 }
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+using frame_test::frame_hash;
+
 struct golden {
     const char *name;
     u32 seed;
@@ -29,34 +31,9 @@ struct golden {
     i32 clock24 = -1, fahr = -1;
 };
 
-// FNV-1a over the pixel words, low byte first.
-uint64_t frame_hash(const pl_world *W) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i)
-        for (int b = 0; b < 4; ++b) {
-            h ^= (W->px[i] >> (8 * b)) & 0xFFu;
-            h *= 0x100000001B3ull;
-        }
-    return h;
-}
-
-std::tm g_tm;
-int golden_clock(std::tm *out, void *) {
-    *out = g_tm;
-    return 1;
-}
-
 uint64_t render_scene(const golden &g) {
-    g_tm = std::tm{};
-    std::sscanf(g.date, "%d-%d-%d %d:%d:%d", &g_tm.tm_year, &g_tm.tm_mon, &g_tm.tm_mday, &g_tm.tm_hour,
-                &g_tm.tm_min, &g_tm.tm_sec);
-    g_tm.tm_year -= 1900;
-    g_tm.tm_mon -= 1;
-    std::tm norm = g_tm;
-    timegm(&norm);
-    g_tm.tm_wday = norm.tm_wday;
-    g_tm.tm_yday = norm.tm_yday;
-    pl_set_clock(golden_clock, nullptr);
+    frame_test::standing_date(g.date);
+    pl_set_clock(frame_test::standing_clock, nullptr);
     pl_world *W = pl_create(g.w, g.h, g.seed);
     if (!W) return 0;
     if (g.wx_code >= 0) pl_set_weather(W, 1, g.wx_code, 1, g.wx_temp);

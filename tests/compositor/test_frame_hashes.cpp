@@ -15,6 +15,8 @@
 
 namespace {
 
+using frame_test::frame_hash;
+
 constexpr i32 NO_PAN = INT_MIN;
 
 struct hash_case {
@@ -30,39 +32,10 @@ struct hash_case {
     uint64_t hash;
 };
 
-// FNV-1a over the pixel words, low byte first.
-uint64_t frame_hash(const pl_world *W) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i)
-        for (int b = 0; b < 4; ++b) {
-            h ^= (W->px[i] >> (8 * b)) & 0xFFu;
-            h *= 0x100000001B3ull;
-        }
-    return h;
-}
-
-std::tm g_tm;
-int hash_clock(std::tm *out, void *) {
-    *out = g_tm;
-    return 1;
-}
-
-void set_date(const char *s) {
-    g_tm = std::tm{};
-    std::sscanf(s, "%d-%d-%d %d:%d:%d", &g_tm.tm_year, &g_tm.tm_mon, &g_tm.tm_mday, &g_tm.tm_hour, &g_tm.tm_min,
-                &g_tm.tm_sec);
-    g_tm.tm_year -= 1900;
-    g_tm.tm_mon -= 1;
-    std::tm norm = g_tm;
-    timegm(&norm);
-    g_tm.tm_wday = norm.tm_wday;
-    g_tm.tm_yday = norm.tm_yday;
-}
-
 // The case's frames, each hash folded into the next.
 uint64_t run_case(const hash_case &c) {
-    set_date(c.date);
-    pl_set_clock(hash_clock, nullptr);
+    frame_test::standing_date(c.date);
+    pl_set_clock(frame_test::standing_clock, nullptr);
     pl_world *W = pl_create(c.w, c.h, c.seed);
     if (!W) return 0;
     if (c.mode >= 1) start_mode(W, c.mode);
