@@ -30,6 +30,7 @@
 
 #include <cstring>
 
+#include "sheet_canvas.h"
 #include "backdrop/bg_internal.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
@@ -97,13 +98,9 @@ void palette_column(pl_world *W, i32 x, i32 y) {
 // when the New Year sparks are lit.
 int page_trims(const char *out, int scale) {
     constexpr i32 PW = 330, PH = 240;
-    std::vector<u32> px((size_t)PW * PH, 0x181820u);
-    auto Wp = std::make_unique<pl_world>();
-    pl_world *W = Wp.get();
-    W->w = PW;
-    W->h = PH;
-    W->ground_y = (i32)(0.76f * (f32)PH);
-    W->px = px.data();
+    sheet_canvas C(PW, PH, 0x181820u);
+    pl_world *W = C.W;
+    std::vector<u32> &px = C.px;
     W->t = 0.3;
     const char *names[9] = {"XMAS EVE", "XMAS", "VALENTINE", "THANKSGIVING", "LUNAR NEW YEAR",
                             "VETERANS", "NEW YEAR", "HALLOWEEN", "NEW YEARS EVE"};
@@ -129,13 +126,9 @@ int page_trims(const char *out, int scale) {
 // the clock at 10:10 for the clock tower's hands.
 int monuments_page(const char *out, int scale) {
     constexpr i32 CW = 250, CH = 128, PW = 4 * CW, PH = 10 * CH;
-    std::vector<u32> px((size_t)PW * PH, 0x181820u);
-    auto Wp = std::make_unique<pl_world>();
-    pl_world *W = Wp.get();
-    W->w = PW;
-    W->h = PH;
-    W->ground_y = (i32)(0.76f * (f32)PH);
-    W->px = px.data();
+    sheet_canvas C(PW, PH, 0x181820u);
+    pl_world *W = C.W;
+    std::vector<u32> &px = C.px;
     W->hour = 10;
     W->min = 10;
     for (i32 type = 0; type < 10; type++)
@@ -206,13 +199,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pellowyn-sheet: give [out.png] [scale] [x y w h] (see --help)\n");
         return 2;
     }
-    std::vector<u32> px((size_t)SW * SH, 0x181820u);
-    auto Wp = std::make_unique<pl_world>();
-    pl_world *W = Wp.get();
-    W->w = SW;
-    W->h = SH;
-    W->ground_y = (i32)(0.76f * (f32)SH);
-    W->px = px.data();
+    sheet_canvas C(SW, SH, 0x181820u);
+    pl_world *W = C.W;
+    std::vector<u32> &px = C.px;
     W->seed = 20261216u;
 
     // 1. Solid figure: the five poses, then standing with the eyes shut.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "sheet_canvas.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
 #include "png_out.h"
@@ -37,13 +38,9 @@ inline hol_slot cell(pl_world *W, i32 col, i32 row_y, i32 holiday, f32 u, i32 di
 }
 
 inline int page(const char *out, int scale) {
-    std::vector<u32> px((size_t)SW * SH, 0x181820u);
-    auto Wp = std::make_unique<pl_world>();
-    pl_world *W = Wp.get();
-    W->w = SW;
-    W->h = SH;
-    W->ground_y = (i32)(0.76f * (f32)SH);
-    W->px = px.data();
+    sheet_canvas C(SW, SH, 0x181820u);
+    pl_world *W = C.W;
+    std::vector<u32> &px = C.px;
     W->seed = 20261216u;
     W->t = 0.3;
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "sheet_canvas.h"
 #include "core/pl_draw.h"
 #include "png_out.h"
 #include "rides/pl_rides_int.h"
@@ -19,12 +20,9 @@ inline int page(const char *out, int scale) {
     static const char *const NAME[17] = {"BICYCLE", "MOTORBIKE", "ROADSTER", "ELECTRIC CAR", "PICKUP", "FORKLIFT",
                                          "SEMI",    "BUS",       "SKATEBOARD", "SCOOTER",   "JEEP",   "SAILBOAT",
                                          "TUG",     "JET SKI",   "SPEEDBOAT",  "DUCK",      "SHIP"};
-    std::vector<u32> px((size_t)SW * SH, 0x181820u);
-    auto Wp = std::make_unique<pl_world>();
-    pl_world *W = Wp.get();
-    W->w = SW;
-    W->h = SH;
-    W->px = px.data();
+    sheet_canvas C(SW, SH, 0x181820u);
+    pl_world *W = C.W;
+    std::vector<u32> &px = C.px;
     W->seed = 20261216u;
     W->lake_seed = 0x5EEDu;
     W->t = 4.75;
