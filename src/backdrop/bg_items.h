@@ -58,7 +58,18 @@ struct bg_ctx {
     i32 len;     // segment length
     f32 nk;      // night factor
     f32 s;       // skyline scale, h / 180
+    const i32 *ht = nullptr;  // ridge heights of layer columns ht_x0 .. ht_x0 + ht_n - 1
+    i64 ht_x0 = 0;
+    i32 ht_n = 0;
 };
+
+// Ridge height at layer x: from the layer's table of this frame where it
+// covers x, else through the memo (the same value either way).
+inline i32 bg_ctx_height(const pl_world *W, const bg_ctx &C, i64 x) {
+    const i64 j = x - C.ht_x0;
+    if (j >= 0 && j < C.ht_n) return C.ht[j];
+    return bg_height_m(W, x, C.layer, C.lo, C.hi, C.len, C.memo);
+}
 
 // The layer x of screen column 0, floor(cam_x * parallax), as a 64-bit column
 // held to +-2^60 so that the segment and cell arithmetic never overflows.

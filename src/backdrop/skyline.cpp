@@ -47,13 +47,29 @@ struct seg_mix {
     f32 wS;
 };
 
-// The mix for segment k at offset u (0 <= u < len) into it.
-seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, seg_cache *sc) {
+// The smallest distance d from a segment end at which the own style's
+// weight reaches 1: d / (0.14 len) >= 1 in single precision. The quotient
+// never falls as d grows, so every d beyond it clamps to full weight too.
+i64 seg_full_from(i32 len) {
+    const f32 q = 0.14f * (f32)len;
+    i64 d = (i64)q;
+    while (d > 0 && (f32)(d - 1) / q >= 1.0f) --d;
+    while ((f32)d / q < 1.0f) ++d;
+    return d;
+}
+
+// The mix for segment k at offset u (0 <= u < len) into it; full is
+// seg_full_from(len).
+seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, i64 full, seg_cache *sc) {
     sc->at(W, k);
     seg_mix r;
     r.S = sc->own;
     r.N = u >= len / 2 ? sc->next : sc->prev;
     const i64 d = std::min(u, (i64)len - 1 - u);
+    if (d >= full) {
+        r.wS = 1.0f;
+        return r;
+    }
     f32 a = (f32)d / (0.14f * (f32)len);
     a = std::clamp(a, 0.0f, 1.0f);
     r.wS = 0.5f + 0.5f * (a * a * (3.0f - 2.0f * a));
@@ -62,7 +78,7 @@ seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, seg_cache *sc) {
 
 seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
     const i64 k = fdiv(x, len);
-    return seg_mix_at(W, k, x - k * len, len, sc);
+    return seg_mix_at(W, k, x - k * len, len, seg_full_from(len), sc);
 }
 
 i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm);
@@ -128,6 +144,9 @@ i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style,
 
 // Green tint share by style (meadow, forest, suburb, farm); 0 for the rest.
 constexpr f32 GREEN_F[7] = {0.0f, 0.5f, 0.42f, 0.0f, 0.22f, 0.34f, 0.0f};
+
+// Widest canvas the per-frame column tables cover (the world's cap).
+constexpr i32 BG_MAX_W = 16384;
 
 // Columns filled per pass: the per-column values of one chunk are tabled,
 // then its rows are written left to right.
@@ -232,7 +251,31 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     C.nk = night_k(W);
     C.s = (f32)W->h / 180.0f;
 
-    // Items of every segment that can reach the canvas, left to right.
+    // Ridge heights of the canvas columns, once per frame: the items and
+    // the fill both read them from here.
+    const i64 full = seg_full_from(C.len);
+    const i32 nw = std::min(W->w, BG_MAX_W);
+    i32 ht[BG_MAX_W];
+    {
+        seg_cache hsc;
+        i64 k = fdiv(C.o, C.len), u = C.o - k * C.len;
+        for (i32 j = 0; j < nw; ++j) {
+            ht[j] = height_mixed(W, C.o + j, layer, lo, hi, seg_mix_at(W, k, u, C.len, full, &hsc), &memo);
+            if (++u == C.len) {
+                u = 0;
+                ++k;
+            }
+        }
+    }
+    C.ht = ht;
+    C.ht_x0 = C.o;
+    C.ht_n = nw;
+
+    // Items of every segment that can reach the canvas, left to right;
+    // columns off the table take their ridge through a memo of their own.
+    bg_memo imemo;
+    bg_memo_clear(&imemo);
+    C.memo = &imemo;
     const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
 
@@ -275,9 +318,9 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
-            const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, &sc);
+            const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, full, &sc);
             const f32 wN = 1.0f - m.wS;
-            const i32 height = height_mixed(W, x, layer, lo, hi, m, &memo);
+            const i32 height = c0 + j < nw ? ht[c0 + j] : height_mixed(W, x, layer, lo, hi, m, &memo);
             const i32 top = gy - height;
             // The tint changes only with the styles and the weight, which
             // is constant away from the segment ends.

@@ -80,9 +80,7 @@ cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin
     return r;
 }
 
-inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) {
-    return W->ground_y - bg_height_m(W, x, C.layer, C.lo, C.hi, C.len, C.memo);
-}
+inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) { return W->ground_y - bg_ctx_height(W, C, x); }
 
 void meadow(pl_world *W, const bg_ctx &C, i64 k) {
     if (C.layer == 0) return;
