@@ -236,6 +236,22 @@ i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len) {
     return bg_height_m(W, x, layer, lo, hi, len, &mm);
 }
 
+void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, i32 len, i32 *out) {
+    if (len <= 0) len = 60;
+    bg_memo memo;
+    bg_memo_clear(&memo);
+    seg_cache sc;
+    const i64 full = seg_full_from(len);
+    i64 k = fdiv(x0, len), u = x0 - k * len;
+    for (i32 j = 0; j < n; ++j) {
+        out[j] = height_mixed(W, x0 + j, layer, lo, hi, seg_mix_at(W, k, u, len, full, &sc), &memo);
+        if (++u == len) {
+            u = 0;
+            ++k;
+        }
+    }
+}
+
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
     bg_memo memo;
@@ -256,17 +272,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     const i64 full = seg_full_from(C.len);
     const i32 nw = std::min(W->w, BG_MAX_W);
     i32 ht[BG_MAX_W];
-    {
-        seg_cache hsc;
-        i64 k = fdiv(C.o, C.len), u = C.o - k * C.len;
-        for (i32 j = 0; j < nw; ++j) {
-            ht[j] = height_mixed(W, C.o + j, layer, lo, hi, seg_mix_at(W, k, u, C.len, full, &hsc), &memo);
-            if (++u == C.len) {
-                u = 0;
-                ++k;
-            }
-        }
-    }
+    bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht);
     C.ht = ht;
     C.ht_x0 = C.o;
     C.ht_n = nw;

@@ -37,26 +37,60 @@ inline u32 light(u32 c, f32 f) { return lerpc(c, 0xFFFFFFu, f); }
 
 inline u32 leaf(const bg_ctx &C, f32 share) { return lerpc(C.col, mulc(0x3E9A52u, 1.0f - 0.7f * C.nk), share); }
 
-// Crown disc: the cells within R^2 + R/2 of the centre; lit toward the upper
-// left, shade (when given) right of a third of the radius, base elsewhere.
-void crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
-    const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
-    for (i32 dy = -R; dy <= R; ++dy)
-        for (i32 dx = -R; dx <= R; ++dx) {
-            if (dx * dx + dy * dy > lim) continue;
-            u32 c = base;
-            if (dx + dy < -h2)
-                c = lit;
-            else if (shade && dx > h3)
-                c = *shade;
-            pset(W, cx + dx, cy + dy, c);
-        }
+// Columns x0..x1 of row y (inclusive), clipped to the canvas.
+inline void hspan(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) {
+    const i64 sy = (i64)y + W->cam_dy;
+    if (x1 < x0 || sy < 0 || sy >= W->h) return;
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    u32 *const row = W->px + sy * W->w;
+    for (i64 x = a; x <= b; ++x) row[x] = c;
 }
 
+// Columns x0..x1 over rows y0..y1 (inclusive), clipped to the canvas.
+inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
+    const i64 cw = W->w;
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, cw - 1);
+    const i64 r0 = std::max<i64>((i64)y0 + W->cam_dy, 0), r1 = std::min<i64>((i64)y1 + W->cam_dy, (i64)W->h - 1);
+    if (b < a) return;
+    u32 *const px = W->px;
+    for (i64 r = r0; r <= r1; ++r) {
+        u32 *const row = px + r * cw;
+        for (i64 x = a; x <= b; ++x) row[x] = c;
+    }
+}
 // A one-pixel column from row y0 to row y1 (inclusive).
-inline void vline(pl_world *W, i32 x, i32 y0, i32 y1, u32 c) { R(W, x, y0, 1, y1 - y0 + 1, c); }
-// Columns x0..x1 over rows y0..y1 (inclusive).
-inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
+inline void vline(pl_world *W, i32 x, i32 y0, i32 y1, u32 c) { box(W, x, x, y0, y1, c); }
+
+}  // namespace
+
+// Crown disc: the cells within R^2 + R/2 of the centre; lit toward the upper
+// left, shade (when given) right of a third of the radius, base elsewhere.
+// Each row of the disc is one run of columns -m..m, split into its lit,
+// base and shade parts; a disc wholly left or right of the canvas is skipped.
+void bg_crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
+    if (R < 0 || (i64)cx + R < 0 || (i64)cx - R >= W->w) return;
+    const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
+    for (i32 dy = -R; dy <= R; ++dy) {
+        const i32 rem = lim - dy * dy;
+        if (rem < 0) continue;
+        i32 m = 0;
+        while (m < R && (m + 1) * (m + 1) <= rem) ++m;
+        const i32 y = cy + dy;
+        // Lit where dx + dy < -h2, shade where dx > h3 (and not lit).
+        const i32 l1 = std::min(m, -h2 - dy - 1);
+        if (l1 >= -m) hspan(W, cx - m, cx + l1, y, lit);
+        const i32 b0 = std::max(-m, l1 + 1);
+        const i32 s0 = shade ? std::max(b0, h3 + 1) : m + 1;
+        hspan(W, cx + b0, cx + std::min(m, s0 - 1), y, base);
+        if (shade) hspan(W, cx + s0, cx + m, y, *shade);
+    }
+}
+
+namespace {
+
+inline void crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
+    bg_crown(W, cx, cy, R, base, lit, shade);
+}
 
 // Edge fade of an item at layer x in segment [a, b): 1 inside, easing to 0
 // over the first and last 16% of the segment, 0 outside it.
@@ -209,9 +243,9 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             for (i32 xo = 1; xo + z < Wb; xo += p) {
                 const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
                 if (hash01(v * PL_G, 0) < lam)
-                    R(W, sx + xo, y, z, z, bg_city::LC[v % 3u]);
+                    box(W, sx + xo, sx + xo + z - 1, y, y + z - 1, bg_city::LC[v % 3u]);
                 else if (L != 0)
-                    R(W, sx + xo, y, z, z, unlit);
+                    box(W, sx + xo, sx + xo + z - 1, y, y + z - 1, unlit);
             }
     }
 }
@@ -298,7 +332,7 @@ void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L) {
             if (Wt < 3) Wt = 2;
             const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
             const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
-            R(W, x0, y, wr, 1, L);
+            hspan(W, x0, x0 + wr - 1, y, L);
             if (wr > 2) {
                 pset(W, x0, y, lt);
                 pset(W, x0 + wr - 1, y, dk);
@@ -353,7 +387,7 @@ void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col,
     const u32 Tw = item(0xE8E0D0u, hz);
     for (i32 rr = 0; rr < TH; ++rr) {
         const i32 wr = (TH - rr) / (TH / 3 + 1);
-        R(W, sx - 1 - (wr + 1) / 2, top - rr, wr + 3, 1, Tw);
+        hspan(W, sx - 1 - (wr + 1) / 2, sx + 1 - (wr + 1) / 2 + wr, top - rr, Tw);
     }
     const i32 hy = top - TH;
     if (BL >= 2) {
