@@ -99,7 +99,8 @@ i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style,
     f32 H;
     if (style == BG_HILLS) {
         const f32 n = 0.55f * lnoise(mm, 0, m, (f32)(20 * layer + 60), x) +
-                      0.30f * lnoise(mm, 1, m + 0x538453D7u, 23.0f, x) + 0.15f * lnoise(mm, 2, m + 0x08D12DFDu, 9.0f, x);
+                      0.30f * lnoise(mm, 1, m + 0x538453D7u, 23.0f, x) +
+                      0.15f * lnoise(mm, 2, m + 0x08D12DFDu, 9.0f, x);
         H = (f32)lo + (f32)(hi - lo) * n;
         const f32 k = pal_mount(W);
         if (k > 0.01f) {
@@ -431,6 +432,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     bg_memo imemo;
     bg_memo_clear(&imemo);
     C.memo = &imemo;
+    // The fill below paints every canvas column from its ridge top down to
+    // row ylim whatever the items left there.
+    const i64 ylim = std::min<i64>(W->ground_y, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    bg_cover cover;
+    cover.ht = ht;
+    cover.n = nw;
+    cover.gy = W->ground_y;
+    cover.ylim = ylim;
+    if (nw == W->w) C.cover = &cover;
     const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
 
@@ -450,7 +460,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
     i32 ph_t[CHUNK];
     const i32 gy = W->ground_y;
-    const i64 ylim = std::min<i64>(gy, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
     seg_cache sc;
     bool tint_ok = false, field_ok = false;
     i32 tS = 0, tN = 0;
