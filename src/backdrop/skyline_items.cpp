@@ -73,13 +73,16 @@ inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1,
     }
 }
 
-// Columns x0..x1 of row y (inclusive), clipped to the canvas.
-inline void hspan(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y, u32 c) {
-    if (x1 >= x0) box(W, cv, x0, x1, y, y, c);
+// Columns x0..x1 of row y (inclusive), clipped to the canvas. A single row
+// is cheaper to write than to test against the cover, which it ignores.
+inline void hspan(pl_world *W, const bg_cover *, i32 x0, i32 x1, i32 y, u32 c) {
+    const i64 sy = (i64)y + W->cam_dy;
+    if (x1 < x0 || sy < 0 || sy >= W->h) return;
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    u32 *const row = W->px + sy * W->w;
+    for (i64 x = a; x <= b; ++x) row[x] = c;
 }
 
-// One pixel.
-inline void pxl(pl_world *W, const bg_cover *cv, i32 x, i32 y, u32 c) { box(W, cv, x, x, y, y, c); }
 // A one-pixel column from row y0 to row y1 (inclusive).
 inline void vline(pl_world *W, const bg_cover *cv, i32 x, i32 y0, i32 y1, u32 c) { box(W, cv, x, x, y0, y1, c); }
 
@@ -233,7 +236,10 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         const u32 H = cell_hash(key, (i32)i);
         if (!(hash01(H, 0) <= 0.92f * edge_fade(i * c + c / 2, r.a, r.b, C.len))) continue;
         const i32 Wb = c - 1 - (i32)(2.0f * hash01(H, 1));
-        const i32 top = ridge_top(W, C, i * c + Wb / 2), sx = (i32)(i * c - C.o);
+        // Everything of a building lies in its columns sx .. sx + Wb - 1.
+        const i64 sx64 = i * c - C.o;
+        if (sx64 + Wb <= 0 || sx64 >= W->w) continue;
+        const i32 top = ridge_top(W, C, i * c + Wb / 2), sx = (i32)sx64;
         const f32 u2 = hash01(H, 2);
         const f32 Hb = C.s * (hmin + (hmax - hmin) * (u2 * u2));
         const i32 bt = hash01(H, 8) < 0.13f ? top - (i32)(1.45f * Hb) : top - (i32)Hb;
@@ -244,7 +250,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
-                if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pxl(W, cv, mx, bt - 6 - mh, 0xFF5A4Au);
+                if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
             case BG_ROOF_SETBACK: box(W, cv, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
@@ -265,14 +271,24 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         if (!windows) continue;
         const f32 lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
         const u32 unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
-        for (i32 y = bt + 3; y < top - 2; y += p)
+        // No window is lit unless lam > 0 (the draw is never below 0); the
+        // far layer draws only lit ones. Window rows off the canvas are
+        // passed over, and the small blocks skip the cover.
+        const bool any_lit = lam > 0.0f;
+        if (!any_lit && L == 0) continue;
+        for (i32 y = bt + 3; y < top - 2; y += p) {
+            if ((i64)y + z - 1 + W->cam_dy < 0 || (i64)y + W->cam_dy >= W->h) continue;
             for (i32 xo = 1; xo + z < Wb; xo += p) {
-                const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
-                if (hash01(v * PL_G, 0) < lam)
-                    box(W, cv, sx + xo, sx + xo + z - 1, y, y + z - 1, bg_city::LC[v % 3u]);
-                else if (L != 0)
-                    box(W, cv, sx + xo, sx + xo + z - 1, y, y + z - 1, unlit);
+                if (any_lit) {
+                    const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
+                    if (hash01(v * PL_G, 0) < lam) {
+                        box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, bg_city::LC[v % 3u]);
+                        continue;
+                    }
+                }
+                if (L != 0) box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, unlit);
             }
+        }
     }
 }
 
@@ -362,8 +378,8 @@ void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv
             const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
             hspan(W, cv, x0, x0 + wr - 1, y, L);
             if (wr > 2) {
-                pxl(W, cv, x0, y, lt);
-                pxl(W, cv, x0 + wr - 1, y, dk);
+                pset(W, x0, y, lt);
+                pset(W, x0 + wr - 1, y, dk);
             }
         }
     }
@@ -394,8 +410,8 @@ void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, 
             const i32 m = DH < 4 ? 1 : DH - 2;
             for (i32 n = 1; n <= m; ++n) {
                 const i32 e = (i32)fdiv((i64)n * (Dw - 3), DH - 2);
-                pxl(W, cv, D0 + 1 + e, top - DH + n, Tc);
-                pxl(W, cv, sx + bw / 2 + Bw / 6 - 2 - e, top - DH + n, Tc);
+                pset(W, D0 + 1 + e, top - DH + n, Tc);
+                pset(W, sx + bw / 2 + Bw / 6 - 2 - e, top - DH + n, Tc);
             }
         }
     }
@@ -428,8 +444,8 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
             for (i32 d = 2; d <= BL; ++d) {
                 const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);
                 const i32 py = hy + (i32)std::floor((f64)d * sn + 0.5);
-                pxl(W, cv, px, py, bc);
-                if (d > BL / 2) pxl(W, cv, px + ax, py + by, bc);
+                pset(W, px, py, bc);
+                if (d > BL / 2) pset(W, px + ax, py + by, bc);
             }
         }
     }
