@@ -370,11 +370,34 @@ void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv
         if (D < 3) D = 2;
         const i32 Wmax = (i32)(0.46f * T) + 2;
         const u32 lt = light(L, 0.14f), dk = mulc(L, 0.84f);
-        for (i32 rr = 0; rr < n; ++rr) {
-            const i32 t = std::min(2, 3 * rr / n);
-            i32 Wt = Wmax * (t + 2) / 4;
+        // Row rr lies in third t = min(2, 3 rr / n) and is min(Wt, (rr -
+        // t n / 3) Wt / D + 1) wide. Walking the rows down, t moves on where
+        // 3 rr reaches (t + 1) n, and the quotient q = (rr - t n / 3) Wt / D
+        // is carried along with its remainder instead of divided anew.
+        i32 t = 0, Wt = 0;
+        i64 q = 0, rem = 0;
+        auto enter = [&](i32 rr) {
+            Wt = Wmax * (t + 2) / 4;
             if (Wt < 3) Wt = 2;
-            const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
+            const i64 num = (i64)(rr - t * n / 3) * Wt;
+            q = num / D;
+            rem = num % D;
+        };
+        enter(0);
+        for (i32 rr = 0; rr < n; ++rr) {
+            if (rr > 0) {
+                if (t < 2 && 3 * (i64)rr >= (i64)(t + 1) * n) {
+                    while (t < 2 && 3 * (i64)rr >= (i64)(t + 1) * n) ++t;
+                    enter(rr);
+                } else {
+                    rem += Wt;
+                    while (rem >= D) {
+                        rem -= D;
+                        ++q;
+                    }
+                }
+            }
+            const i32 wr = (i32)std::min<i64>(Wt, q + 1);
             const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
             hspan(W, cv, x0, x0 + wr - 1, y, L);
             if (wr > 2) {

@@ -1,7 +1,8 @@
 // The skyline's fast paths against the direct rules: the crown drawn as row
 // runs against its per-cell test, the ridge fill's per-frame height table
 // against the ridge height asked column by column, and the items drawn with
-// the fill's cover against the items drawn whole, once the fill is on.
+// the fill's cover against the items drawn whole, once the fill is on, and
+// the conifer's rows against their formula.
 #include "backdrop_fixture.h"
 
 #include <algorithm>
@@ -53,6 +54,51 @@ TEST(SkylineFastPaths, CrownRunsMatchTheCellTest) {
                         ++cases;
                     }
     EXPECT_GT(cases, 1000);
+    pl_destroy(W);
+}
+
+// The conifer by its row formula, each row's width divided out anew.
+void conifer_direct(pl_world *W, i32 sx, i32 top, f32 T, u32 L) {
+    const i32 n = sat_i32(T);
+    if (n > 0) {
+        i32 D = n / 3;
+        if (D < 3) D = 2;
+        const i32 Wmax = (i32)(0.46f * T) + 2;
+        const u32 lt = lerpc(L, 0xFFFFFFu, 0.14f), dk = mulc(L, 0.84f);
+        for (i32 rr = 0; rr < n; ++rr) {
+            const i32 t = std::min(2, 3 * rr / n);
+            i32 Wt = Wmax * (t + 2) / 4;
+            if (Wt < 3) Wt = 2;
+            const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
+            const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
+            R(W, x0, y, wr, 1, L);
+            if (wr > 2) {
+                pset(W, x0, y, lt);
+                pset(W, x0 + wr - 1, y, dk);
+            }
+        }
+    }
+    R(W, sx, top + 1, 1, 4, mulc(L, 0.6f));
+}
+
+TEST(SkylineFastPaths, ConiferRowsMatchTheRowFormula) {
+    pl_world *W = pl_create(96, 96, 1);
+    ASSERT_NE(W, nullptr);
+    i64 cases = 0;
+    for (f32 T = -1.0f; T < 80.0f; T += 0.37f)
+        for (i32 sx : {-20, 0, 3, 50, 95, 110})
+            for (i32 dy : {0, -40, 30}) {
+                W->cam_dy = dy;
+                const i32 top = 60;
+                fill(W, BLANK);
+                conifer_direct(W, sx, top, T, 0x2F7A3Au);
+                const std::vector<u32> want = snap(W);
+                fill(W, BLANK);
+                bg_conifer(W, sx, top, T, 0x2F7A3Au);
+                ASSERT_EQ(snap(W), want) << "T " << T << " at " << sx << " cam_dy " << dy;
+                ++cases;
+            }
+    EXPECT_GT(cases, 3000);
     pl_destroy(W);
 }
 
