@@ -5,6 +5,7 @@
 // style and carries snow caps, field strips and mesa strata.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "bg_items.h"
 
@@ -477,9 +478,10 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         i64 ymin = ylim, ydeep = INT64_MIN;
         // Per block of sixteen columns: the highest top and the last row
         // whose colour depends on the depth.
-        i64 bmin[CHUNK / 16], bdeep[CHUNK / 16];
+        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16];
         for (i32 b = 0; b < CHUNK / 16; ++b) {
             bmin[b] = ylim;
+            bmax[b] = INT64_MIN;
             bdeep[b] = INT64_MIN;
         }
         for (i32 j = 0; j < n; ++j) {
@@ -550,6 +552,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
             }
             bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
+            bmax[j / 16] = std::max<i64>(bmax[j / 16], top);
             top_t[j] = top;
             snow_t[j] = sd;
             c_t[j] = cc;
@@ -584,6 +587,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 if (y < bdeep[b])
                     fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
                                  ph_t + j, yy, y7, snow);
+                else if (y >= bmax[b])  // at or below every top: the block's colours as they stand
+                    std::memcpy(row + j, c_t + j, 16 * sizeof(u32));
                 else
                     fill_run16(row + j, top_t + j, c_t + j, yy);
             }
