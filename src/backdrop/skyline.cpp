@@ -469,6 +469,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     bool mesa_ok = false;
     u32 mesa_c = 0, mesa_a = 0, mesa_b = 0;  // rim and strata colours of the tint mesa_c
     i64 field_i = 0;
+    u32 field_c = 0;  // the tint field_a and field_b were made from
     // Segment and field of the current column, stepped along with it
     // rather than divided out for every column.
     i64 seg_k = fdiv(C.o, C.len), seg_u = C.o - seg_k * C.len;
@@ -506,7 +507,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 tN = m.N;
                 twS = m.wS;
                 tint_ok = true;
-                field_ok = false;
             }
             const u32 cc = tint;
             i32 sd = 0;
@@ -523,11 +523,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
                 if (fw > 0.5f) {
                     const i64 fi = fld;
-                    if (!field_ok || fi != field_i) {
+                    if (!field_ok || fi != field_i || cc != field_c) {
                         const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
                         field_a = lerpc(cc, pch[i], 0.3f);
                         field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
                         field_i = fi;
+                        field_c = cc;
                         field_ok = true;
                     }
                     a = field_a;
@@ -560,7 +561,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             b_t[j] = b;
             fm_t[j] = kind == FILL_FIELDS ? ~0u : 0u;
             mm_t[j] = kind == FILL_MESA ? ~0u : 0u;
-            ph_t[j] = ((top % 7) + 7) % 7;
+            const i32 r7 = top % 7;
+            ph_t[j] = r7 < 0 ? r7 + 7 : r7;
             ymin = std::min<i64>(ymin, top);
             if (++seg_u == C.len) {
                 seg_u = 0;
