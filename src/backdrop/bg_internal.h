@@ -75,6 +75,10 @@ i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 sty
 // near the segment's ends; an even number of px.
 i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len);
 
+// bg_height of the n columns x0 .. x0 + n - 1 into out, walking them left
+// to right so that neighbours share their lattice cells and segment.
+void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, i32 len, i32 *out);
+
 // Roof height of a background house of the given width: 2W / 5, or three
 // rows when that is below four.
 inline i32 bg_roof(i32 width) {
@@ -91,6 +95,10 @@ void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 n
 // turbine whose blades turn with the time t from a phase set by its plot.
 // s is the skyline scale h / 180, nk the night factor, col the layer colour.
 void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L);
+// A tree crown of radius R centred on (cx, cy): the cells with
+// dx^2 + dy^2 <= R^2 + R/2; lit where dx + dy < -(R/2), else shade (when
+// given) where dx > R/3, else base.
+void bg_crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade);
 void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col);
 void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot);
 

@@ -49,6 +49,17 @@ inline void bg_memo_clear(bg_memo *m) {
 // Ridge height at layer x as bg_height, through a layer's memo.
 i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg_memo *memo);
 
+// What the ridge fill of a layer will paint over once the items are drawn:
+// in every canvas column x < n, the rows from the ridge top gy - ht[x] down
+// to (not including) row ylim. Item pixels there are dead and may be left
+// out.
+struct bg_cover {
+    const i32 *ht;
+    i32 n;
+    i32 gy;
+    i64 ylim;
+};
+
 struct bg_ctx {
     bg_memo *memo;  // the layer's lattice memo
     i32 layer;  // 0 far .. 2 near
@@ -58,7 +69,19 @@ struct bg_ctx {
     i32 len;     // segment length
     f32 nk;      // night factor
     f32 s;       // skyline scale, h / 180
+    const i32 *ht = nullptr;  // ridge heights of layer columns ht_x0 .. ht_x0 + ht_n - 1
+    i64 ht_x0 = 0;
+    i32 ht_n = 0;
+    const bg_cover *cover = nullptr;  // rows the fill paints over, when known
 };
+
+// Ridge height at layer x: from the layer's table of this frame where it
+// covers x, else through the memo (the same value either way).
+inline i32 bg_ctx_height(const pl_world *W, const bg_ctx &C, i64 x) {
+    const i64 j = x - C.ht_x0;
+    if (j >= 0 && j < C.ht_n) return C.ht[j];
+    return bg_height_m(W, x, C.layer, C.lo, C.hi, C.len, C.memo);
+}
 
 // The layer x of screen column 0, floor(cam_x * parallax), as a 64-bit column
 // held to +-2^60 so that the segment and cell arithmetic never overflows.

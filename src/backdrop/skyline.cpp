@@ -5,6 +5,7 @@
 // style and carries snow caps, field strips and mesa strata.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "bg_items.h"
 
@@ -22,7 +23,7 @@ inline i64 fdiv(i64 a, i64 b) {
 // same. The lattice works on the column in single precision; a column
 // beyond the 32-bit range is first wrapped into it (modular, as for
 // hashing), which keeps the lattice cell inside its integer range.
-inline f32 lnoise(bg_memo *mm, i32 ch, u32 key, f32 P, i64 x) {
+[[gnu::always_inline]] inline f32 lnoise(bg_memo *mm, i32 ch, u32 key, f32 P, i64 x) {
     const f32 q = (f32)(i32)x / P;
     // floor(q) without the library call: |q| stays below 2^31 here.
     i32 c = (i32)q;
@@ -47,13 +48,29 @@ struct seg_mix {
     f32 wS;
 };
 
-// The mix for segment k at offset u (0 <= u < len) into it.
-seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, seg_cache *sc) {
+// The smallest distance d from a segment end at which the own style's
+// weight reaches 1: d / (0.14 len) >= 1 in single precision. The quotient
+// never falls as d grows, so every d beyond it clamps to full weight too.
+i64 seg_full_from(i32 len) {
+    const f32 q = 0.14f * (f32)len;
+    i64 d = (i64)q;
+    while (d > 0 && (f32)(d - 1) / q >= 1.0f) --d;
+    while ((f32)d / q < 1.0f) ++d;
+    return d;
+}
+
+// The mix for segment k at offset u (0 <= u < len) into it; full is
+// seg_full_from(len).
+[[gnu::always_inline]] inline seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, i64 full, seg_cache *sc) {
     sc->at(W, k);
     seg_mix r;
     r.S = sc->own;
     r.N = u >= len / 2 ? sc->next : sc->prev;
     const i64 d = std::min(u, (i64)len - 1 - u);
+    if (d >= full) {
+        r.wS = 1.0f;
+        return r;
+    }
     f32 a = (f32)d / (0.14f * (f32)len);
     a = std::clamp(a, 0.0f, 1.0f);
     r.wS = 0.5f + 0.5f * (a * a * (3.0f - 2.0f * a));
@@ -62,7 +79,7 @@ seg_mix seg_mix_at(const pl_world *W, i64 k, i64 u, i32 len, seg_cache *sc) {
 
 seg_mix seg_at(const pl_world *W, i64 x, i32 len, seg_cache *sc) {
     const i64 k = fdiv(x, len);
-    return seg_mix_at(W, k, x - k * len, len, sc);
+    return seg_mix_at(W, k, x - k * len, len, seg_full_from(len), sc);
 }
 
 i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style, bg_memo *mm);
@@ -83,7 +100,8 @@ i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style,
     f32 H;
     if (style == BG_HILLS) {
         const f32 n = 0.55f * lnoise(mm, 0, m, (f32)(20 * layer + 60), x) +
-                      0.30f * lnoise(mm, 1, m + 0x538453D7u, 23.0f, x) + 0.15f * lnoise(mm, 2, m + 0x08D12DFDu, 9.0f, x);
+                      0.30f * lnoise(mm, 1, m + 0x538453D7u, 23.0f, x) +
+                      0.15f * lnoise(mm, 2, m + 0x08D12DFDu, 9.0f, x);
         H = (f32)lo + (f32)(hi - lo) * n;
         const f32 k = pal_mount(W);
         if (k > 0.01f) {
@@ -126,8 +144,131 @@ i32 style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style,
     return (i32)H & ~1;
 }
 
+// Columns handled by one pass of the column-wise profile.
+constexpr i32 RUN = 256;
+
+// The element-wise steps below run over whole blocks of eight columns, a
+// fixed count the compiler vectorizes; a run's arrays hold RUN columns, so
+// the last block may go a few columns past the run (those values are
+// computed and never used).
+constexpr i32 pad8(i32 n) { return (n + 7) & ~7; }
+
+// lnoise of the columns x0 .. x0 + n8 - 1 (n8 a multiple of eight, at most
+// RUN) into out: the same arithmetic, each step taken over the whole run
+// so that it vectorizes, with the lattice values fetched once per cell.
+void lnoise_cols(u32 key, f32 P, i64 x0, i32 n8, f32 *__restrict out) {
+    f32 q[RUN], A[RUN], B[RUN];
+    i32 c[RUN];
+    const u32 ux = (u32)x0;
+    for (i32 j0 = 0; j0 < n8; j0 += 8)
+        for (i32 j = j0; j < j0 + 8; ++j) q[j] = (f32)(i32)(ux + (u32)j) / P;
+    for (i32 j0 = 0; j0 < n8; j0 += 8)
+        for (i32 j = j0; j < j0 + 8; ++j) {
+            const i32 ci = (i32)q[j];
+            c[j] = (f32)ci > q[j] ? ci - 1 : ci;
+        }
+    i32 cur = c[0];
+    f32 a = hash01(cell_hash(key, cur), 0), b = hash01(cell_hash(key, (i32)((u32)cur + 1u)), 0);
+    for (i32 j = 0; j < n8; ++j) {
+        if (c[j] != cur) {
+            a = c[j] == (i32)((u32)cur + 1u) ? b : hash01(cell_hash(key, c[j]), 0);
+            b = hash01(cell_hash(key, (i32)((u32)c[j] + 1u)), 0);
+            cur = c[j];
+        }
+        A[j] = a;
+        B[j] = b;
+    }
+    for (i32 j0 = 0; j0 < n8; j0 += 8)
+        for (i32 j = j0; j < j0 + 8; ++j) {
+            const f32 f = q[j] - (f32)c[j];
+            out[j] = A[j] + (B[j] - A[j]) * f * f * (3.0f - 2.0f * f);
+        }
+}
+
+// style_height of the columns x0 .. x0 + n - 1 (n <= RUN) into out, column
+// by column the same arithmetic.
+void style_cols(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, i32 style, i32 *__restrict out) {
+    const u32 m = (W->seed + 1000u * (u32)layer) * PL_G;
+    const u32 ux = (u32)x0;
+    const i32 n8 = pad8(n);
+    f32 n0[RUN], n1[RUN], n2[RUN], H[RUN];
+    if (style == BG_HILLS) {
+        lnoise_cols(m, (f32)(20 * layer + 60), x0, n8, n0);
+        lnoise_cols(m + 0x538453D7u, 23.0f, x0, n8, n1);
+        lnoise_cols(m + 0x08D12DFDu, 9.0f, x0, n8, n2);
+        const f32 flo = (f32)lo, fd = (f32)(hi - lo);
+        for (i32 j0 = 0; j0 < n8; j0 += 8)
+            for (i32 j = j0; j < j0 + 8; ++j) {
+                const f32 nn = 0.55f * n0[j] + 0.30f * n1[j] + 0.15f * n2[j];
+                H[j] = flo + fd * nn;
+            }
+        const f32 k = pal_mount(W);
+        if (k > 0.01f) {
+            // The three peaks around each column's peak cell, per column.
+            const i32 F = 10 * layer + 56;
+            f32 pj[3][RUN], qj[3][RUN];
+            i64 pc = 0;
+            bool pok = false;
+            f32 cp[3] = {0.0f, 0.0f, 0.0f}, cq[3] = {0.0f, 0.0f, 0.0f};
+            for (i32 j = 0; j < n8; ++j) {
+                const i64 x32 = (i32)(ux + (u32)j);
+                if (!pok || x32 < pc * F || x32 >= pc * F + F) {
+                    pc = fdiv(x32, F);
+                    for (i32 q = 0; q < 3; ++q) {
+                        const i64 jj = pc - 1 + q;
+                        const u32 Hj = cell_hash(m + 0x2F740F73u, (i32)jj);
+                        cp[q] = (f32)(jj * F) + hash01(Hj, 0) * (f32)F;
+                        cq[q] = (f32)lo + (f32)(hi - lo) * (0.35f + 0.65f * hash01(Hj, 1));
+                    }
+                    pok = true;
+                }
+                for (i32 q = 0; q < 3; ++q) {
+                    pj[q][j] = cp[q];
+                    qj[q][j] = cq[q];
+                }
+            }
+            const f32 base = 0.35f * (f32)lo;
+            for (i32 j0 = 0; j0 < n8; j0 += 8)
+                for (i32 j = j0; j < j0 + 8; ++j) {
+                    const f32 X = (f32)(i32)(ux + (u32)j);
+                    f32 M = 0.0f;
+                    for (i32 q = 0; q < 3; ++q) M = std::max(M, qj[q][j] - 0.85f * std::fabs(X - pj[q][j]));
+                    H[j] = H[j] * (1.0f - k) + k * std::max(base, M);
+                }
+        }
+    } else {
+        const i32 st = style < 0 || style > 6 ? BG_MEADOW : style;
+        const f32 l2 = (f32)lo * BG_HF[st], h2 = (f32)hi * BG_HF[st];
+        if (st == BG_CITY || st == BG_SUBURB) {
+            lnoise_cols(m + 0x8D810100u, (f32)(40 * layer + 120), x0, n8, n0);
+            lnoise_cols(m + 0x1D744839u, 41.0f, x0, n8, n1);
+            for (i32 j0 = 0; j0 < n8; j0 += 8)
+                for (i32 j = j0; j < j0 + 8; ++j) n2[j] = 0.8f * n0[j] + 0.2f * n1[j];
+        } else if (st == BG_MESA) {
+            lnoise_cols(m + 0xB638BD6Fu, (f32)(16 * layer + 46), x0, n8, n0);
+            lnoise_cols(m + 0xA4966175u, 30.0f, x0, n8, n1);
+            for (i32 j0 = 0; j0 < n8; j0 += 8)
+                for (i32 j = j0; j < j0 + 8; ++j) {
+                    const f32 q = (f32)(i32)(n0[j] * 3.99f) / 3.0f;
+                    n2[j] = 0.8f * q + 0.2f * n1[j];
+                }
+        } else {
+            lnoise_cols(m + 0x8D810100u, (f32)(30 * layer + 84), x0, n8, n0);
+            lnoise_cols(m + 0x1D744839u, (f32)(10 * layer + 31), x0, n8, n1);
+            for (i32 j0 = 0; j0 < n8; j0 += 8)
+                for (i32 j = j0; j < j0 + 8; ++j) n2[j] = 0.68f * n0[j] + 0.32f * n1[j];
+        }
+        for (i32 j0 = 0; j0 < n8; j0 += 8)
+            for (i32 j = j0; j < j0 + 8; ++j) H[j] = l2 + (h2 - l2) * n2[j];
+    }
+    for (i32 j = 0; j < n; ++j) out[j] = (i32)H[j] & ~1;
+}
+
 // Green tint share by style (meadow, forest, suburb, farm); 0 for the rest.
 constexpr f32 GREEN_F[7] = {0.0f, 0.5f, 0.42f, 0.0f, 0.22f, 0.34f, 0.0f};
+
+// Widest canvas the per-frame column tables cover (the world's cap).
+constexpr i32 BG_MAX_W = 16384;
 
 // Columns filled per pass: the per-column values of one chunk are tabled,
 // then its rows are written left to right.
@@ -217,6 +358,51 @@ i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len) {
     return bg_height_m(W, x, layer, lo, hi, len, &mm);
 }
 
+void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, i32 len, i32 *out) {
+    if (len <= 0) len = 60;
+    seg_cache sc;
+    const i64 full = seg_full_from(len), L = len;
+    i64 k = fdiv(x0, len), u = x0 - k * len;
+    i32 hs[RUN], hp[RUN], hx[RUN];
+    i32 j = 0;
+    while (j < n) {
+        // Columns up to the next zone edge of the segment: its blended
+        // start, its middle, where the own style has full weight, or its
+        // blended end. Each profile is taken over the whole run at once.
+        const bool mid = u >= full && u <= L - 1 - full;
+        const i64 zend = u < full ? std::min(full, L) : (mid ? L - full : L);
+        const i32 cnt = (i32)std::min<i64>({zend - u, (i64)(n - j), (i64)RUN});
+        sc.at(W, k);
+        if (mid) {
+            style_cols(W, x0 + j, cnt, layer, lo, hi, sc.own, out + j);
+        } else {
+            style_cols(W, x0 + j, cnt, layer, lo, hi, sc.own, hs);
+            // The neighbour is the previous segment's style in the first
+            // half, the next one's in the second.
+            const bool need_p = u < L / 2 && sc.prev != sc.own;
+            const bool need_x = u + cnt - 1 >= L / 2 && sc.next != sc.own;
+            if (need_p) style_cols(W, x0 + j, cnt, layer, lo, hi, sc.prev, hp);
+            if (need_x) style_cols(W, x0 + j, cnt, layer, lo, hi, sc.next, hx);
+            for (i32 q = 0; q < cnt; ++q) {
+                const seg_mix m = seg_mix_at(W, k, u + q, len, full, &sc);
+                if (m.N == m.S || m.wS == 1.0f) {
+                    out[j + q] = hs[q];
+                    continue;
+                }
+                const i32 hN = u + q >= L / 2 ? hx[q] : hp[q];
+                const f32 H = (f32)hs[q] * m.wS + (f32)hN * (1.0f - m.wS);
+                out[j + q] = (i32)H & ~1;
+            }
+        }
+        j += cnt;
+        u += cnt;
+        if (u == L) {
+            u = 0;
+            ++k;
+        }
+    }
+}
+
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
     bg_memo memo;
@@ -232,7 +418,30 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     C.nk = night_k(W);
     C.s = (f32)W->h / 180.0f;
 
-    // Items of every segment that can reach the canvas, left to right.
+    // Ridge heights of the canvas columns, once per frame: the items and
+    // the fill both read them from here.
+    const i64 full = seg_full_from(C.len);
+    const i32 nw = std::min(W->w, BG_MAX_W);
+    i32 ht[BG_MAX_W];
+    bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht);
+    C.ht = ht;
+    C.ht_x0 = C.o;
+    C.ht_n = nw;
+
+    // Items of every segment that can reach the canvas, left to right;
+    // columns off the table take their ridge through a memo of their own.
+    bg_memo imemo;
+    bg_memo_clear(&imemo);
+    C.memo = &imemo;
+    // The fill below paints every canvas column from its ridge top down to
+    // row ylim whatever the items left there.
+    const i64 ylim = std::min<i64>(W->ground_y, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    bg_cover cover;
+    cover.ht = ht;
+    cover.n = nw;
+    cover.gy = W->ground_y;
+    cover.ylim = ylim;
+    if (nw == W->w) C.cover = &cover;
     const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
 
@@ -252,13 +461,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
     i32 ph_t[CHUNK];
     const i32 gy = W->ground_y;
-    const i64 ylim = std::min<i64>(gy, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
     seg_cache sc;
     bool tint_ok = false, field_ok = false;
     i32 tS = 0, tN = 0;
     f32 twS = 0.0f;
     u32 tint = col, field_a = 0, field_b = 0;
+    bool mesa_ok = false;
+    u32 mesa_c = 0, mesa_a = 0, mesa_b = 0;  // rim and strata colours of the tint mesa_c
     i64 field_i = 0;
+    u32 field_c = 0;  // the tint field_a and field_b were made from
     // Segment and field of the current column, stepped along with it
     // rather than divided out for every column.
     i64 seg_k = fdiv(C.o, C.len), seg_u = C.o - seg_k * C.len;
@@ -268,16 +479,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         i64 ymin = ylim, ydeep = INT64_MIN;
         // Per block of sixteen columns: the highest top and the last row
         // whose colour depends on the depth.
-        i64 bmin[CHUNK / 16], bdeep[CHUNK / 16];
+        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16];
         for (i32 b = 0; b < CHUNK / 16; ++b) {
             bmin[b] = ylim;
+            bmax[b] = INT64_MIN;
             bdeep[b] = INT64_MIN;
         }
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
-            const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, &sc);
+            const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, full, &sc);
             const f32 wN = 1.0f - m.wS;
-            const i32 height = height_mixed(W, x, layer, lo, hi, m, &memo);
+            const i32 height = c0 + j < nw ? ht[c0 + j] : height_mixed(W, x, layer, lo, hi, m, &memo);
             const i32 top = gy - height;
             // The tint changes only with the styles and the weight, which
             // is constant away from the segment ends.
@@ -295,7 +507,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 tN = m.N;
                 twS = m.wS;
                 tint_ok = true;
-                field_ok = false;
             }
             const u32 cc = tint;
             i32 sd = 0;
@@ -312,11 +523,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
                 if (fw > 0.5f) {
                     const i64 fi = fld;
-                    if (!field_ok || fi != field_i) {
+                    if (!field_ok || fi != field_i || cc != field_c) {
                         const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
                         field_a = lerpc(cc, pch[i], 0.3f);
                         field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
                         field_i = fi;
+                        field_c = cc;
                         field_ok = true;
                     }
                     a = field_a;
@@ -324,8 +536,14 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     kind = FILL_FIELDS;
                     span = std::max<i64>(span, 22);
                 } else if (mw > 0.5f) {
-                    a = lerpc(cc, 0xFFE0B0u, 0.2f);
-                    b = lerpc(cc, 0x8A3A22u, 0.22f);
+                    if (!mesa_ok || cc != mesa_c) {
+                        mesa_a = lerpc(cc, 0xFFE0B0u, 0.2f);
+                        mesa_b = lerpc(cc, 0x8A3A22u, 0.22f);
+                        mesa_c = cc;
+                        mesa_ok = true;
+                    }
+                    a = mesa_a;
+                    b = mesa_b;
                     kind = FILL_MESA;
                     span = ylim - top;
                 }
@@ -335,6 +553,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
             }
             bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
+            bmax[j / 16] = std::max<i64>(bmax[j / 16], top);
             top_t[j] = top;
             snow_t[j] = sd;
             c_t[j] = cc;
@@ -342,7 +561,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             b_t[j] = b;
             fm_t[j] = kind == FILL_FIELDS ? ~0u : 0u;
             mm_t[j] = kind == FILL_MESA ? ~0u : 0u;
-            ph_t[j] = ((top % 7) + 7) % 7;
+            const i32 r7 = top % 7;
+            ph_t[j] = r7 < 0 ? r7 + 7 : r7;
             ymin = std::min<i64>(ymin, top);
             if (++seg_u == C.len) {
                 seg_u = 0;
@@ -369,6 +589,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 if (y < bdeep[b])
                     fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
                                  ph_t + j, yy, y7, snow);
+                else if (y >= bmax[b])  // at or below every top: the block's colours as they stand
+                    std::memcpy(row + j, c_t + j, 16 * sizeof(u32));
                 else
                     fill_run16(row + j, top_t + j, c_t + j, yy);
             }

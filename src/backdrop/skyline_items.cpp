@@ -9,6 +9,15 @@
 
 #include "bg_items.h"
 
+// The item pieces with the layer's cover (null: draw every pixel).
+static void bg_crown_c(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade, const bg_cover *cv);
+static void bg_house_c(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer,
+                       u32 colour, const bg_cover *cv);
+static void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv);
+static void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, const bg_cover *cv);
+static void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot,
+                         const bg_cover *cv);
+
 namespace {
 
 inline i64 fdiv(i64 a, i64 b) {
@@ -37,26 +46,76 @@ inline u32 light(u32 c, f32 f) { return lerpc(c, 0xFFFFFFu, f); }
 
 inline u32 leaf(const bg_ctx &C, f32 share) { return lerpc(C.col, mulc(0x3E9A52u, 1.0f - 0.7f * C.nk), share); }
 
-// Crown disc: the cells within R^2 + R/2 of the centre; lit toward the upper
-// left, shade (when given) right of a third of the radius, base elsewhere.
-void crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
-    const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
-    for (i32 dy = -R; dy <= R; ++dy)
-        for (i32 dx = -R; dx <= R; ++dx) {
-            if (dx * dx + dy * dy > lim) continue;
-            u32 c = base;
-            if (dx + dy < -h2)
-                c = lit;
-            else if (shade && dx > h3)
-                c = *shade;
-            pset(W, cx + dx, cy + dy, c);
-        }
+// Columns x0..x1 over rows y0..y1 (inclusive), clipped to the canvas. With
+// a cover, the rows that the ridge fill paints over in every one of the
+// box's columns are left out.
+inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
+    const i64 cw = W->w, dy = W->cam_dy;
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, cw - 1);
+    const i64 r0 = std::max<i64>((i64)y0 + dy, 0), r1 = std::min<i64>((i64)y1 + dy, (i64)W->h - 1);
+    if (b < a || r1 < r0) return;
+    u32 *const px = W->px;
+    i64 h0 = r1 + 1, h1 = r1 + 1;  // hidden screen rows h0 .. h1 - 1
+    if (cv && b < cv->n) {
+        i32 hm = cv->ht[a];  // the lowest ridge under the box
+        for (i64 x = a + 1; x <= b; ++x) hm = std::min(hm, cv->ht[x]);
+        h0 = std::max<i64>((i64)cv->gy - hm + dy, r0);
+        h1 = std::min<i64>(cv->ylim + dy, r1 + 1);
+        if (h1 <= h0) h0 = h1 = r1 + 1;
+    }
+    for (i64 r = r0; r < h0; ++r) {
+        u32 *const row = px + r * cw;
+        for (i64 x = a; x <= b; ++x) row[x] = c;
+    }
+    for (i64 r = h1; r <= r1; ++r) {
+        u32 *const row = px + r * cw;
+        for (i64 x = a; x <= b; ++x) row[x] = c;
+    }
+}
+
+// Columns x0..x1 of row y (inclusive), clipped to the canvas. A single row
+// is cheaper to write than to test against the cover, which it ignores.
+inline void hspan(pl_world *W, const bg_cover *, i32 x0, i32 x1, i32 y, u32 c) {
+    const i64 sy = (i64)y + W->cam_dy;
+    if (x1 < x0 || sy < 0 || sy >= W->h) return;
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    u32 *const row = W->px + sy * W->w;
+    for (i64 x = a; x <= b; ++x) row[x] = c;
 }
 
 // A one-pixel column from row y0 to row y1 (inclusive).
-inline void vline(pl_world *W, i32 x, i32 y0, i32 y1, u32 c) { R(W, x, y0, 1, y1 - y0 + 1, c); }
-// Columns x0..x1 over rows y0..y1 (inclusive).
-inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
+inline void vline(pl_world *W, const bg_cover *cv, i32 x, i32 y0, i32 y1, u32 c) { box(W, cv, x, x, y0, y1, c); }
+
+}  // namespace
+
+// Crown disc: the cells within R^2 + R/2 of the centre; lit toward the upper
+// left, shade (when given) right of a third of the radius, base elsewhere.
+// Each row of the disc is one run of columns -m..m, split into its lit,
+// base and shade parts; a disc wholly left or right of the canvas is skipped.
+void bg_crown_c(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade, const bg_cover *cv) {
+    if (R < 0 || (i64)cx + R < 0 || (i64)cx - R >= W->w) return;
+    const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
+    for (i32 dy = -R; dy <= R; ++dy) {
+        const i32 rem = lim - dy * dy;
+        if (rem < 0) continue;
+        i32 m = 0;
+        while (m < R && (m + 1) * (m + 1) <= rem) ++m;
+        const i32 y = cy + dy;
+        // Lit where dx + dy < -h2, shade where dx > h3 (and not lit).
+        const i32 l1 = std::min(m, -h2 - dy - 1);
+        if (l1 >= -m) hspan(W, cv, cx - m, cx + l1, y, lit);
+        const i32 b0 = std::max(-m, l1 + 1);
+        const i32 s0 = shade ? std::max(b0, h3 + 1) : m + 1;
+        hspan(W, cv, cx + b0, cx + std::min(m, s0 - 1), y, base);
+        if (shade) hspan(W, cv, cx + s0, cx + m, y, *shade);
+    }
+}
+
+namespace {
+
+inline void crown(pl_world *W, const bg_cover *cv, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
+    bg_crown_c(W, cx, cy, R, base, lit, shade, cv);
+}
 
 // Edge fade of an item at layer x in segment [a, b): 1 inside, easing to 0
 // over the first and last 16% of the segment, 0 outside it.
@@ -80,11 +139,10 @@ cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin
     return r;
 }
 
-inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) {
-    return W->ground_y - bg_height_m(W, x, C.layer, C.lo, C.hi, C.len, C.memo);
-}
+inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) { return W->ground_y - bg_ctx_height(W, C, x); }
 
 void meadow(pl_world *W, const bg_ctx &C, i64 k) {
+    const bg_cover *cv = C.cover;
     if (C.layer == 0) return;
     const i32 cell = MEADOW_CELL[C.layer];
     const u32 key = salt_key(W->seed, 17u * (u32)C.layer + 4369u);
@@ -97,13 +155,14 @@ void meadow(pl_world *W, const bg_ctx &C, i64 k) {
         const i32 R = 4 + (i32)(2.0f * hash01(H, 2)) - (C.layer == 1 ? 1 : 0);
         const u32 L = mulc(leaf(C, 0.7f), 0.88f + 0.2f * hash01(H, 3));
         const u32 sh = mulc(L, 0.82f);
-        crown(W, sx, top - R - 1, R, L, light(L, 0.16f), &sh);
-        vline(W, sx, top - 2, top + 2, mulc(L, 0.55f));
-        if (hash01(H, 4) < 0.5f) crown(W, sx + R + 1, top - R + 1, R - 1, L, light(L, 0.10f), nullptr);
+        crown(W, cv, sx, top - R - 1, R, L, light(L, 0.16f), &sh);
+        vline(W, cv, sx, top - 2, top + 2, mulc(L, 0.55f));
+        if (hash01(H, 4) < 0.5f) crown(W, cv, sx + R + 1, top - R + 1, R - 1, L, light(L, 0.10f), nullptr);
     }
 }
 
 void forest(pl_world *W, const bg_ctx &C, i64 k) {
+    const bg_cover *cv = C.cover;
     const i32 cell = bg_forest::CELL[C.layer];
     const u32 key = salt_key(W->seed, 71u * (u32)C.layer + 61669u);
     const f32 hmin = bg_forest::HMIN[C.layer], hmax = bg_forest::HMAX[C.layer];
@@ -119,18 +178,19 @@ void forest(pl_world *W, const bg_ctx &C, i64 k) {
         u32 L = mulc(base_leaf, 0.9f + 0.2f * hash01(H, 4));
         if (C.nk < 0.5f && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
         if (hash01(H, 3) < 0.62f) {
-            bg_conifer(W, sx, top, T, L);
+            bg_conifer_c(W, sx, top, T, L, cv);
         } else {
             i32 R = (i32)(0.34f * T);
             if (R < 3) R = 2;
             const u32 sh = mulc(L, 0.84f);
-            crown(W, sx, top - n + 2 + R, R, L, light(L, 0.14f), &sh);
-            vline(W, sx, top - n + 2 * R + 1, top + 2, mulc(L, 0.6f));
+            crown(W, cv, sx, top - n + 2 + R, R, L, light(L, 0.14f), &sh);
+            vline(W, cv, sx, top - n + 2 * R + 1, top + 2, mulc(L, 0.6f));
         }
     }
 }
 
 void suburb(pl_world *W, const bg_ctx &C, i64 k) {
+    const bg_cover *cv = C.cover;
     const i32 cell = bg_suburb::CELL[C.layer];
     const u32 key = salt_key(W->seed, 53u * (u32)C.layer + 23307u);
     const i32 bwl = bg_suburb::BWL[C.layer], bwh = bg_suburb::BWH[C.layer];
@@ -144,7 +204,7 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
             const i32 top = ridge_top(W, C, x + Wd / 2);
             const i32 wall = (i32)(C.s * (f32)SUBURB_WALL[C.layer]) + (i32)(3.0f * hash01(H, 3));
             const i32 roof = bg_roof(Wd);
-            bg_house(W, (i32)(x - C.o), top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col);
+            bg_house_c(W, (i32)(x - C.o), top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col, cv);
         }
         if (hash01(H, 4) < 0.62f * f) {
             const i64 tx = x + cell / 2 + (i32)(6.0f * hash01(H, 5)) + 4;
@@ -152,8 +212,8 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
             const i32 R = GARDEN_R[C.layer] + (i32)(2.0f * hash01(H, 6));
             const u32 L = leaf(C, GARDEN_LEAF[C.layer]);
             const u32 sh = mulc(L, 0.84f);
-            crown(W, sx, top - R - 2, R, L, light(L, 0.14f), &sh);
-            vline(W, sx, top - 3, top + 2, mulc(L, 0.55f));
+            crown(W, cv, sx, top - R - 2, R, L, light(L, 0.14f), &sh);
+            vline(W, cv, sx, top - 3, top + 2, mulc(L, 0.55f));
         }
     }
 }
@@ -163,6 +223,7 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
 inline bool odd_floor(f32 v) { return (sat_i64((f64)v) & 1) != 0; }
 
 void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
+    const bg_cover *cv = C.cover;
     const i32 L = C.layer, c = bg_city::CELL[L];
     const u32 key = salt_key(W->seed, 131u * (u32)L + 49520u);
     const f32 dim = 1.0f - 0.62f * C.nk;
@@ -175,7 +236,10 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         const u32 H = cell_hash(key, (i32)i);
         if (!(hash01(H, 0) <= 0.92f * edge_fade(i * c + c / 2, r.a, r.b, C.len))) continue;
         const i32 Wb = c - 1 - (i32)(2.0f * hash01(H, 1));
-        const i32 top = ridge_top(W, C, i * c + Wb / 2), sx = (i32)(i * c - C.o);
+        // Everything of a building lies in its columns sx .. sx + Wb - 1.
+        const i64 sx64 = i * c - C.o;
+        if (sx64 + Wb <= 0 || sx64 >= W->w) continue;
+        const i32 top = ridge_top(W, C, i * c + Wb / 2), sx = (i32)sx64;
         const f32 u2 = hash01(H, 2);
         const f32 Hb = C.s * (hmin + (hmax - hmin) * (u2 * u2));
         const i32 bt = hash01(H, 8) < 0.13f ? top - (i32)(1.45f * Hb) : top - (i32)Hb;
@@ -185,40 +249,51 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         switch ((i32)(6.0f * hash01(H, 3))) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
-                vline(W, mx, bt - 5 - mh, bt, g);
+                vline(W, cv, mx, bt - 5 - mh, bt, g);
                 if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
-            case BG_ROOF_SETBACK: box(W, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
+            case BG_ROOF_SETBACK: box(W, cv, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
             case BG_ROOF_BOXES:
                 if (L == 0) break;
-                box(W, sx + 1, sx + 3, bt - 4, bt - 2, mulc(g, 0.9f));
-                box(W, sx + 1, sx + 1, bt - 1, bt, g);
-                box(W, sx + 3, sx + 3, bt - 1, bt, g);
+                box(W, cv, sx + 1, sx + 3, bt - 4, bt - 2, mulc(g, 0.9f));
+                box(W, cv, sx + 1, sx + 1, bt - 1, bt, g);
+                box(W, cv, sx + 3, sx + 3, bt - 1, bt, g);
                 break;
             case BG_ROOF_SLANT:
-                for (i32 j = 0; j < Wb; ++j) vline(W, sx + j, bt - (5 * j) / Wb, bt, g);
+                for (i32 j = 0; j < Wb; ++j) vline(W, cv, sx + j, bt - (5 * j) / Wb, bt, g);
                 break;
             default: break;
         }
-        box(W, sx, sx + Wb - 1, bt, top + 5, g);
-        vline(W, sx, bt, top + 5, lerpc(g, 0xFFFFFFu, 0.07f));
-        vline(W, sx + Wb - 1, bt, top + 5, mulc(g, 0.88f));
+        box(W, cv, sx, sx + Wb - 1, bt, top + 5, g);
+        vline(W, cv, sx, bt, top + 5, lerpc(g, 0xFFFFFFu, 0.07f));
+        vline(W, cv, sx + Wb - 1, bt, top + 5, mulc(g, 0.88f));
         if (!windows) continue;
         const f32 lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
         const u32 unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
-        for (i32 y = bt + 3; y < top - 2; y += p)
+        // No window is lit unless lam > 0 (the draw is never below 0); the
+        // far layer draws only lit ones. Window rows off the canvas are
+        // passed over, and the small blocks skip the cover.
+        const bool any_lit = lam > 0.0f;
+        if (!any_lit && L == 0) continue;
+        for (i32 y = bt + 3; y < top - 2; y += p) {
+            if ((i64)y + z - 1 + W->cam_dy < 0 || (i64)y + W->cam_dy >= W->h) continue;
             for (i32 xo = 1; xo + z < Wb; xo += p) {
-                const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
-                if (hash01(v * PL_G, 0) < lam)
-                    R(W, sx + xo, y, z, z, bg_city::LC[v % 3u]);
-                else if (L != 0)
-                    R(W, sx + xo, y, z, z, unlit);
+                if (any_lit) {
+                    const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
+                    if (hash01(v * PL_G, 0) < lam) {
+                        box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, bg_city::LC[v % 3u]);
+                        continue;
+                    }
+                }
+                if (L != 0) box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, unlit);
             }
+        }
     }
 }
 
 void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
+    const bg_cover *cv = C.cover;
     const i32 L = C.layer, c = bg_farm::CELL[L];
     const u32 key = salt_key(W->seed, 41u * (u32)L + 64042u);
     const f32 kk = FARM_K[L], hz = FARM_HZ[L], s = C.s;
@@ -233,84 +308,108 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 kind = (i32)(4.0f * hash01(H, 2));
         if (kind == BG_FARM_TURBINE) {
-            bg_turbine(W, sx, top, L, s, C.nk, C.col, t, i);
+            bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
             const i32 roof = bg_roof(Wd);
-            bg_house(W, sx, top, Wd, (i32)(8.0f * kk * s), roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col);
+            bg_house_c(W, sx, top, Wd, (i32)(8.0f * kk * s), roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col, cv);
             if (L != 0) {
                 const u32 Hc = item(0xE0B850u, hz), Hb = mulc(Hc, 0.85f);
                 for (i32 n = 0; n < 3; ++n) {
                     const i32 hx = sx + (hw | 1) + 9 * n;
-                    box(W, hx + 1, hx + 6, top + 2, top + 2, Hb);
-                    box(W, hx, hx + 6, top + 1, top + 1, Hc);
-                    box(W, hx + 1, hx + 6, top, top, Hc);
-                    box(W, hx + 1, hx + 5, top - 1, top - 1, Hc);
+                    box(W, cv, hx + 1, hx + 6, top + 2, top + 2, Hb);
+                    box(W, cv, hx, hx + 6, top + 1, top + 1, Hc);
+                    box(W, cv, hx + 1, hx + 6, top, top, Hc);
+                    box(W, cv, hx + 1, hx + 5, top - 1, top - 1, Hc);
                 }
             }
         } else {
-            bg_barn(W, sx, top, L, s, C.nk, C.col);
+            bg_barn_c(W, sx, top, L, s, C.nk, C.col, cv);
         }
     }
 }
 
 }  // namespace
 
-void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer,
-              u32 colour) {
+void bg_house_c(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer,
+              u32 colour, const bg_cover *cv) {
     if (layer < 0 || layer > 2 || roof <= 0) return;
     const f32 dim = 1.0f - 0.62f * nk, q = HOUSE_HAZE[layer];
     const u32 Cw = lerpc(mulc(BG_HOUSE_WALL[variant % 6u], dim), colour, q);
     const u32 Cr = lerpc(mulc(BG_HOUSE_ROOF[(variant / 8u) % 6u], dim), colour, q);
     const i32 u = base - wall, N = x + width / 2;
-    box(W, x, x + width - 1, u, base + 5, Cw);
-    box(W, x + width - 2, x + width - 1, u, base + 5, mulc(Cw, 0.86f));
+    box(W, cv, x, x + width - 1, u, base + 5, Cw);
+    box(W, cv, x + width - 2, x + width - 1, u, base + 5, mulc(Cw, 0.86f));
     for (i32 j = 0; j < roof; ++j) {
         const i32 U = (width / 2 + 2) * (roof - j) / roof;
-        box(W, N - U, N + U, u - 1 - j, u - 1 - j, j == 0 ? mulc(Cr, 0.8f) : Cr);
+        box(W, cv, N - U, N + U, u - 1 - j, u - 1 - j, j == 0 ? mulc(Cr, 0.8f) : Cr);
     }
     if (layer == 0) return;
     const u32 hv = variant * PL_G;
-    if (hash01(hv, 9) < 0.6f) box(W, x + 2 * width / 3, x + 2 * width / 3 + 1, u - roof - 2, u - roof + roof / 3, mulc(Cr, 0.75f));
+    if (hash01(hv, 9) < 0.6f)
+        box(W, cv, x + 2 * width / 3, x + 2 * width / 3 + 1, u - roof - 2, u - roof + roof / 3, mulc(Cr, 0.75f));
     u32 wc;
     if (nk > 0.3f)
         wc = hash01(hv, 10) < 0.25f ? mulc(Cw, 0.7f) : 0xFFD36Au;
     else
         wc = lerpc(0x9CC6E8u, colour, 0.3f);
     if (layer == 1) {
-        box(W, x + 2, x + 3, u + 2, u + 3, wc);
-        box(W, x + width - 4, x + width - 3, u + 2, u + 3, wc);
+        box(W, cv, x + 2, x + 3, u + 2, u + 3, wc);
+        box(W, cv, x + width - 4, x + width - 3, u + 2, u + 3, wc);
     } else {
-        box(W, x + 2, x + 4, u + 2, u + 4, wc);
-        box(W, x + width - 6, x + width - 4, u + 2, u + 4, wc);
+        box(W, cv, x + 2, x + 4, u + 2, u + 4, wc);
+        box(W, cv, x + width - 6, x + width - 4, u + 2, u + 4, wc);
     }
-    box(W, N - 1, N, layer == 1 ? base - 4 : base - 5, base - 1, mulc(Cr, 0.9f));
+    box(W, cv, N - 1, N, layer == 1 ? base - 4 : base - 5, base - 1, mulc(Cr, 0.9f));
 }
 
-void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L) {
+void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv) {
     const i32 n = sat_i32(T);
     if (n > 0) {
         i32 D = n / 3;
         if (D < 3) D = 2;
         const i32 Wmax = (i32)(0.46f * T) + 2;
         const u32 lt = light(L, 0.14f), dk = mulc(L, 0.84f);
-        for (i32 rr = 0; rr < n; ++rr) {
-            const i32 t = std::min(2, 3 * rr / n);
-            i32 Wt = Wmax * (t + 2) / 4;
+        // Row rr lies in third t = min(2, 3 rr / n) and is min(Wt, (rr -
+        // t n / 3) Wt / D + 1) wide. Walking the rows down, t moves on where
+        // 3 rr reaches (t + 1) n, and the quotient q = (rr - t n / 3) Wt / D
+        // is carried along with its remainder instead of divided anew.
+        i32 t = 0, Wt = 0;
+        i64 q = 0, rem = 0;
+        auto enter = [&](i32 rr) {
+            Wt = Wmax * (t + 2) / 4;
             if (Wt < 3) Wt = 2;
-            const i32 wr = std::min(Wt, (rr - t * n / 3) * Wt / D + 1);
+            const i64 num = (i64)(rr - t * n / 3) * Wt;
+            q = num / D;
+            rem = num % D;
+        };
+        enter(0);
+        for (i32 rr = 0; rr < n; ++rr) {
+            if (rr > 0) {
+                if (t < 2 && 3 * (i64)rr >= (i64)(t + 1) * n) {
+                    while (t < 2 && 3 * (i64)rr >= (i64)(t + 1) * n) ++t;
+                    enter(rr);
+                } else {
+                    rem += Wt;
+                    while (rem >= D) {
+                        rem -= D;
+                        ++q;
+                    }
+                }
+            }
+            const i32 wr = (i32)std::min<i64>(Wt, q + 1);
             const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
-            R(W, x0, y, wr, 1, L);
+            hspan(W, cv, x0, x0 + wr - 1, y, L);
             if (wr > 2) {
                 pset(W, x0, y, lt);
                 pset(W, x0 + wr - 1, y, dk);
             }
         }
     }
-    vline(W, sx, top + 1, top + 4, mulc(L, 0.6f));
+    vline(W, cv, sx, top + 1, top + 4, mulc(L, 0.6f));
 }
 
-void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
+void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, const bg_cover *cv) {
     if (layer < 0 || layer > 2) return;
     const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
     auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
@@ -319,17 +418,17 @@ void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
     const i32 WH = (i32)(12.0f * kk * s), DH = WH * 3 / 4;
     const i32 SH = (i32)(24.0f * kk * s);
     const u32 Wc = item(0xB8452Eu, hz), Rc = item(0x5A3A34u, hz), Tc = item(0xF4EBDDu, hz);
-    box(W, sx, sx + Bw - 1, top - WH, top + 5, Wc);
-    box(W, sx + Bw - 2, sx + Bw - 1, top - WH, top + 5, mulc(Wc, 0.84f));
+    box(W, cv, sx, sx + Bw - 1, top - WH, top + 5, Wc);
+    box(W, cv, sx + Bw - 2, sx + Bw - 1, top - WH, top + 5, mulc(Wc, 0.84f));
     for (i32 j = 0; j < 6; ++j) {
         const i32 a = BARN_A[j];
         if (2 * a >= Bw) break;
-        box(W, sx - 1 + a, sx + Bw - a, top - WH - 1 - j, top - WH - 1 - j, j == 0 ? mulc(Rc, 0.9f) : Rc);
+        box(W, cv, sx - 1 + a, sx + Bw - a, top - WH - 1 - j, top - WH - 1 - j, j == 0 ? mulc(Rc, 0.9f) : Rc);
     }
     if (layer != 0) {
         const i32 D0 = sx + bw / 2 - Bw / 6, Dw = Bw / 3;
-        box(W, D0, D0 + Dw - 1, top - DH, top - 1, Tc);
-        box(W, D0 + 1, D0 + Dw - 2, top - DH + 1, top - 1, Wc);
+        box(W, cv, D0, D0 + Dw - 1, top - DH, top - 1, Tc);
+        box(W, cv, D0 + 1, D0 + Dw - 2, top - DH + 1, top - 1, Wc);
         if (WH > 3) {
             const i32 m = DH < 4 ? 1 : DH - 2;
             for (i32 n = 1; n <= m; ++n) {
@@ -341,13 +440,14 @@ void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
     }
     const u32 Sc = item(0xB9C2CCu, hz);
     const i32 s0 = sx + Bw + 2, s1 = sx + Bw + 1 + Sw;
-    box(W, s0, s1, top - SH, top + 5, Sc);
-    box(W, s1 - 1, s1, top - SH, top + 5, mulc(Sc, 0.82f));
+    box(W, cv, s0, s1, top - SH, top + 5, Sc);
+    box(W, cv, s1 - 1, s1, top - SH, top + 5, mulc(Sc, 0.82f));
     const u32 cap = mulc(Sc, 0.9f);
-    for (i32 j = 0; j <= Sw / 2; ++j) box(W, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
+    for (i32 j = 0; j <= Sw / 2; ++j) box(W, cv, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
 }
 
-void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot) {
+void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot,
+                  const bg_cover *cv) {
     if (layer < 0 || layer > 2) return;
     const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
     auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
@@ -355,7 +455,7 @@ void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col,
     const u32 Tw = item(0xE8E0D0u, hz);
     for (i32 rr = 0; rr < TH; ++rr) {
         const i32 wr = (TH - rr) / (TH / 3 + 1);
-        R(W, sx - 1 - (wr + 1) / 2, top - rr, wr + 3, 1, Tw);
+        hspan(W, cv, sx - 1 - (wr + 1) / 2, sx + 1 - (wr + 1) / 2 + wr, top - rr, Tw);
     }
     const i32 hy = top - TH;
     if (BL >= 2) {
@@ -372,7 +472,7 @@ void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col,
             }
         }
     }
-    box(W, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
+    box(W, cv, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
 }
 
 void bg_items(pl_world *W, const bg_ctx &C, i64 k, i32 style) {
@@ -384,4 +484,22 @@ void bg_items(pl_world *W, const bg_ctx &C, i64 k, i32 style) {
         case BG_FARM: farm(W, C, k, W->t); break;
         default: break;
     }
+}
+
+void bg_crown(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade) {
+    bg_crown_c(W, cx, cy, R, base, lit, shade, nullptr);
+}
+
+void bg_house(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32 nk, u32 variant, i32 layer, u32 colour) {
+    bg_house_c(W, x, base, width, wall, roof, nk, variant, layer, colour, nullptr);
+}
+
+void bg_conifer(pl_world *W, i32 sx, i32 top, f32 T, u32 L) { bg_conifer_c(W, sx, top, T, L, nullptr); }
+
+void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
+    bg_barn_c(W, sx, top, layer, s, nk, col, nullptr);
+}
+
+void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot) {
+    bg_turbine_c(W, sx, top, layer, s, nk, col, t, plot, nullptr);
 }
