@@ -121,34 +121,43 @@ TEST_F(LakeTest, SunShaftsStayBetweenSurfaceAndBedWithinTheirReach) {
 
 TEST_F(LakeTest, SunShaftTablesGiveTheDirectFormulasPixels) {
     // Cameras on both sides of column 0 (where the 61-px stretches are
-    // 121 px wide), on stretch boundaries, and a wide canvas of several chunks.
-    const f64 CAMS[] = {-300.0, -61.0, -1.0, 0.0, 60.0, 1220.0, 100000.0, 7.5e8};
-    for (f64 cam : CAMS) {
-        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW}) {
-            frame_test::put_lake(W, cam - 100.0, cam + 800.0, kind, 0, 110.0f);
-            W->cam_x = cam;
-            W->cam_dy = -60;
-            W->t = 17.25;
-            blank();
-            draw_sun_shafts(W);
-            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-            blank();
-            shafts_reference(W);
-            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-            EXPECT_EQ(got, want) << cam << " kind " << kind;
+    // 121 px wide), on stretch boundaries, far along and far back; views
+    // cutting the water column at the top or the bottom of the canvas; late
+    // clocks; a wide canvas of several chunks. The canvas underneath is
+    // mottled so that every blend shows.
+    auto mottle = [](pl_world *V) {
+        for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0x9E3779B9u) & 0xFFFFFFu;
+    };
+    auto same = [&](const char *what) {
+        mottle(W);
+        draw_sun_shafts(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        mottle(W);
+        shafts_reference(W);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        EXPECT_EQ(got, want) << what << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t << " kind "
+                             << W->lake_kind;
+    };
+    const f64 CAMS[] = {-300.0, -61.0, -1.0, 0.0, 60.0, 1220.0, 100000.0, 7.5e8, -3.3e9};
+    for (f64 cam : CAMS)
+        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+            for (i32 dy : {-60, -150, -100, -20, 10})
+                for (f64 t : {17.25, 3.2e7, 1e12}) {
+                    frame_test::put_lake(W, cam - 100.0, cam + 800.0, kind, 0, 110.0f);
+                    W->cam_x = cam;
+                    W->cam_dy = dy;
+                    W->t = t;
+                    same("160x120");
+                }
+    for (auto [w, h] : {std::pair{700, 120}, std::pair{1300, 200}, std::pair{7, 150}}) {
+        pl_resize(W, w, h);
+        frame_test::put_lake(W, -400.0, 1200.0, PL_LAKE_DEEP, 0, 110.0f);
+        W->cam_x = -350.0;
+        for (i32 dy : {-60, -h / 2 - 40}) {
+            W->cam_dy = dy;
+            same("wide");
         }
     }
-    pl_resize(W, 700, 120);
-    frame_test::put_lake(W, -400.0, 900.0, PL_LAKE_DEEP, 0, 110.0f);
-    W->cam_x = -350.0;
-    W->cam_dy = -60;
-    blank();
-    draw_sun_shafts(W);
-    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-    blank();
-    shafts_reference(W);
-    std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-    EXPECT_EQ(got, want);
 }
 
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
