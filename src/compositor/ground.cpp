@@ -187,7 +187,7 @@ void draw_lake_water(pl_world *W) {
     // The caustic factors depend on wx + d/3 and wx - d/4 only, so each
     // chunk of columns tabulates them once over the range of those sums;
     // rows are then painted left to right.
-    constexpr i32 CH = 256, QMAX = 1024;
+    constexpr i32 CH = 512, QMAX = 1024;
     i32 gys[CH];
     f32 S3[CH + QMAX], S4[CH + QMAX];
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
@@ -253,7 +253,7 @@ void draw_terrain(pl_world *W) {
     // Soil colours depend only on the row and on which of the three soil
     // words a cell picks, so each row gets its three depth-shaded colours
     // once; columns go in chunks so that rows are written left to right.
-    constexpr i32 CHUNK = 256;
+    constexpr i32 CHUNK = 512;
     i32 gys[CHUNK];
     i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
     u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
