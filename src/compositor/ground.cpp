@@ -317,11 +317,13 @@ void draw_terrain(pl_world *W) {
                     j += 4;
 #endif
                 while (j < n && y - gys[j] > 4) ++j;
-                for (i32 k = i; k < j;) {
-                    const i32 m = j - k < 16 ? j - k : 16;
-                    std::memcpy(row + k, pat + (k & 15), (size_t)m * sizeof(u32));
-                    k += m;
-                }
+                i32 k = i;
+#if defined(__SSE2__)
+                // pat holds the 16 colours twice, so any four in a row can be read at once.
+                for (; k + 4 <= j; k += 4)
+                    _mm_storeu_si128((__m128i *)(row + k), _mm_loadu_si128((const __m128i *)(pat + (k & 15))));
+#endif
+                for (; k < j; ++k) row[k] = pat[k & 15];
                 i = j;
             }
         }
