@@ -63,6 +63,12 @@ inline u32 soil_depth(u32 c, i32 D) {
     return c;
 }
 
+// From depth 145 on, soil_depth no longer changes with depth but through
+// D / 17 modulo 4 and D modulo 17: the strata fade and the darkening are
+// at their limits (k = 1 from 136, e = 0.34 from 145). So it repeats every
+// 68 rows there.
+constexpr i32 SOIL_FLAT = 145, SOIL_PERIOD = 68;
+
 // soil_pick by brick row m (0..8) and column phase u (0..15).
 struct soil_pick_table {
     uint8_t v[9][16];
@@ -260,6 +266,9 @@ void draw_terrain(pl_world *W) {
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
     const i32 gy0 = W->ground_y;
+    // The three soil colours of the deep rows, by depth modulo their period;
+    // word 3 marks an entry as worked out.
+    u32 deep_soil[SOIL_PERIOD][4] = {};
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
@@ -272,7 +281,16 @@ void draw_terrain(pl_world *W) {
         for (; s < W->h; ++s) {
             i32 y = s - W->cam_dy, D = y - W->ground_y;
             u32 c[3];
-            for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
+            if (D >= SOIL_FLAT) {
+                // From row SOIL_FLAT down the shading repeats every SOIL_PERIOD rows.
+                u32 *e = deep_soil[(D - SOIL_FLAT) % SOIL_PERIOD];
+                if (e[3] == 0u)
+                    for (i32 k = 0; k < 3; ++k) e[k] = soil_depth(dirt[k], D);
+                e[3] = 1u;
+                for (i32 k = 0; k < 3; ++k) c[k] = e[k];
+            } else {
+                for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
+            }
             const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
             u32 off = (u32)(8 * floordiv(D, 9));
             u32 *row = W->px + (int64_t)s * W->w + c0;
