@@ -6,10 +6,6 @@
 // in winter, floats ice floes.
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
 
@@ -91,46 +87,6 @@ void draw_particles(pl_world *W) {
     }
 }
 
-namespace {
-
-// mix_above for the tint's alphas, 0..128: every product (c - d) * a then
-// lies within +-255 * 128, so its low 16 bits are the whole of it and one
-// 16-bit multiply and arithmetic shift give mixc's result; a group of four
-// wet words is stored without looking back at the old ones. Other alphas
-// go to mix_above.
-void tint_above(u32 *p, const i32 *lim, i32 y, i32 n, u32 c, i32 a) {
-#if defined(__SSE2__)
-    if (a < 0 || a > 128) {
-        mix_above(p, lim, y, n, c, a);
-        return;
-    }
-    i32 i = 0;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)(c & 0xFFFFFFu)), zero);
-    const __m128i av = _mm_set1_epi16((short)a);
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i yv = _mm_set1_epi32(y);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
-        const int bits = _mm_movemask_epi8(m);
-        if (bits == 0) continue;
-        const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
-        const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
-        const __m128i ml = _mm_add_epi16(dl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dl), av), 8));
-        const __m128i mh = _mm_add_epi16(dh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dh), av), 8));
-        __m128i out = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
-        if (bits != 0xFFFF) out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, d));
-        _mm_storeu_si128((__m128i *)(p + i), out);
-    }
-    for (; i < n; i++)
-        if (y < lim[i]) p[i] = mixc(p[i], c, a);
-#else
-    mix_above(p, lim, y, n, c, a);
-#endif
-}
-
-}  // namespace
-
 void draw_water_tint(pl_world *W) {
     if (!W->lake_on) return;
     const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
@@ -174,7 +130,7 @@ void draw_water_tint(pl_world *W) {
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            tint_above(row, yend, y, n, T, a);
+            mix_above(row, yend, y, n, T, a);
         }
     }
 
