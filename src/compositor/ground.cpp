@@ -63,6 +63,12 @@ inline u32 soil_depth(u32 c, i32 D) {
     return c;
 }
 
+// From depth 145 on, soil_depth no longer changes with depth but through
+// D / 17 modulo 4 and D modulo 17: the strata fade and the darkening are
+// at their limits (k = 1 from 136, e = 0.34 from 145). So it repeats every
+// 68 rows there.
+constexpr i32 SOIL_FLAT = 145, SOIL_PERIOD = 68;
+
 // soil_pick by brick row m (0..8) and column phase u (0..15).
 struct soil_pick_table {
     uint8_t v[9][16];
@@ -187,7 +193,7 @@ void draw_lake_water(pl_world *W) {
     // The caustic factors depend on wx + d/3 and wx - d/4 only, so each
     // chunk of columns tabulates them once over the range of those sums;
     // rows are then painted left to right.
-    constexpr i32 CH = 256, QMAX = 1024;
+    constexpr i32 CH = 512, QMAX = 1024;
     i32 gys[CH];
     f32 S3[CH + QMAX], S4[CH + QMAX];
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
@@ -253,13 +259,16 @@ void draw_terrain(pl_world *W) {
     // Soil colours depend only on the row and on which of the three soil
     // words a cell picks, so each row gets its three depth-shaded colours
     // once; columns go in chunks so that rows are written left to right.
-    constexpr i32 CHUNK = 256;
+    constexpr i32 CHUNK = 512;
     i32 gys[CHUNK];
     i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
     u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
     const i32 gy0 = W->ground_y;
+    // The three soil colours of the deep rows, by depth modulo their period;
+    // word 3 marks an entry as worked out.
+    u32 deep_soil[SOIL_PERIOD][4] = {};
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
@@ -272,7 +281,16 @@ void draw_terrain(pl_world *W) {
         for (; s < W->h; ++s) {
             i32 y = s - W->cam_dy, D = y - W->ground_y;
             u32 c[3];
-            for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
+            if (D >= SOIL_FLAT) {
+                // From row SOIL_FLAT down the shading repeats every SOIL_PERIOD rows.
+                u32 *e = deep_soil[(D - SOIL_FLAT) % SOIL_PERIOD];
+                if (e[3] == 0u)
+                    for (i32 k = 0; k < 3; ++k) e[k] = soil_depth(dirt[k], D);
+                e[3] = 1u;
+                for (i32 k = 0; k < 3; ++k) c[k] = e[k];
+            } else {
+                for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
+            }
             const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
             u32 off = (u32)(8 * floordiv(D, 9));
             u32 *row = W->px + (int64_t)s * W->w + c0;
@@ -317,11 +335,13 @@ void draw_terrain(pl_world *W) {
                     j += 4;
 #endif
                 while (j < n && y - gys[j] > 4) ++j;
-                for (i32 k = i; k < j;) {
-                    const i32 m = j - k < 16 ? j - k : 16;
-                    std::memcpy(row + k, pat + (k & 15), (size_t)m * sizeof(u32));
-                    k += m;
-                }
+                i32 k = i;
+#if defined(__SSE2__)
+                // pat holds the 16 colours twice, so any four in a row can be read at once.
+                for (; k + 4 <= j; k += 4)
+                    _mm_storeu_si128((__m128i *)(row + k), _mm_loadu_si128((const __m128i *)(pat + (k & 15))));
+#endif
+                for (; k < j; ++k) row[k] = pat[k & 15];
                 i = j;
             }
         }

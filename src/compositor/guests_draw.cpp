@@ -137,18 +137,41 @@ void draw_sky_passer(pl_world *W, const pl_guest *g, i32 sx) {
 
 // ---- Burrowers ----------------------------------------------------------------
 
+// The chamber's dithered glow: the offsets (c, on), c in -18..18 and on in
+// -12..12 with c + on even and (c/18)^2 + (on/12)^2 < 0.8 in single
+// precision, row by row. They depend on the offset alone, so they are
+// worked out once.
+struct chamber_glow {
+    int8_t c[25 * 37], on[25 * 37];
+    i32 n = 0;
+};
+
+const chamber_glow &chamber_glow_cells() {
+    static const chamber_glow G = [] {
+        chamber_glow g{};
+        for (i32 on = -12; on <= 12; ++on)
+            for (i32 c = -18; c <= 18; ++c) {
+                if ((on + c) & 1) continue;
+                const f32 a = (f32)c / 18.0f, b = (f32)on / 12.0f;
+                if (a * a + b * b < 0.8f) {
+                    g.c[g.n] = (int8_t)c;
+                    g.on[g.n] = (int8_t)on;
+                    ++g.n;
+                }
+            }
+        return g;
+    }();
+    return G;
+}
+
 void burrow_chamber(pl_world *W, i32 sx, i32 row) {
     const u32 d1 = pal_dirt1(W), d2 = pal_dirt2(W);
     ell_fill(W, sx, row, lerpc(d1, BURROW_DARK, 0.3f), PL_NO_CUT, 19.0f, 13.0f, 0.0f);
     ell_fill(W, sx, row, lerpc(mulc(d1, 0.55f), BURROW_DARK, 0.55f), PL_NO_CUT, 18.0f, 12.0f, 0.0f);
     R(W, sx - 14, row + 7, 28, 2, lerpc(d2, BURROW_DARK, 0.45f));
     R(W, sx - 14, row + 7, 28, 1, lerpc(d2, BURROW_DARK, 0.25f));
-    for (i32 on = -12; on <= 12; ++on)
-        for (i32 c = -18; c <= 18; ++c) {
-            if ((on + c) & 1) continue;
-            const f32 a = (f32)c / 18.0f, b = (f32)on / 12.0f;
-            if (a * a + b * b < 0.8f) blend_px(W, sx + c, row + on, 0xFFC860u, 14);
-        }
+    const chamber_glow &G = chamber_glow_cells();
+    for (i32 k = 0; k < G.n; ++k) blend_px(W, sx + G.c[k], row + G.on[k], 0xFFC860u, 14);
 }
 
 void burrow_worm(pl_world *W, const pl_guest *g, i32 sx, i32 row) {

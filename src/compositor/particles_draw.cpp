@@ -113,7 +113,7 @@ void draw_water_tint(pl_world *W) {
     // tinted left to right, a chunk of columns at a time. Steps 2 to 4 only
     // store pixels in their own column, so tinting every column first leaves
     // the same picture as tinting each just before them.
-    constexpr i32 CH = 256;
+    constexpr i32 CH = 512;
     i32 yend[CH];
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;

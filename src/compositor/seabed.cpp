@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/pl_draw.h"
 #include "pl_comp.h"
 
@@ -148,60 +152,124 @@ void draw_sun_shafts(pl_world *W) {
     const f32 tf = (f32)W->t;
     const f32 sway_t = 0.21f * tf, drift_t = 0.13f * tf;
     const i64 cam = wcol(W->cam_x);
+    const i32 w = W->w;
+    constexpr u32 SHAFT = 0xFFF6C8u;  // blended with alphas 1..28
+    // Rows j below the surface that lie on the canvas.
+    const i64 jlo_c = -(i64)W->cam_dy - W->ground_y, jhi_c = (i64)W->h - 1 - W->cam_dy - W->ground_y;
+    const i32 jlo = jlo_c > 3 ? (jlo_c < D ? (i32)jlo_c : D) : 3;
+    const i32 jhi = jhi_c < D - 1 ? (jhi_c > 2 ? (i32)jhi_c : 2) : D - 1;
+    if (jlo > jhi) return;
 
-    // The first factor depends only on wx + j/2 and on the sway of the
-    // column's 61-px stretch (wx/61), the second only on wx + j/3. Both are
-    // tabulated once per run of columns over the range of those sums, with
-    // the very same float arguments as the direct formula.
-    constexpr i32 CH = 256;              // columns per chunk
+    // Cell (column k, row j) is lit by the product of two sines: the first
+    // depends only on wx + j/2 and on the sway of the column's 61-px stretch
+    // (wx/61), the second only on wx + j/3. Both are tabulated once per chunk
+    // of columns (the first per stretch) over the range of those sums, with
+    // the very same float arguments as the direct formula; the cells are then
+    // lit row by row, left to right.
+    constexpr i32 CH = 512;              // columns per chunk
     constexpr i32 RUN = 121;             // the widest stretch: wx/61 == 0 spans -60..60
     constexpr i32 JA = (92 - 1) / 2;     // largest j/2
     constexpr i32 JB = (92 - 1) / 3;     // largest j/3
-    i32 jmax[CH];                        // last row offset tested per column, 0 for none
+    constexpr i32 NRUN = CH / 61 + 2;    // stretches a chunk can touch
+    constexpr i32 TAW = RUN + JA + 4;    // a stretch's table, with room for a four-wide read
+    i32 jmax[CH + 4];                    // last row offset tested per column, 0 for none
     f32 FADE[92];                        // 1 - j/D
     for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
-    f32 TB[CH + JB + 1];
-    f32 TA[RUN + JA + 1];
-    for (i32 i0 = 0; i0 < W->w; i0 += CH) {
-        const i32 n = W->w - i0 < CH ? W->w - i0 : CH;
+    f32 TB[CH + JB + 8];
+    f32 TA[NRUN][TAW];
+    i32 run_i[NRUN], run_e[NRUN], run_top[NRUN];
+    for (i32 i0 = 0; i0 < w; i0 += CH) {
+        const i32 n = w - i0 < CH ? w - i0 : CH;
         const i64 base = cam + i0;
-        bool any = false;
+        i32 top = 0;
         for (i32 i = 0; i < n; ++i) {
             const i32 gh = ground_h(W, (i32)(base + i));
             jmax[i] = 0;
             if (gh < -2) {
-                i32 last = -gh - 1;  // the row above the bed
-                jmax[i] = last < D - 1 ? last : D - 1;
-                any = true;
+                const i32 last = -gh - 1;  // the row above the bed
+                jmax[i] = last < jhi ? last : jhi;
+                if (jmax[i] > top) top = jmax[i];
             }
         }
-        if (!any) continue;
-        for (i32 q = 0; q < n + JB + 1 && q < CH + JB + 1; ++q) TB[q] = std::sin((f32)(base + q) * 0.043f + drift_t);
+        if (top < jlo) continue;
+        for (i32 i = n; i < n + 4; ++i) jmax[i] = 0;
+        for (i32 q = 0; q < n + top / 3 + 4; ++q) TB[q] = std::sin((f32)(base + q) * 0.043f + drift_t);
 
-        i32 i = 0;
-        while (i < n) {
-            // One run of columns sharing wx/61 (truncating), at most RUN long.
+        // The stretches (runs of columns sharing wx/61, truncating) that
+        // reach a lit row, each with its own sway.
+        i32 nrun = 0;
+        for (i32 i = 0; i < n;) {
             const i64 stretch = (base + i) / 61;
-            i32 e = i;
-            while (e + 1 < n && (base + e + 1) / 61 == stretch) ++e;
-            bool need = false;
-            for (i32 k = i; k <= e; ++k) need = need || jmax[k] >= 3;
-            if (need) {
+            i32 e = i, rtop = jmax[i];
+            while (e + 1 < n && (base + e + 1) / 61 == stretch) {
+                ++e;
+                if (jmax[e] > rtop) rtop = jmax[e];
+            }
+            if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
-                const i32 len = e - i + 1 + JA;
-                for (i32 q = 0; q <= len && q < RUN + JA + 1; ++q) TA[q] = std::sin((f32)(base + i + q) * 0.115f + sw);
-                for (i32 k = i; k <= e; ++k) {
-                    const i32 col = i0 + k;
-                    // Only cells with col + j even can be lit.
-                    for (i32 j = 3 + ((col + 3) & 1); j <= jmax[k]; j += 2) {
-                        const f32 v = TA[k - i + j / 2] * TB[k + j / 3];
-                        if (!(v > 0.38f)) continue;
-                        const i32 a = (i32)((v - 0.38f) * 46.0f * FADE[j]);
-                        if (a >= 1) blend_px(W, col, W->ground_y + j, 0xFFF6C8u, a);
-                    }
-                }
+                const i32 len = e - i + rtop / 2 + 4;
+                f32 *ta = TA[nrun];
+                for (i32 q = 0; q < len; ++q) ta[q] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                run_i[nrun] = i;
+                run_e[nrun] = e;
+                run_top[nrun] = rtop;
+                ++nrun;
             }
             i = e + 1;
+        }
+
+        for (i32 j = jlo; j <= top; ++j) {
+            const f32 fade = FADE[j];
+            const i32 ja = j / 2, jb = j / 3;
+            u32 *row = W->px + ((i64)W->ground_y + j + W->cam_dy) * w + i0;
+            for (i32 r = 0; r < nrun; ++r) {
+                if (run_top[r] < j) continue;
+                const i32 i = run_i[r], m = run_e[r] - i + 1;
+                const f32 *ta = TA[r] + ja;
+                const f32 *tb = TB + i + jb;
+                const i32 *jm = jmax + i;
+                u32 *p = row + i;
+                // Only cells with col + j even can be lit.
+                const i32 odd = (i0 + i + j) & 1;
+                i32 k = 0;
+#if defined(__SSE2__)
+                const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade);
+                const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128();
+                const __m128i par = odd ? _mm_set_epi32(-1, 0, -1, 0) : _mm_set_epi32(0, -1, 0, -1);
+                const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
+                const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+                for (; k + 4 <= m; k += 4) {
+                    const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + k), _mm_loadu_ps(tb + k));
+                    const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)), par),
+                                                     _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + k)), jv));
+                    if (_mm_movemask_epi8(on) == 0) continue;
+                    // The alpha lies in 0..28; a lane with alpha 0 keeps its pixel.
+                    const __m128i av =
+                        _mm_and_si128(on, _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(v, thr), k46), fv)));
+                    const __m128i keep = _mm_cmpeq_epi32(av, zero);
+                    // Each pixel's alpha in the 16-bit lanes of its channels. The
+                    // product (c - d) * a lies within +-255 * 28, so its low 16
+                    // bits are the whole of it and the arithmetic shift is mixc's.
+                    const __m128i a2 = _mm_or_si128(av, _mm_slli_epi32(av, 16));
+                    const __m128i d = _mm_loadu_si128((const __m128i *)(p + k));
+                    const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
+                    const __m128i ml = _mm_add_epi16(
+                        dl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dl), _mm_unpacklo_epi32(a2, a2)), 8));
+                    const __m128i mh = _mm_add_epi16(
+                        dh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dh), _mm_unpackhi_epi32(a2, a2)), 8));
+                    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
+                    _mm_storeu_si128((__m128i *)(p + k),
+                                     _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d)));
+                }
+#endif
+                for (; k < m; ++k) {
+                    if (((k ^ odd) & 1) != 0 || jm[k] < j) continue;
+                    const f32 v = ta[k] * tb[k];
+                    if (!(v > 0.38f)) continue;
+                    const i32 a = (i32)((v - 0.38f) * 46.0f * fade);
+                    if (a >= 1) p[k] = mixc(p[k], SHAFT, a);
+                }
+            }
         }
     }
 }

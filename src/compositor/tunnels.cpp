@@ -29,18 +29,15 @@ void draw_tunnels(pl_world *W) {
         if (y0 < top) y0 = top;
         if (y0 < -W->cam_dy) y0 = -W->cam_dy;
         if (y1 > W->h - 1 - W->cam_dy) y1 = W->h - 1 - W->cam_dy;
-        for (i32 y = y0; y <= y1; y++) {
+        if (y0 > y1) continue;
+        // Rows y0..y1 lie on the canvas: store straight down the column.
+        // The speck test 5X + 7y = 0 (mod 9) steps by 7 with each row.
+        i32 m9 = (i32)((5 * (int64_t)X + 7 * (int64_t)y0) % 9);
+        if (m9 < 0) m9 += 9;
+        u32 *p = W->px + ((int64_t)y0 + W->cam_dy) * W->w + x;
+        for (i32 y = y0; y <= y1; y++, p += W->w, m9 = m9 + 7 >= 9 ? m9 - 2 : m9 + 7) {
             const i32 e = std::min(y - (c - r), (c + r) - y);
-            u32 col;
-            if (e == 0) {
-                col = rim;
-            } else if (e == 1) {
-                col = fill;
-            } else {
-                const int64_t v = 5 * (int64_t)X + 7 * (int64_t)y;
-                col = (v % 9 == 0) ? speck : fill;
-            }
-            pset(W, x, y, col);
+            *p = e == 0 ? rim : (e == 1 || m9 != 0 ? fill : speck);
         }
     }
 }
@@ -48,11 +45,14 @@ void draw_tunnels(pl_world *W) {
 namespace {
 
 // The lamp's cells: every offset of the cone's box with dx + dy even and a
-// distance of 1 to 54, with that distance and its angle. They depend on
-// the offset alone, so they are worked out once.
+// distance of 1 to 54, with its angle and the distance's share of the light
+// (58 * (1 - d/54)). They depend on the offset alone, so they are worked
+// out once, sorted by angle so that a frame visits only the cells near the
+// lamp's direction. Each cell is its own pixel, so the order of the blends
+// does not matter.
 struct lamp_cell {
     int8_t dx, dy;
-    f32 d, ang;
+    f32 lit, ang;
 };
 constexpr i32 LAMP_MAX = 81 * 55;
 struct lamp_cells {
@@ -68,8 +68,9 @@ const lamp_cells &lamp_table() {
                 if ((dx + dy) & 1) continue;
                 const f32 d = sqrtf((f32)(dx * dx + dy * dy));
                 if (d < 1.0f || d > 54.0f) continue;
-                t.c[t.n++] = lamp_cell{(int8_t)dx, (int8_t)dy, d, atan2f((f32)dy, (f32)dx)};
+                t.c[t.n++] = lamp_cell{(int8_t)dx, (int8_t)dy, 58.0f * (1.0f - d / 54.0f), atan2f((f32)dy, (f32)dx)};
             }
+        std::sort(t.c, t.c + t.n, [](const lamp_cell &a, const lamp_cell &b) { return a.ang < b.ang; });
         return t;
     }();
     return T;
@@ -83,11 +84,21 @@ void draw_headlamp(pl_world *W) {
     const i32 oy = sat_i32(floorf(W->hero_y)) - 8;
     const f32 a0 = atan2f(W->dig_slope, 1.0f);
     const lamp_cells &L = lamp_table();
-    for (i32 j = 0; j < L.n; j++) {
+    // Cells within 0.55 of the lamp's angle lie inside the wider window
+    // a0 -+ 0.56 of the sorted table; a direction that is not a number
+    // visits them all.
+    const bool num = a0 == a0;
+    i32 j = 0, end = L.n;
+    if (num) {
+        const f32 lo = a0 - 0.56f, hi = a0 + 0.56f;
+        j = (i32)(std::lower_bound(L.c, L.c + L.n, lo, [](const lamp_cell &e, f32 v) { return e.ang < v; }) - L.c);
+        end = (i32)(std::upper_bound(L.c, L.c + L.n, hi, [](f32 v, const lamp_cell &e) { return v < e.ang; }) - L.c);
+    }
+    for (; j < end; j++) {
         const lamp_cell &e = L.c[j];
         const f32 da = fabsf(e.ang - a0);
         if (da > 0.55f) continue;
-        const i32 k = (i32)(58.0f * (1.0f - e.d / 54.0f) * (1.0f - 0.6f * da / 0.55f));
+        const i32 k = (i32)(e.lit * (1.0f - 0.6f * da / 0.55f));
         if (k >= 1) blend_px(W, ox + e.dx, oy + e.dy, 0xFFE9A0u, k);
     }
 }

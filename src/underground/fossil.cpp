@@ -24,18 +24,26 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
     // Rows and columns that cannot reach the canvas are skipped whole.
     const i64 ys = py + W->cam_dy;
     if (px + na < 0 || px - na >= W->w || ys + nb < 0 || ys - nb >= W->h) return;
-    for (i32 j = -nb; j <= nb; ++j) {
+    // Only the rows on the canvas are visited.
+    const i64 jlo = -ys > -nb ? -ys : -nb, jhi = (i64)W->h - 1 - ys < nb ? (i64)W->h - 1 - ys : nb;
+    // (i/a)^2 grows with |i| and is the same for -i, so a row is the span
+    // -m..m of the widest column m that passes, and (j/b)^2 grows with |j|:
+    // m never shrinks from one row to the next above the middle row and
+    // never grows below it, so each row's search starts at the last row's m.
+    auto pass = [a](i32 m, f32 vv) {
+        const f32 u = (f32)m / a;
+        return u * u + vv <= 1.0f;
+    };
+    i32 m = -2;  // no row searched yet
+    for (i32 j = (i32)jlo; j <= (i32)jhi; ++j) {
         const i64 yy = ys + j;
-        if (yy < 0 || yy >= W->h) continue;
         const f32 v = (f32)j / b;
         const f32 vv = v * v;
-        // (i/a)^2 grows with |i| and is the same for -i, so the row is the
-        // span -m..m of the widest column that passes.
-        i32 m = na;
-        while (m >= 0) {
-            const f32 u = (f32)m / a;
-            if (u * u + vv <= 1.0f) break;
-            --m;
+        if (m == -2 || j > 0) {
+            if (m == -2 || m > na) m = na;
+            while (m >= 0 && !pass(m, vv)) --m;
+        } else {
+            while (m < na && pass(m + 1, vv)) ++m;
         }
         if (m < 0) continue;
         i64 x0 = px - m, x1 = px + m;

@@ -68,6 +68,8 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
     const i64 x = x_, sb = sb_, hb = sb + sink;
     // Nothing of the wreck reaches beyond columns x - 46 .. x + 59.
     if (x + 60 < 0 || x - 47 >= W->w) return;
+    // Nor beyond rows hb - 66 (the flag's top) .. sb.
+    if (sb + W->cam_dy < 0 || hb - 66 + W->cam_dy >= W->h) return;
     const wreck_canvas C{W, sb};
     const u32 H = v * PL_G;
     auto u = [H](u32 n) { return hash01(H, n); };
@@ -75,30 +77,45 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
     const i32 k = (i32)(12.0f * u(1));
     const i64 g = x + k - 14;
 
-    // 1. Hull, stern to bow, each column with its extras.
+    // 1. Hull, stern to bow, each column with its extras. Everything a
+    // column paints lies in that column, so columns off the canvas are
+    // skipped whole, and only the hull rows that can land are visited. The
+    // moss tints of the few plank colours are worked out once.
+    enum : i32 { K_RAIL, K_PLANK, K_FRAME, K_PLANK_DARK, K_STRIPE, K_HOLE, K_N };
+    constexpr u32 WOOD[K_N] = {RAIL, PLANK, FRAME, PLANK_DARK, STRIPE, HOLE};
+    u32 moss55[K_N], moss50[K_N];
+    for (i32 i = 0; i < K_N; ++i) {
+        moss55[i] = lerpc(WOOD[i], MOSS, 0.55f);
+        moss50[i] = lerpc(WOOD[i], MOSS, 0.5f);
+    }
+    const i64 rlo = -(i64)W->cam_dy, rhi = (sb < (i64)W->h - 1 - W->cam_dy ? sb : (i64)W->h - 1 - W->cam_dy);
     for (i32 o = -46; o <= 46; ++o) {
-        const hull_col hc = hull_at(o, hb);
         const i64 col = x + o;
-        for (i32 r = 0; r < hc.Ht; ++r) {
+        if (col < 0 || col >= W->w) continue;
+        const hull_col hc = hull_at(o, hb);
+        const i64 r0 = rlo - hc.E > 0 ? rlo - hc.E : 0;
+        const i64 r1 = rhi - hc.E < (i64)hc.Ht - 1 ? rhi - hc.E : (i64)hc.Ht - 1;
+        for (i32 r = (i32)(r0 < hc.Ht ? r0 : hc.Ht); r <= r1; ++r) {
             const i64 row = hc.E + r;
-            u32 c;
-            if (r == 0) c = RAIL;
-            else if (r == 1) c = PLANK;
-            else if ((o + 60) % 9 == 0) c = FRAME;
-            else c = ((r / 3) & 1) ? PLANK : PLANK_DARK;
-            if (r >= hc.Ht - 2) c = FRAME;
-            if (r == 11 && o >= -43 && o <= 43) c = STRIPE;
+            i32 c;
+            if (r == 0) c = K_RAIL;
+            else if (r == 1) c = K_PLANK;
+            else if ((o + 60) % 9 == 0) c = K_FRAME;
+            else c = ((r / 3) & 1) ? K_PLANK : K_PLANK_DARK;
+            if (r >= hc.Ht - 2) c = K_FRAME;
+            if (r == 11 && o >= -43 && o <= 43) c = K_STRIPE;
+            u32 out = WOOD[c];
             if (o >= k - 16 && o <= k - 3 && r >= 5 && row < hc.N - 3) {
-                if (o == k - 16 || o == k - 3) c = FRAME;
-                else if (o == k - 12 || o == k - 8 || o == k - 4) c = PLANK_DARK;
-                else c = HOLE;
+                if (o == k - 16 || o == k - 3) out = FRAME;
+                else if (o == k - 12 || o == k - 8 || o == k - 4) out = PLANK_DARK;
+                else out = HOLE;
             } else {
                 const u32 p = q(7 * row + 31 * (i64)o);
-                if (r <= 2 && (p & 3u) != 0) c = lerpc(c, MOSS, 0.55f);
-                else if (r >= 4 && p % 53u == 0) c = lerpc(c, MOSS, 0.5f);
-                else if (r >= 7 && p % 41u == 0) c = BARNACLE;
+                if (r <= 2 && (p & 3u) != 0) out = moss55[c];
+                else if (r >= 4 && p % 53u == 0) out = moss50[c];
+                else if (r >= 7 && p % 41u == 0) out = BARNACLE;
             }
-            C.px(col, row, c);
+            C.px(col, row, out);
         }
         if (o % 6 == 0 && o >= -24 && o <= 36 && (q((i64)o + 300) & 3u) != 0) C.fill(col, col, hc.E - 3, hc.E - 1, FRAME);
         if (o == -16 || o == -2 || o == 12 || o == 26) {

@@ -123,7 +123,8 @@ TEST_F(FrameTest, TerrainPebbleBricks) {
 // The terrain pass writes every row from each column's top to the bottom
 // of the canvas and nothing above.
 TEST_F(FrameTest, TerrainFillsFromTheTopRowDown) {
-    for (i32 dy : {0, 20, -30, 200, -500}) {
+    // Views down to several periods of the deep strata.
+    for (i32 dy : {0, 20, -30, 200, -500, -1100, -4321}) {
         SCOPED_TRACE(dy);
         W->cam_dy = dy;
         fill(W, MARKER);

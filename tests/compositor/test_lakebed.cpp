@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
 
 namespace {
@@ -27,6 +28,61 @@ void shafts_reference(pl_world *W) {
             if (v > 0.38f) {
                 const i32 k = (i32)((v - 0.38f) * 46.0f * (1.0f - (f32)j / (f32)D));
                 if (k >= 1 && (i + j) % 2 == 0) blend_px(W, i, W->ground_y + j, 0xFFF6C8u, k);
+            }
+        }
+    }
+}
+
+// The water tint by its direct formula, column by column: the depth tint
+// of each lake column down to its bed row, then its surface row, glints and
+// floes.
+void tint_reference(pl_world *W) {
+    const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
+    const u32 w1 = pal_water1(W);
+    const u32 surf_dim = lerpc(w1, pal_water0(W), 0.45f);
+    const u32 glint_col = lerpc(w1, 0xFFFFFFu, 0.5f);
+    const f32 tf = (f32)W->t;
+    const i64 ripple = sat_i64(7.0f * tf), glint = sat_i64(5.0f * tf), drift = sat_i64(1.6f * tf);
+    const f32 winter = W->season_w[3];
+    const f32 floe_p = 0.5f * winter + 0.3f;
+    const u32 floe_key = (W->lake_seed ^ 0x1CEu) * PL_G;
+    const i32 gy0 = W->ground_y;
+    const i32 wx0 = (i32)wcol(W->cam_x);
+    for (i32 i = 0; i < W->w; i++) {
+        const i32 wx = (i32)((u32)wx0 + (u32)i);
+        const i32 gh = ground_h(W, wx);
+        if (gh >= 0) continue;
+        for (i32 y = gy0 + 1; y < gy0 - gh; y++) {
+            i32 dk = (i32)(80.0f * (f32)(y - gy0) / (0.4f * (f32)W->h));
+            if (dk > 80) dk = 80;
+            const int64_t k = pl_px_index(W, i, y);
+            if (k >= 0) W->px[k] = mixc(W->px[k], T, 38 + dk);
+        }
+        const int64_t rp = ((int64_t)wx + ripple) % 8;
+        pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
+        int64_t gp = (3 * (int64_t)wx + glint) % 16;
+        if (gp < 0) gp += 16;
+        if (gp < 2) pset(W, i, gy0 + 1, glint_col);
+        if (winter > 0.35f) {
+            const int64_t v = (int64_t)wx + drift;
+            const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
+            const u32 K = cell_hash(floe_key, (i32)cl);
+            if (hash01(K, 0) < floe_p) {
+                const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
+                const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
+                if (v >= s && v < e) {
+                    if (v == s || v == e - 1) {
+                        pset(W, i, gy0, 0xF0F8FFu);
+                        pset(W, i, gy0 + 1, 0xCFE8F6u);
+                    } else {
+                        pset(W, i, gy0 - 1, 0xFFFFFFu);
+                        pset(W, i, gy0, 0xF0F8FFu);
+                        pset(W, i, gy0 + 1, 0xA8CCE4u);
+                        int64_t m = (v + cl) % 4;
+                        if (m < 0) m += 4;
+                        if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
+                    }
+                }
             }
         }
     }
@@ -121,34 +177,80 @@ TEST_F(LakeTest, SunShaftsStayBetweenSurfaceAndBedWithinTheirReach) {
 
 TEST_F(LakeTest, SunShaftTablesGiveTheDirectFormulasPixels) {
     // Cameras on both sides of column 0 (where the 61-px stretches are
-    // 121 px wide), on stretch boundaries, and a wide canvas of several chunks.
-    const f64 CAMS[] = {-300.0, -61.0, -1.0, 0.0, 60.0, 1220.0, 100000.0, 7.5e8};
-    for (f64 cam : CAMS) {
-        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW}) {
-            frame_test::put_lake(W, cam - 100.0, cam + 800.0, kind, 0, 110.0f);
-            W->cam_x = cam;
-            W->cam_dy = -60;
-            W->t = 17.25;
-            blank();
-            draw_sun_shafts(W);
-            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-            blank();
-            shafts_reference(W);
-            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-            EXPECT_EQ(got, want) << cam << " kind " << kind;
+    // 121 px wide), on stretch boundaries, far along and far back; views
+    // cutting the water column at the top or the bottom of the canvas; late
+    // clocks; a wide canvas of several chunks. The canvas underneath is
+    // mottled so that every blend shows.
+    auto mottle = [](pl_world *V) {
+        for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0x9E3779B9u) & 0xFFFFFFu;
+    };
+    auto same = [&](const char *what) {
+        mottle(W);
+        draw_sun_shafts(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        mottle(W);
+        shafts_reference(W);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        EXPECT_EQ(got, want) << what << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t << " kind "
+                             << W->lake_kind;
+    };
+    const f64 CAMS[] = {-300.0, -61.0, -1.0, 0.0, 60.0, 1220.0, 100000.0, 7.5e8, -3.3e9};
+    for (f64 cam : CAMS)
+        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+            for (i32 dy : {-60, -150, -100, -20, 10})
+                for (f64 t : {17.25, 3.2e7, 1e12}) {
+                    frame_test::put_lake(W, cam - 100.0, cam + 800.0, kind, 0, 110.0f);
+                    W->cam_x = cam;
+                    W->cam_dy = dy;
+                    W->t = t;
+                    same("160x120");
+                }
+    for (auto [w, h] : {std::pair{700, 120}, std::pair{1300, 200}, std::pair{7, 150}}) {
+        pl_resize(W, w, h);
+        frame_test::put_lake(W, -400.0, 1200.0, PL_LAKE_DEEP, 0, 110.0f);
+        W->cam_x = -350.0;
+        for (i32 dy : {-60, -h / 2 - 40}) {
+            W->cam_dy = dy;
+            same("wide");
         }
     }
-    pl_resize(W, 700, 120);
-    frame_test::put_lake(W, -400.0, 900.0, PL_LAKE_DEEP, 0, 110.0f);
-    W->cam_x = -350.0;
-    W->cam_dy = -60;
-    blank();
-    draw_sun_shafts(W);
-    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-    blank();
-    shafts_reference(W);
-    std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-    EXPECT_EQ(got, want);
+}
+
+TEST_F(LakeTest, WaterTintRowsGiveTheDirectFormulasPixels) {
+    // Row-wise tint against the column-wise formula: over a mottled canvas,
+    // views cutting the water column, a wide canvas of several chunks, far
+    // and negative columns, summer and a winter with floes.
+    auto mottle = [](pl_world *V) {
+        for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0xC2B2AE35u) & 0xFFFFFFu;
+    };
+    auto same = [&]() {
+        mottle(W);
+        draw_water_tint(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        mottle(W);
+        tint_reference(W);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        EXPECT_EQ(got, want) << "cam " << W->cam_x << " dy " << W->cam_dy << " w " << W->w;
+    };
+    for (f32 winter : {0.0f, 1.0f})
+        for (f64 cam : {1200.0, -350.0, 4294967000.0, 9.0e15})
+            for (i32 dy : {-60, -150, -20, 30, 0}) {
+                W->season_w[3] = winter;
+                frame_test::put_lake(W, cam - 100.0, cam + 900.0, PL_LAKE_DEEP, 0, 110.0f);
+                W->cam_x = cam;
+                W->cam_dy = dy;
+                W->t = 123.4;
+                same();
+            }
+    for (auto [w, h] : {std::pair{700, 120}, std::pair{1300, 200}, std::pair{7, 150}}) {
+        pl_resize(W, w, h);
+        frame_test::put_lake(W, -400.0, 1200.0, PL_LAKE_DEEP, 0, 110.0f);
+        W->cam_x = -350.0;
+        for (i32 dy : {-60, -h / 2 - 40, 0}) {
+            W->cam_dy = dy;
+            same();
+        }
+    }
 }
 
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {

@@ -1,5 +1,6 @@
 // Tunnels from the tunnel ring and the digger's head-lamp.
 #include <cmath>
+#include <vector>
 
 #include "compositor/pl_comp_b.h"
 #include "frame_fixture.h"
@@ -196,6 +197,48 @@ TEST_F(HeadLamp, ConeTiltsWithTheSlope) {
     draw_headlamp(W);
     EXPECT_NE(frame_test::at(W, ox() + 20, oy() + 20), 0u);
     EXPECT_EQ(frame_test::at(W, ox() + 20, oy() - 20), 0u);
+}
+
+// The lamp by its direct formula: every cell of the cone's box.
+void headlamp_reference(pl_world *W) {
+    const i32 ox = (i32)(wcol(W->hero_x) - wcol(W->cam_x)) + 18;
+    const i32 oy = sat_i32(floorf(W->hero_y)) - 8;
+    const f32 a0 = atan2f(W->dig_slope, 1.0f);
+    for (i32 dy = -40; dy <= 40; dy++)
+        for (i32 dx = 0; dx <= 54; dx++) {
+            if ((dx + dy) & 1) continue;
+            const f32 d = sqrtf((f32)(dx * dx + dy * dy));
+            if (d < 1.0f || d > 54.0f) continue;
+            const f32 da = fabsf(atan2f((f32)dy, (f32)dx) - a0);
+            if (da > 0.55f) continue;
+            const i32 k = (i32)(58.0f * (1.0f - d / 54.0f) * (1.0f - 0.6f * da / 0.55f));
+            if (k >= 1) blend_px(W, ox + dx, oy + dy, 0xFFE9A0u, k);
+        }
+}
+
+TEST_F(HeadLamp, SortedCellsGiveTheDirectFormulasPixels) {
+    // Slopes from steeply up to steeply down (the window of the sorted cells
+    // reaching either end of the table), the machine near and beyond every
+    // canvas edge, raised and lowered views, over a mottled canvas.
+    auto mottle = [](pl_world *V) {
+        for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0x85EBCA6Bu) & 0xFFFFFFu;
+    };
+    for (f32 slope : {0.0f, 0.3f, -0.3f, 1.0f, -1.0f, 2.5f, -2.5f, 40.0f, -40.0f, 1e30f, -1e30f, 0.61f, -0.57f})
+        for (f64 hx : {2000.0, 1930.0, 2150.0, 2300.0, 1990.5})
+            for (f32 hy : {100.5f, 5.0f, 170.0f, -30.0f, 260.0f})
+                for (i32 dy : {0, -40, 25}) {
+                    W->dig_slope = slope;
+                    W->hero_x = hx;
+                    W->hero_y = hy;
+                    W->cam_dy = dy;
+                    mottle(W);
+                    draw_headlamp(W);
+                    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+                    mottle(W);
+                    headlamp_reference(W);
+                    std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                    ASSERT_EQ(got, want) << slope << " " << hx << " " << hy << " " << dy;
+                }
 }
 
 }  // namespace

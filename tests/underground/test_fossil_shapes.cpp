@@ -155,3 +155,30 @@ TEST(BuriedPieces, SkeletonRibsAreLongestInTheMiddle) {
     EXPECT_EQ(W.at(sx + 10, B - 12 + 7), ug_test::MARK);
     EXPECT_EQ(W.at(sx + 6, B - 11), 0xF4EACBu);
 }
+
+TEST(FossilShapes, EllipseRowsGiveTheDirectFormulasPixels) {
+    // Every cell (i, j) with (i/a)^2 + (j/b)^2 <= 1 in single precision and
+    // nothing else: whole, fractional, tiny, flat, tall and huge semi-axes,
+    // centres inside, on and beyond each edge, raised and lowered views.
+    const f32 AX[][2] = {{14.0f, 9.0f}, {0.4f, 0.4f}, {1.0f, 1.0f}, {6.5f, 4.0f}, {3.7f, 11.2f}, {30.0f, 1.5f},
+                         {1.2f, 25.0f}, {200.3f, 150.7f}, {0.99f, 7.0f}, {9.0f, 0.6f}};
+    for (const auto &ab : AX)
+        for (i64 x : {-250, -15, -1, 0, 21, 47, 48, 60, 300})
+            for (i64 y : {-250, -12, -1, 0, 17, 35, 36, 50, 300})
+                for (i32 dy : {0, -9, 14}) {
+                    UgWorld A(48, 36, 1), B(48, 36, 1);
+                    A->cam_dy = dy;
+                    B->cam_dy = dy;
+                    u_ell(A.get(), x, y, ab[0], ab[1], 0x445566u);
+                    const i32 na = (i32)ab[0], nb = (i32)ab[1];
+                    for (i32 j = -nb; j <= nb; ++j)
+                        for (i32 i = -na; i <= na; ++i) {
+                            const f32 u = (f32)i / ab[0], v = (f32)j / ab[1];
+                            if (u * u + v * v <= 1.0f) u_px(B.get(), x + i, y + j, 0x445566u);
+                        }
+                    for (i32 s = 0; s < A->h; ++s)
+                        for (i32 c = 0; c < A->w; ++c)
+                            ASSERT_EQ(A.at(c, s), B.at(c, s))
+                                << ab[0] << "x" << ab[1] << " at " << x << "," << y << " dy " << dy << ": " << c << "," << s;
+                }
+}

@@ -137,3 +137,32 @@ TEST(Wreck, SeaweedStandsOnTheSternDeck) {
         }
     }
 }
+
+TEST(Wreck, ASmallViewShowsTheSameCutOfTheWholeShip) {
+    // The whole ship on a large canvas, then small views of it at many
+    // offsets, raised and lowered: each shows exactly its window of the
+    // whole picture, including views that cut the hull, the masts or the
+    // bed row, and views that miss the ship.
+    for (i32 sink : {3, 24})
+        for (u32 v : {5u, 0xC0FFEEu})
+            for (f32 t : {0.7f, 3.2e7f}) {
+                UgWorld Big(300, 200, 1);
+                const i32 X = 150, SB = 150;
+                dv_wreck(Big.get(), X, SB, sink, v, t);
+                for (i32 x0 : {-100, 40, 95, 130, 180, 205, 240, 400})
+                    for (i32 dy : {-160, -130, -95, -60, 0, 30, 200}) {
+                        UgWorld S(64, 40, 1);
+                        S->cam_dy = dy;
+                        dv_wreck(S.get(), X - x0, SB, sink, v, t);
+                        for (i32 s = 0; s < S->h; ++s)
+                            for (i32 c = 0; c < S->w; ++c) {
+                                const i64 bx = c + x0, by = s - dy;
+                                const u32 want = (bx >= 0 && bx < Big->w && by >= 0 && by < Big->h)
+                                                     ? Big.at(bx, by)
+                                                     : ug_test::MARK;
+                                ASSERT_EQ(S.at(c, s), want) << sink << " " << v << " " << t << " view " << x0 << ","
+                                                            << dy << " at " << c << "," << s;
+                            }
+                    }
+            }
+}
