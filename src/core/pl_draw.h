@@ -11,6 +11,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pl_core.h"
 
 // ---- Colour arithmetic ----------------------------------------------------
@@ -79,6 +83,31 @@ f32 night_k(const pl_world *W);
 // Standard 4x4 ordered-dither matrix, indexed [screen row & 3][column & 3];
 // a blend fraction f takes the second colour when f > BAYER[y&3][x&3] / 16.
 constexpr i32 BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// ---- Word fills ------------------------------------------------------------
+
+// Stores c into the n words at p (nothing when n <= 0): sixteen bytes at a
+// time where the machine allows, with an overlapping last store instead of a
+// per-word tail. The caller has clipped the span.
+inline void pl_fill_words(u32 *p, int64_t n, u32 c) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32((int)c);
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            _mm_storeu_si128((__m128i *)(p + i), v);
+            _mm_storeu_si128((__m128i *)(p + i + 4), v);
+        }
+        if (i + 4 <= n) {
+            _mm_storeu_si128((__m128i *)(p + i), v);
+            i += 4;
+        }
+        if (i < n) _mm_storeu_si128((__m128i *)(p + n - 4), v);
+        return;
+    }
+#endif
+    for (int64_t i = 0; i < n; i++) p[i] = c;
+}
 
 // ---- Clipped pixel access --------------------------------------------------
 

@@ -26,10 +26,13 @@ void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
     if (x1 > cw) x1 = cw;
     if (y1 > W->h) y1 = W->h;
     if (x1 <= x0 || y1 <= y0) return;
-    for (int64_t yy = y0; yy < y1; yy++) {
-        u32 *row = px + yy * cw;
-        std::fill(row + x0, row + x1, col);
+    const int64_t n = x1 - x0;
+    u32 *row = px + y0 * cw + x0;
+    if (n == 1) {
+        for (int64_t yy = y0; yy < y1; yy++, row += cw) *row = col;
+        return;
     }
+    for (int64_t yy = y0; yy < y1; yy++, row += cw) pl_fill_words(row, n, col);
 }
 
 #if defined(__SSE2__)
