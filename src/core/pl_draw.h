@@ -145,8 +145,31 @@ inline void mix_px(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
 
 // ---- Raster primitives -----------------------------------------------------
 
+// Stores c into rows runs of n words, each stride words after the last,
+// from p on; the caller has clipped the block.
+void pl_fill_block(u32 *p, int64_t n, int64_t rows, int64_t stride, u32 c);
+
 // Fills columns x..x+w-1, rows y+cam_dy..y+cam_dy+h-1, clamped to the canvas.
-void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col);
+// Inline so that the many small rectangles cost only their clipping and
+// their stores; wide ones go to the block fill.
+inline void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
+    const int64_t cw = W->w;
+    int64_t x0 = x, x1 = (int64_t)x + w;
+    int64_t y0 = (int64_t)y + W->cam_dy, y1 = y0 + h;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > cw) x1 = cw;
+    if (y1 > W->h) y1 = W->h;
+    if (x1 <= x0 || y1 <= y0) return;
+    u32 *row = W->px + y0 * cw + x0;
+    const int64_t n = x1 - x0;
+    if (n > 3) {
+        pl_fill_block(row, n, y1 - y0, cw, col);
+        return;
+    }
+    for (int64_t yy = y0; yy < y1; yy++, row += cw)
+        for (int64_t i = 0; i < n; i++) row[i] = col;
+}
 
 // mixc(p[i], c, a) into each of the n words at p, four at a time where the
 // machine allows; exactly the per-pixel result.
