@@ -142,6 +142,11 @@ void draw_stars(pl_world *W) {
     u32 m = salt_key(W->seed, 0x57A2u);
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
+    // A star's level lv is max(smoothstep, pstars) with the smoothstep in
+    // 0..1, so a cell whose first draw exceeds 0.3 * max(1, pstars) is never
+    // lit: it is skipped before its place is drawn. From the world's top row
+    // down the level is pstars itself.
+    const f32 lv_max = pstars > 1.0f ? pstars : 1.0f;
     for (i32 cy = cy0; cy <= cy1; ++cy) {
         // From the world's top row down a star's level is the theme's alone:
         // below 0.02 no star of the row shows, so its cells need no hashing.
@@ -150,6 +155,8 @@ void draw_stars(pl_world *W) {
         for (i32 cx = cx0; cx <= cx1; ++cx) {
             u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
             u32 H = cell_hash(m, (i32)i);
+            const f32 h0 = hash01(H, 0);
+            if (h0 > 0.3f * (cy >= 0 ? pstars : lv_max)) continue;
             i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
             if (y > ylim) continue;
             f32 v = (f32)(-y) / (0.8f * (f32)W->h);
@@ -157,7 +164,7 @@ void draw_stars(pl_world *W) {
             f32 lv = v * v * (3.0f - 2.0f * v);
             if (pstars > lv) lv = pstars;
             if (lv < 0.02f) continue;
-            if (hash01(H, 0) > 0.3f * lv) continue;
+            if (h0 > 0.3f * lv) continue;
             i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
             u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
             f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));

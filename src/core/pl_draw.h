@@ -32,13 +32,14 @@ inline u32 lerpc(u32 a, u32 b, f32 t) {
     // factor that is not a number leaves a.
     if (!(t >= -256.0f)) t = t < 0.0f ? -256.0f : 0.0f;
     else if (t > 257.0f) t = 257.0f;
-    u32 out = 0;
-    for (i32 sh = 16; sh >= 0; sh -= 8) {
-        i32 ca = (i32)((a >> sh) & 255u), cb = (i32)((b >> sh) & 255u);
-        i32 v = ca + (i32)((f32)(cb - ca) * t + 0.5f);
-        out |= (u32)pl_clamp255(v) << sh;
-    }
-    return out;
+    // The three channels written out: the same arithmetic as a loop over
+    // them, without a variable shift per channel.
+    auto ch = [t](u32 a8, u32 b8) {
+        i32 ca = (i32)a8, cb = (i32)b8;
+        return (u32)pl_clamp255(ca + (i32)((f32)(cb - ca) * t + 0.5f));
+    };
+    return (ch((a >> 16) & 255u, (b >> 16) & 255u) << 16) | (ch((a >> 8) & 255u, (b >> 8) & 255u) << 8) |
+           ch(a & 255u, b & 255u);
 }
 
 // Per channel (int)(channel*k) in single precision, truncated, clamped.
@@ -49,24 +50,20 @@ inline u32 mulc(u32 c, f32 k) {
     // number leaves c.
     if (!(k >= -1.0f)) k = k < 0.0f ? -1.0f : 1.0f;
     else if (k > 256.0f) k = 256.0f;
-    u32 out = 0;
-    for (i32 sh = 16; sh >= 0; sh -= 8) {
-        i32 v = (i32)((f32)(i32)((c >> sh) & 255u) * k);
-        out |= (u32)pl_clamp255(v) << sh;
-    }
-    return out;
+    auto ch = [k](u32 c8) { return (u32)pl_clamp255((i32)((f32)(i32)c8 * k)); };
+    return (ch((c >> 16) & 255u) << 16) | (ch((c >> 8) & 255u) << 8) | ch(c & 255u);
 }
 
 // The blend arithmetic without the store shortcut: per channel
 // dst + (((c - dst)*a) >> 8), arithmetic shift, clamped. Outlines and the
 // hologram use this form for every alpha.
 inline u32 mixc(u32 dst, u32 c, i32 a) {
-    u32 out = 0;
-    for (i32 sh = 16; sh >= 0; sh -= 8) {
-        i32 d = (i32)((dst >> sh) & 255u), s = (i32)((c >> sh) & 255u);
-        out |= (u32)pl_clamp255(d + (((s - d) * a) >> 8)) << sh;
-    }
-    return out;
+    auto ch = [a](u32 d8, u32 s8) {
+        i32 d = (i32)d8, s = (i32)s8;
+        return (u32)pl_clamp255(d + (((s - d) * a) >> 8));
+    };
+    return (ch((dst >> 16) & 255u, (c >> 16) & 255u) << 16) | (ch((dst >> 8) & 255u, (c >> 8) & 255u) << 8) |
+           ch(dst & 255u, c & 255u);
 }
 
 // Mixes c into dst with alpha a (0..255); a >= 255 gives c exactly.
