@@ -78,14 +78,31 @@ void blit_cols(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 
 void blit_outlined(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 a) {
     if (spr->rows <= 0) return;
     const i32 wd = sprite_w(spr);
-    for (i32 i = -1; i <= spr->rows; i++) {
-        for (i32 j = -1; j <= wd; j++) {
-            if (opaque(cell_at(spr, i, j))) continue;
-            if (!opaque(cell_at(spr, i, j - 1)) && !opaque(cell_at(spr, i, j + 1)) &&
-                !opaque(cell_at(spr, i - 1, j)) && !opaque(cell_at(spr, i + 1, j)))
-                continue;
-            mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+    auto outline = [&](auto on) {
+        for (i32 i = -1; i <= spr->rows; i++) {
+            for (i32 j = -1; j <= wd; j++) {
+                if (on(i, j)) continue;
+                if (!on(i, j - 1) && !on(i, j + 1) && !on(i - 1, j) && !on(i + 1, j)) continue;
+                mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+            }
         }
+    };
+    // The opaque cells with a two-cell clear border, looked up instead of
+    // walking a row for every neighbour asked about; larger sprites ask the
+    // rows directly.
+    constexpr i32 OCC_MAX = 64, PAD = 2;
+    if (spr->rows <= OCC_MAX && wd <= OCC_MAX) {
+        bool occ[(OCC_MAX + 2 * PAD) * (OCC_MAX + 2 * PAD)];
+        const i32 ow = wd + 2 * PAD;
+        std::fill_n(occ, (spr->rows + 2 * PAD) * ow, false);
+        for (i32 i = 0; i < spr->rows; i++) {
+            const char *row = spr->r[i];
+            bool *o = occ + (i + PAD) * ow + PAD;
+            for (i32 j = 0; row[j]; j++) o[j] = opaque(row[j]);
+        }
+        outline([&](i32 i, i32 j) { return occ[(i + PAD) * ow + j + PAD]; });
+    } else {
+        outline([&](i32 i, i32 j) { return opaque(cell_at(spr, i, j)); });
     }
     blit(W, spr, x, y, mirror);
 }

@@ -335,4 +335,96 @@ TEST(FastPaths, StarFieldEqualsEveryCellHashed) {
     EXPECT_GT(lit, 50);  // the cases do draw stars
 }
 
+// ---- Sprite outline and text --------------------------------------------------
+
+char sprite_cell_direct(const pl_sprite *spr, i32 i, i32 j) {
+    if (i < 0 || i >= spr->rows || j < 0) return '.';
+    const char *row = spr->r[i];
+    for (i32 k = 0; k < j; k++)
+        if (row[k] == 0) return '.';
+    return row[j] == 0 ? '.' : row[j];
+}
+
+void outlined_direct(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 a) {
+    if (spr->rows <= 0) return;
+    auto op = [&](i32 i, i32 j) {
+        const char ch = sprite_cell_direct(spr, i, j);
+        return ch != '.' && ch != ' ' && ch != 0;
+    };
+    const i32 wd = sprite_w(spr);
+    for (i32 i = -1; i <= spr->rows; i++)
+        for (i32 j = -1; j <= wd; j++) {
+            if (op(i, j)) continue;
+            if (!op(i, j - 1) && !op(i, j + 1) && !op(i - 1, j) && !op(i + 1, j)) continue;
+            mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+        }
+    blit(W, spr, x, y, mirror);
+}
+
+TEST(FastPaths, SpriteOutlineEqualsTheRowWalk) {
+    const char LETTERS[] = "..  ..ABCKOYy07";
+    Rng r{77};
+    DrawCanvas a(48, 40), b(48, 40);
+    for (i32 k = 0; k < 500; k++) {
+        const i32 rows = k % 40 == 0 ? r.in(65, 80) : r.in(0, 12);
+        const i32 maxw = k % 29 == 0 ? 80 : 14;
+        std::vector<std::string> text((size_t)rows);
+        std::vector<const char *> ptr((size_t)rows);
+        for (i32 i = 0; i < rows; i++) {
+            const i32 len = r.in(0, maxw);
+            for (i32 j = 0; j < len; j++) text[(size_t)i] += LETTERS[r.next() % (sizeof LETTERS - 1)];
+            ptr[(size_t)i] = text[(size_t)i].c_str();
+        }
+        const pl_sprite spr{rows, ptr.data()};
+        const i32 x = r.in(-20, 52), y = r.in(-20, 44), mirror = (i32)(r.next() & 1), al = r.in(0, 255);
+        a.W->cam_dy = b.W->cam_dy = r.in(-5, 5);
+        scribble(a, (u32)k), scribble(b, (u32)k);
+        blit_outlined(a.W.get(), &spr, x, y, mirror, al);
+        outlined_direct(b.W.get(), &spr, x, y, mirror, al);
+        ASSERT_EQ(a.buf, b.buf) << "case " << k << ": " << rows << " rows at " << x << "," << y;
+    }
+}
+
+// Every dot of the glyphs drawn, the canvas left to clip them.
+void text_direct(pl_world *W, i32 x, i32 y, const char *s, i32 scale, u32 col, bool small) {
+    for (const char *p = s; *p; p++, x += (small ? 4 : 6) * scale) {
+        if (small) {
+            const uint8_t *g = nullptr;
+            if (*p >= 'A' && *p <= 'Z') g = F35_L[*p - 'A'];
+            else if (*p >= '0' && *p <= '9') g = F35_D[*p - '0'];
+            if (!g) continue;
+            for (i32 r = 0; r < 5; r++)
+                for (i32 c = 0; c < 3; c++)
+                    if (g[r] & (4 >> c)) R(W, x + c * scale, y + r * scale, scale, scale, col);
+        } else {
+            i32 gi = -1;
+            if (*p >= '0' && *p <= '9') gi = *p - '0';
+            else if (*p == 'F') gi = 10;
+            else if (*p == 'C') gi = 11;
+            else if (*p == '-') gi = 12;
+            if (gi < 0) continue;
+            for (i32 r = 0; r < 7; r++)
+                for (i32 c = 0; c < 5; c++)
+                    if ((F57[gi][r] << c) & 0x10) R(W, x + c * scale, y + r * scale, scale, scale, col);
+        }
+    }
+}
+
+TEST(FastPaths, TextSkipsOnlyGlyphsThatMissTheCanvas) {
+    const char *const texts[] = {"A0Z9", "12-C", "HELLO 42F", "-7C", "WX YZ 0189"};
+    Rng r{3};
+    DrawCanvas a(41, 23), b(41, 23);
+    for (i32 k = 0; k < 4000; k++) {
+        const char *s = texts[k % 5];
+        const i32 scale = r.in(-1, 4), x = r.in(-70, 45), y = r.in(-35, 30);
+        const bool small = (k & 1) != 0;
+        a.W->cam_dy = b.W->cam_dy = r.in(-8, 8);
+        a.fill(9), b.fill(9);
+        if (small) text35(a.W.get(), x, y, s, scale, 0xFFFFFFu);
+        else text57(a.W.get(), x, y, s, scale, 0xFFFFFFu);
+        text_direct(b.W.get(), x, y, s, scale, 0xFFFFFFu, small);
+        ASSERT_EQ(a.buf, b.buf) << s << " scale " << scale << " at " << x << "," << y;
+    }
+}
+
 }  // namespace
