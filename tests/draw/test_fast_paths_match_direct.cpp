@@ -427,4 +427,47 @@ TEST(FastPaths, TextSkipsOnlyGlyphsThatMissTheCanvas) {
     }
 }
 
+void blit_direct(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 first, i32 last) {
+    if (spr->rows <= 0) return;
+    const i32 wd = mirror ? sprite_w(spr) : 0;
+    for (i32 i = 0; i < spr->rows; i++) {
+        const char *row = spr->r[i];
+        for (i32 j = 0; j < last && row[j]; j++) {
+            if (j < first || row[j] == '.' || row[j] == ' ') continue;
+            pset(W, mirror ? x + wd - 1 - j : x + j, y + i, sp_col(row[j], 0));
+        }
+    }
+}
+
+TEST(FastPaths, BlitEqualsClippedPixelStoresForEveryByte) {
+    Rng r{41};
+    DrawCanvas a(30, 26), b(30, 26);
+    for (i32 k = 0; k < 1500; k++) {
+        const i32 rows = r.in(0, 12);
+        std::vector<std::string> text((size_t)rows);
+        std::vector<const char *> ptr((size_t)rows);
+        for (i32 i = 0; i < rows; i++) {
+            const i32 len = r.in(0, 16);
+            for (i32 j = 0; j < len; j++) {
+                // Any byte but the terminator, often a transparent one.
+                const u32 v = r.next();
+                text[(size_t)i] += (v & 3u) == 0 ? '.' : (char)(1 + (v >> 8) % 255u);
+            }
+            ptr[(size_t)i] = text[(size_t)i].c_str();
+        }
+        const pl_sprite spr{rows, ptr.data()};
+        const i32 x = r.in(-18, 34), y = r.in(-14, 30), mirror = (i32)(r.next() & 1), first = r.in(-2, 12);
+        a.W->cam_dy = b.W->cam_dy = r.in(-6, 6);
+        a.fill(3), b.fill(3);
+        if (k & 1) {
+            blit(a.W.get(), &spr, x, y, mirror);
+            blit_direct(b.W.get(), &spr, x, y, mirror, 0, INT32_MAX);
+        } else {
+            blit_cols(a.W.get(), &spr, x, y, mirror, first);
+            blit_direct(b.W.get(), &spr, x, y, mirror, first < 0 ? 0 : first, 11);
+        }
+        ASSERT_EQ(a.buf, b.buf) << "case " << k;
+    }
+}
+
 }  // namespace
