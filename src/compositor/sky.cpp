@@ -17,11 +17,16 @@ inline i32 floordiv(i32 a, i32 b) {
 }
 
 // Filled disc of radius q: every offset with dx^2 + dy^2 <= q^2 + q/2.
+// Each row of the disc is one run -m..m, filled as a clipped rectangle.
 void disc(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
     i32 lim = q * q + q / 2;
-    for (i32 dy = -q; dy <= q; ++dy)
-        for (i32 dx = -q; dx <= q; ++dx)
-            if (dx * dx + dy * dy <= lim) pset(W, cx + dx, cy + dy, col);
+    for (i32 dy = -q; dy <= q; ++dy) {
+        const i32 room = lim - dy * dy;
+        if (room < 0) continue;
+        i32 m = q;
+        while (m * m > room) --m;
+        R(W, cx - m, cy + dy, 2 * m + 1, 1, col);
+    }
 }
 
 // The shaded disc of the planets: shaded_ball's disc and shadow rule
@@ -94,7 +99,7 @@ void draw_sky_bands(pl_world *W) {
         }
         u32 *row = px + (int64_t)y * w;
         if (r < Z - 4) {
-            std::fill_n(row, w, C);
+            pl_fill_words(row, w, C);
             continue;
         }
         if (!have_next) {
@@ -102,7 +107,7 @@ void draw_sky_bands(pl_world *W) {
             have_next = true;
         }
         if (N == C) {
-            std::fill_n(row, w, C);
+            pl_fill_words(row, w, C);
             continue;
         }
         i32 k = r - (Z - 4);
@@ -112,6 +117,10 @@ void draw_sky_bands(pl_world *W) {
         u32 pat[4];
         for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
         i32 x = 0;
+#if defined(__SSE2__)
+        const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+        for (; x + 4 <= w; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+#endif
         for (; x + 4 <= w; x += 4) {
             row[x] = pat[0];
             row[x + 1] = pat[1];
@@ -133,6 +142,11 @@ void draw_stars(pl_world *W) {
     u32 m = salt_key(W->seed, 0x57A2u);
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
+    // A star's level lv is max(smoothstep, pstars) with the smoothstep in
+    // 0..1, so a cell whose first draw exceeds 0.3 * max(1, pstars) is never
+    // lit: it is skipped before its place is drawn. From the world's top row
+    // down the level is pstars itself.
+    const f32 lv_max = pstars > 1.0f ? pstars : 1.0f;
     for (i32 cy = cy0; cy <= cy1; ++cy) {
         // From the world's top row down a star's level is the theme's alone:
         // below 0.02 no star of the row shows, so its cells need no hashing.
@@ -141,6 +155,8 @@ void draw_stars(pl_world *W) {
         for (i32 cx = cx0; cx <= cx1; ++cx) {
             u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
             u32 H = cell_hash(m, (i32)i);
+            const f32 h0 = hash01(H, 0);
+            if (h0 > 0.3f * (cy >= 0 ? pstars : lv_max)) continue;
             i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
             if (y > ylim) continue;
             f32 v = (f32)(-y) / (0.8f * (f32)W->h);
@@ -148,7 +164,7 @@ void draw_stars(pl_world *W) {
             f32 lv = v * v * (3.0f - 2.0f * v);
             if (pstars > lv) lv = pstars;
             if (lv < 0.02f) continue;
-            if (hash01(H, 0) > 0.3f * lv) continue;
+            if (h0 > 0.3f * lv) continue;
             i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
             u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
             f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
@@ -263,14 +279,22 @@ void draw_sky_body(pl_world *W) {
         i32 m = ro;
         while (m > 0 && m * m + dy * dy > ro2) --m;
         const i32 lo = std::max(-m, -cx), hi = std::min(m, W->w - 1 - cx);
-        for (i32 dx = lo; dx <= hi; ++dx) {
+        // Only the pixels whose column has the row's parity are touched: on
+        // an even row every one of them (46 inside the inner ring, else 26),
+        // on an odd row those inside the inner ring.
+        const i32 y = cy + dy;
+        const bool even_row = (y & 1) == 0;
+        u32 *const row = W->px + sy * W->w;
+        i32 dx = lo;
+        if (((cx + dx + y) & 1) != 0) ++dx;
+        for (; dx <= hi; dx += 2) {
             i32 d2 = dx * dx + dy * dy;
             if (d2 <= R * R || d2 > ro2) continue;
-            i32 x = cx + dx, y = cy + dy;
-            if (((x + y) & 1) == 0 && d2 < inner)
-                mix_px(W, x, y, B, 46);
-            else if ((x & 1) == 0 && (y & 1) == 0)
-                mix_px(W, x, y, B, 26);
+            u32 *p = row + (cx + dx);
+            if (d2 < inner)
+                *p = mixc(*p, B, 46);
+            else if (even_row)
+                *p = mixc(*p, B, 26);
         }
     }
     disc(W, cx, cy, R, B);

@@ -59,6 +59,19 @@ const uint8_t F57[13][7] = {
     {0x00, 0x00, 0x00, 0x0E, 0x00, 0x00, 0x00},  // -
 };
 
+namespace {
+
+// Whether a glyph of gw x gh dots at (x, y), each dot scale x scale, can
+// reach the canvas; one that cannot is skipped whole, since every dot of
+// it would be clipped away.
+bool glyph_meets_canvas(const pl_world *W, i32 x, i32 y, i32 gw, i32 gh, i32 scale) {
+    if (scale <= 0) return false;
+    const int64_t x0 = x, y0 = (int64_t)y + W->cam_dy;
+    return x0 + (int64_t)gw * scale > 0 && x0 < W->w && y0 + (int64_t)gh * scale > 0 && y0 < W->h;
+}
+
+}  // namespace
+
 i32 text35_w(const char *s, i32 scale) {
     i32 n = (i32)std::strlen(s);
     return n > 0 ? (4 * n - 1) * scale : 0;
@@ -74,7 +87,7 @@ i32 text35(pl_world *W, i32 x, i32 y, const char *s, i32 scale, u32 col) {
         const uint8_t *g = nullptr;
         if (*p >= 'A' && *p <= 'Z') g = F35_L[*p - 'A'];
         else if (*p >= '0' && *p <= '9') g = F35_D[*p - '0'];
-        if (!g) continue;
+        if (!g || !glyph_meets_canvas(W, x, y, 3, 5, scale)) continue;
         for (i32 r = 0; r < 5; r++)
             for (i32 c = 0; c < 3; c++)
                 if (g[r] & (4 >> c)) R(W, x + c * scale, y + r * scale, scale, scale, col);
@@ -90,7 +103,7 @@ i32 text57(pl_world *W, i32 x, i32 y, const char *s, i32 scale, u32 col, i32 dra
             else if (*p == 'F') gi = 10;
             else if (*p == 'C') gi = 11;
             else if (*p == '-') gi = 12;
-            if (gi < 0) continue;
+            if (gi < 0 || !glyph_meets_canvas(W, x, y, 5, 7, scale)) continue;
             const uint8_t *g = F57[gi];
             for (i32 r = 0; r < 7; r++)
                 for (i32 c = 0; c < 5; c++)

@@ -44,6 +44,32 @@ inline char holo_cell(const char *const *rows, i32 n_rows, i32 width, i32 r, i32
     return ch == '.' ? 0 : ch;
 }
 
+// The halo around a figure whose cell occupancy on(r, c) answers for any
+// cell within four of the box.
+template <class On>
+void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0, i32 D, i32 G) {
+    for (i32 r = -2; r <= n_rows + 1; r++) {
+        u32 glow = 0;
+        bool glow_set = false;
+        for (i32 c = -2; c <= width + 1; c++) {
+            if (on(r, c)) continue;
+            bool near_ = on(r, c - 1) || on(r, c + 1) || on(r - 1, c) || on(r + 1, c);
+            if (near_ && r < n_rows - 2) {
+                mix_px(W, x + c, y + r, HOLO_EDGE, D);
+                continue;
+            }
+            bool far_ = near_ || on(r, c - 2) || on(r, c + 2) || on(r - 2, c) || on(r + 2, c) ||
+                        on(r - 1, c - 1) || on(r - 1, c + 1) || on(r + 1, c - 1) || on(r + 1, c + 1);
+            if (!far_) continue;
+            if (!glow_set) {
+                glow = holo_hsv(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
+                glow_set = true;
+            }
+            mix_px(W, x + c, y + r, glow, G);
+        }
+    }
+}
+
 }  // namespace
 
 void glim_rows(const char *rows[12], i32 legs, i32 blink) {
@@ -155,25 +181,23 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     if (!halo) return;
     const i32 D = (i32)((I + 0.35f) * 120.0f);
     const i32 G = (i32)((I + 0.4f) * 52.0f);
-    auto on = [&](i32 r, i32 c) { return holo_cell(rows, n_rows, width, r, c) != 0; };
-    for (i32 r = -2; r <= n_rows + 1; r++) {
-        u32 glow = 0;
-        bool glow_set = false;
-        for (i32 c = -2; c <= width + 1; c++) {
-            if (on(r, c)) continue;
-            bool near_ = on(r, c - 1) || on(r, c + 1) || on(r - 1, c) || on(r + 1, c);
-            if (near_ && r < n_rows - 2) {
-                mix_px(W, x + c, y + r, HOLO_EDGE, D);
-                continue;
-            }
-            bool far_ = near_ || on(r, c - 2) || on(r, c + 2) || on(r - 2, c) || on(r + 2, c) ||
-                        on(r - 1, c - 1) || on(r - 1, c + 1) || on(r + 1, c - 1) || on(r + 1, c + 1);
-            if (!far_) continue;
-            if (!glow_set) {
-                glow = holo_hsv(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
-                glow_set = true;
-            }
-            mix_px(W, x + c, y + r, glow, G);
+    // The cells' occupancy with a four-cell empty border (the halo asks up
+    // to two cells beyond its own two-cell margin), looked up instead of
+    // walking a row for every neighbour asked about; figures too large for
+    // the table ask the rows directly.
+    constexpr i32 OCC_MAX = 56, PAD = 4;
+    if (n_rows >= 0 && width >= 0 && n_rows <= OCC_MAX && width <= OCC_MAX) {
+        bool occ[(OCC_MAX + 2 * PAD) * (OCC_MAX + 2 * PAD)];
+        const i32 ow = width + 2 * PAD;
+        std::fill_n(occ, (n_rows + 2 * PAD) * ow, false);
+        for (i32 r = 0; r < n_rows; r++) {
+            const char *row = rows[r];
+            bool *o = occ + (r + PAD) * ow + PAD;
+            for (i32 c = 0; c < width && row[c]; c++) o[c] = row[c] != '.';
         }
+        holo_halo(W, [&](i32 r, i32 c) { return occ[(r + PAD) * ow + c + PAD]; }, n_rows, width, x, y, hue0, D, G);
+    } else {
+        holo_halo(W, [&](i32 r, i32 c) { return holo_cell(rows, n_rows, width, r, c) != 0; }, n_rows, width, x, y,
+                  hue0, D, G);
     }
 }

@@ -11,6 +11,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pl_core.h"
 
 // ---- Colour arithmetic ----------------------------------------------------
@@ -28,13 +32,14 @@ inline u32 lerpc(u32 a, u32 b, f32 t) {
     // factor that is not a number leaves a.
     if (!(t >= -256.0f)) t = t < 0.0f ? -256.0f : 0.0f;
     else if (t > 257.0f) t = 257.0f;
-    u32 out = 0;
-    for (i32 sh = 16; sh >= 0; sh -= 8) {
-        i32 ca = (i32)((a >> sh) & 255u), cb = (i32)((b >> sh) & 255u);
-        i32 v = ca + (i32)((f32)(cb - ca) * t + 0.5f);
-        out |= (u32)pl_clamp255(v) << sh;
-    }
-    return out;
+    // The three channels written out: the same arithmetic as a loop over
+    // them, without a variable shift per channel.
+    auto ch = [t](u32 a8, u32 b8) {
+        i32 ca = (i32)a8, cb = (i32)b8;
+        return (u32)pl_clamp255(ca + (i32)((f32)(cb - ca) * t + 0.5f));
+    };
+    return (ch((a >> 16) & 255u, (b >> 16) & 255u) << 16) | (ch((a >> 8) & 255u, (b >> 8) & 255u) << 8) |
+           ch(a & 255u, b & 255u);
 }
 
 // Per channel (int)(channel*k) in single precision, truncated, clamped.
@@ -45,24 +50,20 @@ inline u32 mulc(u32 c, f32 k) {
     // number leaves c.
     if (!(k >= -1.0f)) k = k < 0.0f ? -1.0f : 1.0f;
     else if (k > 256.0f) k = 256.0f;
-    u32 out = 0;
-    for (i32 sh = 16; sh >= 0; sh -= 8) {
-        i32 v = (i32)((f32)(i32)((c >> sh) & 255u) * k);
-        out |= (u32)pl_clamp255(v) << sh;
-    }
-    return out;
+    auto ch = [k](u32 c8) { return (u32)pl_clamp255((i32)((f32)(i32)c8 * k)); };
+    return (ch((c >> 16) & 255u) << 16) | (ch((c >> 8) & 255u) << 8) | ch(c & 255u);
 }
 
 // The blend arithmetic without the store shortcut: per channel
 // dst + (((c - dst)*a) >> 8), arithmetic shift, clamped. Outlines and the
 // hologram use this form for every alpha.
 inline u32 mixc(u32 dst, u32 c, i32 a) {
-    u32 out = 0;
-    for (i32 sh = 16; sh >= 0; sh -= 8) {
-        i32 d = (i32)((dst >> sh) & 255u), s = (i32)((c >> sh) & 255u);
-        out |= (u32)pl_clamp255(d + (((s - d) * a) >> 8)) << sh;
-    }
-    return out;
+    auto ch = [a](u32 d8, u32 s8) {
+        i32 d = (i32)d8, s = (i32)s8;
+        return (u32)pl_clamp255(d + (((s - d) * a) >> 8));
+    };
+    return (ch((dst >> 16) & 255u, (c >> 16) & 255u) << 16) | (ch((dst >> 8) & 255u, (c >> 8) & 255u) << 8) |
+           ch(dst & 255u, c & 255u);
 }
 
 // Mixes c into dst with alpha a (0..255); a >= 255 gives c exactly.
@@ -79,6 +80,31 @@ f32 night_k(const pl_world *W);
 // Standard 4x4 ordered-dither matrix, indexed [screen row & 3][column & 3];
 // a blend fraction f takes the second colour when f > BAYER[y&3][x&3] / 16.
 constexpr i32 BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// ---- Word fills ------------------------------------------------------------
+
+// Stores c into the n words at p (nothing when n <= 0): sixteen bytes at a
+// time where the machine allows, with an overlapping last store instead of a
+// per-word tail. The caller has clipped the span.
+inline void pl_fill_words(u32 *p, int64_t n, u32 c) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32((int)c);
+        int64_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            _mm_storeu_si128((__m128i *)(p + i), v);
+            _mm_storeu_si128((__m128i *)(p + i + 4), v);
+        }
+        if (i + 4 <= n) {
+            _mm_storeu_si128((__m128i *)(p + i), v);
+            i += 4;
+        }
+        if (i < n) _mm_storeu_si128((__m128i *)(p + n - 4), v);
+        return;
+    }
+#endif
+    for (int64_t i = 0; i < n; i++) p[i] = c;
+}
 
 // ---- Clipped pixel access --------------------------------------------------
 
@@ -116,8 +142,31 @@ inline void mix_px(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
 
 // ---- Raster primitives -----------------------------------------------------
 
+// Stores c into rows runs of n words, each stride words after the last,
+// from p on; the caller has clipped the block.
+void pl_fill_block(u32 *p, int64_t n, int64_t rows, int64_t stride, u32 c);
+
 // Fills columns x..x+w-1, rows y+cam_dy..y+cam_dy+h-1, clamped to the canvas.
-void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col);
+// Inline so that the many small rectangles cost only their clipping and
+// their stores; wide ones go to the block fill.
+inline void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
+    const int64_t cw = W->w;
+    int64_t x0 = x, x1 = (int64_t)x + w;
+    int64_t y0 = (int64_t)y + W->cam_dy, y1 = y0 + h;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > cw) x1 = cw;
+    if (y1 > W->h) y1 = W->h;
+    if (x1 <= x0 || y1 <= y0) return;
+    u32 *row = W->px + y0 * cw + x0;
+    const int64_t n = x1 - x0;
+    if (n > 3) {
+        pl_fill_block(row, n, y1 - y0, cw, col);
+        return;
+    }
+    for (int64_t yy = y0; yy < y1; yy++, row += cw)
+        for (int64_t i = 0; i < n; i++) row[i] = col;
+}
 
 // mixc(p[i], c, a) into each of the n words at p, four at a time where the
 // machine allows; exactly the per-pixel result.

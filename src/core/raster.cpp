@@ -16,20 +16,8 @@ f32 night_k(const pl_world *W) {
     return std::max(k, W->space_k);
 }
 
-void R(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
-    const int64_t cw = W->w;
-    u32 *const px = W->px;
-    int64_t x0 = x, x1 = (int64_t)x + w;
-    int64_t y0 = (int64_t)y + W->cam_dy, y1 = y0 + h;
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 > cw) x1 = cw;
-    if (y1 > W->h) y1 = W->h;
-    if (x1 <= x0 || y1 <= y0) return;
-    for (int64_t yy = y0; yy < y1; yy++) {
-        u32 *row = px + yy * cw;
-        std::fill(row + x0, row + x1, col);
-    }
+void pl_fill_block(u32 *p, int64_t n, int64_t rows, int64_t stride, u32 c) {
+    for (int64_t r = 0; r < rows; r++, p += stride) pl_fill_words(p, n, c);
 }
 
 #if defined(__SSE2__)

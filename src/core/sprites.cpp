@@ -1,11 +1,12 @@
 // Letter sprites: the two colour tables and the four blitters.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "pl_draw.h"
 
-const u32 SP_PAL[74] = {
+constexpr u32 SP_PAL[74] = {
     0x2E8B6Au, 0x4A2E1Cu, 0x7A4A2Au, 0xE8C9A0u, 0xC9A07Au, 0xFF9EB5u, 0x6A5A5Eu, 0x3A2A22u,  // 01234567
     0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u, 0x000000u,  // 89:;<=>?
     0x000000u, 0xA9A9B8u, 0x4FA6F5u, 0xFF9EB5u, 0xD44A22u, 0x6CCB52u, 0x3F9B3Au, 0xC9D8EEu,  // @ABCDEFG
@@ -18,6 +19,22 @@ const u32 SP_PAL[74] = {
     0x4FA05Au, 0xFFE45Eu,  // xy
 };
 const u32 SP_PAL_ALT[13] = {0xFFB6E0u, 0x2F5FC8u, 0x000000u, 0x000000u, 0x000000u, 0x9AC4FFu, 0x000000u, 0x000000u, 0x000000u, 0x9AC4FFu, 0x1F3F90u, 0x000000u, 0x4F8FF5u};
+
+namespace {
+
+// sp_col(ch, 0) for every byte, so that the blitters look a letter's colour
+// up in one step.
+constexpr std::array<u32, 256> make_sp_byte() {
+    std::array<u32, 256> t{};
+    for (u32 b = 0; b < 256; b++) {
+        const u32 k = (u32)(uint8_t)((char)b - '0');
+        t[b] = k < 74u ? SP_PAL[k] : 0u;
+    }
+    return t;
+}
+constexpr std::array<u32, 256> SP_BYTE = make_sp_byte();
+
+}  // namespace
 
 u32 sp_col(char ch, i32 alt) {
     if (alt) {
@@ -56,11 +73,18 @@ inline char cell_at(const pl_sprite *spr, i32 i, i32 j) {
 void blit_span(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 first, i32 last) {
     if (spr->rows <= 0) return;
     const i32 wd = mirror ? sprite_w(spr) : 0;
+    const int64_t cw = W->w, chh = W->h;
     for (i32 i = 0; i < spr->rows; i++) {
+        // A row off the canvas writes nothing; on it, each pixel is clipped
+        // by its column alone.
+        const int64_t sy = (int64_t)(y + i) + W->cam_dy;
+        if ((uint64_t)sy >= (uint64_t)chh) continue;
+        u32 *const prow = W->px + sy * cw;
         const char *row = spr->r[i];
         for (i32 j = 0; j < last && row[j]; j++) {
             if (j < first || !opaque(row[j])) continue;
-            pset(W, mirror ? x + wd - 1 - j : x + j, y + i, sp_col(row[j], 0));
+            const i32 px = mirror ? x + wd - 1 - j : x + j;
+            if ((uint64_t)(int64_t)px < (uint64_t)cw) prow[px] = SP_BYTE[(uint8_t)row[j]];
         }
     }
 }
@@ -78,14 +102,31 @@ void blit_cols(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 
 void blit_outlined(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 a) {
     if (spr->rows <= 0) return;
     const i32 wd = sprite_w(spr);
-    for (i32 i = -1; i <= spr->rows; i++) {
-        for (i32 j = -1; j <= wd; j++) {
-            if (opaque(cell_at(spr, i, j))) continue;
-            if (!opaque(cell_at(spr, i, j - 1)) && !opaque(cell_at(spr, i, j + 1)) &&
-                !opaque(cell_at(spr, i - 1, j)) && !opaque(cell_at(spr, i + 1, j)))
-                continue;
-            mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+    auto outline = [&](auto on) {
+        for (i32 i = -1; i <= spr->rows; i++) {
+            for (i32 j = -1; j <= wd; j++) {
+                if (on(i, j)) continue;
+                if (!on(i, j - 1) && !on(i, j + 1) && !on(i - 1, j) && !on(i + 1, j)) continue;
+                mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+            }
         }
+    };
+    // The opaque cells with a two-cell clear border, looked up instead of
+    // walking a row for every neighbour asked about; larger sprites ask the
+    // rows directly.
+    constexpr i32 OCC_MAX = 64, PAD = 2;
+    if (spr->rows <= OCC_MAX && wd <= OCC_MAX) {
+        bool occ[(OCC_MAX + 2 * PAD) * (OCC_MAX + 2 * PAD)];
+        const i32 ow = wd + 2 * PAD;
+        std::fill_n(occ, (spr->rows + 2 * PAD) * ow, false);
+        for (i32 i = 0; i < spr->rows; i++) {
+            const char *row = spr->r[i];
+            bool *o = occ + (i + PAD) * ow + PAD;
+            for (i32 j = 0; row[j]; j++) o[j] = opaque(row[j]);
+        }
+        outline([&](i32 i, i32 j) { return occ[(i + PAD) * ow + j + PAD]; });
+    } else {
+        outline([&](i32 i, i32 j) { return opaque(cell_at(spr, i, j)); });
     }
     blit(W, spr, x, y, mirror);
 }
@@ -141,7 +182,7 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
             if (row < 0 || row >= spr->rows || col < 0 || col >= 65536) continue;
             char ch = measured ? (col < len[row] ? spr->r[row][col] : '.') : cell_at(spr, (i32)row, (i32)col);
             if (!opaque(ch)) continue;
-            pset(W, (i32)(dx + v), (i32)(dy + i), sp_col(ch, 0));
+            pset(W, (i32)(dx + v), (i32)(dy + i), SP_BYTE[(uint8_t)ch]);
         }
     }
 }

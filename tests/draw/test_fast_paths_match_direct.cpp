@@ -1,0 +1,473 @@
+// The quick forms of the fills, the colour mixers, the hologram's halo, the
+// sun's ring and the star field must give exactly the pixels of the plain
+// per-pixel forms they replace: each is compared here with the direct
+// formula over many inputs, canvas edges, vertical offsets and far columns.
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compositor/pl_comp.h"
+#include "draw_fixture.h"
+
+namespace {
+
+// A small deterministic generator for the cases.
+struct Rng {
+    u32 s;
+    u32 next() { return s = lowbias32(s + 0x9E3779B9u); }
+    i32 in(i32 lo, i32 hi) { return lo + (i32)(next() % (u32)(hi - lo + 1)); }
+};
+
+void scribble(DrawCanvas &cv, u32 seed) {
+    Rng r{seed};
+    for (u32 &p : cv.buf) p = r.next() & 0xFFFFFFu;
+}
+
+// ---- Fills ------------------------------------------------------------------
+
+TEST(FastPaths, FillWordsStoresExactlyItsSpan) {
+    std::vector<u32> buf(64);
+    for (int64_t n = -3; n <= 40; n++)
+        for (int64_t off = 0; off < 4; off++) {
+            std::fill(buf.begin(), buf.end(), 0xABCDEFu);
+            pl_fill_words(buf.data() + 8 + off, n, 0x123456u);
+            for (int64_t i = 0; i < (int64_t)buf.size(); i++) {
+                const bool in = i >= 8 + off && i < 8 + off + n;
+                ASSERT_EQ(buf[i], in ? 0x123456u : 0xABCDEFu) << "n=" << n << " off=" << off << " i=" << i;
+            }
+        }
+}
+
+// The rectangle as the clipped pixel stores it stands for.
+void rect_direct(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
+    for (int64_t j = 0; j < h; j++)
+        for (int64_t i = 0; i < w; i++) {
+            const int64_t xx = (int64_t)x + i, yy = (int64_t)y + j;
+            if (xx < INT32_MIN || xx > INT32_MAX || yy < INT32_MIN || yy > INT32_MAX) continue;
+            pset(W, (i32)xx, (i32)yy, col);
+        }
+}
+
+TEST(FastPaths, RectangleEqualsClippedPixelStores) {
+    struct Case { i32 x, y, w, h; };
+    const Case fixed[] = {
+        {0, 0, 1, 1},     {-1, -1, 2, 2},   {36, 20, 1, 1},   {35, 19, 3, 3},   {-5, 3, 3, 2},
+        {0, 0, 37, 21},   {-2, -2, 41, 25}, {5, 5, 0, 4},     {5, 5, 4, 0},     {5, 5, -3, 4},
+        {5, 5, 4, -3},    {1, 2, 4, 1},     {1, 2, 5, 7},     {1, 2, 8, 3},     {1, 2, 9, 3},
+        {30, 4, 12, 2},   {36, 0, 1, 21},   {0, 20, 37, 1},   {37, 0, 2, 2},    {0, 21, 2, 2},
+    };
+    DrawCanvas a(37, 21), b(37, 21);
+    for (i32 dy : {0, 3, -4, 25, -25}) {
+        for (const Case &c : fixed) {
+            a.fill(7), b.fill(7);
+            a.W->cam_dy = b.W->cam_dy = dy;
+            R(a.W.get(), c.x, c.y, c.w, c.h, 0xFF00FFu);
+            rect_direct(b.W.get(), c.x, c.y, c.w, c.h, 0xFF00FFu);
+            ASSERT_EQ(a.buf, b.buf) << c.x << "," << c.y << " " << c.w << "x" << c.h << " dy=" << dy;
+        }
+    }
+    // Random rectangles around the canvas, and ones whose far edge lies
+    // beyond the 32-bit range.
+    Rng r{99};
+    for (i32 k = 0; k < 3000; k++) {
+        const i32 x = r.in(-20, 50), y = r.in(-20, 40), w = r.in(-3, 45), h = r.in(-3, 30);
+        a.W->cam_dy = b.W->cam_dy = r.in(-12, 12);
+        scribble(a, (u32)k), scribble(b, (u32)k);
+        R(a.W.get(), x, y, w, h, 0x00FF00u);
+        rect_direct(b.W.get(), x, y, w, h, 0x00FF00u);
+        ASSERT_EQ(a.buf, b.buf) << x << "," << y << " " << w << "x" << h;
+    }
+    a.fill(1), b.fill(1);
+    a.W->cam_dy = 0;
+    R(a.W.get(), INT32_MAX - 2, 3, INT32_MAX, 2, 5u);
+    R(a.W.get(), INT32_MIN, 3, INT32_MAX, 2, 5u);
+    R(a.W.get(), 3, INT32_MIN, 2, INT32_MAX, 5u);
+    EXPECT_EQ(a.count_not(1), 0u);
+    R(a.W.get(), -1000000, -1000000, INT32_MAX, INT32_MAX, 5u);
+    EXPECT_EQ(a.count_not(5), 0u);
+}
+
+// ---- Colour mixers ------------------------------------------------------------
+
+u32 lerpc_loop(u32 a, u32 b, f32 t) {
+    if (!(t >= -256.0f)) t = t < 0.0f ? -256.0f : 0.0f;
+    else if (t > 257.0f) t = 257.0f;
+    u32 out = 0;
+    for (i32 sh = 16; sh >= 0; sh -= 8) {
+        i32 ca = (i32)((a >> sh) & 255u), cb = (i32)((b >> sh) & 255u);
+        out |= (u32)pl_clamp255(ca + (i32)((f32)(cb - ca) * t + 0.5f)) << sh;
+    }
+    return out;
+}
+u32 mulc_loop(u32 c, f32 k) {
+    if (!(k >= -1.0f)) k = k < 0.0f ? -1.0f : 1.0f;
+    else if (k > 256.0f) k = 256.0f;
+    u32 out = 0;
+    for (i32 sh = 16; sh >= 0; sh -= 8) out |= (u32)pl_clamp255((i32)((f32)(i32)((c >> sh) & 255u) * k)) << sh;
+    return out;
+}
+u32 mixc_loop(u32 dst, u32 c, i32 a) {
+    u32 out = 0;
+    for (i32 sh = 16; sh >= 0; sh -= 8) {
+        i32 d = (i32)((dst >> sh) & 255u), s = (i32)((c >> sh) & 255u);
+        out |= (u32)pl_clamp255(d + (((s - d) * a) >> 8)) << sh;
+    }
+    return out;
+}
+
+TEST(FastPaths, ColourMixersEqualTheChannelLoop) {
+    Rng r{7};
+    const f32 ts[] = {0.0f, 1.0f, 0.5f, -0.5f, 0.35f, 2.0f, -3.0f, 300.0f, -300.0f, 1e30f, -1e30f, NAN, INFINITY};
+    for (i32 k = 0; k < 200000; k++) {
+        // Whole words, top byte included: the mixers drop it.
+        const u32 a = r.next(), b = r.next();
+        const f32 t = (k & 7) == 0 ? ts[(u32)k / 8 % 13] : (f32)(i32)(r.next() % 4001u - 2000) / 997.0f;
+        const i32 al = (k & 3) == 0 ? r.in(-600, 600) : r.in(0, 255);
+        ASSERT_EQ(lerpc(a, b, t), lerpc_loop(a, b, t)) << std::hex << a << " " << b << " " << t;
+        ASSERT_EQ(mulc(a, t), mulc_loop(a, t)) << std::hex << a << " " << t;
+        ASSERT_EQ(mixc(a, b, al), mixc_loop(a, b, al)) << std::hex << a << " " << b << " " << std::dec << al;
+    }
+}
+
+// ---- Hologram halo ------------------------------------------------------------
+
+// The halo as first written: each neighbour asked by walking its row.
+char cell_direct(const char *const *rows, i32 n_rows, i32 width, i32 r, i32 c) {
+    if (r < 0 || r >= n_rows || c < 0 || c >= width) return 0;
+    const char *row = rows[r];
+    for (i32 k = 0; k < c; k++)
+        if (row[k] == 0) return 0;
+    return row[c] == '.' ? 0 : row[c];
+}
+
+void halo_direct(pl_world *W, const char *const *rows, i32 n_rows, i32 width, i32 x, i32 y) {
+    const f32 t = (f32)W->t;
+    const f32 I = holo_intensity(t);
+    const f32 hue0 = 0.085f * t + 0.045f;
+    const i32 D = (i32)((I + 0.35f) * 120.0f);
+    const i32 G = (i32)((I + 0.4f) * 52.0f);
+    auto on = [&](i32 r, i32 c) { return cell_direct(rows, n_rows, width, r, c) != 0; };
+    for (i32 r = -2; r <= n_rows + 1; r++) {
+        u32 glow = 0;
+        bool glow_set = false;
+        for (i32 c = -2; c <= width + 1; c++) {
+            if (on(r, c)) continue;
+            bool near_ = on(r, c - 1) || on(r, c + 1) || on(r - 1, c) || on(r + 1, c);
+            if (near_ && r < n_rows - 2) {
+                mix_px(W, x + c, y + r, 0x2A1A5Au, D);
+                continue;
+            }
+            bool far_ = near_ || on(r, c - 2) || on(r, c + 2) || on(r - 2, c) || on(r + 2, c) ||
+                        on(r - 1, c - 1) || on(r - 1, c + 1) || on(r + 1, c - 1) || on(r + 1, c + 1);
+            if (!far_) continue;
+            if (!glow_set) {
+                glow = holo_hsv(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
+                glow_set = true;
+            }
+            mix_px(W, x + c, y + r, glow, G);
+        }
+    }
+}
+
+TEST(FastPaths, HologramHaloEqualsTheRowWalk) {
+    const char LETTERS[] = "..........OOOOKKMDCHLYP";
+    Rng r{2024};
+    DrawCanvas a(40, 30), b(40, 30);
+    for (i32 k = 0; k < 600; k++) {
+        // Ragged figures: rows shorter or longer than the width, empty rows,
+        // and sizes up to and past the table's limit.
+        const i32 n_rows = k % 50 == 0 ? r.in(57, 70) : r.in(0, 14);
+        const i32 width = k % 37 == 0 ? r.in(57, 70) : r.in(0, 14);
+        std::vector<std::string> text((size_t)n_rows);
+        std::vector<const char *> rows((size_t)n_rows);
+        for (i32 i = 0; i < n_rows; i++) {
+            const i32 len = r.in(0, width + 3);
+            for (i32 j = 0; j < len; j++) text[(size_t)i] += LETTERS[r.next() % (sizeof LETTERS - 1)];
+            rows[(size_t)i] = text[(size_t)i].c_str();
+        }
+        const i32 x = r.in(-18, 44), y = r.in(-18, 34);
+        a.W->t = b.W->t = (f64)r.in(0, 100000) / 37.0;
+        a.W->cam_dy = b.W->cam_dy = r.in(-6, 6);
+        scribble(a, (u32)k), scribble(b, (u32)k);
+        holo_draw_rows(a.W.get(), rows.data(), n_rows, width, x, y, 1);
+        holo_draw_rows(b.W.get(), rows.data(), n_rows, width, x, y, 0);
+        halo_direct(b.W.get(), rows.data(), n_rows, width, x, y);
+        ASSERT_EQ(a.buf, b.buf) << "case " << k << ": " << n_rows << "x" << width << " at " << x << "," << y;
+    }
+}
+
+// ---- The sun's ring and the star field ------------------------------------------
+
+void disc_direct(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
+    i32 lim = q * q + q / 2;
+    for (i32 dy = -q; dy <= q; ++dy)
+        for (i32 dx = -q; dx <= q; ++dx)
+            if (dx * dx + dy * dy <= lim) pset(W, cx + dx, cy + dy, col);
+}
+
+void sky_body_direct(pl_world *W) {
+    i32 cx = (i32)(0.72f * (f32)W->w);
+    i32 cy = (i32)((f32)W->ground_y * W->body_y);
+    i32 R = W->h / 22;
+    if (R < 6) R = 5;
+    u32 B = W->body_col;
+    i32 ro = 2 * R + 2;
+    i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
+    for (i32 dy = -ro; dy <= ro; ++dy)
+        for (i32 dx = -ro; dx <= ro; ++dx) {
+            i32 d2 = dx * dx + dy * dy;
+            if (d2 <= R * R || d2 > ro2) continue;
+            i32 x = cx + dx, y = cy + dy;
+            if (((x + y) & 1) == 0 && d2 < inner)
+                mix_px(W, x, y, B, 46);
+            else if ((x & 1) == 0 && (y & 1) == 0)
+                mix_px(W, x, y, B, 26);
+        }
+    disc_direct(W, cx, cy, R, B);
+    if (W->body_kind == PL_BODY_MOON) {
+        u32 cc = mulc(B, 0.86f);
+        disc_direct(W, cx - R / 3, cy - R / 3, R / 4 > 1 ? R / 4 : 1, cc);
+        disc_direct(W, cx + R / 3, cy + R / 4, R / 5 > 1 ? R / 5 : 1, cc);
+        disc_direct(W, cx - R / 4, cy + R / 2, R / 6 > 1 ? R / 6 : 1, cc);
+    } else {
+        disc_direct(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
+    }
+}
+
+TEST(FastPaths, SkyBodyEqualsTheWholeSquare) {
+    const i32 sizes[][2] = {{320, 180}, {480, 270}, {60, 44}, {17, 9}, {1, 1}, {333, 401}};
+    Rng r{5};
+    for (const auto &s : sizes)
+        for (i32 k = 0; k < 60; k++) {
+            DrawCanvas a(s[0], s[1]), b(s[0], s[1]);
+            const f32 body_y = (f32)r.in(-300, 1300) / 1000.0f;
+            const i32 dy = r.in(-s[1] / 2, s[1] / 2);
+            for (DrawCanvas *cv : {&a, &b}) {
+                cv->W->body_y = body_y;
+                cv->W->body_kind = (k & 1) ? PL_BODY_MOON : PL_BODY_SUN;
+                cv->W->body_col = 0xF0E0A0u + (u32)k;
+                cv->W->cam_dy = dy;
+            }
+            scribble(a, (u32)k), scribble(b, (u32)k);
+            draw_sky_body(a.W.get());
+            sky_body_direct(b.W.get());
+            ASSERT_EQ(a.buf, b.buf) << s[0] << "x" << s[1] << " case " << k;
+        }
+}
+
+i32 floordiv_direct(i32 a, i32 b) {
+    i32 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+void stars_direct(pl_world *W) {
+    i32 g = (i32)wcol(0.02 * W->cam_x);
+    i32 ylim = (7 * W->ground_y) / 10;
+    i32 top = W->h - W->cam_dy;
+    if (top > ylim) top = ylim;
+    i32 cy0 = floordiv_direct(-W->cam_dy, 11), cy1 = floordiv_direct(top, 11);
+    i32 cx0 = floordiv_direct(g, 11) - 1, cx1 = floordiv_direct(g, 11) + (W->w + 10) / 11;
+    u32 m = salt_key(W->seed, 0x57A2u);
+    f32 tf = (f32)W->t;
+    f32 pstars = pal_stars(W);
+    for (i32 cy = cy0; cy <= cy1; ++cy) {
+        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
+        for (i32 cx = cx0; cx <= cx1; ++cx) {
+            u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
+            u32 H = cell_hash(m, (i32)i);
+            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
+            if (y > ylim) continue;
+            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            f32 lv = v * v * (3.0f - 2.0f * v);
+            if (pstars > lv) lv = pstars;
+            if (lv < 0.02f) continue;
+            if (hash01(H, 0) > 0.3f * lv) continue;
+            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
+            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
+            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
+            if (tw > -0.5f) {
+                pset(W, x, y, c);
+                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
+                    u32 d = mulc(c, 0.6f);
+                    pset(W, x - 1, y, d);
+                    pset(W, x + 1, y, d);
+                    pset(W, x, y - 1, d);
+                    pset(W, x, y + 1, d);
+                }
+            } else if (hash01(H, 7) < 0.5f) {
+                pset(W, x, y, mulc(c, 0.5f));
+            }
+        }
+    }
+}
+
+TEST(FastPaths, StarFieldEqualsEveryCellHashed) {
+    const f32 levels[] = {0.0f, 0.019f, 0.02f, 0.3f, 0.85f, 1.0f, 1.7f, 3.5f};
+    const f64 cams[] = {0.0, 1234.5, -987654.25, 4.5e15, -4.5e15, 9.007199254740992e15};
+    const i32 sizes[][2] = {{320, 180}, {480, 270}, {61, 40}};
+    Rng r{11};
+    i32 lit = 0;
+    for (const auto &s : sizes)
+        for (f32 lv : levels)
+            for (f64 cam : cams) {
+                DrawCanvas a(s[0], s[1]), b(s[0], s[1]);
+                const i32 dy = r.in(-10, s[1]);
+                const u32 seed = r.next();
+                const f64 t = (f64)r.in(0, 1000000) / 13.0;
+                for (DrawCanvas *cv : {&a, &b}) {
+                    cv->W->pal[PW_STARS] = std::bit_cast<u32>(lv);
+                    cv->W->cam_x = cam;
+                    cv->W->cam_dy = dy;
+                    cv->W->seed = seed;
+                    cv->W->t = t;
+                }
+                draw_stars(a.W.get());
+                stars_direct(b.W.get());
+                ASSERT_EQ(a.buf, b.buf) << s[0] << "x" << s[1] << " level " << lv << " cam " << cam << " dy " << dy;
+                lit += a.count_not(0) > 0;
+            }
+    EXPECT_GT(lit, 50);  // the cases do draw stars
+}
+
+// ---- Sprite outline and text --------------------------------------------------
+
+char sprite_cell_direct(const pl_sprite *spr, i32 i, i32 j) {
+    if (i < 0 || i >= spr->rows || j < 0) return '.';
+    const char *row = spr->r[i];
+    for (i32 k = 0; k < j; k++)
+        if (row[k] == 0) return '.';
+    return row[j] == 0 ? '.' : row[j];
+}
+
+void outlined_direct(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 a) {
+    if (spr->rows <= 0) return;
+    auto op = [&](i32 i, i32 j) {
+        const char ch = sprite_cell_direct(spr, i, j);
+        return ch != '.' && ch != ' ' && ch != 0;
+    };
+    const i32 wd = sprite_w(spr);
+    for (i32 i = -1; i <= spr->rows; i++)
+        for (i32 j = -1; j <= wd; j++) {
+            if (op(i, j)) continue;
+            if (!op(i, j - 1) && !op(i, j + 1) && !op(i - 1, j) && !op(i + 1, j)) continue;
+            mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+        }
+    blit(W, spr, x, y, mirror);
+}
+
+TEST(FastPaths, SpriteOutlineEqualsTheRowWalk) {
+    const char LETTERS[] = "..  ..ABCKOYy07";
+    Rng r{77};
+    DrawCanvas a(48, 40), b(48, 40);
+    for (i32 k = 0; k < 500; k++) {
+        const i32 rows = k % 40 == 0 ? r.in(65, 80) : r.in(0, 12);
+        const i32 maxw = k % 29 == 0 ? 80 : 14;
+        std::vector<std::string> text((size_t)rows);
+        std::vector<const char *> ptr((size_t)rows);
+        for (i32 i = 0; i < rows; i++) {
+            const i32 len = r.in(0, maxw);
+            for (i32 j = 0; j < len; j++) text[(size_t)i] += LETTERS[r.next() % (sizeof LETTERS - 1)];
+            ptr[(size_t)i] = text[(size_t)i].c_str();
+        }
+        const pl_sprite spr{rows, ptr.data()};
+        const i32 x = r.in(-20, 52), y = r.in(-20, 44), mirror = (i32)(r.next() & 1), al = r.in(0, 255);
+        a.W->cam_dy = b.W->cam_dy = r.in(-5, 5);
+        scribble(a, (u32)k), scribble(b, (u32)k);
+        blit_outlined(a.W.get(), &spr, x, y, mirror, al);
+        outlined_direct(b.W.get(), &spr, x, y, mirror, al);
+        ASSERT_EQ(a.buf, b.buf) << "case " << k << ": " << rows << " rows at " << x << "," << y;
+    }
+}
+
+// Every dot of the glyphs drawn, the canvas left to clip them.
+void text_direct(pl_world *W, i32 x, i32 y, const char *s, i32 scale, u32 col, bool small) {
+    for (const char *p = s; *p; p++, x += (small ? 4 : 6) * scale) {
+        if (small) {
+            const uint8_t *g = nullptr;
+            if (*p >= 'A' && *p <= 'Z') g = F35_L[*p - 'A'];
+            else if (*p >= '0' && *p <= '9') g = F35_D[*p - '0'];
+            if (!g) continue;
+            for (i32 r = 0; r < 5; r++)
+                for (i32 c = 0; c < 3; c++)
+                    if (g[r] & (4 >> c)) R(W, x + c * scale, y + r * scale, scale, scale, col);
+        } else {
+            i32 gi = -1;
+            if (*p >= '0' && *p <= '9') gi = *p - '0';
+            else if (*p == 'F') gi = 10;
+            else if (*p == 'C') gi = 11;
+            else if (*p == '-') gi = 12;
+            if (gi < 0) continue;
+            for (i32 r = 0; r < 7; r++)
+                for (i32 c = 0; c < 5; c++)
+                    if ((F57[gi][r] << c) & 0x10) R(W, x + c * scale, y + r * scale, scale, scale, col);
+        }
+    }
+}
+
+TEST(FastPaths, TextSkipsOnlyGlyphsThatMissTheCanvas) {
+    const char *const texts[] = {"A0Z9", "12-C", "HELLO 42F", "-7C", "WX YZ 0189"};
+    Rng r{3};
+    DrawCanvas a(41, 23), b(41, 23);
+    for (i32 k = 0; k < 4000; k++) {
+        const char *s = texts[k % 5];
+        const i32 scale = r.in(-1, 4), x = r.in(-70, 45), y = r.in(-35, 30);
+        const bool small = (k & 1) != 0;
+        a.W->cam_dy = b.W->cam_dy = r.in(-8, 8);
+        a.fill(9), b.fill(9);
+        if (small) text35(a.W.get(), x, y, s, scale, 0xFFFFFFu);
+        else text57(a.W.get(), x, y, s, scale, 0xFFFFFFu);
+        text_direct(b.W.get(), x, y, s, scale, 0xFFFFFFu, small);
+        ASSERT_EQ(a.buf, b.buf) << s << " scale " << scale << " at " << x << "," << y;
+    }
+}
+
+void blit_direct(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 first, i32 last) {
+    if (spr->rows <= 0) return;
+    const i32 wd = mirror ? sprite_w(spr) : 0;
+    for (i32 i = 0; i < spr->rows; i++) {
+        const char *row = spr->r[i];
+        for (i32 j = 0; j < last && row[j]; j++) {
+            if (j < first || row[j] == '.' || row[j] == ' ') continue;
+            pset(W, mirror ? x + wd - 1 - j : x + j, y + i, sp_col(row[j], 0));
+        }
+    }
+}
+
+TEST(FastPaths, BlitEqualsClippedPixelStoresForEveryByte) {
+    Rng r{41};
+    DrawCanvas a(30, 26), b(30, 26);
+    for (i32 k = 0; k < 1500; k++) {
+        const i32 rows = r.in(0, 12);
+        std::vector<std::string> text((size_t)rows);
+        std::vector<const char *> ptr((size_t)rows);
+        for (i32 i = 0; i < rows; i++) {
+            const i32 len = r.in(0, 16);
+            for (i32 j = 0; j < len; j++) {
+                // Any byte but the terminator, often a transparent one.
+                const u32 v = r.next();
+                text[(size_t)i] += (v & 3u) == 0 ? '.' : (char)(1 + (v >> 8) % 255u);
+            }
+            ptr[(size_t)i] = text[(size_t)i].c_str();
+        }
+        const pl_sprite spr{rows, ptr.data()};
+        const i32 x = r.in(-18, 34), y = r.in(-14, 30), mirror = (i32)(r.next() & 1), first = r.in(-2, 12);
+        a.W->cam_dy = b.W->cam_dy = r.in(-6, 6);
+        a.fill(3), b.fill(3);
+        if (k & 1) {
+            blit(a.W.get(), &spr, x, y, mirror);
+            blit_direct(b.W.get(), &spr, x, y, mirror, 0, INT32_MAX);
+        } else {
+            blit_cols(a.W.get(), &spr, x, y, mirror, first);
+            blit_direct(b.W.get(), &spr, x, y, mirror, first < 0 ? 0 : first, 11);
+        }
+        ASSERT_EQ(a.buf, b.buf) << "case " << k;
+    }
+}
+
+}  // namespace
