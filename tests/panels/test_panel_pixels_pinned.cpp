@@ -74,9 +74,14 @@ u32 face_hash(i32 kind) {
                 W->fahr = (v >> 1) & 1;
                 W->hour = v == 5 ? -3 : (n * 7) % 24;
                 W->min = (n * 13) % 60;
+                // Fields out of their ranges: the text is cut to its buffer.
+                if (n % 11 == 0) W->hour = -123456, W->min = 99999;
+                if (n % 13 == 0) W->hour = 2147483647, W->min = -2147483647 - 1;
                 W->sec = n % 3;
                 W->mday = 1 + n % 31, W->mon = v == 4 ? 14 : n % 12, W->wday = v == 3 ? -2 : n % 7;
                 W->year = v == 2 ? 1999 : (v == 3 ? 123456 : 2026);
+                if (n % 7 == 0) W->mday = -1234, W->year = -2147483647 - 1;
+                if (n % 17 == 0) W->mday = 2147483647, W->year = 2147483647;
                 W->wx_temp = TEMPS[v], W->wx_code = CODES[n % 8], W->wx_day = n & 1;
                 W->panel_ink = n % 24;
                 W->panel_date_style = style;
@@ -130,7 +135,7 @@ constexpr u32 BALLOON_PINS[23] = {
     1887442305u, 4133217237u, 1861148811u, 546705650u, 3914458717u, 1707924494u, 502362669u, 2037590485u,
     1931033339u, 2380159381u, 1753539053u, 2995683589u, 3401977017u, 27677765u, 297292537u,
 };
-constexpr u32 FACE_PINS[3] = {2857882766u, 4178544905u, 2879734090u};
+constexpr u32 FACE_PINS[3] = {397710951u, 1940217916u, 2879734090u};
 constexpr u32 ROW_PINS[3] = {913852487u, 1584446916u, 1523779505u};
 constexpr i32 ROW_SIZES[3][2] = {{320, 180}, {480, 270}, {200, 90}};
 
