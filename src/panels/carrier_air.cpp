@@ -29,9 +29,7 @@ inline void hrow(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) { R(W, x0, y, x1 - x
 inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
 
 void glow_disc(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
-    for (i32 j = -3; j <= 3; j++)
-        for (i32 i = -3; i <= 3; i++)
-            if (i * i + j * j <= 8) blend_px(W, x + i, y + j, c, a);
+    panel_util::disc_blend(W, x, y, 3, 9, false, c, a);  // i*i + j*j <= 8
 }
 
 }  // namespace

@@ -84,12 +84,18 @@ constexpr const char *FIG_R[14] = {
     "......SSSSSSS...",  // y0+9
 };
 
+// Each cell whose letter is among `keys` takes the colour of that key; '.'
+// and any other letter leave the pixel. The keys' places are looked up
+// once a call, not once a cell.
 void draw_table(pl_world *W, const char *const *rows, i32 nrows, i32 x0, i32 y0, const char *keys, const u32 *cols) {
+    int8_t at[256];
+    std::memset(at, -1, sizeof at);
+    for (i32 i = (i32)std::strlen(keys) - 1; i >= 0; i--) at[(uint8_t)keys[i]] = (int8_t)i;  // first match wins
+    at[(uint8_t)'.'] = -1;
     for (i32 r = 0; r < nrows; r++)
         for (i32 c = 0; rows[r][c]; c++) {
-            const char *k = std::strchr(keys, rows[r][c]);
-            if (rows[r][c] == '.' || !k) continue;
-            pset(W, x0 + c, y0 + r, cols[k - keys]);
+            const i32 k = at[(uint8_t)rows[r][c]];
+            if (k >= 0) pset(W, x0 + c, y0 + r, cols[k]);
         }
 }
 
@@ -118,9 +124,7 @@ void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
         // The lead's nose glows, pulsing four times a second.
         const i32 nx = Wc + DEER_X0 + 18, ny = X + DEER_Y0 + 4;
         const i32 a = (ticks(4.0 * t) & 1) ? 40 : 22;
-        for (i32 j = -5; j <= 5; j++)
-            for (i32 i = -5; i <= 5; i++)
-                if (i * i + j * j <= 23) blend_px(W, nx + i, ny + j, 0xFF4040u, a);
+        panel_util::disc_blend(W, nx, ny, 5, 24, false, 0xFF4040u, a);  // i*i + j*j <= 23
     }
 }
 

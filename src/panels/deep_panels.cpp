@@ -22,9 +22,7 @@ constexpr i64 DEEP_PITCH = 230, DEEP_MARGIN = 200;
 
 void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
     const i32 a = (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26;
-    for (i32 j = -9; j <= 9; j++)
-        for (i32 i = -9; i <= 9; i++)
-            if (i * i + j * j < 81 && ((i + j) & 1) == 0) blend_px(W, lx + 1 + i, cy + j, 0xFFC860u, a);
+    panel_util::disc_blend(W, lx + 1, cy, 9, 81, true, 0xFFC860u, a);  // i*i + j*j < 81, i + j even
     R(W, lx, cy - 3, 3, 1, 0x4A4A5Au);
     R(W, lx, cy - 2, 3, 4, 0xFFC84Au);
     R(W, lx + 1, cy - 1, 1, 2, 0xFFF59Au);
@@ -93,9 +91,7 @@ void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
     // A glowing bulb on a stalk to the right of the board.
     const i32 cr = b - 13 + (i32)std::floor(1.5 * std::sin((f64)hs + 1.1 * W->t));
     const i32 gx = bx + BW + 7;
-    for (i32 l = -5; l <= 5; l++)
-        for (i32 k = -5; k <= 5; k++)
-            if (k * k + l * l < 36 && ((k + l) & 1) == 0) blend_px(W, gx + k, cr + l, 0x9FFFE8u, 30);
+    panel_util::disc_blend(W, gx, cr, 5, 36, true, 0x9FFFE8u, 30);  // k*k + l*l < 36, k + l even
     R(W, gx - 1, cr - 1, 3, 3, 0xCFFFF4u);
     pset(W, gx, cr, 0xFFFFFFu);
     R(W, gx, cr + 2, 1, 14, 0x2FA85Au);

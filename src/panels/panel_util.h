@@ -54,6 +54,15 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 col) {
     }
 }
 
+// blendc(p, col, a) into the pixels of one canvas row at columns x0..x1
+// (inclusive, clipped to 0..w-1) whose column x has x - ref even.
+inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t ref, u32 col, i32 a) {
+    if (x0 < 0) x0 = 0;
+    if (x1 > (int64_t)w - 1) x1 = (int64_t)w - 1;
+    if ((x0 - ref) & 1) x0++;
+    for (int64_t c = x0; c <= x1; c += 2) row[c] = blendc(row[c], col, a);
+}
+
 // A dithered elliptic ring: over rows dy = -rows..rows and columns
 // dx = -rx..rx with dx + dy even, every pixel with inner < e < 1,
 // e = (dy/ry)^2 + (dx/rx)^2 in single precision, is blended toward col at
@@ -77,9 +86,34 @@ inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f3
         if (in > rx + 1) in = rx + 1;
         while (in > 0 && e_at(in - 1) > inner) in--;
         while (in <= rx && !(e_at(in) > inner)) in++;
-        for (i32 dx = in; dx <= out; dx++) {
-            if (((dx + dy) & 1) == 0) blend_px(W, cx + dx, cy + dy, col, a);
-            if (dx != 0 && ((dy - dx) & 1) == 0) blend_px(W, cx - dx, cy + dy, col, a);
+        // Both spans keep the pixels whose column x has x - cx - dy even:
+        // columns cx + in .. cx + out on the right, cx - out .. cx - max(in, 1)
+        // on the left; they never meet, so each is blended once.
+        if (in > out) continue;
+        u32 *const row = W->px + sy * W->w;
+        blend_every_other(row, W->w, (int64_t)cx + in, (int64_t)cx + out, (int64_t)cx + dy, col, a);
+        blend_every_other(row, W->w, (int64_t)cx - out, (int64_t)cx - (in > 1 ? in : 1), (int64_t)cx + dy, col, a);
+    }
+}
+
+// blend_px over the pixels (x + i, y + j) with |i|, |j| <= r and
+// i*i + j*j < lim, and when `checker` is set only those with i + j even;
+// row by row, each row's span clipped once.
+inline void disc_blend(pl_world *W, i32 x, i32 y, i32 r, i32 lim, bool checker, u32 col, i32 a) {
+    for (i32 j = -r; j <= r; j++) {
+        const int64_t sy = (int64_t)y + j + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        i32 half = r;
+        while (half >= 0 && !(half * half + j * j < lim)) half--;
+        if (half < 0) continue;
+        u32 *const row = W->px + sy * W->w;
+        if (checker) {
+            blend_every_other(row, W->w, (int64_t)x - half, (int64_t)x + half, (int64_t)x + j, col, a);
+        } else {
+            int64_t x0 = (int64_t)x - half, x1 = (int64_t)x + half;
+            if (x0 < 0) x0 = 0;
+            if (x1 > (int64_t)W->w - 1) x1 = (int64_t)W->w - 1;
+            for (int64_t c = x0; c <= x1; c++) row[c] = blendc(row[c], col, a);
         }
     }
 }

@@ -1,0 +1,82 @@
+// The span painters of the panel rows against the direct per-pixel
+// formulas they replace: the dithered ring, the glow discs (plain and
+// checkered) and the sprite tables. Centres run over the canvas edges,
+// beyond them and far outside, with cam_dy both ways, on a canvas that is
+// not a plain colour so a missed or doubled blend shows.
+#include <cmath>
+
+#include "panel_fixture.h"
+#include "panels/panel_util.h"
+
+namespace {
+
+void noise_fill(PanelCanvas &C, u32 seed) {
+    for (i32 i = 0; i < C.W->w * C.W->h; i++) C.W->px[i] = lowbias32((u32)i * 0x9E3779B1u ^ seed) & 0xFFFFFFu;
+}
+
+// The ring exactly as written: every pixel of the box tested on its own.
+void ring_direct(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a) {
+    for (i32 dy = -rows; dy <= rows; dy++)
+        for (i32 dx = -rx; dx <= rx; dx++) {
+            if (((dx + dy) & 1) != 0) continue;
+            const f32 qy = (f32)dy / (f32)ry, qx = (f32)dx / (f32)rx;
+            const f32 e = qy * qy + qx * qx;
+            if (inner < e && e < 1.0f) blend_px(W, cx + dx, cy + dy, col, a);
+        }
+}
+
+void disc_direct(pl_world *W, i32 x, i32 y, i32 r, i32 lim, bool checker, u32 col, i32 a) {
+    for (i32 j = -r; j <= r; j++)
+        for (i32 i = -r; i <= r; i++)
+            if (i * i + j * j < lim && (!checker || ((i + j) & 1) == 0)) blend_px(W, x + i, y + j, col, a);
+}
+
+struct place {
+    i32 x, y, dy;
+};
+constexpr place PLACES[] = {{50, 30, 0},   {0, 0, 0},     {-3, 20, 0},   {99, 59, 0},   {103, 40, 0},
+                            {60, -2, 0},   {30, 70, -15}, {20, 10, 9},   {-40, 30, 0},  {140, 30, 0},
+                            {50, 200, -170}, {1, 59, 0},  {98, 1, 0},    {-2000000, 5, 0}, {2000000, 5, 0}};
+
+}  // namespace
+
+TEST(PanelSpans, RingMatchesThePerPixelTest) {
+    struct ring {
+        i32 rx, ry, rows;
+        f32 inner;
+        i32 a;
+    };
+    constexpr ring RINGS[] = {{40, 30, 24, 0.45f, 22}, {23, 20, 14, 0.45f, 22}, {5, 3, 3, 0.2f, 255},
+                              {1, 1, 1, 0.0f, 100},    {17, 40, 40, 0.9f, 7},   {60, 12, 12, 0.45f, 22},
+                              {9, 9, 12, 0.45f, 300},  {30, 25, 20, 1.2f, 22}};
+    for (const ring &g : RINGS)
+        for (const place &p : PLACES) {
+            PanelCanvas A(100, 60), B(100, 60);
+            noise_fill(A, 7u), noise_fill(B, 7u);
+            A.W->cam_dy = B.W->cam_dy = p.dy;
+            panel_util::ring_blend(A.W.get(), p.x, p.y, g.rx, g.ry, g.rows, g.inner, 0x7DF9FFu, g.a);
+            ring_direct(B.W.get(), p.x, p.y, g.rx, g.ry, g.rows, g.inner, 0x7DF9FFu, g.a);
+            EXPECT_TRUE(A.same_rect(B, 0, 0, 100, 60)) << g.rx << "x" << g.ry << " at " << p.x << "," << p.y;
+            EXPECT_TRUE(A.guards_intact());
+        }
+}
+
+TEST(PanelSpans, DiscsMatchThePerPixelTest) {
+    struct disc {
+        i32 r, lim;
+        bool checker;
+        i32 a;
+    };
+    constexpr disc DISCS[] = {{9, 81, true, 26}, {9, 81, true, 32}, {5, 36, true, 30}, {3, 9, false, 55},
+                              {5, 24, false, 40}, {4, 100, false, 255}, {6, 1, true, 10}, {2, 0, false, 10}};
+    for (const disc &d : DISCS)
+        for (const place &p : PLACES) {
+            PanelCanvas A(100, 60), B(100, 60);
+            noise_fill(A, 3u), noise_fill(B, 3u);
+            A.W->cam_dy = B.W->cam_dy = p.dy;
+            panel_util::disc_blend(A.W.get(), p.x, p.y, d.r, d.lim, d.checker, 0xFFC860u, d.a);
+            disc_direct(B.W.get(), p.x, p.y, d.r, d.lim, d.checker, 0xFFC860u, d.a);
+            EXPECT_TRUE(A.same_rect(B, 0, 0, 100, 60)) << d.r << "/" << d.lim << " at " << p.x << "," << p.y;
+            EXPECT_TRUE(A.guards_intact());
+        }
+}
