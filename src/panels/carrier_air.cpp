@@ -24,9 +24,9 @@ constexpr u32 FRAME = 0x4A4F5Cu, FRAME_HI = 0x7A8090u, CABLE = 0x2A2E3Au, STRIP 
 constexpr u32 CAMERA = 0x1D2030u, LENS = 0xFFE070u;
 
 // Columns x0..x1 of row y (x1 >= x0), clamped.
-inline void hrow(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) { R(W, x0, y, x1 - x0 + 1, 1, c); }
+inline void hrow(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) { panel_util::rect(W, x0, y, x1 - x0 + 1, 1, c); }
 // The rectangle of columns x0..x1 and rows y0..y1, clamped.
-inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
+inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { panel_util::rect(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
 
 void glow_disc(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
     panel_util::disc_blend(W, x, y, 3, 9, false, c, a);  // i*i + j*j <= 8
@@ -65,7 +65,7 @@ void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw
     box(W, cx + 5, cx + 5, eb - 1, eb + 1, 0x7A869Eu);
     box(W, cx - 8, cx + 9, eb + 1, eb + 6, 0x6B7A99u);
     hrow(W, cx - 8, cx + 9, eb + 1, 0xA9B6D0u);
-    for (i32 i = 0; i < 4; i++) R(W, cx - 6 + 4 * i, eb + 3, 2, 2, 0x9FE8FFu);
+    for (i32 i = 0; i < 4; i++) panel_util::rect(W, cx - 6 + 4 * i, eb + 3, 2, 2, 0x9FE8FFu);
     // Propeller, flickering at 7 Hz.
     const i32 p = (i32)(ticks(14.0 * W->t) & 1);
     box(W, xt - 6, xt - 6, cy - 3 + p, cy + 3 - p, 0x4A4A5Au);

@@ -559,7 +559,7 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
         }
     }
     for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
-    R(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
+    panel_util::rect(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
 }
 
 // One colour step (a shade, a tint, an outline) applied cell after cell:
@@ -791,7 +791,7 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     bal_size(design, s, i, t, &b, &c);
     body_args A{};
     bal_colours(design, c_index, i, W->holiday, t, &A.C.m, &A.C.a);
-    R(W, bx - 1, yk, 3, 1, mulc(A.C.m, 0.7f));
+    panel_util::rect(W, bx - 1, yk, 3, 1, mulc(A.C.m, 0.7f));
     pset(W, bx, yk + 1, mulc(A.C.m, 0.6f));
     // Nothing more when the body lies wholly off the canvas (or is larger
     // than any panel scale makes it).
@@ -858,9 +858,9 @@ void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32
         line(W, i ? right - 1 : left + 1, T - 1, bx, yk + 1, ROPE);
         draw_balloon(W, design, s, i, bx, yk, i ? c2 : c1, phi);
     }
-    R(W, left, T - 1, 2, bh + 2, ROPE);
-    R(W, right - 2, T - 1, 2, bh + 2, ROPE);
-    R(W, left - 1, T - 2, bw + 2, 1, ROPE);
+    panel_util::rect(W, left, T - 1, 2, bh + 2, ROPE);
+    panel_util::rect(W, right - 2, T - 1, 2, bh + 2, ROPE);
+    panel_util::rect(W, left - 1, T - 2, bw + 2, 1, ROPE);
     panel_face(W, left, T, kind, s);
     hol_decorate_sign(W, left, T, bw, bh);
 }

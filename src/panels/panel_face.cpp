@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/pl_draw.h"
+#include "panels/panel_util.h"
 #include "panels/pl_panels.h"
 
 const u32 INKS[24][3] = {
@@ -87,7 +88,7 @@ inline void glyph_rows(pl_world *W, i32 x, i32 y, const uint8_t *g, i32 rows, i3
             }
             i32 e = c + 1;
             while (e < cols && (bits & (top_bit >> e))) e++;
-            R(W, x + c * scale, y + r * scale, (e - c) * scale, scale, col);
+            panel_util::rect(W, x + c * scale, y + r * scale, (e - c) * scale, scale, col);
             c = e;
         }
     }
@@ -132,8 +133,8 @@ i32 content_clock(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
     if (draw) {
         board_text57(W, x, y, hh, s, ink[0]);
         if ((W->sec & 1) == 0) {
-            R(W, p, y + 2 * s, s, s, ink[1]);
-            R(W, p, y + 4 * s, s, s, ink[1]);
+            panel_util::rect(W, p, y + 2 * s, s, s, ink[1]);
+            panel_util::rect(W, p, y + 4 * s, s, s, ink[1]);
         }
         board_text57(W, p + 2 * s, y, mm, s, ink[0]);
     }
@@ -198,13 +199,13 @@ i32 content_weather(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
             for (i32 j = 0; ic->r[i][j]; j++) {
                 const char c = ic->r[i][j];
                 if (c == '.' || c == ' ') continue;
-                R(W, x + s * j, y + s * i, s, s, sp_col(c, 0));
+                panel_util::rect(W, x + s * j, y + s * i, s, s, sp_col(c, 0));
             }
         board_text57(W, x + 11 * s, y, tt, s, ink[0]);
-        R(W, p, y, 3 * s, s, ink[0]);
-        R(W, p, y + s, s, s, ink[0]);
-        R(W, p + 2 * s, y + s, s, s, ink[0]);
-        R(W, p, y + 2 * s, 3 * s, s, ink[0]);
+        panel_util::rect(W, p, y, 3 * s, s, ink[0]);
+        panel_util::rect(W, p, y + s, s, s, ink[0]);
+        panel_util::rect(W, p + 2 * s, y + s, s, s, ink[0]);
+        panel_util::rect(W, p, y + 2 * s, 3 * s, s, ink[0]);
         board_text57(W, p + 4 * s, y, W->fahr ? "F" : "C", s, ink[0]);
     }
     return p + 9 * s - x;
@@ -226,16 +227,16 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     // Frame, bezel, face and the face's darker bottom band, each ring
     // filled once.
     constexpr u32 FRAME = 0x0A0F1Eu, BEZEL = 0x4A5C8Cu, FACE = 0x141C33u, BAND = 0x10162Au, DOT = 0x2B3A66u;
-    R(W, x, y, BW, 1, FRAME);
-    R(W, x, y + BH - 1, BW, 1, FRAME);
-    R(W, x, y + 1, 1, BH - 2, FRAME);
-    R(W, x + BW - 1, y + 1, 1, BH - 2, FRAME);
-    R(W, x + 1, y + 1, BW - 2, 1, BEZEL);
-    R(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
-    R(W, x + 1, y + 2, 1, BH - 4, BEZEL);
-    R(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
-    R(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
-    R(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
+    panel_util::rect(W, x, y, BW, 1, FRAME);
+    panel_util::rect(W, x, y + BH - 1, BW, 1, FRAME);
+    panel_util::rect(W, x, y + 1, 1, BH - 2, FRAME);
+    panel_util::rect(W, x + BW - 1, y + 1, 1, BH - 2, FRAME);
+    panel_util::rect(W, x + 1, y + 1, BW - 2, 1, BEZEL);
+    panel_util::rect(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
+    panel_util::rect(W, x + 1, y + 2, 1, BH - 4, BEZEL);
+    panel_util::rect(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
+    panel_util::rect(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
+    panel_util::rect(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
     // Staggered dots over the face, following the board's own rows: each
     // is the face (or band) colour tinted toward the dot colour at 70.
     const u32 dot_face = mixc(FACE, DOT, 70), dot_band = mixc(BAND, DOT, 70);

@@ -3,10 +3,39 @@
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/pl_draw.h"
 
 namespace panel_util {
+
+// Stores c into the n words at p, four at a time where the machine allows.
+inline void fill_words(u32 *p, int64_t n, u32 c) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32((int)c);
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), v);
+#endif
+    for (; i < n; i++) p[i] = c;
+}
+
+// R with the same clipping (columns x..x+w-1, rows y+cam_dy..y+cam_dy+h-1,
+// clamped to the canvas), each row stored four words at a time: the boards
+// and envelopes the panels fill are wide.
+inline void rect(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
+    const int64_t cw = W->w;
+    int64_t x0 = x, x1 = (int64_t)x + w;
+    int64_t y0 = (int64_t)y + W->cam_dy, y1 = y0 + h;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > cw) x1 = cw;
+    if (y1 > W->h) y1 = W->h;
+    if (x1 <= x0 || y1 <= y0) return;
+    u32 *const px = W->px;
+    for (int64_t yy = y0; yy < y1; yy++) fill_words(px + yy * cw + x0, x1 - x0, col);
+}
 
 // The integer Bresenham walk from (x0, y0) to (x1, y1), both ends included,
 // stopping after at most `cap` pixels; every pixel clipped.
@@ -50,7 +79,7 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 col) {
         if (half > rx) half = rx;
         while (half > 0 && !ell_in(a, half, rx)) half--;
         while (half < rx && ell_in(a, half + 1, rx)) half++;
-        R(W, cx - half, cy + dy, 2 * half + 1, 1, col);
+        rect(W, cx - half, cy + dy, 2 * half + 1, 1, col);
     }
 }
 

@@ -80,3 +80,23 @@ TEST(PanelSpans, DiscsMatchThePerPixelTest) {
             EXPECT_TRUE(A.guards_intact());
         }
 }
+
+TEST(PanelSpans, RectMatchesR) {
+    constexpr i32 XS[] = {-2147483647 - 1, -70, -5, -1, 0, 1, 3, 37, 98, 99, 100, 150, 2147483647};
+    constexpr i32 WS[] = {-3, 0, 1, 2, 3, 4, 5, 7, 8, 9, 64, 101, 300, 2147483647};
+    constexpr i32 DYS[] = {0, -17, 23};
+    i32 n = 0;
+    for (i32 x : XS)
+        for (i32 w : WS)
+            for (i32 dy : DYS) {
+                PanelCanvas A(100, 60), B(100, 60);
+                noise_fill(A, 11u), noise_fill(B, 11u);
+                A.W->cam_dy = B.W->cam_dy = dy;
+                const i32 y = XS[(n + 3) % 13] / 2 + 30, h = WS[n % 14];
+                n++;
+                panel_util::rect(A.W.get(), x, y, w, h, 0x123456u);
+                R(B.W.get(), x, y, w, h, 0x123456u);
+                EXPECT_TRUE(A.same_rect(B, 0, 0, 100, 60)) << x << "," << y << " " << w << "x" << h << " dy " << dy;
+                EXPECT_TRUE(A.guards_intact());
+            }
+}
