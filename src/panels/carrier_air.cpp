@@ -42,16 +42,28 @@ void blimp_radii(i32 bw, i32 bh, i32 *rx, i32 *ry) {
 void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
     i32 rx, ry;
     blimp_radii(bw, bh, &rx, &ry);
-    // Outline, then the envelope in three bands.
+    // Outline, then the envelope in three bands over it. Both are opaque,
+    // so on the rows the envelope covers only the outline's ends outside
+    // the envelope's span are stored.
+    auto half = [](i32 d, i32 r, i32 a) {
+        const f32 q = (f32)d / (f32)r;
+        return (i32)(std::sqrt(1.0f - q * q) * (f32)a);
+    };
     for (i32 d = -(ry + 9); d <= ry + 9; d++) {
-        const f32 q = (f32)d / (f32)(ry + 9);
-        const i32 k = (i32)(std::sqrt(1.0f - q * q) * (f32)(rx + 11));
-        hrow(W, cx - k, cx + k, cy + d, 0x7A869Eu);
-    }
-    for (i32 d = -(ry + 8); d <= ry + 8; d++) {
+        const i32 k = half(d, ry + 9, rx + 11);
+        if (d < -(ry + 8) || d > ry + 8) {
+            hrow(W, cx - k, cx + k, cy + d, 0x7A869Eu);
+            continue;
+        }
+        const i32 k2 = half(d, ry + 8, rx + 10);
         const f32 q = (f32)d / (f32)(ry + 8);
-        const i32 k = (i32)(std::sqrt(1.0f - q * q) * (f32)(rx + 10));
-        hrow(W, cx - k, cx + k, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+        if (k2 >= k) {
+            hrow(W, cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+            continue;
+        }
+        hrow(W, cx - k, cx - k2 - 1, cy + d, 0x7A869Eu);
+        hrow(W, cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+        hrow(W, cx + k2 + 1, cx + k, cy + d, 0x7A869Eu);
     }
     // Tail fins.
     const i32 xt = cx - rx - 10, yu = cy - (ry + 8) / 2, yl = cy + (ry + 8) / 2;
