@@ -224,6 +224,10 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     i32 ch = 0;
     const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
     const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
+    // Everything below stays inside the board: nothing to do when it lies
+    // wholly off the canvas.
+    if ((int64_t)x + BW <= 0 || x >= W->w || (int64_t)y + W->cam_dy + BH <= 0 || (int64_t)y + W->cam_dy >= W->h)
+        return;
     // Frame, bezel, face and the face's darker bottom band, each ring
     // filled once.
     constexpr u32 FRAME = 0x0A0F1Eu, BEZEL = 0x4A5C8Cu, FACE = 0x141C33u, BAND = 0x10162Au, DOT = 0x2B3A66u;
@@ -235,19 +239,47 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     panel_util::rect(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
     panel_util::rect(W, x + 1, y + 2, 1, BH - 4, BEZEL);
     panel_util::rect(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
-    panel_util::rect(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
-    panel_util::rect(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
     // Staggered dots over the face, following the board's own rows: each
     // is the face (or band) colour tinted toward the dot colour at 70.
+    // Dots fall on rows y + 3, y + 5, ... before y + BH - 3, on every other
+    // column from x + 3 + ((row >> 1) & 1) before x + BW - 3. On a board of
+    // any real size those lie inside the face and band, so each dotted row
+    // is stored in one pass: face (or band) and dot colour alternating.
     const u32 dot_face = mixc(FACE, DOT, 70), dot_band = mixc(BAND, DOT, 70);
-    for (i32 r = y + 3; r < y + BH - 3; r += 2) {
-        const int64_t sy = (int64_t)r + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        const u32 c = r >= y + BH - 4 ? dot_band : dot_face;
-        i32 c0 = x + 3 + ((r >> 1) & 1);
-        const i32 c1 = x + BW - 3 < W->w ? x + BW - 3 : W->w;
-        if (c0 < 0) c0 += ((-c0 + 1) / 2) * 2;
-        for (i32 cx = c0; cx < c1; cx += 2) W->px[sy * W->w + cx] = c;
+    if (BW < 8 || BH < 8) {
+        panel_util::rect(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
+        panel_util::rect(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
+        for (i32 r = y + 3; r < y + BH - 3; r += 2) {
+            const int64_t sy = (int64_t)r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            const u32 c = r >= y + BH - 4 ? dot_band : dot_face;
+            i32 c0 = x + 3 + ((r >> 1) & 1);
+            const i32 c1 = x + BW - 3 < W->w ? x + BW - 3 : W->w;
+            if (c0 < 0) c0 += ((-c0 + 1) / 2) * 2;
+            for (i32 cx = c0; cx < c1; cx += 2) W->px[sy * W->w + cx] = c;
+        }
+    } else {
+        const int64_t cw = W->w;
+        const int64_t fa = (int64_t)x + 2, fz = (int64_t)x + BW - 3;  // the face's columns
+        for (i32 r = y + 2; r <= y + BH - 3; r++) {
+            const int64_t sy = (int64_t)r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const row = W->px + sy * cw;
+            const u32 base = r < y + BH - 4 ? FACE : BAND;
+            if (r < y + 3 || r >= y + BH - 3 || ((r - (y + 3)) & 1) != 0) {
+                const int64_t lo = fa < 0 ? 0 : fa, hi = fz > cw - 1 ? cw - 1 : fz;
+                if (lo <= hi) panel_util::fill_words(row + lo, hi - lo + 1, base);
+                continue;
+            }
+            const u32 dot = r >= y + BH - 4 ? dot_band : dot_face;
+            const int64_t start = (int64_t)x + 3 + ((r >> 1) & 1);
+            if (fa >= 0 && fa < cw) row[fa] = base;
+            if (fz >= 0 && fz < cw) row[fz] = base;
+            const int64_t lo = fa + 1 < 0 ? 0 : fa + 1, hi = fz - 1 > cw - 1 ? cw - 1 : fz - 1;
+            if (lo > hi) continue;
+            const bool first_dot = ((lo - start) & 1) == 0;
+            panel_util::fill_alt(row + lo, hi - lo + 1, first_dot ? dot : base, first_dot ? base : dot);
+        }
     }
     info_content(W, kind, s, x + 2 * s + 1, y + 2 * s + 1, 1, nullptr);
 }

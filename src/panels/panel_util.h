@@ -21,6 +21,16 @@ inline void fill_words(u32 *p, int64_t n, u32 c) {
     for (; i < n; i++) p[i] = c;
 }
 
+// Stores c0, c1, c0, c1, ... into the n words at p.
+inline void fill_alt(u32 *p, int64_t n, u32 c0, u32 c1) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set_epi32((int)c1, (int)c0, (int)c1, (int)c0);
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), v);
+#endif
+    for (; i < n; i++) p[i] = (i & 1) ? c1 : c0;
+}
+
 // R with the same clipping (columns x..x+w-1, rows y+cam_dy..y+cam_dy+h-1,
 // clamped to the canvas), each row stored four words at a time: the boards
 // and envelopes the panels fill are wide.
