@@ -123,8 +123,7 @@ void draw_deep_panels(pl_world *W) {
             const i32 W2 = BW / 2, H2 = BH / 2;
             const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
             const i32 bx = cx - W2, by = cy - H2;
-            panel_util::ellipse(W, cx, cy, W2 + 18, H2 + 15, rim);
-            panel_util::ellipse(W, cx, cy, W2 + 17, H2 + 14, fill);
+            panel_util::ellipse_pair(W, cx, cy, W2 + 18, H2 + 15, rim, W2 + 17, H2 + 14, fill);
             if (hs & 1u)
                 timber_frame(W, bx, by, BW, BH, cy);
             else

@@ -79,17 +79,46 @@ inline bool ell_in(f32 a, i32 dx, i32 rx) {
     return a + q * q <= 1.0f;
 }
 
+// The half-width of row dy of the filled ellipse, or -1 when the row
+// holds no pixel.
+inline i32 ell_half(i32 dy, i32 rx, i32 ry) {
+    const f32 a = ((f32)dy / (f32)ry) * ((f32)dy / (f32)ry);
+    if (!ell_in(a, 0, rx)) return -1;
+    i32 half = (i32)((f32)rx * std::sqrt(1.0f - a));
+    if (half > rx) half = rx;
+    while (half > 0 && !ell_in(a, half, rx)) half--;
+    while (half < rx && ell_in(a, half + 1, rx)) half++;
+    return half;
+}
+
 inline void ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 col) {
     for (i32 dy = -ry; dy <= ry; dy++) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
-        const f32 a = ((f32)dy / (f32)ry) * ((f32)dy / (f32)ry);
-        if (!ell_in(a, 0, rx)) continue;
-        i32 half = (i32)((f32)rx * std::sqrt(1.0f - a));
-        if (half > rx) half = rx;
-        while (half > 0 && !ell_in(a, half, rx)) half--;
-        while (half < rx && ell_in(a, half + 1, rx)) half++;
-        rect(W, cx - half, cy + dy, 2 * half + 1, 1, col);
+        const i32 half = ell_half(dy, rx, ry);
+        if (half >= 0) rect(W, cx - half, cy + dy, 2 * half + 1, 1, col);
+    }
+}
+
+// ellipse(cx, cy, rx, ry, outer) and then ellipse(cx, cy, rx2, ry2, inner)
+// over it, each pixel stored once: on the rows both cover, only the outer
+// ellipse's ends beyond the inner span are stored in the outer colour.
+inline void ellipse_pair(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx2, i32 ry2, u32 inner) {
+    const i32 r0 = ry > ry2 ? ry : ry2;
+    for (i32 dy = -r0; dy <= r0; dy++) {
+        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        const i32 ho = dy >= -ry && dy <= ry ? ell_half(dy, rx, ry) : -1;
+        const i32 hi = dy >= -ry2 && dy <= ry2 ? ell_half(dy, rx2, ry2) : -1;
+        if (hi < 0) {
+            if (ho >= 0) rect(W, cx - ho, cy + dy, 2 * ho + 1, 1, outer);
+            continue;
+        }
+        if (ho > hi) {
+            rect(W, cx - ho, cy + dy, ho - hi, 1, outer);
+            rect(W, cx + hi + 1, cy + dy, ho - hi, 1, outer);
+        }
+        rect(W, cx - hi, cy + dy, 2 * hi + 1, 1, inner);
     }
 }
 

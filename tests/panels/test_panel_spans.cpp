@@ -100,3 +100,22 @@ TEST(PanelSpans, RectMatchesR) {
                 EXPECT_TRUE(A.guards_intact());
             }
 }
+
+TEST(PanelSpans, EllipsePairMatchesTwoEllipses) {
+    struct pair {
+        i32 rx, ry, rx2, ry2;
+    };
+    constexpr pair PAIRS[] = {{58, 35, 57, 34}, {41, 29, 40, 28}, {5, 3, 4, 2}, {1, 1, 0, 0},
+                              {10, 10, 12, 4}, {3, 12, 9, 2},   {20, 1, 19, 1}, {30, 22, 1, 21}};
+    for (const pair &q : PAIRS)
+        for (const place &p : PLACES) {
+            PanelCanvas A(100, 60), B(100, 60);
+            noise_fill(A, 5u), noise_fill(B, 5u);
+            A.W->cam_dy = B.W->cam_dy = p.dy;
+            panel_util::ellipse_pair(A.W.get(), p.x, p.y, q.rx, q.ry, 0x2A1A10u, q.rx2, q.ry2, 0x0C0706u);
+            panel_util::ellipse(B.W.get(), p.x, p.y, q.rx, q.ry, 0x2A1A10u);
+            panel_util::ellipse(B.W.get(), p.x, p.y, q.rx2, q.ry2, 0x0C0706u);
+            EXPECT_TRUE(A.same_rect(B, 0, 0, 100, 60)) << q.rx << "x" << q.ry << " at " << p.x << "," << p.y;
+            EXPECT_TRUE(A.guards_intact());
+        }
+}
