@@ -47,8 +47,10 @@ void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW,
     const i32 W2 = BW / 2, H2 = BH / 2;
     const u32 g = carrier_mine::gc[(hs >> 3) % 3u];
     const u32 L1 = lerpc(g, 0xFFFFFFu, 0.6f), L2 = lerpc(g, 0xFFFFFFu, 0.45f);
-    // Glow ring, cut flat above and below.
-    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22);
+    // Glow ring, cut flat above and below; the backing drawn below covers
+    // its middle.
+    const i32 backing[4] = {bx - 2, by - 2, bx + BW + 1, by + BH + 1};
+    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22, backing);
     const i32 yb = cy + H2 + 11;
     for (i32 a : {cx - W2 - 13, cx + W2 + 11})
         for (i32 i = 0; i < 3; i++) {

@@ -136,7 +136,11 @@ inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t r
 // e = (dy/ry)^2 + (dx/rx)^2 in single precision, is blended toward col at
 // alpha a. On each row those pixels form two spans, found like the
 // ellipse's edge.
-inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a) {
+// When `hidden` is given ({x0, y0, x1, y1}, inclusive, rows before cam_dy)
+// the pixels inside that rectangle are left alone: the caller covers it
+// with an opaque fill afterwards.
+inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a,
+                       const i32 *hidden = nullptr) {
     for (i32 dy = -rows; dy <= rows; dy++) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
@@ -159,8 +163,17 @@ inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f3
         // on the left; they never meet, so each is blended once.
         if (in > out) continue;
         u32 *const row = W->px + sy * W->w;
-        blend_every_other(row, W->w, (int64_t)cx + in, (int64_t)cx + out, (int64_t)cx + dy, col, a);
-        blend_every_other(row, W->w, (int64_t)cx - out, (int64_t)cx - (in > 1 ? in : 1), (int64_t)cx + dy, col, a);
+        const int64_t spans[2][2] = {{(int64_t)cx + in, (int64_t)cx + out}, {(int64_t)cx - out, (int64_t)cx - (in > 1 ? in : 1)}};
+        const bool cut = hidden && (int64_t)cy + dy >= hidden[1] && (int64_t)cy + dy <= hidden[3];
+        for (const auto &sp : spans) {
+            if (!cut) {
+                blend_every_other(row, W->w, sp[0], sp[1], (int64_t)cx + dy, col, a);
+                continue;
+            }
+            const int64_t h0 = hidden[0], h1 = hidden[2];
+            blend_every_other(row, W->w, sp[0], sp[1] < h0 - 1 ? sp[1] : h0 - 1, (int64_t)cx + dy, col, a);
+            blend_every_other(row, W->w, sp[0] > h1 + 1 ? sp[0] : h1 + 1, sp[1], (int64_t)cx + dy, col, a);
+        }
     }
 }
 

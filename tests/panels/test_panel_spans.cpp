@@ -119,3 +119,25 @@ TEST(PanelSpans, EllipsePairMatchesTwoEllipses) {
             EXPECT_TRUE(A.guards_intact());
         }
 }
+
+TEST(PanelSpans, RingLeavesOnlyTheHiddenRectangleAlone) {
+    constexpr i32 HIDDEN[][4] = {{40, 20, 60, 40}, {-5, -5, 10, 70}, {90, 0, 130, 10}, {50, 30, 50, 30}, {0, 0, -1, -1}};
+    for (const auto &hd : HIDDEN)
+        for (const place &p : PLACES) {
+            PanelCanvas A(100, 60), B(100, 60);
+            noise_fill(A, 9u), noise_fill(B, 9u);
+            A.W->cam_dy = B.W->cam_dy = p.dy;
+            panel_util::ring_blend(A.W.get(), p.x, p.y, 45, 30, 24, 0.45f, 0xFF7AD9u, 22, hd);
+            ring_direct(B.W.get(), p.x, p.y, 45, 30, 24, 0.45f, 0xFF7AD9u, 22);
+            // Outside the hidden rectangle the two agree; inside A is untouched.
+            PanelCanvas O(100, 60);
+            noise_fill(O, 9u);
+            O.W->cam_dy = p.dy;
+            for (i32 y = 0; y < 60; y++)
+                for (i32 x = 0; x < 100; x++) {
+                    const i64 wy = (i64)y - p.dy;
+                    const bool in = x >= hd[0] && x <= hd[2] && wy >= hd[1] && wy <= hd[3];
+                    ASSERT_EQ(A.at(x, y), in ? O.at(x, y) : B.at(x, y)) << x << "," << y;
+                }
+        }
+}
