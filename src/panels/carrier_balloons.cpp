@@ -544,17 +544,26 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
     const u32 sel = phi >> (i == 0 ? 5 : 14);
     for (i32 k = 0; k < 3; k++) {
         const u32 m = BAL_COL[(sel >> (4 * k)) % 12u][0];
+        // A cell's colour is m through up to three steps (the shaded right,
+        // the gloss, the rim): the eight outcomes are worked out once.
+        u32 tone[8];
+        for (u32 f = 0; f < 8u; f++) {
+            u32 c = m;
+            if (f & 1u) c = mulc(c, 0.82f);
+            if (f & 2u) c = lerpc(c, WHITE, 0.4f);
+            if (f & 4u) c = mulc(c, 0.7f);
+            tone[f] = c;
+        }
         for (i32 n = 0; n <= 2 * rc + 1; n++) {
             const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
             for (i32 j = -rc - 1; j <= rc + 1; j++) {
                 const f32 ju = (f32)j / rr;
                 const f32 d2 = ju * ju + vv * vv;
                 if (!(d2 <= 1.0f)) continue;
-                u32 c = m;
-                if (ju > 0.5f) c = mulc(c, 0.82f);
-                if (-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) c = lerpc(c, WHITE, 0.4f);
-                if (d2 > 0.7f) c = mulc(c, 0.7f);
-                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, c);
+                const u32 f = (ju > 0.5f ? 1u : 0u) |
+                              ((-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) ? 2u : 0u) |
+                              (d2 > 0.7f ? 4u : 0u);
+                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
             }
         }
     }
