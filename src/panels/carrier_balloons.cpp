@@ -339,7 +339,7 @@ void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
 // nothing on silhouette tests for them.
 struct still_mask {
     i32 b, c;
-    uint8_t in[MASK_W * MASK_H];
+    uint8_t in[MASK_W * MASK_H];  // 0 outside, 1 inside, 2 inside on the outline
 };
 constexpr i32 STILL_N = 21 * 3 + 3;  // each design at each scale, and the heart's beat
 
@@ -361,6 +361,13 @@ const still_mask *still_mask_for(i32 design, i32 s, i32 b, i32 c) {
             fill_mask(M, d, bb, cc, 0.0f);
             S.b = bb, S.c = cc;
             std::memcpy(S.in, M.in, sizeof S.in);
+            // A drawn cell inside the silhouette with a neighbour outside
+            // it is marked 2: the outline's test, looked up.
+            auto at = [&M](i32 n, i32 j) { return M.in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
+            for (i32 n = 0; n < cc; n++)
+                for (i32 j = 0; j < 2 * bb + 3; j++)
+                    if (at(n, j) && (!at(n, j - 1) || !at(n, j + 1) || !at(n - 1, j) || !at(n + 1, j)))
+                        S.in[(size_t)((n + 1) * MASK_W + j + 1)] = 2;
         }
         return T;
     }();
@@ -589,6 +596,8 @@ struct col_memo {
 struct body_args {
     cell_ctx C;
     const uint8_t *in;     // the silhouette, cell (n, j) at [(n + 1) * MASK_W + j + 1]
+    bool coded;            // in marks the outline cells with 2 (a still mask)
+    const uint8_t *cf;     // per grid column: 1 u > 0.55, 2 u < -0.62, 4 -0.62 < u < -0.3
     const bal_mask *own;   // the flower's mask with its "near" cells
     i32 b, c, top, left;   // grid size, top row and the grid's first column
     i32 j0, j1;            // the grid columns on the canvas
@@ -641,6 +650,8 @@ void draw_body(pl_world *W, const body_args &A) {
             else if constexpr (flower)
                 edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
                        out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
+            else if (A.coded)
+                edge = n == 0 || inm[(size_t)((n + 1) * MASK_W + j + 1)] == 2;
             else
                 edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
             // The outline of these designs takes one colour whatever the cell.
@@ -656,9 +667,10 @@ void draw_body(pl_world *W, const body_args &A) {
                 }
             }
             u32 col = cell_colour<D>(C, b, n, j, u, v);
-            if (u > 0.55f) col = shade(col);
-            if (u < -0.62f) col = lit(col);
-            if (gloss_row && -0.62f < u && u < -0.3f) col = glossy(col);
+            const uint8_t f = A.cf[j];
+            if (f & 1u) col = shade(col);
+            if (f & 2u) col = lit(col);
+            if (gloss_row && (f & 4u)) col = glossy(col);
             if (edge) col = rim(col);
             row[A.left + j] = col;
         }
@@ -815,6 +827,7 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     const still_mask *S = still_mask_for(design, s, b, c);
     if (S) {
         A.in = S->in;
+        A.coded = true;
     } else {
         if (design == PL_BAL_FLOWER)
             fill_flower(own, s, b, c, (f32)t);
@@ -840,7 +853,13 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             hem_r[j] = ghost_hem(u + A.du, (f32)t);
         }
     f32 U[MASK_W];
-    for (i32 j = 0; j < cols; j++) U[j] = (f32)(j - b - 1) / ((f32)b + 0.5f);
+    uint8_t CF[MASK_W];
+    for (i32 j = 0; j < cols; j++) {
+        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+        U[j] = u;
+        CF[j] = (uint8_t)((u > 0.55f ? 1u : 0u) | (u < -0.62f ? 2u : 0u) | ((-0.62f < u && u < -0.3f) ? 4u : 0u));
+    }
+    A.cf = CF;
     A.b = b, A.c = c, A.top = top, A.left = bx - b - 1;
     A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
     A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
