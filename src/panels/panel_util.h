@@ -128,7 +128,34 @@ inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t r
     if (x0 < 0) x0 = 0;
     if (x1 > (int64_t)w - 1) x1 = (int64_t)w - 1;
     if ((x0 - ref) & 1) x0++;
-    for (int64_t c = x0; c <= x1; c += 2) row[c] = blendc(row[c], col, a);
+    int64_t c = x0;
+#if defined(__SSE2__)
+    // Four words at a time, the first and third blended: per channel
+    // d + (((s - d) * a) >> 8) in 16-bit lanes, the 32-bit product put
+    // together from its halves (its shifted value lies in -255..254, and
+    // for 0 <= a < 255 the sum stays in 0..255, so mixc's clamp never
+    // acts); the top byte is cleared as mixc clears it.
+    if (a >= 0 && a < 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)(col & 0xFFFFFFu)), zero);
+        const __m128i a16 = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i pick = _mm_set_epi32(0, -1, 0, -1);  // words 0 and 2
+        auto mix = [&](__m128i d) {
+            const __m128i diff = _mm_sub_epi16(s16, d);
+            const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+            return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        for (; c + 3 <= x1; c += 4) {
+            __m128i *q = reinterpret_cast<__m128i *>(row + c);
+            const __m128i px = _mm_loadu_si128(q);
+            const __m128i m = _mm_packus_epi16(mix(_mm_unpacklo_epi8(px, zero)), mix(_mm_unpackhi_epi8(px, zero)));
+            const __m128i out = _mm_and_si128(m, rgb);
+            _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(pick, out), _mm_andnot_si128(pick, px)));
+        }
+    }
+#endif
+    for (; c <= x1; c += 2) row[c] = blendc(row[c], col, a);
 }
 
 // A dithered elliptic ring: over rows dy = -rows..rows and columns

@@ -11,7 +11,7 @@
 namespace {
 
 void noise_fill(PanelCanvas &C, u32 seed) {
-    for (i32 i = 0; i < C.W->w * C.W->h; i++) C.W->px[i] = lowbias32((u32)i * 0x9E3779B1u ^ seed) & 0xFFFFFFu;
+    for (i32 i = 0; i < C.W->w * C.W->h; i++) C.W->px[i] = lowbias32((u32)i * 0x9E3779B1u ^ seed);  // top byte too: a blend clears it
 }
 
 // The ring exactly as written: every pixel of the box tested on its own.
