@@ -221,7 +221,11 @@ inline void disc_blend(pl_world *W, i32 x, i32 y, i32 r, i32 lim, bool checker, 
             int64_t x0 = (int64_t)x - half, x1 = (int64_t)x + half;
             if (x0 < 0) x0 = 0;
             if (x1 > (int64_t)W->w - 1) x1 = (int64_t)W->w - 1;
-            for (int64_t c = x0; c <= x1; c++) row[c] = blendc(row[c], col, a);
+            if (x1 < x0) continue;
+            if (a >= 255)
+                fill_words(row + x0, x1 - x0 + 1, col);
+            else
+                mix_span(row + x0, (i32)(x1 - x0 + 1), col, a);
         }
     }
 }
