@@ -24,14 +24,12 @@ constexpr u32 FRAME = 0x4A4F5Cu, FRAME_HI = 0x7A8090u, CABLE = 0x2A2E3Au, STRIP 
 constexpr u32 CAMERA = 0x1D2030u, LENS = 0xFFE070u;
 
 // Columns x0..x1 of row y (x1 >= x0), clamped.
-inline void hrow(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) { R(W, x0, y, x1 - x0 + 1, 1, c); }
+inline void hrow(pl_world *W, i32 x0, i32 x1, i32 y, u32 c) { panel_util::rect(W, x0, y, x1 - x0 + 1, 1, c); }
 // The rectangle of columns x0..x1 and rows y0..y1, clamped.
-inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
+inline void box(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) { panel_util::rect(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c); }
 
 void glow_disc(pl_world *W, i32 x, i32 y, u32 c, i32 a) {
-    for (i32 j = -3; j <= 3; j++)
-        for (i32 i = -3; i <= 3; i++)
-            if (i * i + j * j <= 8) blend_px(W, x + i, y + j, c, a);
+    panel_util::disc_blend(W, x, y, 3, 9, false, c, a);  // i*i + j*j <= 8
 }
 
 }  // namespace
@@ -44,16 +42,28 @@ void blimp_radii(i32 bw, i32 bh, i32 *rx, i32 *ry) {
 void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
     i32 rx, ry;
     blimp_radii(bw, bh, &rx, &ry);
-    // Outline, then the envelope in three bands.
+    // Outline, then the envelope in three bands over it. Both are opaque,
+    // so on the rows the envelope covers only the outline's ends outside
+    // the envelope's span are stored.
+    auto half = [](i32 d, i32 r, i32 a) {
+        const f32 q = (f32)d / (f32)r;
+        return (i32)(std::sqrt(1.0f - q * q) * (f32)a);
+    };
     for (i32 d = -(ry + 9); d <= ry + 9; d++) {
-        const f32 q = (f32)d / (f32)(ry + 9);
-        const i32 k = (i32)(std::sqrt(1.0f - q * q) * (f32)(rx + 11));
-        hrow(W, cx - k, cx + k, cy + d, 0x7A869Eu);
-    }
-    for (i32 d = -(ry + 8); d <= ry + 8; d++) {
+        const i32 k = half(d, ry + 9, rx + 11);
+        if (d < -(ry + 8) || d > ry + 8) {
+            hrow(W, cx - k, cx + k, cy + d, 0x7A869Eu);
+            continue;
+        }
+        const i32 k2 = half(d, ry + 8, rx + 10);
         const f32 q = (f32)d / (f32)(ry + 8);
-        const i32 k = (i32)(std::sqrt(1.0f - q * q) * (f32)(rx + 10));
-        hrow(W, cx - k, cx + k, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+        if (k2 >= k) {
+            hrow(W, cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+            continue;
+        }
+        hrow(W, cx - k, cx - k2 - 1, cy + d, 0x7A869Eu);
+        hrow(W, cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+        hrow(W, cx + k2 + 1, cx + k, cy + d, 0x7A869Eu);
     }
     // Tail fins.
     const i32 xt = cx - rx - 10, yu = cy - (ry + 8) / 2, yl = cy + (ry + 8) / 2;
@@ -67,7 +77,7 @@ void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw
     box(W, cx + 5, cx + 5, eb - 1, eb + 1, 0x7A869Eu);
     box(W, cx - 8, cx + 9, eb + 1, eb + 6, 0x6B7A99u);
     hrow(W, cx - 8, cx + 9, eb + 1, 0xA9B6D0u);
-    for (i32 i = 0; i < 4; i++) R(W, cx - 6 + 4 * i, eb + 3, 2, 2, 0x9FE8FFu);
+    for (i32 i = 0; i < 4; i++) panel_util::rect(W, cx - 6 + 4 * i, eb + 3, 2, 2, 0x9FE8FFu);
     // Propeller, flickering at 7 Hz.
     const i32 p = (i32)(ticks(14.0 * W->t) & 1);
     box(W, xt - 6, xt - 6, cy - 3 + p, cy + 3 - p, 0x4A4A5Au);

@@ -333,16 +333,49 @@ void fill_flower(bal_mask &M, i32 s, i32 b, i32 c, f32 t) {
         }
 }
 
-// The star never changes with time; its mask at each panel scale is
-// worked out once, so no angle is taken per cell while drawing.
-const bal_mask *star_mask_for(i32 s) {
-    static const auto make = [](i32 sc) {
+// Every design but the flower and the ghost stands still: its mask depends
+// on its grid alone, and its grid on the panel scale (and the heart's
+// beat). Those masks are worked out once, on first use, so a frame spends
+// nothing on silhouette tests for them.
+struct still_mask {
+    i32 b, c;
+    uint8_t in[MASK_W * MASK_H];  // 0 outside, 1 inside, 2 inside on the outline
+};
+constexpr i32 STILL_N = 21 * 3 + 3;  // each design at each scale, and the heart's beat
+
+bool still_design(i32 d) { return d >= 0 && d <= 20 && d != PL_BAL_FLOWER && d != PL_BAL_GHOST && d != PL_BAL_CLUSTER; }
+
+const still_mask *still_mask_for(i32 design, i32 s, i32 b, i32 c) {
+    static const auto *TAB = [] {
+        static still_mask T[STILL_N];
         bal_mask M{};
-        fill_mask(M, PL_BAL_STAR, sc + 14, 2 * (sc + 11) + 2, 0.0f);
-        return M;
-    };
-    static const bal_mask S1 = make(1), S2 = make(2), S3 = make(3);
-    return s == 1 ? &S1 : s == 2 ? &S2 : s == 3 ? &S3 : nullptr;
+        for (i32 e = 0; e < STILL_N; e++) {
+            still_mask &S = T[e];
+            S.b = S.c = -1;
+            const i32 d = e < 63 ? e / 3 : PL_BAL_HEART, sc = e < 63 ? e % 3 + 1 : e - 63 + 1;
+            if (!still_design(d)) continue;
+            i32 bb, cc;
+            bal_size(d, sc, 0, 0.0, &bb, &cc);
+            if (e >= 63) bb = sc + 12, cc = 2 * bb;  // the heart at its beat
+            if (2 * bb + 5 > MASK_W || cc + 2 > MASK_H) continue;
+            fill_mask(M, d, bb, cc, 0.0f);
+            S.b = bb, S.c = cc;
+            std::memcpy(S.in, M.in, sizeof S.in);
+            // A drawn cell inside the silhouette with a neighbour outside
+            // it is marked 2: the outline's test, looked up.
+            auto at = [&M](i32 n, i32 j) { return M.in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
+            for (i32 n = 0; n < cc; n++)
+                for (i32 j = 0; j < 2 * bb + 3; j++)
+                    if (at(n, j) && (!at(n, j - 1) || !at(n, j + 1) || !at(n - 1, j) || !at(n + 1, j)))
+                        S.in[(size_t)((n + 1) * MASK_W + j + 1)] = 2;
+        }
+        return T;
+    }();
+    if (!still_design(design) || s < 1 || s > 3) return nullptr;
+    const still_mask *S = &TAB[design * 3 + s - 1];
+    if (S->b == b && S->c == c) return S;
+    if (design == PL_BAL_HEART && TAB[63 + s - 1].b == b && TAB[63 + s - 1].c == c) return &TAB[63 + s - 1];
+    return nullptr;
 }
 
 inline bool glint_at(i64 g10, i32 b, i32 n, i32 j) {
@@ -353,30 +386,53 @@ inline bool glint_at(i64 g10, i32 b, i32 n, i32 j) {
 
 // Everything a body cell's colour reads besides its own place.
 struct cell_ctx {
-    i32 design;
     u32 m, a;
     i64 g10;    // (int)(10t): the glint's clock
     u32 spark;  // the mirror sparkles' key of this fifth of a second
+    u32 k1, k2, k3;  // the design's tints of its main colour (cell_tints)
 };
 
-u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
+// The tints of the main colour a design's cells take, worked out once a
+// balloon rather than once a cell.
+template <i32 D>
+void cell_tints(cell_ctx &C) {
+    const u32 m = C.m;
+    if constexpr (D == PL_BAL_HEART) C.k1 = lerpc(m, WHITE, 0.45f);
+    if constexpr (D == PL_BAL_STAR) {
+        C.k1 = lerpc(m, WHITE, 0.55f), C.k2 = lerpc(C.k1, WHITE, 0.7f), C.k3 = lerpc(m, WHITE, 0.7f);
+    }
+    if constexpr (D == PL_BAL_CROWN) C.k1 = lerpc(m, WHITE, 0.5f), C.k2 = lerpc(m, WHITE, 0.55f);
+    if constexpr (D == PL_BAL_MOON) C.k1 = lerpc(m, 0xB89A30u, 0.5f);
+    if constexpr (D == PL_BAL_FLOWER) C.k1 = lerpc(m, WHITE, 0.28f);
+    if constexpr (D == PL_BAL_LANTERN) C.k1 = lerpc(m, 0xFF8A7Au, 0.45f);
+    if constexpr (D == PL_BAL_PUMPKIN) C.k1 = mulc(m, 0.76f), C.k2 = lerpc(m, 0xFFB060u, 0.25f);
+    if constexpr (D == PL_BAL_JACK) C.k1 = mulc(m, 0.76f);
+}
+
+// The colour of body cell (n, j) of design D (designs outside 0..20 take
+// the main colour).
+template <i32 D>
+[[gnu::always_inline]] inline u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
     const u32 m = C.m, a = C.a;
     const i32 x = j - b - 1;
     const f32 au = std::fabs(u);
-    switch (C.design) {
+    switch (D) {
     case PL_BAL_TEAR: return (((x + 100) >> 2) % 3 == 1) ? a : m;
     case PL_BAL_NECK:
         return ((x + 100 + 3 * (((n + 100) / 5) & 1)) % 6 < 2 && (n + 100) % 5 < 2) ? a : m;
-    case PL_BAL_HEART: return glint_at(C.g10, b, n, j) ? lerpc(m, WHITE, 0.45f) : m;
+    case PL_BAL_HEART: return glint_at(C.g10, b, n, j) ? C.k1 : m;
     case PL_BAL_STAR: {
-        u32 c = ((n + x) & 3) == 0 ? lerpc(m, WHITE, 0.55f) : m;
-        return glint_at(C.g10, b, n, j) ? lerpc(c, WHITE, 0.7f) : c;
+        const bool dot = ((n + x) & 3) == 0;
+        if (glint_at(C.g10, b, n, j)) return dot ? C.k2 : C.k3;
+        return dot ? C.k1 : m;
     }
     case PL_BAL_SMILEY: {
         u32 c = m;
         if ((std::fabs(u + 0.34f) < 0.13f || std::fabs(u - 0.34f) < 0.13f) && -0.38f < v && v < -0.02f) c = DARK;
-        const f32 d = std::sqrt(u * u + (v - 0.05f) * (v - 0.05f));
-        if (0.46f < d && d < 0.64f && v > 0.18f) c = DARK;
+        if (v > 0.18f) {
+            const f32 d = std::sqrt(u * u + (v - 0.05f) * (v - 0.05f));
+            if (0.46f < d && d < 0.64f) c = DARK;
+        }
         if (0.1f < v && v < 0.3f && 0.5f < au && au < 0.68f) c = 0xFF8FB8u;
         return c;
     }
@@ -396,11 +452,13 @@ u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
             if (au < 0.14f && -0.62f < v && v < -0.4f) return 0xFF4FA8u;
             return v < -0.64f ? 0xFFDE6Du : 0xFFD23Fu;
         }
-        u32 c = glint_at(C.g10, b, n, j) ? lerpc(m, WHITE, 0.5f) : m;
+        u32 c = glint_at(C.g10, b, n, j) ? C.k1 : m;
         if ((std::fabs(u + 0.34f) < 0.12f || std::fabs(u - 0.34f) < 0.12f) && 0.04f < v && v < 0.3f) c = DARK;
-        const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
-        if (0.27f < d && d < 0.45f && v > 0.42f) c = DARK;
-        if (0.3f < v && v < 0.48f && 0.5f < au && au < 0.7f) c = lerpc(m, WHITE, 0.55f);
+        if (v > 0.42f) {
+            const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
+            if (0.27f < d && d < 0.45f) c = DARK;
+        }
+        if (0.3f < v && v < 0.48f && 0.5f < au && au < 0.7f) c = C.k2;
         return c;
     }
     case PL_BAL_FOX: {
@@ -427,7 +485,7 @@ u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
     }
     case PL_BAL_MOON: {
         u32 c = m;
-        if ((u + 0.3f) * (u + 0.3f) + (v + 0.62f) * (v + 0.62f) < 0.012f) c = lerpc(m, 0xB89A30u, 0.5f);
+        if ((u + 0.3f) * (u + 0.3f) + (v + 0.62f) * (v + 0.62f) < 0.012f) c = C.k1;
         if ((u + 0.72f) * (u + 0.72f) + (v - 0.26f) * (v - 0.26f) < 0.02f) c = 0xFF9EB8u;
         if (std::fabs(v + 0.02f) < 0.07f && std::fabs(u + 0.62f) < 0.16f) c = 0x6A5420u;
         return c;
@@ -436,7 +494,7 @@ u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
         const f32 r = std::sqrt(u * u + v * v);
         if (r < 0.16f) return 0xE8902Au;
         if (r < 0.3f) return a;
-        if (r < 0.52f) return lerpc(m, WHITE, 0.28f);
+        if (r < 0.52f) return C.k1;
         return m;
     }
     case PL_BAL_ROCKET: {
@@ -453,12 +511,12 @@ u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
         if (std::fabs(v) > 0.74f) return a;
         if (d < 0.2f) return m;
         if (d < 0.4f) return a;
-        return (x + 100) % 5 == 0 ? lerpc(m, 0xFF8A7Au, 0.45f) : m;
+        return (x + 100) % 5 == 0 ? C.k1 : m;
     }
     case PL_BAL_PUMPKIN:
         if (v < -0.62f) return 0x3F7A2Au;
-        if (au < 0.07f || (0.3f < au && au < 0.37f) || (0.62f < au && au < 0.69f)) return mulc(m, 0.76f);
-        return au < 0.2f ? lerpc(m, 0xFFB060u, 0.25f) : m;
+        if (au < 0.07f || (0.3f < au && au < 0.37f) || (0.62f < au && au < 0.69f)) return C.k1;
+        return au < 0.2f ? C.k2 : m;
     case PL_BAL_FLAG:
         if (v < -0.05f && u < 0.05f) return ((n + x) & 3) == 0 ? WHITE : 0x23408Eu;
         return (n & 2) ? WHITE : 0xD6283Au;
@@ -470,7 +528,7 @@ u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
     }
     case PL_BAL_JACK: {
         u32 c = m;
-        if (au < 0.07f || (0.62f < au && au < 0.69f)) c = mulc(m, 0.76f);
+        if (au < 0.07f || (0.62f < au && au < 0.69f)) c = C.k1;
         if (-0.4f < v && v < -0.02f && 0.16f < au && au < 0.52f && v + 0.4f > 0.9f * (au - 0.16f)) c = a;
         if (0.22f < v && v < 0.52f && au < 0.58f &&
             (((i32)std::floor(6.0f * u + 20.0f) & 1) == 0 || v < 0.3f))
@@ -482,7 +540,7 @@ u32 cell_colour(const cell_ctx &C, i32 b, i32 n, i32 j, f32 u, f32 v) {
     }
 }
 
-bool outline_by_main(i32 d) {
+constexpr bool outline_by_main(i32 d) {
     return d == PL_BAL_SMILEY || d == PL_BAL_BEAR || d == PL_BAL_CROWN || d == PL_BAL_FOX || d == PL_BAL_MOON;
 }
 
@@ -493,22 +551,137 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
     const u32 sel = phi >> (i == 0 ? 5 : 14);
     for (i32 k = 0; k < 3; k++) {
         const u32 m = BAL_COL[(sel >> (4 * k)) % 12u][0];
+        // A cell's colour is m through up to three steps (the shaded right,
+        // the gloss, the rim): the eight outcomes are worked out once.
+        u32 tone[8];
+        for (u32 f = 0; f < 8u; f++) {
+            u32 c = m;
+            if (f & 1u) c = mulc(c, 0.82f);
+            if (f & 2u) c = lerpc(c, WHITE, 0.4f);
+            if (f & 4u) c = mulc(c, 0.7f);
+            tone[f] = c;
+        }
         for (i32 n = 0; n <= 2 * rc + 1; n++) {
             const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
             for (i32 j = -rc - 1; j <= rc + 1; j++) {
                 const f32 ju = (f32)j / rr;
                 const f32 d2 = ju * ju + vv * vv;
                 if (!(d2 <= 1.0f)) continue;
-                u32 c = m;
-                if (ju > 0.5f) c = mulc(c, 0.82f);
-                if (-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) c = lerpc(c, WHITE, 0.4f);
-                if (d2 > 0.7f) c = mulc(c, 0.7f);
-                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, c);
+                const u32 f = (ju > 0.5f ? 1u : 0u) |
+                              ((-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) ? 2u : 0u) |
+                              (d2 > 0.7f ? 4u : 0u);
+                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
             }
         }
     }
     for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
-    R(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
+    panel_util::rect(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
+}
+
+// One colour step (a shade, a tint, an outline) applied cell after cell:
+// the last colour in and its result are kept, so the runs of one colour a
+// balloon is made of pay for the step once.
+template <class F>
+struct col_memo {
+    F f;
+    u32 in, out;
+    explicit col_memo(F fn) : f(fn), in(0u), out(fn(0u)) {}
+    u32 operator()(u32 c) {
+        if (c != in) in = c, out = f(c);
+        return out;
+    }
+};
+
+// What the body rows of one balloon read.
+struct body_args {
+    cell_ctx C;
+    const uint8_t *in;     // the silhouette, cell (n, j) at [(n + 1) * MASK_W + j + 1]
+    bool coded;            // in marks the outline cells with 2 (a still mask)
+    const uint8_t *cf;     // per grid column: 1 u > 0.55, 2 u < -0.62, 4 -0.62 < u < -0.3
+    const bal_mask *own;   // the flower's mask with its "near" cells
+    i32 b, c, top, left;   // grid size, top row and the grid's first column
+    i32 j0, j1;            // the grid columns on the canvas
+    f32 P, du, dv;
+    const f32 *U, *hem, *hem_l, *hem_r;
+};
+
+// The body rows of a balloon of design D (-1 for a design outside 0..20):
+// its cells' colours, the shading at the sides, the gloss and the outline.
+template <i32 D>
+void draw_body(pl_world *W, const body_args &A) {
+    constexpr bool ghost = D == PL_BAL_GHOST, flower = D == PL_BAL_FLOWER;
+    constexpr bool gloss = D != PL_BAL_STAR && D != PL_BAL_MIRROR && D != PL_BAL_FLOWER && D != PL_BAL_ROCKET;
+    const i32 b = A.b, c = A.c;
+    cell_ctx C = A.C;
+    cell_tints<D>(C);
+    const uint8_t *const inm = A.in;
+    auto in = [inm](i32 n, i32 j) { return inm[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
+    auto ghost_out = [](f32 pu, f32 pv, f32 h) {
+        return !bal_in_k(PL_BAL_GHOST, pu, pv, 0.0f, bal_k{h});
+    };
+    const bal_mask *M = A.own;
+    auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
+        const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
+        if (!M->near[id]) return M->in[id] == 0;
+        if (pu == (f32)(j - b - 1) / ((f32)b + 0.5f) && pv == ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f)
+            return M->in[id] == 0;
+        return !flower_in(pu, pv, A.P);
+    };
+    col_memo shade([](u32 x) { return mulc(x, 0.82f); });
+    col_memo lit([](u32 x) { return lerpc(x, WHITE, 0.22f); });
+    col_memo glossy([](u32 x) { return lerpc(x, WHITE, 0.32f); });
+    col_memo rim([](u32 x) { return mulc(x, 0.68f); });
+    const u32 rim_main = mulc(A.C.m, 0.68f), rim_rocket = mulc(0x8A90A8u, 0.68f);
+    const f32 du = A.du, dv = A.dv;
+    const i64 cw = W->w;
+    for (i32 n = 0; n < c; n++) {
+        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        u32 *const row = W->px + sy * cw;
+        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        const bool gloss_row = gloss && -0.62f < v && v < -0.35f;
+        for (i32 j = A.j0; j < A.j1; j++) {
+            if (!in(n, j)) continue;
+            const f32 u = A.U[j];
+            bool edge;
+            if constexpr (ghost)
+                edge = n == 0 || ghost_out(u - du, v, A.hem_l[j]) || ghost_out(u + du, v, A.hem_r[j]) ||
+                       ghost_out(u, v - dv, A.hem[j]) || ghost_out(u, v + dv, A.hem[j]);
+            else if constexpr (flower)
+                edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
+                       out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
+            else if (A.coded)
+                edge = n == 0 || inm[(size_t)((n + 1) * MASK_W + j + 1)] == 2;
+            else
+                edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
+            // The outline of these designs takes one colour whatever the cell.
+            if constexpr (outline_by_main(D)) {
+                if (edge) {
+                    row[A.left + j] = rim_main;
+                    continue;
+                }
+            } else if constexpr (D == PL_BAL_ROCKET) {
+                if (edge) {
+                    row[A.left + j] = rim_rocket;
+                    continue;
+                }
+            }
+            u32 col = cell_colour<D>(C, b, n, j, u, v);
+            const uint8_t f = A.cf[j];
+            if (f & 1u) col = shade(col);
+            if (f & 2u) col = lit(col);
+            if (gloss_row && (f & 4u)) col = glossy(col);
+            if (edge) col = rim(col);
+            row[A.left + j] = col;
+        }
+    }
+}
+
+template <i32... Ds>
+void draw_body_any(pl_world *W, i32 design, const body_args &A, std::integer_sequence<i32, Ds...>) {
+    const i32 d = design >= 0 && design <= 20 ? design : -1;
+    ((d == Ds ? draw_body<Ds>(W, A) : void()), ...);
+    if (d < 0) draw_body<-1>(W, A);
 }
 
 }  // namespace
@@ -637,11 +810,10 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     const f64 t = W->t;
     i32 b, c;
     bal_size(design, s, i, t, &b, &c);
-    cell_ctx C{};
-    C.design = design;
-    bal_colours(design, c_index, i, W->holiday, t, &C.m, &C.a);
-    R(W, bx - 1, yk, 3, 1, mulc(C.m, 0.7f));
-    pset(W, bx, yk + 1, mulc(C.m, 0.6f));
+    body_args A{};
+    bal_colours(design, c_index, i, W->holiday, t, &A.C.m, &A.C.a);
+    panel_util::rect(W, bx - 1, yk, 3, 1, mulc(A.C.m, 0.7f));
+    pset(W, bx, yk + 1, mulc(A.C.m, 0.6f));
     // Nothing more when the body lies wholly off the canvas (or is larger
     // than any panel scale makes it).
     const i32 top = yk - c, cols = 2 * b + 3;
@@ -649,84 +821,50 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     if ((int64_t)top + c - 1 + W->cam_dy < 0 || (int64_t)top + W->cam_dy >= W->h) return;
     if ((int64_t)bx + b + 1 < 0 || (int64_t)bx - b - 1 >= W->w) return;
 
-    C.g10 = ticks(10.0 * t);
-    C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
+    A.C.g10 = ticks(10.0 * t);
+    A.C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
     bal_mask own;
-    const bal_mask *M = design == PL_BAL_STAR ? star_mask_for(s) : nullptr;
-    const bool flower = design == PL_BAL_FLOWER;
-    if (!M || b != s + 14 || c != 2 * (s + 11) + 2) {
-        if (flower)
+    const still_mask *S = still_mask_for(design, s, b, c);
+    if (S) {
+        A.in = S->in;
+        A.coded = true;
+    } else {
+        if (design == PL_BAL_FLOWER)
             fill_flower(own, s, b, c, (f32)t);
         else
             fill_mask(own, design, b, c, (f32)t);
-        M = &own;
+        A.in = own.in;
+        A.own = &own;
     }
-    auto in = [M](i32 n, i32 j) { return M->in[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
     // The outline looks at the points u +- 1/(b + 0.5) and v +- 2/c. Those
     // are the neighbouring grid cells or an ulp or two beside them, which
     // every design that stands still decides alike (checked once for all
     // of them); the turning flower takes the written point itself when the
     // grid cell beside it lies on the edge.
-    const f32 P = 0.35f * (f32)t, du = 1.0f / ((f32)b + 0.5f), dv = 2.0f / (f32)c;
+    A.P = 0.35f * (f32)t, A.du = 1.0f / ((f32)b + 0.5f), A.dv = 2.0f / (f32)c;
     // The ghost's hem moves too; its written points are cheap to test
     // once the hem's sine is known at each column and a column's points
     // u +- 1/(b + 0.5): three sines a column.
-    const bool ghost = design == PL_BAL_GHOST;
     f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
-    if (ghost)
+    if (design == PL_BAL_GHOST)
         for (i32 j = 0; j < cols; j++) {
             const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-            hem[j] = ghost_hem(u, (f32)t), hem_l[j] = ghost_hem(u - du, (f32)t), hem_r[j] = ghost_hem(u + du, (f32)t);
+            hem[j] = ghost_hem(u, (f32)t), hem_l[j] = ghost_hem(u - A.du, (f32)t),
+            hem_r[j] = ghost_hem(u + A.du, (f32)t);
         }
-    auto ghost_out = [](f32 pu, f32 pv, f32 h) {
-        return !bal_in_k(PL_BAL_GHOST, pu, pv, 0.0f, bal_k{h});
-    };
-    auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
-        const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
-        if (!M->near[id]) return M->in[id] == 0;
-        if (pu == (f32)(j - b - 1) / ((f32)b + 0.5f) && pv == ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f)
-            return M->in[id] == 0;
-        return !flower_in(pu, pv, P);
-    };
-
-    const bool gloss = design != PL_BAL_STAR && design != PL_BAL_MIRROR && design != PL_BAL_FLOWER &&
-                       design != PL_BAL_ROCKET;
     f32 U[MASK_W];
-    for (i32 j = 0; j < cols; j++) U[j] = (f32)(j - b - 1) / ((f32)b + 0.5f);
-    const i32 j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
-    const i32 j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
-    for (i32 n = 0; n < c; n++) {
-        const int64_t sy = (int64_t)top + n + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        const int64_t base = sy * W->w + (bx - b - 1);
-        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-        for (i32 j = j0; j < j1; j++) {
-            if (!in(n, j)) continue;
-            const f32 u = U[j];
-            u32 col = cell_colour(C, b, n, j, u, v);
-            if (u > 0.55f) col = mulc(col, 0.82f);
-            if (u < -0.62f) col = lerpc(col, WHITE, 0.22f);
-            if (gloss && -0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) col = lerpc(col, WHITE, 0.32f);
-            bool edge;
-            if (ghost)
-                edge = n == 0 || ghost_out(u - du, v, hem_l[j]) || ghost_out(u + du, v, hem_r[j]) ||
-                       ghost_out(u, v - dv, hem[j]) || ghost_out(u, v + dv, hem[j]);
-            else if (flower)
-                edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
-                       out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
-            else
-                edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
-            if (edge) {
-                if (outline_by_main(design))
-                    col = mulc(C.m, 0.68f);
-                else if (design == PL_BAL_ROCKET)
-                    col = mulc(0x8A90A8u, 0.68f);
-                else
-                    col = mulc(col, 0.68f);
-            }
-            W->px[base + j] = col;
-        }
+    uint8_t CF[MASK_W];
+    for (i32 j = 0; j < cols; j++) {
+        const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
+        U[j] = u;
+        CF[j] = (uint8_t)((u > 0.55f ? 1u : 0u) | (u < -0.62f ? 2u : 0u) | ((-0.62f < u && u < -0.3f) ? 4u : 0u));
     }
+    A.cf = CF;
+    A.b = b, A.c = c, A.top = top, A.left = bx - b - 1;
+    A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
+    A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
+    A.U = U, A.hem = hem, A.hem_l = hem_l, A.hem_r = hem_r;
+    draw_body_any(W, design, A, std::make_integer_sequence<i32, 21>{});
 }
 
 void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
@@ -748,9 +886,9 @@ void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32
         line(W, i ? right - 1 : left + 1, T - 1, bx, yk + 1, ROPE);
         draw_balloon(W, design, s, i, bx, yk, i ? c2 : c1, phi);
     }
-    R(W, left, T - 1, 2, bh + 2, ROPE);
-    R(W, right - 2, T - 1, 2, bh + 2, ROPE);
-    R(W, left - 1, T - 2, bw + 2, 1, ROPE);
+    panel_util::rect(W, left, T - 1, 2, bh + 2, ROPE);
+    panel_util::rect(W, right - 2, T - 1, 2, bh + 2, ROPE);
+    panel_util::rect(W, left - 1, T - 2, bw + 2, 1, ROPE);
     panel_face(W, left, T, kind, s);
     hol_decorate_sign(W, left, T, bw, bh);
 }

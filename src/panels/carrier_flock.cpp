@@ -84,12 +84,18 @@ constexpr const char *FIG_R[14] = {
     "......SSSSSSS...",  // y0+9
 };
 
+// Each cell whose letter is among `keys` takes the colour of that key; '.'
+// and any other letter leave the pixel. The keys' places are looked up
+// once a call, not once a cell.
 void draw_table(pl_world *W, const char *const *rows, i32 nrows, i32 x0, i32 y0, const char *keys, const u32 *cols) {
+    int8_t at[256];
+    std::memset(at, -1, sizeof at);
+    for (i32 i = (i32)std::strlen(keys) - 1; i >= 0; i--) at[(uint8_t)keys[i]] = (int8_t)i;  // first match wins
+    at[(uint8_t)'.'] = -1;
     for (i32 r = 0; r < nrows; r++)
         for (i32 c = 0; rows[r][c]; c++) {
-            const char *k = std::strchr(keys, rows[r][c]);
-            if (rows[r][c] == '.' || !k) continue;
-            pset(W, x0 + c, y0 + r, cols[k - keys]);
+            const i32 k = at[(uint8_t)rows[r][c]];
+            if (k >= 0) pset(W, x0 + c, y0 + r, cols[k]);
         }
 }
 
@@ -101,7 +107,7 @@ void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
     if (k == 0)
         line(W, Wc - 11, X - 5, e - 4, y0 + 13, 0xCFA35Au);
     else
-        R(W, Wc - 11, X - 5, 2, 1, 0xCFA35Au);
+        panel_util::rect(W, Wc - 11, X - 5, 2, 1, 0xCFA35Au);
     // Legs swing in pairs, front and back in opposite phase.
     const i32 sw = (i32)std::floor(3.0 * std::sin(ph));
     for (i32 r = 0; r < 3; r++) {
@@ -118,9 +124,7 @@ void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
         // The lead's nose glows, pulsing four times a second.
         const i32 nx = Wc + DEER_X0 + 18, ny = X + DEER_Y0 + 4;
         const i32 a = (ticks(4.0 * t) & 1) ? 40 : 22;
-        for (i32 j = -5; j <= 5; j++)
-            for (i32 i = -5; i <= 5; i++)
-                if (i * i + j * j <= 23) blend_px(W, nx + i, ny + j, 0xFF4040u, a);
+        panel_util::disc_blend(W, nx, ny, 5, 24, false, 0xFF4040u, a);  // i*i + j*j <= 23
     }
 }
 
@@ -137,8 +141,8 @@ void carrier_birds(pl_world *W, i32 cx, i32 y0, u32 phi, u32 slot_hash, i32 kind
     const f64 t = W->t;
     const i32 left = cx - bw / 2;
     const i32 n = birds_count(bw);
-    R(W, left - 1, y0 - 2, bw + 2, 1, 0x9A7040u);
-    R(W, left - 1, y0 - 1, bw + 2, 1, 0x6B4A2Au);
+    panel_util::rect(W, left - 1, y0 - 2, bw + 2, 1, 0x9A7040u);
+    panel_util::rect(W, left - 1, y0 - 1, bw + 2, 1, 0x6B4A2Au);
     for (i32 i = 0; i < n; i++) {
         const i32 oi = i * (bw + 12) / (n - 1);
         const i32 bx = left + oi - 6 + bob(2.0, 0.7 * t + 1.7 * i);
@@ -153,12 +157,12 @@ void carrier_birds(pl_world *W, i32 cx, i32 y0, u32 phi, u32 slot_hash, i32 kind
         draw_table(W, BIRD_R, 6, bx + BIRD_X0, u, "BLDEOP", cols);
         const u32 tip = lerpc(bc[2], 0xFFFFFFu, 0.3f);
         if ((ticks(7.0 * t + 1.3 * i) & 1) == 0) {
-            R(W, bx - 3, u - 3, 4, 3, bc[2]);
+            panel_util::rect(W, bx - 3, u - 3, 4, 3, bc[2]);
             pset(W, bx, u - 4, bc[2]);
             pset(W, bx - 2, u - 4, tip);
         } else {
-            R(W, bx - 3, u + 3, 5, 3, bc[2]);
-            R(W, bx - 3, u + 3, 5, 1, tip);
+            panel_util::rect(W, bx - 3, u + 3, 5, 3, bc[2]);
+            panel_util::rect(W, bx - 3, u + 3, 5, 1, tip);
         }
     }
     panel_face(W, left, y0, kind, s);
@@ -172,20 +176,20 @@ void carrier_sleigh(pl_world *W, i32 cx, i32 b, i32 kind, i32 s, i32 bw, i32 bh)
     constexpr u32 ROPE = 0x4A3A2Au;
     line(W, left + 2, T, right - 24, y0 + 20, ROPE);
     line(W, right - 2, T, right - 8, y0 + 20, ROPE);
-    R(W, left, T - 1, 2, bh + 2, ROPE);
-    R(W, right - 2, T - 1, 2, bh + 2, ROPE);
-    R(W, left - 1, T - 2, bw + 2, 1, ROPE);
+    panel_util::rect(W, left, T - 1, 2, bh + 2, ROPE);
+    panel_util::rect(W, right - 2, T - 1, 2, bh + 2, ROPE);
+    panel_util::rect(W, left - 1, T - 2, bw + 2, 1, ROPE);
     panel_face(W, left, T, kind, s);
 
     // Sleigh body with its raised front and runners.
-    R(W, e - 26, y0 + 10, 22, 8, 0xC42A2Au);
-    R(W, e - 26, y0 + 10, 22, 1, 0xE85050u);
-    R(W, e - 26, y0 + 16, 22, 2, 0x8A1A1Au);
-    R(W, e - 6, y0 + 6, 3, 8, 0xC42A2Au);
-    R(W, e - 6, y0 + 6, 3, 1, 0xE85050u);
-    R(W, e - 28, y0 + 20, 26, 1, 0x8A5A2Bu);
+    panel_util::rect(W, e - 26, y0 + 10, 22, 8, 0xC42A2Au);
+    panel_util::rect(W, e - 26, y0 + 10, 22, 1, 0xE85050u);
+    panel_util::rect(W, e - 26, y0 + 16, 22, 2, 0x8A1A1Au);
+    panel_util::rect(W, e - 6, y0 + 6, 3, 8, 0xC42A2Au);
+    panel_util::rect(W, e - 6, y0 + 6, 3, 1, 0xE85050u);
+    panel_util::rect(W, e - 28, y0 + 20, 26, 1, 0x8A5A2Bu);
     for (i32 x = e - 26; x <= e - 4; x += 4) pset(W, x, y0 + 20, 0xB27A43u);
-    for (i32 x : {e - 23, e - 9}) R(W, x, y0 + 18, 1, 2, 0x8A5A2Bu);
+    for (i32 x : {e - 23, e - 9}) panel_util::rect(W, x, y0 + 18, 1, 2, 0x8A5A2Bu);
     pset(W, e - 3, y0 + 19, 0x8A5A2Bu);
     pset(W, e - 3, y0 + 18, 0xB27A43u);
 
@@ -193,7 +197,7 @@ void carrier_sleigh(pl_world *W, i32 cx, i32 b, i32 kind, i32 s, i32 bw, i32 bh)
     const u32 cols[7] = {0xD42A2Au, 0xFFE0C0u, 0xFFFFFFu, 0x1A1410u, 0x4FA6F5u, 0xFFD23Fu, 0xFF3B3Bu};
     draw_table(W, FIG_R, 14, e + FIG_X0, y0 + FIG_Y0, "SFWEPGR", cols);
     const i32 arm = (i32)std::floor(1.2 * std::sin(7.0 * t));
-    R(W, e - 6, y0 + 4 + arm, 1, 3, 0xD42A2Au);
+    panel_util::rect(W, e - 6, y0 + 4 + arm, 1, 3, 0xD42A2Au);
     pset(W, e - 6, y0 + 3 + arm, 0xFFE0C0u);
 
     for (i32 k = 0; k < 4; k++) draw_reindeer(W, e, y0, k, t);

@@ -22,57 +22,57 @@ constexpr i64 DEEP_PITCH = 230, DEEP_MARGIN = 200;
 
 void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
     const i32 a = (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26;
-    for (i32 j = -9; j <= 9; j++)
-        for (i32 i = -9; i <= 9; i++)
-            if (i * i + j * j < 81 && ((i + j) & 1) == 0) blend_px(W, lx + 1 + i, cy + j, 0xFFC860u, a);
-    R(W, lx, cy - 3, 3, 1, 0x4A4A5Au);
-    R(W, lx, cy - 2, 3, 4, 0xFFC84Au);
-    R(W, lx + 1, cy - 1, 1, 2, 0xFFF59Au);
-    R(W, lx, cy + 2, 3, 1, 0x4A4A5Au);
+    panel_util::disc_blend(W, lx + 1, cy, 9, 81, true, 0xFFC860u, a);  // i*i + j*j < 81, i + j even
+    panel_util::rect(W, lx, cy - 3, 3, 1, 0x4A4A5Au);
+    panel_util::rect(W, lx, cy - 2, 3, 4, 0xFFC84Au);
+    panel_util::rect(W, lx + 1, cy - 1, 1, 2, 0xFFF59Au);
+    panel_util::rect(W, lx, cy + 2, 3, 1, 0x4A4A5Au);
 }
 
 void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy) {
-    R(W, bx - 6, by - 7, BW + 12, 3, 0x7A4A24u);
-    R(W, bx - 6, by - 7, BW + 12, 1, 0xB27A43u);
-    R(W, bx - 6, by - 7, 3, BH + 14, 0x6B3E1Fu);
-    R(W, bx - 6, by - 7, 1, BH + 14, 0x8A5A2Bu);
-    R(W, bx + BW + 3, by - 7, 3, BH + 14, 0x6B3E1Fu);
-    R(W, bx + BW + 3, by - 7, 1, BH + 14, 0x8A5A2Bu);
-    R(W, bx + 4, by - 4, 1, 3, 0x8FA3C0u);
-    R(W, bx + BW - 5, by - 4, 1, 3, 0x8FA3C0u);
+    panel_util::rect(W, bx - 6, by - 7, BW + 12, 3, 0x7A4A24u);
+    panel_util::rect(W, bx - 6, by - 7, BW + 12, 1, 0xB27A43u);
+    panel_util::rect(W, bx - 6, by - 7, 3, BH + 14, 0x6B3E1Fu);
+    panel_util::rect(W, bx - 6, by - 7, 1, BH + 14, 0x8A5A2Bu);
+    panel_util::rect(W, bx + BW + 3, by - 7, 3, BH + 14, 0x6B3E1Fu);
+    panel_util::rect(W, bx + BW + 3, by - 7, 1, BH + 14, 0x8A5A2Bu);
+    panel_util::rect(W, bx + 4, by - 4, 1, 3, 0x8FA3C0u);
+    panel_util::rect(W, bx + BW - 5, by - 4, 1, 3, 0x8FA3C0u);
     lantern(W, bx - 11, cy, 0);
     lantern(W, bx + BW + 8, cy, 3);
-    R(W, bx - 2, by - 2, BW + 4, BH + 4, 0x4F2F18u);
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, BH + 4, 0x4F2F18u);
 }
 
 void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW, i32 BH) {
     const i32 W2 = BW / 2, H2 = BH / 2;
     const u32 g = carrier_mine::gc[(hs >> 3) % 3u];
     const u32 L1 = lerpc(g, 0xFFFFFFu, 0.6f), L2 = lerpc(g, 0xFFFFFFu, 0.45f);
-    // Glow ring, cut flat above and below.
-    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22);
+    // Glow ring, cut flat above and below; the backing drawn below covers
+    // its middle.
+    const i32 backing[4] = {bx - 2, by - 2, bx + BW + 1, by + BH + 1};
+    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22, backing);
     const i32 yb = cy + H2 + 11;
     for (i32 a : {cx - W2 - 13, cx + W2 + 11})
         for (i32 i = 0; i < 3; i++) {
             const i32 hh = 3 * i + 6 + (i32)((hs >> (i + 5)) & 3u);
-            R(W, a - 3 + 3 * i, yb - hh, 3, hh, g);
+            panel_util::rect(W, a - 3 + 3 * i, yb - hh, 3, hh, g);
             pset(W, a - 2 + 3 * i, yb - hh - 1, L1);
-            R(W, a - 3 + 3 * i, yb - hh, 1, hh, L2);
+            panel_util::rect(W, a - 3 + 3 * i, yb - hh, 1, hh, L2);
         }
     if (std::sin((f64)hs + 2.1 * W->t) > 0.7) pset(W, cx - W2 - 9, cy + H2, 0xFFFFFFu);
-    R(W, bx - 2, by - 2, BW + 4, BH + 4, 0x2A3A66u);
-    R(W, bx - 2, by - 2, BW + 4, 1, lerpc(g, 0xFFFFFFu, 0.3f));
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, BH + 4, 0x2A3A66u);
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, lerpc(g, 0xFFFFFFu, 0.3f));
 }
 
 void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
     const i32 p1 = bx + BW / 5, p2 = bx + BW - BW / 5 - 3;
     for (i32 p : {p1, p2}) {
-        R(W, p, b - 10, 3, 10, 0x4F5A3Au);
-        R(W, p, b - 10, 1, 10, 0x6B7A4Au);
+        panel_util::rect(W, p, b - 10, 3, 10, 0x4F5A3Au);
+        panel_util::rect(W, p, b - 10, 1, 10, 0x6B7A4Au);
     }
-    R(W, bx - 2, by - 2, BW + 4, BH + 4, 0x5A6A48u);
-    R(W, bx - 2, by - 2, BW + 4, 1, 0x86A06Au);
-    R(W, bx - 2, b - 9, BW + 4, 1, 0x34402Au);
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, BH + 4, 0x5A6A48u);
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, 0x86A06Au);
+    panel_util::rect(W, bx - 2, b - 9, BW + 4, 1, 0x34402Au);
 }
 
 void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
@@ -93,12 +93,10 @@ void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
     // A glowing bulb on a stalk to the right of the board.
     const i32 cr = b - 13 + (i32)std::floor(1.5 * std::sin((f64)hs + 1.1 * W->t));
     const i32 gx = bx + BW + 7;
-    for (i32 l = -5; l <= 5; l++)
-        for (i32 k = -5; k <= 5; k++)
-            if (k * k + l * l < 36 && ((k + l) & 1) == 0) blend_px(W, gx + k, cr + l, 0x9FFFE8u, 30);
-    R(W, gx - 1, cr - 1, 3, 3, 0xCFFFF4u);
+    panel_util::disc_blend(W, gx, cr, 5, 36, true, 0x9FFFE8u, 30);  // k*k + l*l < 36, k + l even
+    panel_util::rect(W, gx - 1, cr - 1, 3, 3, 0xCFFFF4u);
     pset(W, gx, cr, 0xFFFFFFu);
-    R(W, gx, cr + 2, 1, 14, 0x2FA85Au);
+    panel_util::rect(W, gx, cr + 2, 1, 14, 0x2FA85Au);
 }
 
 }  // namespace
@@ -127,8 +125,7 @@ void draw_deep_panels(pl_world *W) {
             const i32 W2 = BW / 2, H2 = BH / 2;
             const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
             const i32 bx = cx - W2, by = cy - H2;
-            panel_util::ellipse(W, cx, cy, W2 + 18, H2 + 15, rim);
-            panel_util::ellipse(W, cx, cy, W2 + 17, H2 + 14, fill);
+            panel_util::ellipse_pair(W, cx, cy, W2 + 18, H2 + 15, rim, W2 + 17, H2 + 14, fill);
             if (hs & 1u)
                 timber_frame(W, bx, by, BW, BH, cy);
             else

@@ -4,10 +4,10 @@
 // calendar, the preferences, the weather and the two per-panel fields the
 // caller has just set.
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "core/pl_draw.h"
+#include "panels/panel_util.h"
 #include "panels/pl_panels.h"
 
 const u32 INKS[24][3] = {
@@ -55,6 +55,65 @@ inline i32 mod_pos(i32 a, i32 m) {
     return r < 0 ? r + m : r;
 }
 
+// v in decimal, zero-padded to `width` characters (the sign counted), cut
+// to n - 1 characters and terminated: what snprintf(buf, n, "%0*d", width,
+// v) stores, without its cost.
+void fmt_int(char *buf, size_t n, i32 v, i32 width = 0) {
+    char tmp[16];
+    i32 len = 0, nd = 0;
+    char dig[12];
+    u32 m = v < 0 ? 0u - (u32)v : (u32)v;
+    do {
+        dig[nd++] = (char)('0' + m % 10u);
+        m /= 10u;
+    } while (m);
+    if (v < 0) tmp[len++] = '-';
+    for (i32 k = nd + (v < 0 ? 1 : 0); k < width; k++) tmp[len++] = '0';
+    while (nd) tmp[len++] = dig[--nd];
+    const size_t keep = (size_t)len < n - 1 ? (size_t)len : n - 1;
+    std::memcpy(buf, tmp, keep);
+    buf[keep] = 0;
+}
+
+// The board's text: the 5x7 and 3x5 fonts drawn as text57 and text35 do,
+// each glyph row's run of lit dots filled at once.
+inline void glyph_rows(pl_world *W, i32 x, i32 y, const uint8_t *g, i32 rows, i32 cols, u32 top_bit, i32 scale,
+                       u32 col) {
+    for (i32 r = 0; r < rows; r++) {
+        const u32 bits = g[r];
+        for (i32 c = 0; c < cols;) {
+            if (!(bits & (top_bit >> c))) {
+                c++;
+                continue;
+            }
+            i32 e = c + 1;
+            while (e < cols && (bits & (top_bit >> e))) e++;
+            panel_util::rect(W, x + c * scale, y + r * scale, (e - c) * scale, scale, col);
+            c = e;
+        }
+    }
+}
+
+void board_text57(pl_world *W, i32 x, i32 y, const char *s, i32 scale, u32 col) {
+    for (const char *p = s; *p; p++, x += 6 * scale) {
+        i32 gi = -1;
+        if (*p >= '0' && *p <= '9') gi = *p - '0';
+        else if (*p == 'F') gi = 10;
+        else if (*p == 'C') gi = 11;
+        else if (*p == '-') gi = 12;
+        if (gi >= 0) glyph_rows(W, x, y, F57[gi], 7, 5, 0x10u, scale, col);
+    }
+}
+
+void board_text35(pl_world *W, i32 x, i32 y, const char *s, i32 scale, u32 col) {
+    for (const char *p = s; *p; p++, x += 4 * scale) {
+        const uint8_t *g = nullptr;
+        if (*p >= 'A' && *p <= 'Z') g = F35_L[*p - 'A'];
+        else if (*p >= '0' && *p <= '9') g = F35_D[*p - '0'];
+        if (g) glyph_rows(W, x, y, g, 5, 3, 4u, scale, col);
+    }
+}
+
 const u32 *ink_row(const pl_world *W) { return INKS[(u32)W->panel_ink % 24u]; }
 
 // Clock: hours, blinking colon, minutes, AM/PM in 12-hour mode.
@@ -62,26 +121,26 @@ i32 content_clock(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
     const u32 *ink = ink_row(W);
     char hh[4], mm[4];
     if (W->clock24)
-        std::snprintf(hh, sizeof hh, "%02d", W->hour);
+        fmt_int(hh, sizeof hh, W->hour, 2);
     else {
         i32 h12 = mod_pos(W->hour, 12);
-        std::snprintf(hh, sizeof hh, "%d", h12 == 0 ? 12 : h12);
+        fmt_int(hh, sizeof hh, h12 == 0 ? 12 : h12);
     }
-    std::snprintf(mm, sizeof mm, "%02d", W->min);
+    fmt_int(mm, sizeof mm, W->min, 2);
     const i32 n = (i32)std::strlen(hh);
     const i32 p = x + 6 * s * n;
     const i32 r = p + 13 * s;
     if (draw) {
-        text57(W, x, y, hh, s, ink[0]);
+        board_text57(W, x, y, hh, s, ink[0]);
         if ((W->sec & 1) == 0) {
-            R(W, p, y + 2 * s, s, s, ink[1]);
-            R(W, p, y + 4 * s, s, s, ink[1]);
+            panel_util::rect(W, p, y + 2 * s, s, s, ink[1]);
+            panel_util::rect(W, p, y + 4 * s, s, s, ink[1]);
         }
-        text57(W, p + 2 * s, y, mm, s, ink[0]);
+        board_text57(W, p + 2 * s, y, mm, s, ink[0]);
     }
     if (W->clock24) return r - x;
     const i32 t = s >= 3 ? 2 : 1;
-    if (draw) text35(W, r + 2 * s, y + 7 * s - 5 * t, W->hour < 12 ? "AM" : "PM", t, ink[1]);
+    if (draw) board_text35(W, r + 2 * s, y + 7 * s - 5 * t, W->hour < 12 ? "AM" : "PM", t, ink[1]);
     return r + 2 * s + 7 * t - x;
 }
 
@@ -89,8 +148,8 @@ i32 content_clock(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
 i32 content_date(pl_world *W, i32 s, i32 x, i32 y, i32 draw, i32 *out_h) {
     const u32 *ink = ink_row(W);
     char day[4], year[24], line[24];
-    std::snprintf(day, sizeof day, "%d", W->mday);
-    std::snprintf(year, sizeof year, "%d", W->year);
+    fmt_int(day, sizeof day, W->mday);
+    fmt_int(year, sizeof year, W->year);
     const i32 wd = mod_pos(W->wday, 7), mo = mod_pos(W->mon, 12);
     i32 style = W->panel_date_style;
     if (style < 0 || style > 4) style = PL_DATE_WDAY_MONTH;
@@ -103,7 +162,9 @@ i32 content_date(pl_world *W, i32 s, i32 x, i32 y, i32 draw, i32 *out_h) {
     case PL_DATE_WDAYFULL_MONTHFULL: l1 = WDAY_FULL[wd], l2 = MONTH_FULL[mo]; break;
     case PL_DATE_MONTHFULL_YEAR: l1 = MONTH_FULL[mo], l2 = year; break;
     case PL_DATE_WDAYFULL_MONTH_YEAR:
-        std::snprintf(line, sizeof line, "%s %d", MONTH[mo], W->year);
+        std::memcpy(line, MONTH[mo], 3);
+        line[3] = ' ';
+        fmt_int(line + 4, sizeof line - 4, W->year);
         l1 = WDAY_FULL[wd], l2 = line;
         break;
     default: break;
@@ -115,9 +176,9 @@ i32 content_date(pl_world *W, i32 s, i32 x, i32 y, i32 draw, i32 *out_h) {
     const i32 r = x + text57_w(day, s);
     const i32 w1 = text35_w(l1, q), w2 = text35_w(l2, q);
     if (draw) {
-        text57(W, x, y, day, s, ink[1]);
-        text35(W, r + 2 * s, y, l1, q, ink[0]);
-        text35(W, r + 2 * s, y + 5 * q + g, l2, q, ink[2]);
+        board_text57(W, x, y, day, s, ink[1]);
+        board_text35(W, r + 2 * s, y, l1, q, ink[0]);
+        board_text35(W, r + 2 * s, y + 5 * q + g, l2, q, ink[2]);
     }
     return r + 2 * s + (w1 > w2 ? w1 : w2) - x;
 }
@@ -130,7 +191,7 @@ i32 content_weather(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
     // A value that is not a number shows 0; one beyond the int range
     // saturates (the plain cast is undefined there).
     char tt[8];
-    std::snprintf(tt, sizeof tt, "%d", sat_i32(std::floor((f64)(T + 0.5f))));
+    fmt_int(tt, sizeof tt, sat_i32(std::floor((f64)(T + 0.5f))));
     const i32 p = x + 11 * s + 6 * s * (i32)std::strlen(tt);
     if (draw) {
         const pl_sprite *ic = weather_icon(W->wx_code, W->wx_day);
@@ -138,14 +199,14 @@ i32 content_weather(pl_world *W, i32 s, i32 x, i32 y, i32 draw) {
             for (i32 j = 0; ic->r[i][j]; j++) {
                 const char c = ic->r[i][j];
                 if (c == '.' || c == ' ') continue;
-                R(W, x + s * j, y + s * i, s, s, sp_col(c, 0));
+                panel_util::rect(W, x + s * j, y + s * i, s, s, sp_col(c, 0));
             }
-        text57(W, x + 11 * s, y, tt, s, ink[0]);
-        R(W, p, y, 3 * s, s, ink[0]);
-        R(W, p, y + s, s, s, ink[0]);
-        R(W, p + 2 * s, y + s, s, s, ink[0]);
-        R(W, p, y + 2 * s, 3 * s, s, ink[0]);
-        text57(W, p + 4 * s, y, W->fahr ? "F" : "C", s, ink[0]);
+        board_text57(W, x + 11 * s, y, tt, s, ink[0]);
+        panel_util::rect(W, p, y, 3 * s, s, ink[0]);
+        panel_util::rect(W, p, y + s, s, s, ink[0]);
+        panel_util::rect(W, p + 2 * s, y + s, s, s, ink[0]);
+        panel_util::rect(W, p, y + 2 * s, 3 * s, s, ink[0]);
+        board_text57(W, p + 4 * s, y, W->fahr ? "F" : "C", s, ink[0]);
     }
     return p + 9 * s - x;
 }
@@ -163,30 +224,62 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     i32 ch = 0;
     const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
     const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
+    // Everything below stays inside the board: nothing to do when it lies
+    // wholly off the canvas.
+    if ((int64_t)x + BW <= 0 || x >= W->w || (int64_t)y + W->cam_dy + BH <= 0 || (int64_t)y + W->cam_dy >= W->h)
+        return;
     // Frame, bezel, face and the face's darker bottom band, each ring
     // filled once.
     constexpr u32 FRAME = 0x0A0F1Eu, BEZEL = 0x4A5C8Cu, FACE = 0x141C33u, BAND = 0x10162Au, DOT = 0x2B3A66u;
-    R(W, x, y, BW, 1, FRAME);
-    R(W, x, y + BH - 1, BW, 1, FRAME);
-    R(W, x, y + 1, 1, BH - 2, FRAME);
-    R(W, x + BW - 1, y + 1, 1, BH - 2, FRAME);
-    R(W, x + 1, y + 1, BW - 2, 1, BEZEL);
-    R(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
-    R(W, x + 1, y + 2, 1, BH - 4, BEZEL);
-    R(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
-    R(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
-    R(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
+    panel_util::rect(W, x, y, BW, 1, FRAME);
+    panel_util::rect(W, x, y + BH - 1, BW, 1, FRAME);
+    panel_util::rect(W, x, y + 1, 1, BH - 2, FRAME);
+    panel_util::rect(W, x + BW - 1, y + 1, 1, BH - 2, FRAME);
+    panel_util::rect(W, x + 1, y + 1, BW - 2, 1, BEZEL);
+    panel_util::rect(W, x + 1, y + BH - 2, BW - 2, 1, BEZEL);
+    panel_util::rect(W, x + 1, y + 2, 1, BH - 4, BEZEL);
+    panel_util::rect(W, x + BW - 2, y + 2, 1, BH - 4, BEZEL);
     // Staggered dots over the face, following the board's own rows: each
     // is the face (or band) colour tinted toward the dot colour at 70.
+    // Dots fall on rows y + 3, y + 5, ... before y + BH - 3, on every other
+    // column from x + 3 + ((row >> 1) & 1) before x + BW - 3. On a board of
+    // any real size those lie inside the face and band, so each dotted row
+    // is stored in one pass: face (or band) and dot colour alternating.
     const u32 dot_face = mixc(FACE, DOT, 70), dot_band = mixc(BAND, DOT, 70);
-    for (i32 r = y + 3; r < y + BH - 3; r += 2) {
-        const int64_t sy = (int64_t)r + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        const u32 c = r >= y + BH - 4 ? dot_band : dot_face;
-        i32 c0 = x + 3 + ((r >> 1) & 1);
-        const i32 c1 = x + BW - 3 < W->w ? x + BW - 3 : W->w;
-        if (c0 < 0) c0 += ((-c0 + 1) / 2) * 2;
-        for (i32 cx = c0; cx < c1; cx += 2) W->px[sy * W->w + cx] = c;
+    if (BW < 8 || BH < 8) {
+        panel_util::rect(W, x + 2, y + 2, BW - 4, BH - 6, FACE);
+        panel_util::rect(W, x + 2, y + BH - 4, BW - 4, 2, BAND);
+        for (i32 r = y + 3; r < y + BH - 3; r += 2) {
+            const int64_t sy = (int64_t)r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            const u32 c = r >= y + BH - 4 ? dot_band : dot_face;
+            i32 c0 = x + 3 + ((r >> 1) & 1);
+            const i32 c1 = x + BW - 3 < W->w ? x + BW - 3 : W->w;
+            if (c0 < 0) c0 += ((-c0 + 1) / 2) * 2;
+            for (i32 cx = c0; cx < c1; cx += 2) W->px[sy * W->w + cx] = c;
+        }
+    } else {
+        const int64_t cw = W->w;
+        const int64_t fa = (int64_t)x + 2, fz = (int64_t)x + BW - 3;  // the face's columns
+        for (i32 r = y + 2; r <= y + BH - 3; r++) {
+            const int64_t sy = (int64_t)r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const row = W->px + sy * cw;
+            const u32 base = r < y + BH - 4 ? FACE : BAND;
+            if (r < y + 3 || r >= y + BH - 3 || ((r - (y + 3)) & 1) != 0) {
+                const int64_t lo = fa < 0 ? 0 : fa, hi = fz > cw - 1 ? cw - 1 : fz;
+                if (lo <= hi) panel_util::fill_words(row + lo, hi - lo + 1, base);
+                continue;
+            }
+            const u32 dot = r >= y + BH - 4 ? dot_band : dot_face;
+            const int64_t start = (int64_t)x + 3 + ((r >> 1) & 1);
+            if (fa >= 0 && fa < cw) row[fa] = base;
+            if (fz >= 0 && fz < cw) row[fz] = base;
+            const int64_t lo = fa + 1 < 0 ? 0 : fa + 1, hi = fz - 1 > cw - 1 ? cw - 1 : fz - 1;
+            if (lo > hi) continue;
+            const bool first_dot = ((lo - start) & 1) == 0;
+            panel_util::fill_alt(row + lo, hi - lo + 1, first_dot ? dot : base, first_dot ? base : dot);
+        }
     }
     info_content(W, kind, s, x + 2 * s + 1, y + 2 * s + 1, 1, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_holidays.h"
+#include "panels/panel_util.h"
 #include "panels/pl_panels.h"
 
 namespace {
@@ -37,12 +38,12 @@ inline i32 bob(f64 a, f64 arg) { return (i32)std::floor(a * std::sin(arg) + 0.5)
 PL_SPRITE(SAT_DISH, "..SSS..", ".S...S.", "S.....S", "...S...", "...S...");
 
 void sat_wing(pl_world *W, i32 x0, i32 yc, i32 ww, i32 strut_x) {
-    R(W, x0, yc - 7, ww, 14, 0x1D3A78u);
-    for (i32 c = 0; c <= ww; c += 5) R(W, x0 + (c == ww ? ww - 1 : c), yc - 7, 1, 14, 0xA8D8FFu);
-    R(W, x0, yc, ww, 1, 0xA8D8FFu);
-    R(W, x0, yc - 7, ww, 1, 0x4FA6F5u);
-    R(W, x0, yc + 6, ww, 1, 0x0F2150u);
-    R(W, strut_x, yc - 1, 5, 2, 0x8FA3C0u);
+    panel_util::rect(W, x0, yc - 7, ww, 14, 0x1D3A78u);
+    for (i32 c = 0; c <= ww; c += 5) panel_util::rect(W, x0 + (c == ww ? ww - 1 : c), yc - 7, 1, 14, 0xA8D8FFu);
+    panel_util::rect(W, x0, yc, ww, 1, 0xA8D8FFu);
+    panel_util::rect(W, x0, yc - 7, ww, 1, 0x4FA6F5u);
+    panel_util::rect(W, x0, yc + 6, ww, 1, 0x0F2150u);
+    panel_util::rect(W, strut_x, yc - 1, 5, 2, 0x8FA3C0u);
 }
 
 void draw_satellites(pl_world *W, i32 s, i64 cam) {
@@ -68,8 +69,8 @@ void draw_satellites(pl_world *W, i32 s, i64 cam) {
         sat_wing(W, lw, yc, ww, lw + ww);
         const i32 rw = cx + bw / 2 + 5;
         sat_wing(W, rw, yc, ww, rw - 5);
-        R(W, left - 2, top - 2, bw + 4, bh + 4, 0x8FA3C0u);
-        R(W, left - 2, top - 2, bw + 4, 1, 0xE6EEF8u);
+        panel_util::rect(W, left - 2, top - 2, bw + 4, bh + 4, 0x8FA3C0u);
+        panel_util::rect(W, left - 2, top - 2, bw + 4, 1, 0xE6EEF8u);
         panel_face(W, left, top, kind, s);
         blit(W, &SAT_DISH, cx - 3, top - 7, 0);
     }
@@ -208,12 +209,12 @@ void carrier_sign(pl_world *W, i32 cx, i32 gy, i32 kind, i32 s, i32 bw, i32 bh) 
     const i32 left = cx - bw / 2, top = gy - 20 - bh;
     const i32 p1 = left + bw / 5, p2 = left + bw - bw / 5 - 3;
     for (i32 p : {p1, p2}) {
-        R(W, p, gy - 20, 3, 20, 0x6B3E1Fu);
-        R(W, p, gy - 20, 1, 20, 0x8A5A2Bu);
+        panel_util::rect(W, p, gy - 20, 3, 20, 0x6B3E1Fu);
+        panel_util::rect(W, p, gy - 20, 1, 20, 0x8A5A2Bu);
     }
-    R(W, left - 2, top - 2, bw + 4, gy - 19 - (top - 2) + 1, 0x7A4A24u);
-    R(W, left - 2, top - 2, bw + 4, 1, 0xB27A43u);
-    R(W, left - 2, gy - 19, bw + 4, 1, 0x4F2F18u);
+    panel_util::rect(W, left - 2, top - 2, bw + 4, gy - 19 - (top - 2) + 1, 0x7A4A24u);
+    panel_util::rect(W, left - 2, top - 2, bw + 4, 1, 0xB27A43u);
+    panel_util::rect(W, left - 2, gy - 19, bw + 4, 1, 0x4F2F18u);
     panel_face(W, left, top, kind, s);
     hol_decorate_sign(W, left, top, bw, bh);
 }

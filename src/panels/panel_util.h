@@ -3,10 +3,49 @@
 
 #include <cmath>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/pl_draw.h"
 
 namespace panel_util {
+
+// Stores c into the n words at p, four at a time where the machine allows.
+inline void fill_words(u32 *p, int64_t n, u32 c) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32((int)c);
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), v);
+#endif
+    for (; i < n; i++) p[i] = c;
+}
+
+// Stores c0, c1, c0, c1, ... into the n words at p.
+inline void fill_alt(u32 *p, int64_t n, u32 c0, u32 c1) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set_epi32((int)c1, (int)c0, (int)c1, (int)c0);
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), v);
+#endif
+    for (; i < n; i++) p[i] = (i & 1) ? c1 : c0;
+}
+
+// R with the same clipping (columns x..x+w-1, rows y+cam_dy..y+cam_dy+h-1,
+// clamped to the canvas), each row stored four words at a time: the boards
+// and envelopes the panels fill are wide.
+inline void rect(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
+    const int64_t cw = W->w;
+    int64_t x0 = x, x1 = (int64_t)x + w;
+    int64_t y0 = (int64_t)y + W->cam_dy, y1 = y0 + h;
+    if (x0 < 0) x0 = 0;
+    if (y0 < 0) y0 = 0;
+    if (x1 > cw) x1 = cw;
+    if (y1 > W->h) y1 = W->h;
+    if (x1 <= x0 || y1 <= y0) return;
+    u32 *const px = W->px;
+    for (int64_t yy = y0; yy < y1; yy++) fill_words(px + yy * cw + x0, x1 - x0, col);
+}
 
 // The integer Bresenham walk from (x0, y0) to (x1, y1), both ends included,
 // stopping after at most `cap` pixels; every pixel clipped.
@@ -40,18 +79,83 @@ inline bool ell_in(f32 a, i32 dx, i32 rx) {
     return a + q * q <= 1.0f;
 }
 
+// The half-width of row dy of the filled ellipse, or -1 when the row
+// holds no pixel.
+inline i32 ell_half(i32 dy, i32 rx, i32 ry) {
+    const f32 a = ((f32)dy / (f32)ry) * ((f32)dy / (f32)ry);
+    if (!ell_in(a, 0, rx)) return -1;
+    i32 half = (i32)((f32)rx * std::sqrt(1.0f - a));
+    if (half > rx) half = rx;
+    while (half > 0 && !ell_in(a, half, rx)) half--;
+    while (half < rx && ell_in(a, half + 1, rx)) half++;
+    return half;
+}
+
 inline void ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 col) {
     for (i32 dy = -ry; dy <= ry; dy++) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
-        const f32 a = ((f32)dy / (f32)ry) * ((f32)dy / (f32)ry);
-        if (!ell_in(a, 0, rx)) continue;
-        i32 half = (i32)((f32)rx * std::sqrt(1.0f - a));
-        if (half > rx) half = rx;
-        while (half > 0 && !ell_in(a, half, rx)) half--;
-        while (half < rx && ell_in(a, half + 1, rx)) half++;
-        R(W, cx - half, cy + dy, 2 * half + 1, 1, col);
+        const i32 half = ell_half(dy, rx, ry);
+        if (half >= 0) rect(W, cx - half, cy + dy, 2 * half + 1, 1, col);
     }
+}
+
+// ellipse(cx, cy, rx, ry, outer) and then ellipse(cx, cy, rx2, ry2, inner)
+// over it, each pixel stored once: on the rows both cover, only the outer
+// ellipse's ends beyond the inner span are stored in the outer colour.
+inline void ellipse_pair(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx2, i32 ry2, u32 inner) {
+    const i32 r0 = ry > ry2 ? ry : ry2;
+    for (i32 dy = -r0; dy <= r0; dy++) {
+        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        const i32 ho = dy >= -ry && dy <= ry ? ell_half(dy, rx, ry) : -1;
+        const i32 hi = dy >= -ry2 && dy <= ry2 ? ell_half(dy, rx2, ry2) : -1;
+        if (hi < 0) {
+            if (ho >= 0) rect(W, cx - ho, cy + dy, 2 * ho + 1, 1, outer);
+            continue;
+        }
+        if (ho > hi) {
+            rect(W, cx - ho, cy + dy, ho - hi, 1, outer);
+            rect(W, cx + hi + 1, cy + dy, ho - hi, 1, outer);
+        }
+        rect(W, cx - hi, cy + dy, 2 * hi + 1, 1, inner);
+    }
+}
+
+// blendc(p, col, a) into the pixels of one canvas row at columns x0..x1
+// (inclusive, clipped to 0..w-1) whose column x has x - ref even.
+inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t ref, u32 col, i32 a) {
+    if (x0 < 0) x0 = 0;
+    if (x1 > (int64_t)w - 1) x1 = (int64_t)w - 1;
+    if ((x0 - ref) & 1) x0++;
+    int64_t c = x0;
+#if defined(__SSE2__)
+    // Four words at a time, the first and third blended: per channel
+    // d + (((s - d) * a) >> 8) in 16-bit lanes, the 32-bit product put
+    // together from its halves (its shifted value lies in -255..254, and
+    // for 0 <= a < 255 the sum stays in 0..255, so mixc's clamp never
+    // acts); the top byte is cleared as mixc clears it.
+    if (a >= 0 && a < 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)(col & 0xFFFFFFu)), zero);
+        const __m128i a16 = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i pick = _mm_set_epi32(0, -1, 0, -1);  // words 0 and 2
+        auto mix = [&](__m128i d) {
+            const __m128i diff = _mm_sub_epi16(s16, d);
+            const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+            return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        for (; c + 3 <= x1; c += 4) {
+            __m128i *q = reinterpret_cast<__m128i *>(row + c);
+            const __m128i px = _mm_loadu_si128(q);
+            const __m128i m = _mm_packus_epi16(mix(_mm_unpacklo_epi8(px, zero)), mix(_mm_unpackhi_epi8(px, zero)));
+            const __m128i out = _mm_and_si128(m, rgb);
+            _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(pick, out), _mm_andnot_si128(pick, px)));
+        }
+    }
+#endif
+    for (; c <= x1; c += 2) row[c] = blendc(row[c], col, a);
 }
 
 // A dithered elliptic ring: over rows dy = -rows..rows and columns
@@ -59,7 +163,11 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 col) {
 // e = (dy/ry)^2 + (dx/rx)^2 in single precision, is blended toward col at
 // alpha a. On each row those pixels form two spans, found like the
 // ellipse's edge.
-inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a) {
+// When `hidden` is given ({x0, y0, x1, y1}, inclusive, rows before cam_dy)
+// the pixels inside that rectangle are left alone: the caller covers it
+// with an opaque fill afterwards.
+inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a,
+                       const i32 *hidden = nullptr) {
     for (i32 dy = -rows; dy <= rows; dy++) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
@@ -77,9 +185,47 @@ inline void ring_blend(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f3
         if (in > rx + 1) in = rx + 1;
         while (in > 0 && e_at(in - 1) > inner) in--;
         while (in <= rx && !(e_at(in) > inner)) in++;
-        for (i32 dx = in; dx <= out; dx++) {
-            if (((dx + dy) & 1) == 0) blend_px(W, cx + dx, cy + dy, col, a);
-            if (dx != 0 && ((dy - dx) & 1) == 0) blend_px(W, cx - dx, cy + dy, col, a);
+        // Both spans keep the pixels whose column x has x - cx - dy even:
+        // columns cx + in .. cx + out on the right, cx - out .. cx - max(in, 1)
+        // on the left; they never meet, so each is blended once.
+        if (in > out) continue;
+        u32 *const row = W->px + sy * W->w;
+        const int64_t spans[2][2] = {{(int64_t)cx + in, (int64_t)cx + out}, {(int64_t)cx - out, (int64_t)cx - (in > 1 ? in : 1)}};
+        const bool cut = hidden && (int64_t)cy + dy >= hidden[1] && (int64_t)cy + dy <= hidden[3];
+        for (const auto &sp : spans) {
+            if (!cut) {
+                blend_every_other(row, W->w, sp[0], sp[1], (int64_t)cx + dy, col, a);
+                continue;
+            }
+            const int64_t h0 = hidden[0], h1 = hidden[2];
+            blend_every_other(row, W->w, sp[0], sp[1] < h0 - 1 ? sp[1] : h0 - 1, (int64_t)cx + dy, col, a);
+            blend_every_other(row, W->w, sp[0] > h1 + 1 ? sp[0] : h1 + 1, sp[1], (int64_t)cx + dy, col, a);
+        }
+    }
+}
+
+// blend_px over the pixels (x + i, y + j) with |i|, |j| <= r and
+// i*i + j*j < lim, and when `checker` is set only those with i + j even;
+// row by row, each row's span clipped once.
+inline void disc_blend(pl_world *W, i32 x, i32 y, i32 r, i32 lim, bool checker, u32 col, i32 a) {
+    for (i32 j = -r; j <= r; j++) {
+        const int64_t sy = (int64_t)y + j + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        i32 half = r;
+        while (half >= 0 && !(half * half + j * j < lim)) half--;
+        if (half < 0) continue;
+        u32 *const row = W->px + sy * W->w;
+        if (checker) {
+            blend_every_other(row, W->w, (int64_t)x - half, (int64_t)x + half, (int64_t)x + j, col, a);
+        } else {
+            int64_t x0 = (int64_t)x - half, x1 = (int64_t)x + half;
+            if (x0 < 0) x0 = 0;
+            if (x1 > (int64_t)W->w - 1) x1 = (int64_t)W->w - 1;
+            if (x1 < x0) continue;
+            if (a >= 255)
+                fill_words(row + x0, x1 - x0 + 1, col);
+            else
+                mix_span(row + x0, (i32)(x1 - x0 + 1), col, a);
         }
     }
 }
