@@ -142,4 +142,29 @@ inline void expect_clipped(const std::function<void(pl_world *, i32 sx, i32 g)> 
                 }
 }
 
+// A u exactly on each band's lower bound paints the same prop as a u inside
+// that band: every band takes its own lower bound. The slot is k on a w x h
+// black canvas at clock t, anchored at (sx, g), facing right.
+struct band_draw {
+    i32 holiday;
+    void (*paint)(pl_world *, const hol_slot *);
+    i32 w, h, k, var, sx, g;
+    f64 t;
+    size_t min_pixels;  // a prop paints at least this many
+};
+inline void expect_bounds_paint_their_band(const band_draw &d, const std::vector<f32> &bounds,
+                                           const std::vector<f32> &inside) {
+    ASSERT_EQ(bounds.size(), inside.size());
+    for (size_t i = 0; i < bounds.size(); i++) {
+        Canvas a(d.w, d.h, 0u), b(d.w, d.h, 0u);
+        a.W->t = b.W->t = d.t;
+        const hol_slot sa = slot(a.W.get(), d.holiday, d.k, bounds[i], 1, d.var, d.sx, d.g);
+        const hol_slot sb = slot(b.W.get(), d.holiday, d.k, inside[i], 1, d.var, d.sx, d.g);
+        d.paint(a.W.get(), &sa);
+        d.paint(b.W.get(), &sb);
+        EXPECT_EQ(a.pixels(), b.pixels()) << "u " << bounds[i];
+        EXPECT_GT(a.not_equal(0u).size(), d.min_pixels) << "u " << bounds[i];
+    }
+}
+
 }  // namespace prop_test

@@ -36,18 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{0.90f, HP_XMAS_LAMP}, BandCase{below(1.0f), HP_XMAS_LAMP}));
 
 TEST(ChristmasBandsDraw, PainterFollowsThePick) {
-    // A u on a bound paints the same prop as one inside the band above.
-    const f32 bounds[] = {0.30f, 0.48f, 0.60f, 0.72f, 0.90f};
-    const f32 inside[] = {0.40f, 0.55f, 0.65f, 0.80f, 0.95f};
-    for (i32 i = 0; i < 5; i++) {
-        Canvas a(96, 64, BG), b(96, 64, BG);
-        const hol_slot sa = slot(a.W.get(), PL_HOL_XMAS, 4, bounds[i], 1, 0, SX, G);
-        const hol_slot sb = slot(b.W.get(), PL_HOL_XMAS, 4, inside[i], 1, 0, SX, G);
-        hol_props_xmas(a.W.get(), &sa);
-        hol_props_xmas(b.W.get(), &sb);
-        EXPECT_EQ(a.pixels(), b.pixels()) << "u " << bounds[i];
-        EXPECT_GT(a.not_equal(BG).size(), 10u);
-    }
+    prop_test::expect_bounds_paint_their_band({PL_HOL_XMAS, hol_props_xmas, 96, 64, 4, 0, SX, G, 0.0, 10},
+                                   {0.30f, 0.48f, 0.60f, 0.72f, 0.90f}, {0.40f, 0.55f, 0.65f, 0.80f, 0.95f});
 }
 
 // ---- Tree ----------------------------------------------------------------------

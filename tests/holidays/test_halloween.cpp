@@ -46,18 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{below(1.0f), HP_HAL_PATCH}));
 
 TEST(HalloweenBandsDraw, PainterFollowsThePick) {
-    const f32 bounds[] = {0.12f, 0.20f, 0.29f, 0.37f, 0.46f, 0.55f, 0.65f, 0.73f, 0.81f, 0.90f};
-    for (i32 i = 0; i < 10; i++) {
-        const f32 inside = i < 9 ? (bounds[i] + bounds[i + 1]) * 0.5f : 0.95f;
-        Canvas a(140, 90, BG), b(140, 90, BG);
-        a.W->t = b.W->t = 1.3;
-        const hol_slot sa = slot(a.W.get(), PL_HOL_HALLOWEEN, 6, bounds[i], 1, 2, SX, G);
-        const hol_slot sb = slot(b.W.get(), PL_HOL_HALLOWEEN, 6, inside, 1, 2, SX, G);
-        hol_props_halloween(a.W.get(), &sa);
-        hol_props_halloween(b.W.get(), &sb);
-        EXPECT_EQ(a.pixels(), b.pixels()) << "u " << bounds[i];
-        EXPECT_GT(a.not_equal(BG).size(), 20u);
-    }
+    const std::vector<f32> bounds = {0.12f, 0.20f, 0.29f, 0.37f, 0.46f, 0.55f, 0.65f, 0.73f, 0.81f, 0.90f};
+    std::vector<f32> inside;
+    for (size_t i = 0; i < bounds.size(); i++) inside.push_back(i + 1 < bounds.size() ? (bounds[i] + bounds[i + 1]) * 0.5f : 0.95f);
+    prop_test::expect_bounds_paint_their_band({PL_HOL_HALLOWEEN, hol_props_halloween, 140, 90, 6, 2, SX, G, 1.3, 20}, bounds, inside);
 }
 
 // ---- Alpha helpers and the line walk ------------------------------------------------------

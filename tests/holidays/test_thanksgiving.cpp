@@ -33,17 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BandCase{below(1.0f), HP_THX_SCARECROW}));
 
 TEST(ThanksgivingBandsDraw, PainterFollowsThePick) {
-    const f32 bounds[] = {0.24f, 0.46f, 0.64f, 0.76f, 0.90f};
-    const f32 inside[] = {0.30f, 0.50f, 0.70f, 0.80f, 0.95f};
-    for (i32 i = 0; i < 5; i++) {
-        Canvas a(96, 64, BG), b(96, 64, BG);
-        const hol_slot sa = slot(a.W.get(), PL_HOL_THANKSGIVING, 4, bounds[i], 1, 0, SX, G);
-        const hol_slot sb = slot(b.W.get(), PL_HOL_THANKSGIVING, 4, inside[i], 1, 0, SX, G);
-        hol_props_thanksgiving(a.W.get(), &sa);
-        hol_props_thanksgiving(b.W.get(), &sb);
-        EXPECT_EQ(a.pixels(), b.pixels()) << "u " << bounds[i];
-        EXPECT_GT(a.not_equal(BG).size(), 10u);
-    }
+    prop_test::expect_bounds_paint_their_band({PL_HOL_THANKSGIVING, hol_props_thanksgiving, 96, 64, 4, 0, SX, G, 0.0, 10},
+                                   {0.24f, 0.46f, 0.64f, 0.76f, 0.90f}, {0.30f, 0.50f, 0.70f, 0.80f, 0.95f});
 }
 
 // ---- Turkey -------------------------------------------------------------------------
