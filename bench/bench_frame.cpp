@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include <time.h>
 
+#include "compositor/pl_comp.h"
 #include "core/pl_core.h"
 #include "pl_engine.h"
 
@@ -101,6 +103,38 @@ f64 thread_seconds() {
     return (f64)ts.tv_sec + 1e-9 * (f64)ts.tv_nsec;
 }
 
+// With PL_BENCH_LAYERS set, each run also prints the mean time per frame of
+// every layer the renderer names (the time from its mark to the next one).
+struct layer_time {
+    const char *name;
+    f64 sum;
+};
+layer_time g_layers[64];
+int g_nlayers = 0;
+const char *g_cur_layer = nullptr;
+f64 g_cur_t0 = 0.0;
+
+void layer_close(f64 now) {
+    if (!g_cur_layer) return;
+    int i = 0;
+    while (i < g_nlayers && g_layers[i].name != g_cur_layer) ++i;
+    if (i == g_nlayers) {
+        if (g_nlayers == 64) return;
+        g_layers[g_nlayers++] = {g_cur_layer, 0.0};
+    }
+    g_layers[i].sum += now - g_cur_t0;
+    g_cur_layer = nullptr;
+}
+
+f64 thread_seconds();
+
+void layer_mark(const char *layer) {
+    const f64 now = thread_seconds();
+    layer_close(now);
+    g_cur_layer = layer;
+    g_cur_t0 = now;
+}
+
 constexpr f64 DT = 1.0 / 30.0;
 constexpr i64 FIND_STEPS = 300 * 30;  // give up looking for a scene after 300 simulated seconds
 
@@ -131,14 +165,21 @@ void BM_frame(benchmark::State &state, int sc, i32 w, i32 h) {
         return;
     }
     i64 restarts = 0;
+    const bool layers = std::getenv("PL_BENCH_LAYERS") != nullptr;
+    g_nlayers = 0;
+    i64 frames = 0;
+    if (layers) pl_render_hook = layer_mark;
     for (auto _ : state) {
         for (;;) {
             const f64 t0 = thread_seconds();
+            if (layers) layer_mark("step");
             pl_step(W, DT);
             pl_render(W);
             benchmark::DoNotOptimize(W->px[0]);
             const f64 t1 = thread_seconds();
+            if (layers) layer_close(t1);
             if (s.in_scene(W)) {
+                ++frames;
                 state.SetIterationTime(t1 - t0);
                 break;
             }
@@ -154,6 +195,13 @@ void BM_frame(benchmark::State &state, int sc, i32 w, i32 h) {
         }
     }
     state.counters["restarts"] = (f64)restarts;
+    if (layers) {
+        pl_render_hook = nullptr;
+        std::fprintf(stderr, "layers of %s %dx%d (us per frame):\n", s.name, w, h);
+        for (int i = 0; i < g_nlayers; ++i)
+            if (frames > 0 && g_layers[i].sum * 1e6 / (f64)frames >= 0.5)
+                std::fprintf(stderr, "  %-28s %7.1f\n", g_layers[i].name, g_layers[i].sum * 1e6 / (f64)frames);
+    }
     pl_destroy(W);
     pl_set_clock(nullptr, nullptr);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backdrop/pl_backdrop.h"
+#include "compositor/cover.h"
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_holidays.h"
@@ -26,6 +27,8 @@ void pl_render(pl_world *W) {
     if (!W || !W->px) return;
     // Several layers ask the terrain of the same columns: remember it.
     terrain_frame_begin(W);
+    // Which rows of each column the terrain (and later layers) paint over.
+    cover_frame_begin(W);
 
     // Sky.
     mark("sky bands");
@@ -171,5 +174,6 @@ void pl_render(pl_world *W) {
     mark("ambient");
     draw_ambient_layers(W);
     W->cam_dy = saved_dy;
+    cover_frame_end(W);
     terrain_frame_end(W);
 }

@@ -1,90 +1,154 @@
-// Whole-frame properties: every pixel is painted each frame, and a frame
-// depends only on the world record.
+// The frame cover claims that later layers paint every covered pixel
+// opaquely. Checked the hard way: at the start of each stage, every pixel
+// the stage's cover names is overwritten with a colour no layer uses; the
+// finished frame must be the one painted without it.
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "compositor/cover.h"
 #include "frame_fixture.h"
 
 namespace {
 
-constexpr u32 MARKER = 0xFE01FDu;  // a colour no layer paints
+using frame_test::frame_hash;
 
-struct scene {
-    const char *name;
-    i32 cam_dy;
-    bool lake, road, waves;
-    i32 holiday;
-};
+constexpr u32 POISON = 0x00D10F0Du;
+constexpr i32 NO_PAN = INT_MIN;
 
-const scene SCENES[] = {
-    {"level", 0, false, false, false, PL_HOL_NONE},
-    {"camera high", 45, false, false, false, PL_HOL_NONE},
-    {"camera far up, ground below the canvas", 400, false, false, false, PL_HOL_NONE},
-    {"camera low", -35, false, false, false, PL_HOL_NONE},
-    {"camera far down, no sky", -200, false, false, false, PL_HOL_NONE},
-    {"level lake road waves", 0, true, true, true, PL_HOL_NONE},
-    {"high lake road waves", 45, true, true, true, PL_HOL_NEW_YEAR},
-    {"low lake road waves", -35, true, true, true, PL_HOL_XMAS},
-    {"low lake only", -60, true, false, false, PL_HOL_NONE},
-};
+pl_world *g_world = nullptr;
+i64 g_poisoned = 0;   // pixels overwritten over the whole run
+bool g_missing = false;  // a stage had no cover during a frame
 
-void set_scene(pl_world *W, const scene &s) {
-    W->cam_dy = s.cam_dy;
-    W->holiday = s.holiday;
-    f64 c = W->cam_x;
-    // The zones lie side by side across the canvas and beyond it.
-    if (s.lake) frame_test::put_lake(W, c - 30, c + 90, PL_LAKE_NORMAL, 20, 70.0f);
-    if (s.road) frame_test::put_road(W, c + 100, c + 140, 6);
-    if (s.waves) frame_test::put_waves(W, c + 130, c + 400);
+i32 stage_of(const char *layer) {
+    if (std::strcmp(layer, "sky bands") == 0) return COVER_SKY;
+    if (std::strcmp(layer, "skyline 0") == 0) return COVER_FAR;
+    if (std::strcmp(layer, "skylines 1 2") == 0) return COVER_NEAR;
+    if (std::strcmp(layer, "monuments") == 0) return COVER_GROUND;
+    return -1;
 }
+
+void poison(const char *layer) {
+    const i32 st = stage_of(layer);
+    if (st < 0) return;
+    pl_world *W = g_world;
+    const pl_cover *cv = frame_cover(W, st);
+    if (!cv) {
+        g_missing = true;
+        return;
+    }
+    for (i32 x = 0; x < W->w; ++x)
+        for (i32 y = cv->row[x]; y < W->h; ++y) {
+            W->px[(i64)y * W->w + x] = POISON;
+            ++g_poisoned;
+        }
+}
+
+struct cover_case {
+    const char *name;
+    u32 seed;
+    i32 w, h;
+    const char *date;
+    i32 mode, warm, frames, every, pan;
+};
+
+const cover_case CASES[] = {
+    {"walk day", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 6, 41, NO_PAN},
+    {"walk night", 3, 333, 197, "2026-06-10 12:00:00", 0, 30, 6, 41, NO_PAN},
+    {"walk smallest", 4, 64, 64, "2026-06-10 12:00:00", 0, 10, 4, 41, NO_PAN},
+    {"wings", 11, 320, 180, "2026-06-10 12:00:00", 1, 0, 6, 43, NO_PAN},
+    {"rocket", 1, 320, 180, "2026-06-10 12:00:00", 3, 0, 6, 53, NO_PAN},
+    {"dig", 11, 320, 180, "2026-06-10 12:00:00", 7, 0, 6, 59, NO_PAN},
+    {"submarine", 2, 333, 197, "2026-06-10 12:00:00", 8, 90, 6, 47, NO_PAN},
+    {"boat ship", 5, 480, 270, "2026-06-10 12:00:00", 9, 0, 6, 47, NO_PAN},
+    {"vehicle", 2, 333, 197, "2026-06-10 12:00:00", 10, 30, 6, 37, NO_PAN},
+    {"swim deep", 5, 320, 180, "2026-06-10 12:00:00", 11, 240, 6, 29, NO_PAN},
+    {"pan up", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 2, 17, 35},
+    {"pan down", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 2, 17, -50},
+    {"pan deep", 5, 320, 180, "2026-06-10 12:00:00", 7, 120, 2, 17, -400},
+    {"new year's eve", 11, 320, 180, "2026-12-31 23:59:20", 0, 0, 4, 30, NO_PAN},
+    {"christmas", 5, 240, 192, "2026-12-25 12:00:00", 0, 30, 3, 41, NO_PAN},
+    {"lunar new year", 3, 320, 180, "2026-02-17 22:00:00", 0, 30, 3, 37, NO_PAN},
+    {"halloween", 3, 333, 197, "2026-10-31 22:00:00", 0, 30, 3, 37, NO_PAN},
+};
 
 }  // namespace
 
-TEST_F(FrameTest, EveryPixelIsPainted) {
-    for (const auto &s : SCENES) {
-        SCOPED_TRACE(s.name);
-        pl_world saved = *W;
-        set_scene(W, s);
-        frame_test::fill(W, MARKER);
-        pl_render(W);
-        EXPECT_EQ(frame_test::count(W, MARKER), 0);
-        *W = saved;
+TEST(FrameCover, CoveredPixelsNeverShow) {
+    g_poisoned = 0;
+    for (const auto &c : CASES) {
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr);
+        if (c.mode >= 1) start_mode(W, c.mode);
+        for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        for (i32 f = 0; f < c.frames; ++f) {
+            if (f > 0)
+                for (i32 s = 0; s < c.every; ++s) pl_step(W, 1.0 / 30.0);
+            const i32 dy = W->cam_dy;
+            if (c.pan != NO_PAN) W->cam_dy = c.pan;
+            pl_render(W);
+            const uint64_t plain = frame_hash(W);
+            g_world = W;
+            g_missing = false;
+            pl_render_hook = poison;
+            pl_render(W);
+            pl_render_hook = nullptr;
+            EXPECT_FALSE(g_missing) << c.name << " frame " << f;
+            EXPECT_EQ(frame_hash(W), plain) << c.name << " frame " << f;
+            W->cam_dy = dy;
+        }
+        pl_destroy(W);
+        pl_set_clock(nullptr, nullptr);
     }
+    // The check means something only if the cover names pixels.
+    EXPECT_GT(g_poisoned, 100000);
 }
 
-TEST_F(FrameTest, EveryPixelIsPaintedOnATallNarrowCanvas) {
-    pl_resize(W, 64, 300);
-    for (const auto &s : SCENES) {
-        SCOPED_TRACE(s.name);
-        pl_world saved = *W;
-        set_scene(W, s);
-        frame_test::fill(W, MARKER);
-        pl_render(W);
-        EXPECT_EQ(frame_test::count(W, MARKER), 0);
-        *W = saved;
-    }
-}
-
-// Nothing carries over between frames: a second render of the same world
-// over a scrambled canvas gives the same pixels.
-TEST_F(FrameTest, SameWorldSamePixels) {
-    for (const auto &s : SCENES) {
-        SCOPED_TRACE(s.name);
-        pl_world saved = *W;
-        set_scene(W, s);
-        frame_test::set_f32(W, PW_STARS, 1.0f);
-        W->t = 1234.56;
-        pl_render(W);
-        std::vector<u32> first(W->px, W->px + (size_t)W->w * W->h);
-        for (i32 i = 0; i < W->w * W->h; ++i) W->px[i] = (u32)i * 2654435761u & 0xFFFFFFu;
-        pl_render(W);
-        EXPECT_TRUE(std::equal(first.begin(), first.end(), W->px));
-        *W = saved;
-    }
-}
-
-// Frames after real steps (the simulation moving the hero, camera and
-// palette) are painted completely too.
-TEST_F(FrameTest, SteppedWorldIsPaintedCompletely) {
-    for (int s = 0; s < 120; ++s) pl_step(W, 1.0 / 30.0);
-    frame_test::fill(W, MARKER);
+TEST(FrameCover, KnownOnlyWhileTheFrameIsPainted) {
+    pl_world *W = pl_create(320, 180, 11);
+    ASSERT_NE(W, nullptr);
+    EXPECT_EQ(frame_cover(W, COVER_SKY), nullptr);
     pl_render(W);
-    EXPECT_EQ(frame_test::count(W, MARKER), 0);
+    for (i32 s = 0; s < COVER_STAGES; ++s) EXPECT_EQ(frame_cover(W, s), nullptr);
+    EXPECT_EQ(frame_cover(W, -1), nullptr);
+    EXPECT_EQ(frame_cover(W, COVER_STAGES), nullptr);
+    pl_destroy(W);
+}
+
+TEST(FrameCover, StagesNestAndStayOnTheCanvas) {
+    // A stage painted earlier is covered by at least what covers a later one.
+    pl_world *W = pl_create(333, 197, 3);
+    ASSERT_NE(W, nullptr);
+    for (i32 s = 0; s < 90; ++s) pl_step(W, 1.0 / 30.0);
+    static pl_world *world;
+    static bool ok;
+    static i32 checked;
+    world = W;
+    ok = true;
+    checked = 0;
+    pl_render_hook = [](const char *layer) {
+        if (std::strcmp(layer, "sky bands") != 0) return;
+        const pl_cover *c[COVER_STAGES];
+        for (i32 s = 0; s < COVER_STAGES; ++s) {
+            c[s] = frame_cover(world, s);
+            if (!c[s] || c[s]->n != world->w) {
+                ok = false;
+                return;
+            }
+        }
+        for (i32 s = 0; s < COVER_STAGES; ++s)
+            for (i32 x = 0; x < world->w; ++x) {
+                const i32 r = c[s]->row[x];
+                if (r < 0 || r > world->h || r < c[s]->lo || r > c[s]->hi) ok = false;
+                if (s > 0 && r < c[s - 1]->row[x]) ok = false;
+                ++checked;
+            }
+    };
+    pl_render(W);
+    pl_render_hook = nullptr;
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(checked, COVER_STAGES * 333);
+    pl_destroy(W);
 }

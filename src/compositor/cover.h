@@ -1,0 +1,48 @@
+// Frame cover: for each canvas column, the row from which a later layer of
+// the frame paints every pixel opaquely down to the canvas bottom. A layer
+// painted earlier may leave those pixels alone; the finished frame is the
+// same. Only pixels are skipped, never the layer's other work: anything a
+// layer keeps from frame to frame, or any random draw it makes, still
+// happens.
+//
+// The cover is known only while pl_render paints a frame, and only for the
+// world it paints (a layer called on its own, or a second world rendered on
+// another thread at the same time, gets nullptr and paints everything).
+#pragma once
+
+#include "pl_engine.h"
+
+// Which later layers cover a layer depends on where it is painted.
+enum pl_cover_stage : i32 {
+    COVER_SKY = 0,   // sky, stars, sun and moon, clouds 0 and 1, fireworks
+    COVER_FAR = 1,   // the far skyline and cloud layer 2
+    COVER_NEAR = 2,  // skyline layer 1
+    COVER_GROUND = 3,  // skyline layer 2 and every layer until the terrain
+    COVER_STAGES = 4
+};
+
+struct pl_cover {
+    i32 n;           // columns: the canvas width
+    i32 lo, hi;      // least and greatest entry of row
+    const i32 *row;  // canvas rows row[x] .. h-1 of column x are covered; 0..h
+};
+
+// The cover of the frame being painted, or nullptr.
+const pl_cover *frame_cover(const pl_world *W, i32 stage);
+
+// Rows y0 .. y1-1 of column x that a layer at this stage still has to paint
+// (y1 lowered to the cover; y1 <= y0 when nothing is left).
+inline i32 cover_clip(const pl_cover *cv, i32 x, i32 y1) {
+    if (!cv || x < 0 || x >= cv->n) return y1;
+    return cv->row[x] < y1 ? cv->row[x] : y1;
+}
+
+// pl_render's bracket: work the cover out once the terrain memory is on,
+// and forget it when the frame is done.
+void cover_frame_begin(pl_world *W);
+void cover_frame_end(pl_world *W);
+// A layer that is covered by more than the terrain (the near skylines over
+// the far one and the sky) lowers the cover of the stages before it: every
+// row from top[x] (canvas rows) down to the cover of its own stage is
+// painted by that layer, for x in 0 .. n-1.
+void cover_lower(const pl_world *W, i32 before_stage, const i32 *top, i32 n);
