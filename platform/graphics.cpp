@@ -223,6 +223,44 @@ void block_row(uint32_t *dst, const uint8_t *src, int iw, int left, int s, int x
     if (x < xb) std::fill(dst + x, dst + xb, word_at(iw - 1));
 }
 
+// n words from src to dst (not overlapping). The runs copied here are short
+// (a few image pixels wide), where a call into the library costs more than
+// the copy itself.
+inline void copy_words(uint32_t *dst, const void *from, size_t n) {
+    const uint8_t *src = static_cast<const uint8_t *>(from);
+#if defined(__SSE2__)
+    if (n >= 4) {
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * i)));
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 4 * (n - 4))));
+        return;
+    }
+#endif
+    if (n) std::memcpy(dst, src, n * 4);
+}
+
+// The first column at or after u where the two rows of n words differ (n
+// when none does).
+inline int first_change(const uint32_t *a, const uint8_t *b, int u, int n) {
+#if defined(__SSE2__)
+    for (; u + 4 <= n; u += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + u));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + (size_t)u * 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xFFFF) break;
+    }
+#endif
+    for (; u < n; u++) {
+        uint32_t w;
+        std::memcpy(&w, b + (size_t)u * 4, 4);
+        if (a[u] != w) return u;
+    }
+    return n;
+}
+
 uint32_t to_byte(double v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -351,8 +389,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                 if (xa >= xb) return;
                 block_row(first, src, iw, left, sx, (int)xa, (int)xb);
                 for (int y = ya + 1; y < yb; y++)
-                    std::memcpy(c->buf + (size_t)y * (size_t)c->stride + xa, first + xa,
-                                sizeof(uint32_t) * (size_t)(xb - xa));
+                    copy_words(c->buf + (size_t)y * (size_t)c->stride + xa, first + xa, (size_t)(xb - xa));
             };
             long long xa = 0, xb = 0;
             if (again) {
@@ -375,7 +412,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                 xa = LLONG_MAX;
                 xb = LLONG_MIN;
                 for (int u = 0; u < iw;) {
-                    while (u < iw && prev[u] == word(u)) u++;
+                    u = first_change(prev, src, u, iw);
                     if (u >= iw) break;
                     const int ua = u;
                     int ub = u + 1, same = 0;
@@ -387,7 +424,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                             break;
                         }
                     }
-                    std::memcpy(prev + ua, src + (size_t)ua * 4, (size_t)(ub - ua) * 4);
+                    copy_words(prev + ua, src + (size_t)ua * 4, (size_t)(ub - ua));
                     long long ta, tb;
                     paint(ua, ub, &ta, &tb);
                     if (ta >= tb) continue;

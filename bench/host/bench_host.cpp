@@ -154,4 +154,71 @@ void BM_view_frame_1920x1080(benchmark::State &state) {
 }
 BENCHMARK(BM_view_frame_1920x1080)->Unit(benchmark::kMicrosecond);
 
+// The same as the host program paints it: the device buffer kept from frame
+// to frame (only what changed is painted) and the damage taken after each
+// frame. Arg 1: the plug-in's whole frame; arg 0: the upscale alone, of
+// consecutive frames of a walk rendered beforehand.
+void BM_view_frame_retained_1920x1080(benchmark::State &state) {
+    std::vector<uint32_t> device((size_t)DEV_W * DEV_H);
+    CGContextRef ctx = plat_context_create(device.data(), DEV_W, DEV_H, DEV_W, 1.0);
+    plat_context_set_retained(ctx, true);
+    plat_rect r[64];
+    if (state.range(0) == 1) {
+        static void *plugin = dlopen(PL_SAVER_PATH, RTLD_NOW | RTLD_LOCAL);
+        Class cls = plugin ? objc_getClass("PellowynView") : nullptr;
+        if (!cls) {
+            state.SkipWithError("the plug-in did not load");
+            for (auto _ : state) {
+            }
+            plat_context_destroy(ctx);
+            return;
+        }
+        plat_set_current_context(ctx);
+        id v = plat_init_view(plat_alloc(cls), CGRect{{0, 0}, {DEV_W, DEV_H}}, true);
+        for (auto _ : state) {
+            plat_view_animate(v);
+            plat_view_draw(v, plat_view_frame(v));
+            benchmark::DoNotOptimize(plat_context_take_damage(ctx, r, 64));
+        }
+        plat_release_view(v);
+        plat_set_current_context(nullptr);
+    } else {
+        constexpr int NF = 64;
+        static std::vector<uint32_t> frames;
+        if (frames.empty()) {
+            frames.resize((size_t)NF * LW * LH);
+            pl_world *W = pl_create(LW, LH, 12345u);
+            for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
+            for (int f = 0; f < NF; f++) {
+                pl_step(W, 1.0 / 30.0);
+                pl_render(W);
+                std::memcpy(frames.data() + (size_t)f * LW * LH, pl_pixels(W), (size_t)LW * LH * 4);
+            }
+            pl_destroy(W);
+        }
+        CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+        int f = 0;
+        for (auto _ : state) {
+            // A walk goes on: play the frames forward and back again.
+            const int k = f % (2 * NF - 2), idx = k < NF ? k : 2 * NF - 2 - k;
+            f++;
+            CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, frames.data() + (size_t)idx * LW * LH,
+                                                               (size_t)LW * LH * 4, nullptr);
+            CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+            CGContextSaveGState(ctx);
+            CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+            CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
+            CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
+            CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
+            CGContextRestoreGState(ctx);
+            CGImageRelease(img);
+            CGDataProviderRelease(p);
+            benchmark::DoNotOptimize(plat_context_take_damage(ctx, r, 64));
+        }
+        CGColorSpaceRelease(cs);
+    }
+    plat_context_destroy(ctx);
+}
+BENCHMARK(BM_view_frame_retained_1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -206,3 +206,47 @@ TEST(display_path, more_damage_than_the_caller_takes_is_the_whole_buffer) {
 }
 
 }  // namespace
+
+TEST(display_path, retained_redraw_matches_a_fresh_draw_over_random_changes) {
+    // Widths around the four-word steps of the change scan and the copies,
+    // scales 1 to 7, offsets that put the image's ends off the view: after
+    // each frame of scattered and clustered changes, the retained buffer and
+    // what its damage shows equal a fresh draw.
+    struct shape {
+        int iw, ih, s, left, top, W, H;
+    };
+    const shape SHAPES[] = {
+        {1, 3, 6, 0, 0, 8, 20},    {3, 2, 1, 1, 0, 5, 3},     {4, 4, 2, 0, 1, 9, 10},
+        {5, 3, 7, -3, 0, 30, 21},  {8, 5, 3, 2, 2, 30, 18},   {13, 7, 6, 0, 0, 78, 42},
+        {17, 4, 4, -5, -2, 60, 14}, {33, 9, 5, 3, 0, 170, 45}, {40, 6, 6, 0, 0, 230, 36},
+    };
+    uint32_t rnd = 12345u;
+    auto next = [&rnd]() {
+        rnd ^= rnd << 13;
+        rnd ^= rnd >> 17;
+        rnd ^= rnd << 5;
+        return rnd;
+    };
+    for (const shape &sh : SHAPES) {
+        canvas a(sh.W, sh.H, 1.0, 0), ref(sh.W, sh.H, 1.0, 0);
+        plat_context_set_retained(a.c, true);
+        image im(sh.iw, sh.ih, (uint32_t)sh.iw);
+        const CGRect view{{0, 0}, {(double)sh.W, (double)sh.H}};
+        const CGRect at{{(double)sh.left, (double)sh.top}, {(double)(sh.iw * sh.s), (double)(sh.ih * sh.s)}};
+        std::vector<uint32_t> shown((size_t)sh.W * sh.H, 0);
+        for (int f = 0; f < 40; f++) {
+            const uint32_t kind = next() % 4;
+            const int n = (int)(next() % (uint32_t)(sh.iw * sh.ih)) + 1;
+            for (int k = 0; k < n && kind != 0; k++) {
+                const int u = (int)(next() % (uint32_t)sh.iw), v = (int)(next() % (uint32_t)sh.ih);
+                const int len = kind == 3 ? (int)(next() % 9u) + 1 : 1;  // runs as well as single pixels
+                for (int j = u; j < u + len && j < sh.iw; j++) im.px[(size_t)v * sh.iw + j] = next() & 0xFFFFFFu;
+            }
+            frame(a.c, view, at, im.img, true);
+            frame(ref.c, view, at, im.img, true);
+            ASSERT_EQ(a.px, ref.px) << "image " << sh.iw << "x" << sh.ih << " scale " << sh.s << " frame " << f;
+            apply_damage(a, &shown, f == 0);
+            ASSERT_EQ(shown, a.px) << "image " << sh.iw << "x" << sh.ih << " scale " << sh.s << " frame " << f;
+        }
+    }
+}
