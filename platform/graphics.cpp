@@ -49,7 +49,7 @@ enum { PL_GSTACK = 32 };
 
 }  // namespace
 
-enum { PL_DAMAGE_MAX = 64 };
+enum { PL_DAMAGE_MAX = 512 };
 
 struct pl_cg_context {
     uint32_t *buf;
@@ -371,7 +371,28 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
             c->last_valid = false;
         }
         const int v0 = floordiv((long long)y0 - top, sy), v1 = floordiv((long long)y1 - 1 - top, sy);
-        int band_v = -1, band_x0 = 0, band_x1 = 0, band_y0 = 0, band_y1 = 0;
+        // What changed is reported by tiles: blocks of TILE_ROWS image rows
+        // cut into at most 64 strips of tw device columns. A frame where a
+        // sixth of the pixels change touches most rows, but only half of
+        // the tiles: the server copies those, not the rows' whole width.
+        constexpr int TILE_ROWS = 8;
+        const int tw = std::max(192, (x1 - x0 + 63) / 64);
+        uint64_t tiles = 0;
+        int tile_block = INT_MIN, tile_y0 = 0, tile_y1 = 0;
+        auto emit_tiles = [&]() {
+            for (int i = 0; i < 64 && tiles;) {
+                if (!(tiles >> i & 1u)) {
+                    i++;
+                    continue;
+                }
+                int j = i;
+                while (j < 64 && (tiles >> j & 1u)) j++;
+                add_damage(c, x0 + i * tw, std::min(x1, x0 + j * tw), tile_y0, tile_y1);
+                tiles &= j == 64 ? 0 : ~0ull << j;
+                i = j;
+            }
+            tiles = 0;
+        };
         for (int v = v0; v <= v1; v++) {
             const int vv = v < 0 ? 0 : v >= ih ? ih - 1 : v;
             const uint8_t *src = base + (size_t)vv * image->bpr;
@@ -394,13 +415,14 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
             long long xa = 0, xb = 0;
             if (again) {
                 uint32_t *prev = c->last.data() + (size_t)vv * (size_t)iw;
-                if (std::memcmp(prev, src, (size_t)iw * 4) == 0) {
-                    if (band_v >= 0) {
-                        add_damage(c, band_x0, band_x1, band_y0, band_y1);
-                        band_v = -1;
-                    }
-                    continue;
+                if (std::memcmp(prev, src, (size_t)iw * 4) == 0) continue;
+                const int block = floordiv((long long)v - v0, TILE_ROWS);
+                if (block != tile_block) {
+                    emit_tiles();
+                    tile_block = block;
+                    tile_y0 = ya;
                 }
+                tile_y1 = yb;
                 // Only the runs of image columns that changed (runs closer
                 // than GAP unchanged columns are painted as one).
                 constexpr int GAP = 4;
@@ -409,8 +431,6 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                     std::memcpy(&w, src + (size_t)u * 4, 4);
                     return w;
                 };
-                xa = LLONG_MAX;
-                xb = LLONG_MIN;
                 for (int u = 0; u < iw;) {
                     u = first_change(prev, src, u, iw);
                     if (u >= iw) break;
@@ -428,31 +448,18 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                     long long ta, tb;
                     paint(ua, ub, &ta, &tb);
                     if (ta >= tb) continue;
-                    xa = std::min(xa, ta);
-                    xb = std::max(xb, tb);
+                    const int ta_i = (int)((ta - x0) / tw), tb_i = (int)((tb - 1 - x0) / tw);
+                    tiles |= (tb_i == 63 ? ~0ull : (1ull << (tb_i + 1)) - 1) & ~((1ull << ta_i) - 1);
                 }
-                if (xa >= xb) continue;
+                continue;
             } else {
                 if (c->retained) std::memcpy(c->last.data() + (size_t)vv * (size_t)iw, src, (size_t)iw * 4);
                 paint(0, iw, &xa, &xb);
                 continue;
             }
-            // Consecutive changed rows make one damaged band.
-            if (band_v >= 0 && band_v == v - 1) {
-                band_x0 = std::min(band_x0, (int)xa);
-                band_x1 = std::max(band_x1, (int)xb);
-                band_y1 = yb;
-            } else {
-                if (band_v >= 0) add_damage(c, band_x0, band_x1, band_y0, band_y1);
-                band_x0 = (int)xa;
-                band_x1 = (int)xb;
-                band_y0 = ya;
-                band_y1 = yb;
-            }
-            band_v = v;
         }
         if (again) {
-            if (band_v >= 0) add_damage(c, band_x0, band_x1, band_y0, band_y1);
+            emit_tiles();
         } else {
             add_damage(c, x0, x1, y0, y1);
             if (c->retained) {

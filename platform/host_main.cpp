@@ -544,7 +544,7 @@ void put_rect(x_frame *f, Window win, GC gc, const plat_rect &r) {
 // Sends the server the image: all of it when `whole` (a fresh window, a
 // resize, an expose), else only the rectangles painted since the last put.
 void frame_put(x_frame *f, Window win, GC gc, bool whole) {
-    constexpr int MAXR = 64;
+    constexpr int MAXR = 512;
     plat_rect r[MAXR];
     int n = plat_context_take_damage(f->ctx, r, MAXR);
     if (whole) {

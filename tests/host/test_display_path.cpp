@@ -134,8 +134,8 @@ TEST(display_path, translucent_and_later_fills_keep_their_order) {
 
 // What the server shows when it is sent only the damaged rectangles.
 void apply_damage(const canvas &k, std::vector<uint32_t> *shown, bool whole) {
-    plat_rect r[64];
-    int n = plat_context_take_damage(k.c, r, 64);
+    plat_rect r[512];
+    int n = plat_context_take_damage(k.c, r, 512);
     if (whole) {
         n = 1;
         r[0] = plat_rect{0, 0, k.w, k.h};
@@ -248,5 +248,42 @@ TEST(display_path, retained_redraw_matches_a_fresh_draw_over_random_changes) {
             apply_damage(a, &shown, f == 0);
             ASSERT_EQ(shown, a.px) << "image " << sh.iw << "x" << sh.ih << " scale " << sh.s << " frame " << f;
         }
+    }
+}
+
+TEST(display_path, a_small_change_reports_its_tile_not_its_rows) {
+    // 400 x 16 image at 3 device pixels per pixel: one changed pixel near the
+    // right end reports one tile (192 device columns, a block of 8 image
+    // rows), not the whole width of its row.
+    const int W = 1200, H = 48;
+    canvas a(W, H, 1.0, 0);
+    plat_context_set_retained(a.c, true);
+    image im(400, 16, 5);
+    const CGRect view{{0, 0}, {W, H}};
+    frame(a.c, view, view, im.img, true);
+    plat_rect r[512];
+    plat_context_take_damage(a.c, r, 512);
+    im.px[(size_t)3 * 400 + 390] ^= 0x010101u;
+    frame(a.c, view, view, im.img, true);
+    const int n = plat_context_take_damage(a.c, r, 512);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(r[0].x, 1152);
+    EXPECT_EQ(r[0].w, 48);
+    EXPECT_EQ(r[0].y, 9);
+    EXPECT_EQ(r[0].h, 3);
+    // Two changes in one block of rows and far apart: two tiles, one band
+    // of rows from the first changed row to the last.
+    im.px[(size_t)1 * 400 + 10] ^= 0x010101u;
+    im.px[(size_t)6 * 400 + 300] ^= 0x010101u;
+    frame(a.c, view, view, im.img, true);
+    const int m = plat_context_take_damage(a.c, r, 512);
+    ASSERT_EQ(m, 2);
+    EXPECT_EQ(r[0].x, 0);
+    EXPECT_EQ(r[0].w, 192);
+    EXPECT_EQ(r[1].x, 768);
+    EXPECT_EQ(r[1].w, 192);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(r[i].y, 3);
+        EXPECT_EQ(r[i].h, 18);
     }
 }
