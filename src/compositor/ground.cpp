@@ -131,6 +131,28 @@ void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, const f32 *s3, const f3
         if (y < gys[i]) row[i] = caustic(s3[i] * s4[i], fade, c);
 }
 
+// Colour c in the columns i < n of a row whose bed row gys[i] lies below
+// row y; a run where every column is wet is filled outright.
+void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i cv = _mm_set1_epi32((i32)c), yv = _mm_set1_epi32(y);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
+        const int wet_bits = _mm_movemask_epi8(wet);
+        if (wet_bits == 0) continue;
+        __m128i out = cv;
+        if (wet_bits != 0xFFFF) {
+            const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
+            out = _mm_or_si128(_mm_and_si128(wet, cv), _mm_andnot_si128(wet, old));
+        }
+        _mm_storeu_si128((__m128i *)(row + i), out);
+    }
+#endif
+    for (; i < n; ++i)
+        if (y < gys[i]) row[i] = c;
+}
+
 inline u32 soil_base(const pl_world *W, i32 pick) {
     return pick == 0 ? pal_dirt0(W) : (pick == 1 ? pal_dirt1(W) : pal_dirt2(W));
 }
@@ -231,6 +253,16 @@ void draw_lake_water(pl_world *W) {
             i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
             if (g < 0) g += 17;
             u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
+            if (!(fade > 0.0f)) {
+                // From the depth where the fade reaches zero no caustic
+                // lights a cell (its factor is (s - 0.25) * 0.3 * fade with
+                // s - 0.25 > 0): the row is its band colour and the sparkles.
+                wet_fill(row, n, gys, y, bandc);
+                if (d <= 13)
+                    for (i32 k = ((17 - g) % 17) * 5 % 17; k < n; k += 17)
+                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
+                continue;
+            }
             if (tab) {
                 // Runs of columns whose bed lies below this row: first the
                 // caustics, then the sparkles on every 17th column near the

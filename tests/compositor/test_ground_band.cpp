@@ -480,6 +480,7 @@ const scene SCENES[] = {
     {600, 200, 50007.75, -60, 7.0},    // looking down into the water
     {300, 180, 812.0, 35, 0.25},       // looking up: the ground row low on the canvas
     {520, 150, -4100.0, -140, 4321.9}, // looking far down: every column starts at the top row
+    {90, 24, 777.5, -4, 55.5},         // a short canvas: the fade ends within the sparkle rows
 };
 
 class GroundBandReference : public ::testing::TestWithParam<scene> {};
