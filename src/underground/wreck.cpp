@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "underground/ug_internal.h"
 
 namespace {
@@ -103,16 +107,18 @@ u32 hull_px(i32 o, i32 r, const hull_col &hc, i64 row, i32 k, u32 H, const wood_
 
 // The hull's colours depend only on the wreck's mixer and its reference
 // row (in world rows), not on the clock or the camera, so the hulls of the
-// last few wrecks are kept between frames. A slot is used by one caller at
-// a time; a caller that finds none free works its pixels out directly.
-constexpr i32 HULL_COLS = 93, HULL_ROWS = 32, HULL_SLOTS = 8;
+// last few wrecks are kept between frames, row by row from hb - HULL_UP:
+// the hull lies within rows hb - 44 .. hb + 1. A slot is used by one caller
+// at a time; a caller that finds none free works its pixels out directly.
+constexpr i32 HULL_COLS = 93, HULL_UP = 46, HULL_SPAN = 48, HULL_SLOTS = 8;
+constexpr u32 HULL_NONE = 0xFF000000u;  // no hull in that cell
 struct hull_memo {
     std::atomic<bool> busy{false};
     bool valid = false;
     u32 H = 0;
     i64 hb = 0;
     u32 used = 0;  // when last handed out, for replacing the stalest
-    u32 c[HULL_COLS][HULL_ROWS];
+    u32 c[HULL_SPAN][HULL_COLS];
 };
 hull_memo HULLS[HULL_SLOTS];
 std::atomic<u32> HULL_TICK{0};
@@ -141,13 +147,16 @@ hull_memo *hull_acquire(u32 H, i64 hb, i32 k, const wood_moss &M) {
     if (!victim) return nullptr;
     hull_memo &m = *victim;
     m.valid = false;
+    for (auto &row : m.c)
+        for (u32 &c : row) c = HULL_NONE;
     for (i32 o = -46; o <= 46; ++o) {
         const hull_col hc = hull_at(o, hb);
-        if (hc.Ht > HULL_ROWS) {
+        const i64 top = hc.E - hb + HULL_UP;
+        if (top < 0 || top + hc.Ht > HULL_SPAN) {
             m.busy.store(false, std::memory_order_release);
             return nullptr;
         }
-        for (i32 r = 0; r < hc.Ht; ++r) m.c[o + 46][r] = hull_px(o, r, hc, hc.E + r, k, H, M);
+        for (i32 r = 0; r < hc.Ht; ++r) m.c[top + r][o + 46] = hull_px(o, r, hc, hc.E + r, k, H, M);
     }
     m.H = H;
     m.hb = hb;
@@ -177,24 +186,46 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
 
     // 1. Hull, stern to bow, each column with its extras. Everything a
     // column paints lies in that column, so columns off the canvas are
-    // skipped whole, and only the hull rows that can land are visited.
+    // skipped whole, only the hull rows that can land are visited, and a
+    // kept hull is copied row by row before the columns' extras.
     static const wood_moss MOSSY = make_moss();
     hull_memo *memo = hull_acquire(H, hb, k, MOSSY);
     const i64 rlo = -(i64)W->cam_dy, rhi = (sb < (i64)W->h - 1 - W->cam_dy ? sb : (i64)W->h - 1 - W->cam_dy);
     const i32 w = W->w;
+    if (memo) {
+        // Kept rows, left to right over the columns on the canvas.
+        const i64 o_lo = -x > -46 ? -x : -46, o_hi = (i64)w - 1 - x < 46 ? (i64)w - 1 - x : 46;
+        const i64 y0 = rlo > hb - HULL_UP ? rlo : hb - HULL_UP;
+        const i64 y1 = rhi < hb - HULL_UP + HULL_SPAN - 1 ? rhi : hb - HULL_UP + HULL_SPAN - 1;
+        for (i64 row = y0; row <= y1 && o_lo <= o_hi; ++row) {
+            const u32 *src = memo->c[row - hb + HULL_UP] + (o_lo + 46);
+            u32 *dst = W->px + (row + W->cam_dy) * w + (x + o_lo);
+            const i64 n = o_hi - o_lo + 1;
+            i64 i = 0;
+#if defined(__SSE2__)
+            const __m128i none = _mm_set1_epi32((i32)HULL_NONE);
+            for (; i + 4 <= n; i += 4) {
+                const __m128i c = _mm_loadu_si128((const __m128i *)(src + i));
+                const __m128i d = _mm_loadu_si128((const __m128i *)(dst + i));
+                const __m128i off = _mm_cmpeq_epi32(c, none);
+                _mm_storeu_si128((__m128i *)(dst + i), _mm_or_si128(_mm_and_si128(off, d), _mm_andnot_si128(off, c)));
+            }
+#endif
+            for (; i < n; ++i)
+                if (src[i] != HULL_NONE) dst[i] = src[i];
+        }
+        hull_release(memo);
+    }
     for (i32 o = -46; o <= 46; ++o) {
         const i64 col = x + o;
         if (col < 0 || col >= w) continue;
         const hull_col hc = hull_at(o, hb);
-        const i64 r0 = rlo - hc.E > 0 ? rlo - hc.E : 0;
-        const i64 r1 = rhi - hc.E < (i64)hc.Ht - 1 ? rhi - hc.E : (i64)hc.Ht - 1;
-        // Rows r0..r1 lie on the canvas and at or above the bed row.
-        if (r0 <= r1) {
-            u32 *dst = W->px + (hc.E + r0 + W->cam_dy) * w + col;
-            if (memo) {
-                const u32 *src = memo->c[o + 46];
-                for (i64 r = r0; r <= r1; ++r, dst += w) *dst = src[r];
-            } else {
+        if (!memo) {
+            // Rows r0..r1 lie on the canvas and at or above the bed row.
+            const i64 r0 = rlo - hc.E > 0 ? rlo - hc.E : 0;
+            const i64 r1 = rhi - hc.E < (i64)hc.Ht - 1 ? rhi - hc.E : (i64)hc.Ht - 1;
+            if (r0 <= r1) {
+                u32 *dst = W->px + (hc.E + r0 + W->cam_dy) * w + col;
                 for (i64 r = r0; r <= r1; ++r, dst += w) *dst = hull_px(o, (i32)r, hc, hc.E + r, k, H, MOSSY);
             }
         }
@@ -205,8 +236,6 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
         }
         if ((o >= -42 && o <= -40) || (o >= -37 && o <= -35)) C.fill(col, col, hc.E + 6, hc.E + 9, WINDOW);
     }
-
-    hull_release(memo);
 
     // 2. Bowsprit and 3. its rope.
     for (i32 e = 0; e <= 13; ++e) C.px(x + 46 + e, hb - 37 - e / 2, (e & 1) ? FRAME : PLANK);
