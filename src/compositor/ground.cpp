@@ -140,7 +140,7 @@ void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, bool all_wet, const f32
 }
 
 // Colour c in the columns i < n of a row whose bed row gys[i] lies below
-// row y; a run where every column is wet is filled outright.
+// row y, four columns at a time where the machine allows.
 void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
     i32 i = 0;
 #if defined(__SSE2__)

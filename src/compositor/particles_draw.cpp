@@ -4,8 +4,8 @@
 // and by the fraction of life left. The water tint darkens everything below
 // the lake surface toward a deep-water colour, animates the surface row and,
 // in winter, floats ice floes.
-#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
