@@ -91,11 +91,14 @@ inline u32 caustic(f32 s, f32 fade, u32 c) {
 }
 
 // caustic() for the columns i < n of a row whose bed row gys[i] lies below
-// row y, the products taken from the two factor tables (s3[i] * s4[i]);
-// four columns at a time where the machine allows. The lit factor lies in
+// row y (every one of them when all_wet), the products taken from the two
+// factor tables (s3[i] * s4[i]), for a fade above zero; four columns at a
+// time where the machine allows. With fade > 0 a cell is lit exactly when
+// its factor (s - 0.25) * 0.3 * fade is above zero; that factor lies in
 // (0, 0.3], where lerpc toward white needs no clamp, and the lanes do
 // lerpc's single-precision steps in its order.
-void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, const f32 *s3, const f32 *s4, f32 fade, u32 c) {
+void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, bool all_wet, const f32 *s3, const f32 *s4, f32 fade,
+                 u32 c) {
     i32 i = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi32((i32)((c >> 16) & 255u)), cg = _mm_set1_epi32((i32)((c >> 8) & 255u)),
@@ -105,30 +108,57 @@ void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, const f32 *s3, const f3
     const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), half = _mm_set1_ps(0.5f),
                  fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
     const __m128i cv = _mm_set1_epi32((i32)c), yv = _mm_set1_epi32(y);
+    auto lanes = [&](i32 k) {
+        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + k), _mm_loadu_ps(s4 + k));
+        const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(s, quarter), k03), fv);
+        const __m128i lit = _mm_castps_si128(_mm_cmpgt_ps(a, zero));
+        if (_mm_movemask_epi8(lit) == 0) return cv;
+        const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
+        const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
+        const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
+        const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
+        return _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv));
+    };
+    if (all_wet) {
+        for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i *)(row + i), lanes(i));
+    } else {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
+            const int wet_bits = _mm_movemask_epi8(wet);
+            if (wet_bits == 0) continue;
+            __m128i out = lanes(i);
+            if (wet_bits != 0xFFFF) {
+                const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
+                out = _mm_or_si128(_mm_and_si128(wet, out), _mm_andnot_si128(wet, old));
+            }
+            _mm_storeu_si128((__m128i *)(row + i), out);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (y < gys[i]) row[i] = caustic(s3[i] * s4[i], fade, c);
+}
+
+// Colour c in the columns i < n of a row whose bed row gys[i] lies below
+// row y, four columns at a time where the machine allows.
+void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i cv = _mm_set1_epi32((i32)c), yv = _mm_set1_epi32(y);
     for (; i + 4 <= n; i += 4) {
         const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
         const int wet_bits = _mm_movemask_epi8(wet);
         if (wet_bits == 0) continue;
-        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + i), _mm_loadu_ps(s4 + i));
-        const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(s, quarter), k03), fv);
-        const __m128i lit = _mm_castps_si128(_mm_and_ps(_mm_cmpgt_ps(s, quarter), _mm_cmpgt_ps(a, zero)));
         __m128i out = cv;
-        if (_mm_movemask_epi8(lit) != 0) {
-            const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
-            const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
-            const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
-            const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
-            out = _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv));
-        }
         if (wet_bits != 0xFFFF) {
             const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
-            out = _mm_or_si128(_mm_and_si128(wet, out), _mm_andnot_si128(wet, old));
+            out = _mm_or_si128(_mm_and_si128(wet, cv), _mm_andnot_si128(wet, old));
         }
         _mm_storeu_si128((__m128i *)(row + i), out);
     }
 #endif
     for (; i < n; ++i)
-        if (y < gys[i]) row[i] = caustic(s3[i] * s4[i], fade, c);
+        if (y < gys[i]) row[i] = c;
 }
 
 inline u32 soil_base(const pl_world *W, i32 pick) {
@@ -199,10 +229,12 @@ void draw_lake_water(pl_world *W) {
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
+        i32 shallowest = INT32_MAX;  // every column is wet above this row
         for (i32 i = 0; i < n; ++i) {
             i32 gh = ground_h(W, wrap_col(wx0, c0 + i));
             gys[i] = gh < 0 ? W->ground_y - gh : INT32_MIN;
             if (gys[i] > bottom) bottom = gys[i];
+            if (gys[i] < shallowest) shallowest = gys[i];
         }
         if (bottom <= ystart) continue;
         i32 yend = bottom < W->h - W->cam_dy ? bottom : W->h - W->cam_dy;
@@ -231,12 +263,23 @@ void draw_lake_water(pl_world *W) {
             i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
             if (g < 0) g += 17;
             u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
+            if (!(fade > 0.0f)) {
+                // From the depth where the fade reaches zero no caustic
+                // lights a cell (its factor is (s - 0.25) * 0.3 * fade with
+                // s - 0.25 > 0): the row is its band colour and the sparkles.
+                if (y < shallowest) pl_fill_words(row, n, bandc);
+                else wet_fill(row, n, gys, y, bandc);
+                if (d <= 13)
+                    for (i32 k = ((17 - g) % 17) * 5 % 17; k < n; k += 17)
+                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
+                continue;
+            }
             if (tab) {
                 // Runs of columns whose bed lies below this row: first the
                 // caustics, then the sparkles on every 17th column near the
                 // surface (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
                 const i32 i17 = ((17 - g) % 17) * 5 % 17;
-                caustic_run(row, n, gys, y, S3 + q3, S4 + q4max - q4, fade, bandc);
+                caustic_run(row, n, gys, y, y < shallowest, S3 + q3, S4 + q4max - q4, fade, bandc);
                 if (d <= 13)
                     for (i32 k = i17; k < n; k += 17)
                         if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);

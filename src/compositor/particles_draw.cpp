@@ -5,6 +5,11 @@
 // the lake surface toward a deep-water colour, animates the surface row and,
 // in winter, floats ice floes.
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
@@ -87,6 +92,47 @@ void draw_particles(pl_world *W) {
     }
 }
 
+namespace {
+
+// mixc(p[i], c, a) for the columns i < n whose row limit lim[i] lies below
+// row y (every one of them when all_wet), four at a time where the machine
+// allows. For a in 0..128 every channel lands between the pixel and c, so
+// it needs no clamp, and each product d * a or c * a lies below 2^15:
+// d + ((c * a - d * a) >> 8) is mixc's sum in one 16-bit multiply.
+void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool all_wet, u32 c, i32 a) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    if (a >= 0 && a <= 128) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i av = _mm_set1_epi16((short)a);
+        const __m128i ca = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32((i32)(c & 0xFFFFFFu)), zero), av);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i yv = _mm_set1_epi32(y);
+        auto mix = [&](__m128i d) {
+            const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
+            const __m128i ml = _mm_add_epi16(dl, _mm_srai_epi16(_mm_sub_epi16(ca, _mm_mullo_epi16(dl, av)), 8));
+            const __m128i mh = _mm_add_epi16(dh, _mm_srai_epi16(_mm_sub_epi16(ca, _mm_mullo_epi16(dh, av)), 8));
+            return _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
+        };
+        if (all_wet) {
+            for (; i + 4 <= n; i += 4)
+                _mm_storeu_si128((__m128i *)(p + i), mix(_mm_loadu_si128((const __m128i *)(p + i))));
+        } else {
+            for (; i + 4 <= n; i += 4) {
+                const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
+                if (_mm_movemask_epi8(m) == 0) continue;
+                const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+                _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_and_si128(m, mix(d)), _mm_andnot_si128(m, d)));
+            }
+        }
+    }
+#endif
+    for (; i < n; i++)
+        if (y < lim[i]) p[i] = mixc(p[i], c, a);
+}
+
+}  // namespace
+
 void draw_water_tint(pl_world *W) {
     if (!W->lake_on) return;
     const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
@@ -117,20 +163,21 @@ void draw_water_tint(pl_world *W) {
     i32 yend[CH];
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
-        i32 ymax = ytop;
+        i32 ymax = ytop, ymin = INT32_MAX;
         for (i32 i = 0; i < n; i++) {
             const i32 gh = ground_h(W, (i32)((u32)wx0 + (u32)(c0 + i)));
             i32 e = gh < 0 ? gy0 - gh : ytop;  // a dry column is not tinted
             if (e > ylim) e = ylim;
             yend[i] = e;
             if (e > ymax) ymax = e;
+            if (e < ymin) ymin = e;
         }
         for (i32 y = ytop; y < ymax; y++) {
             i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            mix_above(row, yend, y, n, T, a);
+            tint_run(row, yend, y, n, y < ymin, T, a);
         }
     }
 

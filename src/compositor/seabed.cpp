@@ -175,8 +175,13 @@ void draw_sun_shafts(pl_world *W) {
     i32 jmax[CH + 4];                    // last row offset tested per column, 0 for none
     f32 FADE[92];                        // 1 - j/D
     for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
-    f32 TB[CH + JB + 8];
-    f32 TA[NRUN][TAW];
+    // Only cells with col + j even can be lit, so each row visits every
+    // other column. The tables are kept split by parity (X[e][t] is entry
+    // 2t + e) so that a row's cells read four consecutive words.
+    constexpr i32 TBW = (CH + JB + 8) / 2 + 1, TAH = TAW / 2 + 1, JMW = (CH + 4) / 2 + 1;
+    f32 TB[2][TBW];
+    f32 TA[NRUN][2][TAH];
+    i32 JM[2][JMW];
     i32 run_i[NRUN], run_e[NRUN], run_top[NRUN];
     for (i32 i0 = 0; i0 < w; i0 += CH) {
         const i32 n = w - i0 < CH ? w - i0 : CH;
@@ -193,7 +198,8 @@ void draw_sun_shafts(pl_world *W) {
         }
         if (top < jlo) continue;
         for (i32 i = n; i < n + 4; ++i) jmax[i] = 0;
-        for (i32 q = 0; q < n + top / 3 + 4; ++q) TB[q] = std::sin((f32)(base + q) * 0.043f + drift_t);
+        for (i32 i = 0; i < n + 4; ++i) JM[i & 1][i >> 1] = jmax[i];
+        for (i32 q = 0; q < n + top / 3 + 4; ++q) TB[q & 1][q >> 1] = std::sin((f32)(base + q) * 0.043f + drift_t);
 
         // The stretches (runs of columns sharing wx/61, truncating) that
         // reach a lit row, each with its own sway.
@@ -208,8 +214,7 @@ void draw_sun_shafts(pl_world *W) {
             if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
                 const i32 len = e - i + rtop / 2 + 4;
-                f32 *ta = TA[nrun];
-                for (i32 q = 0; q < len; ++q) ta[q] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                for (i32 q = 0; q < len; ++q) TA[nrun][q & 1][q >> 1] = std::sin((f32)(base + i + q) * 0.115f + sw);
                 run_i[nrun] = i;
                 run_e[nrun] = e;
                 run_top[nrun] = rtop;
@@ -225,50 +230,56 @@ void draw_sun_shafts(pl_world *W) {
             for (i32 r = 0; r < nrun; ++r) {
                 if (run_top[r] < j) continue;
                 const i32 i = run_i[r], m = run_e[r] - i + 1;
-                const f32 *ta = TA[r] + ja;
-                const f32 *tb = TB + i + jb;
-                const i32 *jm = jmax + i;
-                u32 *p = row + i;
-                // Only cells with col + j even can be lit.
+                // The run's cells k = odd + 2t, t < tn, read from the split
+                // tables: column i + k, TA entry k + ja, TB entry i + k + jb.
                 const i32 odd = (i0 + i + j) & 1;
-                i32 k = 0;
+                const i32 tn = (m - odd + 1) / 2;
+                const i32 qa = odd + ja, qb = i + odd + jb, qm = i + odd;
+                const f32 *ta = TA[r][qa & 1] + (qa >> 1);
+                const f32 *tb = TB[qb & 1] + (qb >> 1);
+                const i32 *jm = JM[qm & 1] + (qm >> 1);
+                u32 *p = row + i + odd;
+                auto light = [&](i32 t) {
+                    const f32 v = ta[t] * tb[t];
+                    if (!(v > 0.38f) || jm[t] < j) return;
+                    const i32 a = (i32)((v - 0.38f) * 46.0f * fade);
+                    if (a >= 1) p[2 * t] = mixc(p[2 * t], SHAFT, a);
+                };
+                i32 t = 0;
 #if defined(__SSE2__)
                 const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade);
                 const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128();
-                const __m128i par = odd ? _mm_set_epi32(-1, 0, -1, 0) : _mm_set_epi32(0, -1, 0, -1);
                 const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
                 const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-                for (; k + 4 <= m; k += 4) {
-                    const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + k), _mm_loadu_ps(tb + k));
-                    const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)), par),
-                                                     _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + k)), jv));
+                // Four cells span eight pixels, all within the run.
+                for (; 2 * t + odd + 8 <= m; t += 4) {
+                    const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + t), _mm_loadu_ps(tb + t));
+                    const __m128i on = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)),
+                                                     _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + t)), jv));
                     if (_mm_movemask_epi8(on) == 0) continue;
                     // The alpha lies in 0..28; a lane with alpha 0 keeps its pixel.
                     const __m128i av =
                         _mm_and_si128(on, _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(v, thr), k46), fv)));
                     const __m128i keep = _mm_cmpeq_epi32(av, zero);
+                    const __m128 d0 = _mm_loadu_ps((const f32 *)(p + 2 * t)), d1 = _mm_loadu_ps((const f32 *)(p + 2 * t + 4));
+                    const __m128i d = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)));
+                    const __m128i other = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)));
                     // Each pixel's alpha in the 16-bit lanes of its channels. The
                     // product (c - d) * a lies within +-255 * 28, so its low 16
                     // bits are the whole of it and the arithmetic shift is mixc's.
                     const __m128i a2 = _mm_or_si128(av, _mm_slli_epi32(av, 16));
-                    const __m128i d = _mm_loadu_si128((const __m128i *)(p + k));
                     const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
                     const __m128i ml = _mm_add_epi16(
                         dl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dl), _mm_unpacklo_epi32(a2, a2)), 8));
                     const __m128i mh = _mm_add_epi16(
                         dh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dh), _mm_unpackhi_epi32(a2, a2)), 8));
                     const __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
-                    _mm_storeu_si128((__m128i *)(p + k),
-                                     _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d)));
+                    const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
+                    _mm_storeu_si128((__m128i *)(p + 2 * t), _mm_unpacklo_epi32(out, other));
+                    _mm_storeu_si128((__m128i *)(p + 2 * t + 4), _mm_unpackhi_epi32(out, other));
                 }
 #endif
-                for (; k < m; ++k) {
-                    if (((k ^ odd) & 1) != 0 || jm[k] < j) continue;
-                    const f32 v = ta[k] * tb[k];
-                    if (!(v > 0.38f)) continue;
-                    const i32 a = (i32)((v - 0.38f) * 46.0f * fade);
-                    if (a >= 1) p[k] = mixc(p[k], SHAFT, a);
-                }
+                for (; t < tn; ++t) light(t);
             }
         }
     }

@@ -2,7 +2,12 @@
 // a broken main mast with its crow's nest and torn sail, a fore mast, a
 // black flag, a bowsprit, an anchor, gold with a chest, and seaweed. No row
 // below the bed row is drawn, so the lower hull looks buried.
+#include <atomic>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "underground/ug_internal.h"
 
@@ -62,6 +67,108 @@ hull_col hull_at(i32 o, i64 hb) {
     return h;
 }
 
+enum : i32 { K_RAIL, K_PLANK, K_FRAME, K_PLANK_DARK, K_STRIPE, K_HOLE, K_N };
+constexpr u32 WOOD[K_N] = {RAIL, PLANK, FRAME, PLANK_DARK, STRIPE, HOLE};
+
+// The moss tints of the few plank colours.
+struct wood_moss {
+    u32 m55[K_N], m50[K_N];
+};
+wood_moss make_moss() {
+    wood_moss m;
+    for (i32 i = 0; i < K_N; ++i) {
+        m.m55[i] = lerpc(WOOD[i], MOSS, 0.55f);
+        m.m50[i] = lerpc(WOOD[i], MOSS, 0.5f);
+    }
+    return m;
+}
+
+// The hull's colour at column o, row r below its top (world row `row`) for
+// the breach column offset k and the wreck's mixer H.
+u32 hull_px(i32 o, i32 r, const hull_col &hc, i64 row, i32 k, u32 H, const wood_moss &M) {
+    i32 c;
+    if (r == 0) c = K_RAIL;
+    else if (r == 1) c = K_PLANK;
+    else if ((o + 60) % 9 == 0) c = K_FRAME;
+    else c = ((r / 3) & 1) ? K_PLANK : K_PLANK_DARK;
+    if (r >= hc.Ht - 2) c = K_FRAME;
+    if (r == 11 && o >= -43 && o <= 43) c = K_STRIPE;
+    if (o >= k - 16 && o <= k - 3 && r >= 5 && row < hc.N - 3) {
+        if (o == k - 16 || o == k - 3) return FRAME;
+        if (o == k - 12 || o == k - 8 || o == k - 4) return PLANK_DARK;
+        return HOLE;
+    }
+    const u32 p = u_raw(H, (u32)(7 * row + 31 * (i64)o));
+    if (r <= 2 && (p & 3u) != 0) return M.m55[c];
+    if (r >= 4 && p % 53u == 0) return M.m50[c];
+    if (r >= 7 && p % 41u == 0) return BARNACLE;
+    return WOOD[c];
+}
+
+// The hull's colours depend only on the wreck's mixer and its reference
+// row (in world rows), not on the clock or the camera, so the hulls of the
+// last few wrecks are kept between frames, row by row from hb - HULL_UP:
+// the hull lies within rows hb - 44 .. hb + 1. A slot is used by one caller
+// at a time; a caller that finds none free works its pixels out directly.
+constexpr i32 HULL_COLS = 93, HULL_UP = 46, HULL_SPAN = 48, HULL_SLOTS = 8;
+constexpr u32 HULL_NONE = 0xFF000000u;  // no hull in that cell
+struct hull_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 H = 0;
+    i64 hb = 0;
+    u32 used = 0;  // when last handed out, for replacing the stalest
+    u32 c[HULL_SPAN][HULL_COLS];
+};
+hull_memo HULLS[HULL_SLOTS];
+std::atomic<u32> HULL_TICK{0};
+
+// A slot holding the hull of (H, hb), filled if need be and held for the
+// caller (hull_release gives it back); nullptr when every slot is in use.
+hull_memo *hull_acquire(u32 H, i64 hb, i32 k, const wood_moss &M) {
+    const u32 now = HULL_TICK.fetch_add(1, std::memory_order_relaxed) + 1;
+    hull_memo *victim = nullptr;
+    for (hull_memo &m : HULLS) {
+        if (m.busy.exchange(true, std::memory_order_acquire)) continue;
+        if (m.valid && m.H == H && m.hb == hb) {
+            if (victim) victim->busy.store(false, std::memory_order_release);
+            m.used = now;
+            return &m;
+        }
+        // Keep the emptiest or stalest slot seen so far.
+        const bool better = !victim || (victim->valid && (!m.valid || now - m.used > now - victim->used));
+        if (better) {
+            if (victim) victim->busy.store(false, std::memory_order_release);
+            victim = &m;
+        } else {
+            m.busy.store(false, std::memory_order_release);
+        }
+    }
+    if (!victim) return nullptr;
+    hull_memo &m = *victim;
+    m.valid = false;
+    for (auto &row : m.c)
+        for (u32 &c : row) c = HULL_NONE;
+    for (i32 o = -46; o <= 46; ++o) {
+        const hull_col hc = hull_at(o, hb);
+        const i64 top = hc.E - hb + HULL_UP;
+        if (top < 0 || top + hc.Ht > HULL_SPAN) {
+            m.busy.store(false, std::memory_order_release);
+            return nullptr;
+        }
+        for (i32 r = 0; r < hc.Ht; ++r) m.c[top + r][o + 46] = hull_px(o, r, hc, hc.E + r, k, H, M);
+    }
+    m.H = H;
+    m.hb = hb;
+    m.used = now;
+    m.valid = true;
+    return &m;
+}
+
+void hull_release(hull_memo *m) {
+    if (m) m->busy.store(false, std::memory_order_release);
+}
+
 }  // namespace
 
 void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
@@ -79,43 +186,48 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
 
     // 1. Hull, stern to bow, each column with its extras. Everything a
     // column paints lies in that column, so columns off the canvas are
-    // skipped whole, and only the hull rows that can land are visited. The
-    // moss tints of the few plank colours are worked out once.
-    enum : i32 { K_RAIL, K_PLANK, K_FRAME, K_PLANK_DARK, K_STRIPE, K_HOLE, K_N };
-    constexpr u32 WOOD[K_N] = {RAIL, PLANK, FRAME, PLANK_DARK, STRIPE, HOLE};
-    u32 moss55[K_N], moss50[K_N];
-    for (i32 i = 0; i < K_N; ++i) {
-        moss55[i] = lerpc(WOOD[i], MOSS, 0.55f);
-        moss50[i] = lerpc(WOOD[i], MOSS, 0.5f);
-    }
+    // skipped whole, only the hull rows that can land are visited, and a
+    // kept hull is copied row by row before the columns' extras.
+    static const wood_moss MOSSY = make_moss();
+    hull_memo *memo = hull_acquire(H, hb, k, MOSSY);
     const i64 rlo = -(i64)W->cam_dy, rhi = (sb < (i64)W->h - 1 - W->cam_dy ? sb : (i64)W->h - 1 - W->cam_dy);
+    const i32 w = W->w;
+    if (memo) {
+        // Kept rows, left to right over the columns on the canvas.
+        const i64 o_lo = -x > -46 ? -x : -46, o_hi = (i64)w - 1 - x < 46 ? (i64)w - 1 - x : 46;
+        const i64 y0 = rlo > hb - HULL_UP ? rlo : hb - HULL_UP;
+        const i64 y1 = rhi < hb - HULL_UP + HULL_SPAN - 1 ? rhi : hb - HULL_UP + HULL_SPAN - 1;
+        for (i64 row = y0; row <= y1 && o_lo <= o_hi; ++row) {
+            const u32 *src = memo->c[row - hb + HULL_UP] + (o_lo + 46);
+            u32 *dst = W->px + (row + W->cam_dy) * w + (x + o_lo);
+            const i64 n = o_hi - o_lo + 1;
+            i64 i = 0;
+#if defined(__SSE2__)
+            const __m128i none = _mm_set1_epi32((i32)HULL_NONE);
+            for (; i + 4 <= n; i += 4) {
+                const __m128i c = _mm_loadu_si128((const __m128i *)(src + i));
+                const __m128i d = _mm_loadu_si128((const __m128i *)(dst + i));
+                const __m128i off = _mm_cmpeq_epi32(c, none);
+                _mm_storeu_si128((__m128i *)(dst + i), _mm_or_si128(_mm_and_si128(off, d), _mm_andnot_si128(off, c)));
+            }
+#endif
+            for (; i < n; ++i)
+                if (src[i] != HULL_NONE) dst[i] = src[i];
+        }
+        hull_release(memo);
+    }
     for (i32 o = -46; o <= 46; ++o) {
         const i64 col = x + o;
-        if (col < 0 || col >= W->w) continue;
+        if (col < 0 || col >= w) continue;
         const hull_col hc = hull_at(o, hb);
-        const i64 r0 = rlo - hc.E > 0 ? rlo - hc.E : 0;
-        const i64 r1 = rhi - hc.E < (i64)hc.Ht - 1 ? rhi - hc.E : (i64)hc.Ht - 1;
-        for (i32 r = (i32)(r0 < hc.Ht ? r0 : hc.Ht); r <= r1; ++r) {
-            const i64 row = hc.E + r;
-            i32 c;
-            if (r == 0) c = K_RAIL;
-            else if (r == 1) c = K_PLANK;
-            else if ((o + 60) % 9 == 0) c = K_FRAME;
-            else c = ((r / 3) & 1) ? K_PLANK : K_PLANK_DARK;
-            if (r >= hc.Ht - 2) c = K_FRAME;
-            if (r == 11 && o >= -43 && o <= 43) c = K_STRIPE;
-            u32 out = WOOD[c];
-            if (o >= k - 16 && o <= k - 3 && r >= 5 && row < hc.N - 3) {
-                if (o == k - 16 || o == k - 3) out = FRAME;
-                else if (o == k - 12 || o == k - 8 || o == k - 4) out = PLANK_DARK;
-                else out = HOLE;
-            } else {
-                const u32 p = q(7 * row + 31 * (i64)o);
-                if (r <= 2 && (p & 3u) != 0) out = moss55[c];
-                else if (r >= 4 && p % 53u == 0) out = moss50[c];
-                else if (r >= 7 && p % 41u == 0) out = BARNACLE;
+        if (!memo) {
+            // Rows r0..r1 lie on the canvas and at or above the bed row.
+            const i64 r0 = rlo - hc.E > 0 ? rlo - hc.E : 0;
+            const i64 r1 = rhi - hc.E < (i64)hc.Ht - 1 ? rhi - hc.E : (i64)hc.Ht - 1;
+            if (r0 <= r1) {
+                u32 *dst = W->px + (hc.E + r0 + W->cam_dy) * w + col;
+                for (i64 r = r0; r <= r1; ++r, dst += w) *dst = hull_px(o, (i32)r, hc, hc.E + r, k, H, MOSSY);
             }
-            C.px(col, row, out);
         }
         if (o % 6 == 0 && o >= -24 && o <= 36 && (q((i64)o + 300) & 3u) != 0) C.fill(col, col, hc.E - 3, hc.E - 1, FRAME);
         if (o == -16 || o == -2 || o == 12 || o == 26) {

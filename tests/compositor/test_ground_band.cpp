@@ -480,12 +480,15 @@ const scene SCENES[] = {
     {600, 200, 50007.75, -60, 7.0},    // looking down into the water
     {300, 180, 812.0, 35, 0.25},       // looking up: the ground row low on the canvas
     {520, 150, -4100.0, -140, 4321.9}, // looking far down: every column starts at the top row
+    {90, 24, 777.5, -4, 55.5},         // a short canvas: the fade ends within the sparkle rows
 };
 
 class GroundBandReference : public ::testing::TestWithParam<scene> {};
 
-TEST_P(GroundBandReference, LakeWaterMatchesTheDirectFormulas) {
-    const scene &sc = GetParam();
+// The lake water over a deep lake, either with its banks on screen or
+// reaching past both canvas edges (where every column of a row holds water
+// down to the shallowest bed, and the rows are painted without a column test).
+void check_lake_water(const scene &sc, bool banks_on_screen) {
     pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
     pl_world *W = pl_create(sc.w, sc.h, 11);
     ASSERT_NE(W, nullptr);
@@ -493,8 +496,10 @@ TEST_P(GroundBandReference, LakeWaterMatchesTheDirectFormulas) {
     W->cam_dy = sc.cam_dy;
     W->t = sc.t;
     i32 wx0 = (i32)std::floor(W->cam_x);
-    // A deep lake across most of the canvas, its banks on screen.
-    frame_test::put_lake(W, wx0 + 30, wx0 + sc.w - 40, PL_LAKE_DEEP, 0, 90.0f);
+    if (banks_on_screen)
+        frame_test::put_lake(W, wx0 + 30, wx0 + sc.w - 40, PL_LAKE_DEEP, 0, 90.0f);
+    else
+        frame_test::put_lake(W, wx0 - 400, wx0 + sc.w + 400, PL_LAKE_DEEP, 0, 90.0f);
     fill(W, REF_MARK);
     draw_lake_water(W);
     int64_t water = 0;
@@ -502,12 +507,18 @@ TEST_P(GroundBandReference, LakeWaterMatchesTheDirectFormulas) {
         for (i32 x = 0; x < W->w; ++x) {
             u32 want = ref_water(W, wx0 + x, s - W->cam_dy);
             water += want != REF_MARK;
-            ASSERT_EQ(at(W, x, s), want) << "column " << x << " row " << s;
+            ASSERT_EQ(at(W, x, s), want) << "column " << x << " row " << s << " banks " << banks_on_screen;
         }
     EXPECT_GT(water, 0);
     pl_destroy(W);
     pl_set_clock(nullptr, nullptr);
 }
+
+TEST_P(GroundBandReference, LakeWaterAcrossTheCanvasMatchesTheDirectFormulas) {
+    check_lake_water(GetParam(), false);
+}
+
+TEST_P(GroundBandReference, LakeWaterMatchesTheDirectFormulas) { check_lake_water(GetParam(), true); }
 
 TEST_P(GroundBandReference, TerrainMatchesTheDirectFormulas) {
     const scene &sc = GetParam();

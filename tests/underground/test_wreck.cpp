@@ -1,5 +1,8 @@
 // The sunken ship: buried below the bed row, its breach, its flag.
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "ug_fixture.h"
 
@@ -165,4 +168,47 @@ TEST(Wreck, ASmallViewShowsTheSameCutOfTheWholeShip) {
                             }
                     }
             }
+}
+
+TEST(Wreck, KeptHullsDrawLikeNewOnes) {
+    // The hulls are kept between calls: more wrecks than are kept, drawn in
+    // one order and again in others, at other heights and with other views,
+    // and from several threads at once (where a caller finding every kept
+    // hull in use works its own out), all give the pixels of a first call.
+    struct piece {
+        u32 v;
+        i32 sb, sink;
+    };
+    std::vector<piece> pieces;
+    // Keys repeat with other bed rows and sinks: a kept hull fits only its own.
+    for (u32 i = 0; i < 13; ++i) pieces.push_back({0x9E3779B9u * (i % 5 + 1), 90 + (i32)(i % 4) * 7, i % 3 == 0 ? 3 : 18});
+    auto draw = [](const piece &p, i32 dy, f32 t) {
+        UgWorld W(140, 110, 1);
+        W->cam_dy = dy;
+        dv_wreck(W.get(), 60, p.sb, p.sink, p.v, t);
+        return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
+    };
+    const i32 DYS[3] = {0, -40, 25};
+    std::vector<std::vector<u32>> first;
+    for (const piece &p : pieces)
+        for (i32 dy : DYS) first.push_back(draw(p, dy, 2.5f));
+    auto check = [&](u32 order_key) {
+        for (size_t n = 0; n < pieces.size(); ++n) {
+            const size_t i = (n * 7 + order_key) % pieces.size();
+            for (i32 d = 0; d < 3; ++d)
+                if (draw(pieces[i], DYS[d], 2.5f) != first[i * 3 + d]) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(check(0));
+    EXPECT_TRUE(check(5));
+    std::vector<std::thread> threads;
+    std::atomic<i32> bad{0};
+    for (u32 k = 0; k < 6; ++k)
+        threads.emplace_back([&, k] {
+            for (i32 rep = 0; rep < 4; ++rep)
+                if (!check(k + 3 * rep)) ++bad;
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(bad.load(), 0);
 }
