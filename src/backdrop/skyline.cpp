@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "compositor/cover.h"
 
 namespace {
 
@@ -275,10 +276,13 @@ constexpr i32 BG_MAX_W = 16384;
 constexpr i32 CHUNK = 256;
 
 // Sixteen columns of one row: each takes its colour when the row lies at or
-// below the column's top. Branch-free with a fixed count, so it vectorizes.
-inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c, i32 yy) {
+// below the column's top and above its bottom. Branch-free with a fixed
+// count, so it vectorizes.
+inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const i32 *__restrict bot,
+                       const u32 *__restrict c, i32 yy) {
     for (i32 j = 0; j < 16; ++j) {
-        const u32 mask = (u32)((top[j] - yy - 1) >> 31);  // all ones where yy >= top
+        // All ones where top <= yy < bot.
+        const u32 mask = (u32)((top[j] - yy - 1) >> 31) & (u32)((yy - bot[j]) >> 31);
         row[j] ^= (row[j] ^ c[j]) & mask;
     }
 }
@@ -287,12 +291,12 @@ inline u32 sel(u32 m, u32 x, u32 y) { return (x & m) | (y & ~m); }
 inline u32 neg_mask(i32 v) { return (u32)(v >> 31); }  // all ones where v < 0
 
 // One pixel of a column by its depth t below the top (nothing above the
-// top): snow for t < snow depth; else the field bands, two rows each with
+// top, nor from the column's bottom row bot on): snow for t < snow depth; else the field bands, two rows each with
 // the light one on top, for t <= 21; the mesa rim for t < 2 and strata
 // where t mod 7 < 2 (the row's phase y7 less the top's phase ph); else the
 // column colour. Written with masks so that sixteen columns vectorize.
-inline void fill_depth1(u32 *px, i32 top, u32 c, u32 a, u32 b, u32 fm, u32 mm, i32 snow, i32 ph, i32 yy, i32 y7,
-                        u32 snowc) {
+inline void fill_depth1(u32 *px, i32 top, i32 bot, u32 c, u32 a, u32 b, u32 fm, u32 mm, i32 snow, i32 ph, i32 yy,
+                        i32 y7, u32 snowc) {
     const i32 t = yy - top;
     i32 d7 = y7 - ph;
     d7 += (d7 >> 31) & 7;
@@ -300,10 +304,11 @@ inline void fill_depth1(u32 *px, i32 top, u32 c, u32 a, u32 b, u32 fm, u32 mm, i
     const u32 mesa = sel(neg_mask(t - 2), a, sel(neg_mask(d7 - 2), b, c));
     u32 col = sel(fm, sel(neg_mask(t - 22), band, c), sel(mm, mesa, c));
     col = sel(neg_mask(t - snow), snowc, col);
-    *px = sel(~neg_mask(t), col, *px);
+    *px = sel(~neg_mask(t) & neg_mask(yy - bot), col, *px);
 }
 
-inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c,
+inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const i32 *__restrict bot,
+                         const u32 *__restrict c,
                          const u32 *__restrict a, const u32 *__restrict b, const u32 *__restrict fm,
                          const u32 *__restrict mm, const i32 *__restrict snow, const i32 *__restrict ph, i32 yy,
                          i32 y7, u32 snowc) {
@@ -315,7 +320,7 @@ inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const u
         const u32 mesa = sel(neg_mask(t - 2), a[j], sel(neg_mask(d7 - 2), b[j], c[j]));
         u32 col = sel(fm[j], sel(neg_mask(t - 22), band, c[j]), sel(mm[j], mesa, c[j]));
         col = sel(neg_mask(t - snow[j]), snowc, col);
-        row[j] = sel(~neg_mask(t), col, row[j]);
+        row[j] = sel(~neg_mask(t) & neg_mask(yy - bot[j]), col, row[j]);
     }
 }
 
@@ -403,6 +408,20 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
     }
 }
 
+void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
+    const f32 s = (f32)W->h / 180.0f;
+    const i32 nw = std::min(W->w, BG_MAX_W);
+    for (i32 l = 0; l < 3; ++l) {
+        r[l].lo = bg_layer_lo(s, l);
+        r[l].hi = bg_layer_hi(s, l);
+        r[l].len = bg_seg_len(BG_PARALLAX[l]);
+        r[l].o = bg_layer_origin(W->cam_x, BG_PARALLAX[l]);
+        r[l].n = nw;
+        r[l].ht = ht[l];
+        bg_height_run(W, r[l].o, nw, l, r[l].lo, r[l].hi, r[l].len, ht[l]);
+    }
+}
+
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
     bg_memo memo;
@@ -419,11 +438,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     C.s = (f32)W->h / 180.0f;
 
     // Ridge heights of the canvas columns, once per frame: the items and
-    // the fill both read them from here.
+    // the fill both read them from here. Inside a frame they were worked
+    // out before the sky, with the cover.
     const i64 full = seg_full_from(C.len);
     const i32 nw = std::min(W->w, BG_MAX_W);
-    i32 ht[BG_MAX_W];
-    bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht);
+    i32 ht_own[BG_MAX_W];
+    const i32 *ht = ht_own;
+    const pl_ridge *fr = frame_ridge(W, layer);
+    if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
+        ht = fr->ht;
+    else
+        bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht_own);
     C.ht = ht;
     C.ht_x0 = C.o;
     C.ht_n = nw;
@@ -436,11 +461,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // The fill below paints every canvas column from its ridge top down to
     // row ylim whatever the items left there.
     const i64 ylim = std::min<i64>(W->ground_y, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    // Later layers paint every row of column x from canvas row fc[x] down.
+    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    const i32 *fc = fcv && fcv->n == W->w ? fcv->row : nullptr;
     bg_cover cover;
     cover.ht = ht;
     cover.n = nw;
     cover.gy = W->ground_y;
     cover.ylim = ylim;
+    cover.fc = fc;
     if (nw == W->w) C.cover = &cover;
     const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
@@ -457,7 +486,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     u32 pch[4];
     for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
 
-    i32 top_t[CHUNK], snow_t[CHUNK];
+    i32 top_t[CHUNK], bot_t[CHUNK], snow_t[CHUNK];
     u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
     i32 ph_t[CHUNK];
     const i32 gy = W->ground_y;
@@ -476,14 +505,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     i64 fld = fdiv(C.o, 34), fld_u = C.o - fld * 34;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
-        i64 ymin = ylim, ydeep = INT64_MIN;
-        // Per block of sixteen columns: the highest top and the last row
-        // whose colour depends on the depth.
-        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16];
+        i64 ymin = ylim, ydeep = INT64_MIN, yend = INT64_MIN;
+        // Per block of sixteen columns: the highest and the lowest top, the
+        // last row whose colour depends on the depth, and the highest and
+        // the lowest bottom.
+        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16], blo[CHUNK / 16], bhi[CHUNK / 16];
         for (i32 b = 0; b < CHUNK / 16; ++b) {
             bmin[b] = ylim;
             bmax[b] = INT64_MIN;
             bdeep[b] = INT64_MIN;
+            blo[b] = ylim;
+            bhi[b] = INT64_MIN;
         }
         for (i32 j = 0; j < n; ++j) {
             const i64 x = C.o + c0 + j;
@@ -552,9 +584,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 ydeep = std::max<i64>(ydeep, top + span);
                 bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
             }
+            // The fill stops where later layers take over.
+            const i64 bot = fc ? std::min<i64>(ylim, (i64)fc[c0 + j] - W->cam_dy) : ylim;
             bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
             bmax[j / 16] = std::max<i64>(bmax[j / 16], top);
+            blo[j / 16] = std::min<i64>(blo[j / 16], bot);
+            bhi[j / 16] = std::max<i64>(bhi[j / 16], bot);
+            yend = std::max<i64>(yend, bot);
             top_t[j] = top;
+            bot_t[j] = (i32)bot;
             snow_t[j] = sd;
             c_t[j] = cc;
             a_t[j] = a;
@@ -573,33 +611,34 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 ++fld;
             }
         }
-        // Rows top to the ground row, row-major over the chunk. Down to the
-        // last row where a column's colour still changes with the depth
-        // (snow, field bands, strata) every column goes through the full
-        // rule; below it each column simply takes its colour.
+        // Rows top to the ground row (or to where the cover starts),
+        // row-major over the chunk. Down to the last row where a column's
+        // colour still changes with the depth (snow, field bands, strata)
+        // every column goes through the full rule; below it each column
+        // simply takes its colour.
         const i64 y0 = std::max<i64>(ymin, -(i64)W->cam_dy);
-        for (i64 y = y0; y < ylim; ++y) {
+        for (i64 y = y0; y < yend; ++y) {
             u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
             const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
             const i32 y7 = ((yy % 7) + 7) % 7;
             i32 j = 0;
             for (; j + 16 <= n; j += 16) {
                 const i32 b = j / 16;
-                if (y < bmin[b]) continue;  // above every top of the block
+                if (y < bmin[b] || y >= bhi[b]) continue;  // above every top or below every bottom
                 if (y < bdeep[b])
-                    fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
-                                 ph_t + j, yy, y7, snow);
-                else if (y >= bmax[b])  // at or below every top: the block's colours as they stand
+                    fill_depth16(row + j, top_t + j, bot_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j,
+                                 snow_t + j, ph_t + j, yy, y7, snow);
+                else if (y >= bmax[b] && y < blo[b])  // between every top and every bottom
                     std::memcpy(row + j, c_t + j, 16 * sizeof(u32));
                 else
-                    fill_run16(row + j, top_t + j, c_t + j, yy);
+                    fill_run16(row + j, top_t + j, bot_t + j, c_t + j, yy);
             }
             if (y < ydeep)
                 for (; j < n; ++j)
-                    fill_depth1(row + j, top_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j], ph_t[j], yy,
-                                y7, snow);
+                    fill_depth1(row + j, top_t[j], bot_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j],
+                                ph_t[j], yy, y7, snow);
             else
-                for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
+                for (; j < n; ++j) row[j] = yy >= top_t[j] && yy < bot_t[j] ? c_t[j] : row[j];
         }
     }
 }

@@ -52,11 +52,19 @@ inline u32 leaf(const bg_ctx &C, f32 share) { return lerpc(C.col, mulc(0x3E9A52u
 inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
     const i64 cw = W->w, dy = W->cam_dy;
     const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, cw - 1);
-    const i64 r0 = std::max<i64>((i64)y0 + dy, 0), r1 = std::min<i64>((i64)y1 + dy, (i64)W->h - 1);
+    const i64 r0 = std::max<i64>((i64)y0 + dy, 0);
+    i64 r1 = std::min<i64>((i64)y1 + dy, (i64)W->h - 1);
     if (b < a || r1 < r0) return;
     u32 *const px = W->px;
     i64 h0 = r1 + 1, h1 = r1 + 1;  // hidden screen rows h0 .. h1 - 1
     if (cv && b < cv->n) {
+        if (cv->fc) {
+            // Rows from the lowest cover row under the box down are painted over.
+            i32 cm = cv->fc[a];
+            for (i64 x = a + 1; x <= b; ++x) cm = std::max(cm, cv->fc[x]);
+            r1 = std::min<i64>(r1, (i64)cm - 1);
+            if (r1 < r0) return;
+        }
         i32 hm = cv->ht[a];  // the lowest ridge under the box
         for (i64 x = a + 1; x <= b; ++x) hm = std::min(hm, cv->ht[x]);
         h0 = std::max<i64>((i64)cv->gy - hm + dy, r0);

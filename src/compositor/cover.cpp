@@ -18,6 +18,10 @@ struct cover_store {
     bool valid = false;
     pl_cover cv[COVER_STAGES];
     i32 row[COVER_STAGES][COVER_MAX_W];
+    // The skylines' ridges of the frame, and the rows their fills start on.
+    pl_ridge ridge[3];
+    i32 ht[3][COVER_MAX_W];
+    i32 top[COVER_MAX_W];
 };
 
 cover_store COV;
@@ -32,7 +36,29 @@ void stage_bounds(pl_cover *c) {
     c->hi = hi;
 }
 
+// The fill of a skyline layer painted at `stage` with ridge heights ht
+// paints canvas rows gy - ht[x] + cam_dy down to min(gy + cam_dy, h) - 1 of
+// every column x, opaquely. Down to the cover of its own stage that run is
+// its own; it joins that cover only where it reaches it.
+void lower_by_ridge(const pl_world *W, i32 stage, const i32 *ht) {
+    const i64 gy = W->ground_y, dy = W->cam_dy, h = W->h;
+    const i64 ylim = std::min(gy + dy, h);
+    const i32 *own = COV.row[stage];
+    i32 *top = COV.top;
+    for (i32 x = 0; x < W->w; ++x) {
+        const i32 t = (i32)std::clamp<i64>(gy - ht[x] + dy, 0, h);
+        top[x] = ylim >= own[x] ? t : (i32)h;
+    }
+    cover_lower(W, stage, top, W->w);
+}
+
 }  // namespace
+
+const pl_ridge *frame_ridge(const pl_world *W, i32 layer) {
+    if (layer < 0 || layer > 2) return nullptr;
+    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
+    return &COV.ridge[layer];
+}
 
 const pl_cover *frame_cover(const pl_world *W, i32 stage) {
     if (stage < 0 || stage >= COVER_STAGES) return nullptr;
@@ -58,6 +84,13 @@ void cover_frame_begin(pl_world *W) {
         stage_bounds(&COV.cv[s]);
     }
     COV.valid = true;
+    // The skylines, nearest first: each one's fill covers the stages
+    // painted before it.
+    i32 *const ht[3] = {COV.ht[0], COV.ht[1], COV.ht[2]};
+    bg_frame_ridges(W, ht, COV.ridge);
+    lower_by_ridge(W, COVER_GROUND, COV.ht[2]);
+    lower_by_ridge(W, COVER_NEAR, COV.ht[1]);
+    lower_by_ridge(W, COVER_FAR, COV.ht[0]);
 }
 
 void cover_frame_end(pl_world *W) {

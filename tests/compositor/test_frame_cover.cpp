@@ -19,6 +19,7 @@ constexpr i32 NO_PAN = INT_MIN;
 pl_world *g_world = nullptr;
 i64 g_poisoned = 0;   // pixels overwritten over the whole run
 bool g_missing = false;  // a stage had no cover during a frame
+i64 g_lowered[COVER_STAGES];  // entries of a stage above the terrain's
 
 i32 stage_of(const char *layer) {
     if (std::strcmp(layer, "sky bands") == 0) return COVER_SKY;
@@ -37,11 +38,14 @@ void poison(const char *layer) {
         g_missing = true;
         return;
     }
-    for (i32 x = 0; x < W->w; ++x)
+    const pl_cover *ground = frame_cover(W, COVER_GROUND);
+    for (i32 x = 0; x < W->w; ++x) {
+        if (ground && cv->row[x] < ground->row[x]) ++g_lowered[st];
         for (i32 y = cv->row[x]; y < W->h; ++y) {
             W->px[(i64)y * W->w + x] = POISON;
             ++g_poisoned;
         }
+    }
 }
 
 struct cover_case {
@@ -76,6 +80,7 @@ const cover_case CASES[] = {
 
 TEST(FrameCover, CoveredPixelsNeverShow) {
     g_poisoned = 0;
+    for (i64 &l : g_lowered) l = 0;
     for (const auto &c : CASES) {
         frame_test::standing_date(c.date);
         pl_set_clock(frame_test::standing_clock, nullptr);
@@ -104,6 +109,11 @@ TEST(FrameCover, CoveredPixelsNeverShow) {
     }
     // The check means something only if the cover names pixels.
     EXPECT_GT(g_poisoned, 100000);
+    // The skylines' fills lower the cover of every stage behind them.
+    EXPECT_GT(g_lowered[COVER_SKY], 10000);
+    EXPECT_GT(g_lowered[COVER_FAR], 10000);
+    EXPECT_GT(g_lowered[COVER_NEAR], 10000);
+    EXPECT_EQ(g_lowered[COVER_GROUND], 0);
 }
 
 TEST(FrameCover, KnownOnlyWhileTheFrameIsPainted) {
