@@ -81,6 +81,24 @@ inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1,
     }
 }
 
+// The first canvas row from which every pixel of columns x0..x1 (those on
+// the canvas) is painted over: by the layer's own fill, rows from the ridge
+// top down to ylim, joined with the later layers' rows from fc down where
+// the fill reaches them. The canvas height when nothing is known.
+inline i64 hidden_from(const pl_world *W, const bg_cover *cv, i64 x0, i64 x1) {
+    const i64 h = W->h, dy = W->cam_dy;
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    if (!cv || !cv->fc || b >= cv->n || b < a) return h;
+    const i64 ylim = cv->ylim + dy;
+    i64 m = INT64_MIN;
+    for (i64 x = a; x <= b; ++x) {
+        const i64 f = cv->fc[x];
+        const i64 s = ylim >= f ? std::min<i64>((i64)cv->gy - cv->ht[x] + dy, f) : f;
+        m = std::max(m, s);
+    }
+    return m;
+}
+
 // Columns x0..x1 of row y (inclusive), clipped to the canvas. A single row
 // is cheaper to write than to test against the cover, which it ignores.
 inline void hspan(pl_world *W, const bg_cover *, i32 x0, i32 x1, i32 y, u32 c) {
@@ -251,9 +269,14 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         const f32 u2 = hash01(H, 2);
         const f32 Hb = C.s * (hmin + (hmax - hmin) * (u2 * u2));
         const i32 bt = hash01(H, 8) < 0.13f ? top - (i32)(1.45f * Hb) : top - (i32)Hb;
+        const f32 m5 = hash01(H, 5);
+        // From canvas row hid down, every column of the building is painted
+        // over; the mast's light, the highest thing it has, lies 6 + mh
+        // rows above bt.
+        const i64 hid = hidden_from(W, cv, sx, sx + Wb - 1);
+        if ((i64)bt - 6 - (i32)(9.0f * m5 * C.s) + W->cam_dy >= hid) continue;
         u32 g = mulc(tint, 0.93f + 0.14f * hash01(H, 4));
         if (L == 0) g = lerpc(g, pal_sky_low(W), 0.1f);
-        const f32 m5 = hash01(H, 5);
         switch ((i32)(6.0f * hash01(H, 3))) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
@@ -284,17 +307,41 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         // passed over, and the small blocks skip the cover.
         const bool any_lit = lam > 0.0f;
         if (!any_lit && L == 0) continue;
-        for (i32 y = bt + 3; y < top - 2; y += p) {
-            if ((i64)y + z - 1 + W->cam_dy < 0 || (i64)y + W->cam_dy >= W->h) continue;
+        // Window rows y = bt + 3 + p m below top - 2, from the first that
+        // reaches the canvas to the last that is not wholly painted over;
+        // each window is its own hash, so the others need not be drawn.
+        const i64 dy = W->cam_dy, cw = W->w;
+        const i64 yend = std::min<i64>({(i64)top - 2, (i64)W->h - dy, hid - dy});
+        i64 y0 = (i64)bt + 3;
+        if (y0 + z - 1 + dy < 0) y0 += ((-dy - z + 1 - y0) + p - 1) / p * p;
+        u32 *const px = W->px;
+        for (i64 y64 = y0; y64 < yend; y64 += p) {
+            const i32 y = (i32)y64;
+            const i64 r = y64 + dy;
+            const bool rows_in = r >= 0 && r + z <= W->h;
             for (i32 xo = 1; xo + z < Wb; xo += p) {
+                const i64 x = (i64)sx + xo;
+                if (x + z <= 0) continue;
+                if (x >= cw) break;
+                u32 wc;
                 if (any_lit) {
                     const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
-                    if (hash01(v * PL_G, 0) < lam) {
-                        box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, bg_city::LC[v % 3u]);
+                    if (hash01(v * PL_G, 0) < lam)
+                        wc = bg_city::LC[v % 3u];
+                    else if (L != 0)
+                        wc = unlit;
+                    else
                         continue;
-                    }
+                } else {
+                    wc = unlit;
                 }
-                if (L != 0) box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, unlit);
+                if (rows_in && x >= 0 && x + z <= cw) {
+                    u32 *q = px + r * cw + x;
+                    for (i32 a = 0; a < z; ++a, q += cw)
+                        for (i32 b = 0; b < z; ++b) q[b] = wc;
+                } else {
+                    box(W, nullptr, (i32)x, (i32)x + z - 1, y, y + z - 1, wc);
+                }
             }
         }
     }
