@@ -486,7 +486,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     u32 pch[4];
     for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
 
-    i32 top_t[CHUNK], bot_t[CHUNK], snow_t[CHUNK];
+    i32 h_t[CHUNK], top_t[CHUNK], bot_t[CHUNK], snow_t[CHUNK];
+    i64 deep_t[CHUNK];
     u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
     i32 ph_t[CHUNK];
     const i32 gy = W->ground_y;
@@ -505,24 +506,28 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     i64 fld = fdiv(C.o, 34), fld_u = C.o - fld * 34;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
-        i64 ymin = ylim, ydeep = INT64_MIN, yend = INT64_MIN;
-        // Per block of sixteen columns: the highest and the lowest top, the
-        // last row whose colour depends on the depth, and the highest and
-        // the lowest bottom.
-        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16], blo[CHUNK / 16], bhi[CHUNK / 16];
-        for (i32 b = 0; b < CHUNK / 16; ++b) {
-            bmin[b] = ylim;
-            bmax[b] = INT64_MIN;
-            bdeep[b] = INT64_MIN;
-            blo[b] = ylim;
-            bhi[b] = INT64_MIN;
-        }
+        // Each column's ridge, top and bottom: the fill paints rows top ..
+        // bot - 1, stopping where the later layers take over.
         for (i32 j = 0; j < n; ++j) {
-            const i64 x = C.o + c0 + j;
+            const i32 x = c0 + j;
+            const i32 height = x < nw ? ht[x] : bg_height_m(W, C.o + x, layer, lo, hi, C.len, &memo);
+            h_t[j] = height;
+            top_t[j] = gy - height;
+            bot_t[j] = fc ? (i32)std::min<i64>(ylim, (i64)fc[x] - W->cam_dy) : (i32)ylim;
+        }
+        // Their colours, run by run of columns that share the segment mix:
+        // a run is one column near a segment end, or the middle of a
+        // segment, where the own style has full weight (the neighbour's
+        // weight is 0 there, so which neighbour it is changes nothing). A
+        // column none of whose rows reach the canvas needs no colours.
+        const i64 ytop = -(i64)W->cam_dy;  // the layer row of canvas row 0
+        i64 ymin = ylim, ydeep = INT64_MIN, yend = INT64_MIN;
+        i32 j = 0;
+        while (j < n) {
             const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, full, &sc);
+            const i32 run =
+                seg_u >= full && seg_u <= C.len - 1 - full ? (i32)std::min<i64>(n - j, C.len - full - seg_u) : 1;
             const f32 wN = 1.0f - m.wS;
-            const i32 height = c0 + j < nw ? ht[c0 + j] : height_mixed(W, x, layer, lo, hi, m, &memo);
-            const i32 top = gy - height;
             // The tint changes only with the styles and the weight, which
             // is constant away from the segment ends.
             if (!tint_ok || m.S != tS || m.N != tN || m.wS != twS) {
@@ -541,32 +546,18 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 tint_ok = true;
             }
             const u32 cc = tint;
-            i32 sd = 0;
+            bool snow_on = false;
             if (snowy) {
                 const f32 hw = (m.S == BG_HILLS ? m.wS : 0.0f) + (m.N == BG_HILLS ? wN : 0.0f);
-                if (hw > 0.5f && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+                snow_on = hw > 0.5f;
             }
             uint8_t kind = FILL_PLAIN;
-            u32 a = 0, b = 0;
-            i64 span = sd;  // rows below the top whose colour differs from cc
             if (layer != 0) {
                 auto fieldish = [](i32 s) { return s == BG_MEADOW || s == BG_FARM; };
                 const f32 fw = (fieldish(m.S) ? m.wS : 0.0f) + (fieldish(m.N) ? wN : 0.0f);
                 const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
                 if (fw > 0.5f) {
-                    const i64 fi = fld;
-                    if (!field_ok || fi != field_i || cc != field_c) {
-                        const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
-                        field_a = lerpc(cc, pch[i], 0.3f);
-                        field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
-                        field_i = fi;
-                        field_c = cc;
-                        field_ok = true;
-                    }
-                    a = field_a;
-                    b = field_b;
                     kind = FILL_FIELDS;
-                    span = std::max<i64>(span, 22);
                 } else if (mw > 0.5f) {
                     if (!mesa_ok || cc != mesa_c) {
                         mesa_a = lerpc(cc, 0xFFE0B0u, 0.2f);
@@ -574,42 +565,83 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                         mesa_c = cc;
                         mesa_ok = true;
                     }
-                    a = mesa_a;
-                    b = mesa_b;
                     kind = FILL_MESA;
-                    span = ylim - top;
                 }
             }
-            if (span > 0) {
-                ydeep = std::max<i64>(ydeep, top + span);
-                bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
+            const u32 fm = kind == FILL_FIELDS ? ~0u : 0u, mmk = kind == FILL_MESA ? ~0u : 0u;
+            for (const i32 jend = j + run; j < jend; ++j) {
+                const i32 top = top_t[j];
+                u32 a = 0, b = 0;
+                i32 sd = 0, ph = 0;
+                if (std::max<i64>(top, ytop) < bot_t[j]) {
+                    const i32 height = h_t[j];
+                    if (snow_on && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+                    i64 span = sd;  // rows below the top whose colour differs from cc
+                    if (kind == FILL_FIELDS) {
+                        const i64 fi = fld;
+                        if (!field_ok || fi != field_i || cc != field_c) {
+                            const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
+                            field_a = lerpc(cc, pch[i], 0.3f);
+                            field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
+                            field_i = fi;
+                            field_c = cc;
+                            field_ok = true;
+                        }
+                        a = field_a;
+                        b = field_b;
+                        span = std::max<i64>(span, 22);
+                    } else if (kind == FILL_MESA) {
+                        a = mesa_a;
+                        b = mesa_b;
+                        span = ylim - top;
+                    }
+                    deep_t[j] = span > 0 ? top + span : INT64_MIN;
+                    if (span > 0) ydeep = std::max<i64>(ydeep, top + span);
+                    const i32 r7 = top % 7;
+                    ph = r7 < 0 ? r7 + 7 : r7;
+                    ymin = std::min<i64>(ymin, top);
+                    yend = std::max<i64>(yend, bot_t[j]);
+                } else {
+                    deep_t[j] = INT64_MIN;
+                }
+                snow_t[j] = sd;
+                c_t[j] = cc;
+                a_t[j] = a;
+                b_t[j] = b;
+                fm_t[j] = fm;
+                mm_t[j] = mmk;
+                ph_t[j] = ph;
+                if (++fld_u == 34) {
+                    fld_u = 0;
+                    ++fld;
+                }
             }
-            // The fill stops where later layers take over.
-            const i64 bot = fc ? std::min<i64>(ylim, (i64)fc[c0 + j] - W->cam_dy) : ylim;
-            bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
-            bmax[j / 16] = std::max<i64>(bmax[j / 16], top);
-            blo[j / 16] = std::min<i64>(blo[j / 16], bot);
-            bhi[j / 16] = std::max<i64>(bhi[j / 16], bot);
-            yend = std::max<i64>(yend, bot);
-            top_t[j] = top;
-            bot_t[j] = (i32)bot;
-            snow_t[j] = sd;
-            c_t[j] = cc;
-            a_t[j] = a;
-            b_t[j] = b;
-            fm_t[j] = kind == FILL_FIELDS ? ~0u : 0u;
-            mm_t[j] = kind == FILL_MESA ? ~0u : 0u;
-            const i32 r7 = top % 7;
-            ph_t[j] = r7 < 0 ? r7 + 7 : r7;
-            ymin = std::min<i64>(ymin, top);
-            if (++seg_u == C.len) {
+            seg_u += run;
+            if (seg_u == C.len) {
                 seg_u = 0;
                 ++seg_k;
             }
-            if (++fld_u == 34) {
-                fld_u = 0;
-                ++fld;
+        }
+        // Per block of sixteen columns: the highest and the lowest top, the
+        // highest and the lowest bottom (of every column, so that a block
+        // is filled whole only where each of its columns paints the row),
+        // and the last row whose colour depends on the depth.
+        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16], blo[CHUNK / 16], bhi[CHUNK / 16];
+        for (i32 b = 0; b < n / 16; ++b) {
+            i32 tlo = top_t[16 * b], thi = tlo, lo_b = bot_t[16 * b], hi_b = lo_b;
+            i64 dp = deep_t[16 * b];
+            for (i32 q = 16 * b + 1; q < 16 * b + 16; ++q) {
+                tlo = std::min(tlo, top_t[q]);
+                thi = std::max(thi, top_t[q]);
+                lo_b = std::min(lo_b, bot_t[q]);
+                hi_b = std::max(hi_b, bot_t[q]);
+                dp = std::max(dp, deep_t[q]);
             }
+            bmin[b] = tlo;
+            bmax[b] = thi;
+            blo[b] = lo_b;
+            bhi[b] = hi_b;
+            bdeep[b] = dp;
         }
         // Rows top to the ground row (or to where the cover starts),
         // row-major over the chunk. Down to the last row where a column's
