@@ -6,6 +6,7 @@
 // ridge line.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "bg_items.h"
 
@@ -71,14 +72,8 @@ inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1,
         h1 = std::min<i64>(cv->ylim + dy, r1 + 1);
         if (h1 <= h0) h0 = h1 = r1 + 1;
     }
-    for (i64 r = r0; r < h0; ++r) {
-        u32 *const row = px + r * cw;
-        for (i64 x = a; x <= b; ++x) row[x] = c;
-    }
-    for (i64 r = h1; r <= r1; ++r) {
-        u32 *const row = px + r * cw;
-        for (i64 x = a; x <= b; ++x) row[x] = c;
-    }
+    for (i64 r = r0; r < h0; ++r) pl_fill_words(px + r * cw + a, b - a + 1, c);
+    for (i64 r = h1; r <= r1; ++r) pl_fill_words(px + r * cw + a, b - a + 1, c);
 }
 
 // The first canvas row from which every pixel of columns x0..x1 (those on
@@ -296,53 +291,78 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                 break;
             default: break;
         }
-        box(W, cv, sx, sx + Wb - 1, bt, top + 5, g);
-        vline(W, cv, sx, bt, top + 5, lerpc(g, 0xFFFFFFu, 0.07f));
-        vline(W, cv, sx + Wb - 1, bt, top + 5, mulc(g, 0.88f));
-        if (!windows) continue;
-        const f32 lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
-        const u32 unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
-        // No window is lit unless lam > 0 (the draw is never below 0); the
-        // far layer draws only lit ones. Window rows off the canvas are
-        // passed over, and the small blocks skip the cover.
+        // The body with its lit and shaded edge columns and its windows,
+        // composed one canvas row at a time: the final colour of each pixel
+        // is written once. Rows that later layers (or the layer's own fill)
+        // paint over in every column of the building are left out.
+        const u32 gl = lerpc(g, 0xFFFFFFu, 0.07f), gr = mulc(g, 0.88f);
+        bool wins = windows;
+        f32 lam = 0.0f;
+        u32 unlit = 0;
+        if (wins) {
+            lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
+            unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
+            // No window is lit unless lam > 0 (the draw is never below 0);
+            // the far layer draws only lit ones.
+            if (!(lam > 0.0f) && L == 0) wins = false;
+        }
         const bool any_lit = lam > 0.0f;
-        if (!any_lit && L == 0) continue;
-        // Window rows y = bt + 3 + p m below top - 2, from the first that
-        // reaches the canvas to the last that is not wholly painted over;
-        // each window is its own hash, so the others need not be drawn.
         const i64 dy = W->cam_dy, cw = W->w;
-        const i64 yend = std::min<i64>({(i64)top - 2, (i64)W->h - dy, hid - dy});
-        i64 y0 = (i64)bt + 3;
-        if (y0 + z - 1 + dy < 0) y0 += ((-dy - z + 1 - y0) + p - 1) / p * p;
+        const i64 a = std::max<i64>(sx, 0), b = std::min<i64>((i64)sx + Wb - 1, cw - 1);
+        const i64 r0 = std::max<i64>((i64)bt + dy, 0);
+        const i64 r1 = std::min<i64>({(i64)top + 5 + dy, (i64)W->h - 1, hid - 1});
+        // Rows the fill paints in every column of the building.
+        i64 f0 = r1 + 1, f1 = r1 + 1;
+        if (cv && b < cv->n) {
+            i32 hm = cv->ht[a];
+            for (i64 x = a + 1; x <= b; ++x) hm = std::min(hm, cv->ht[x]);
+            f0 = std::max<i64>((i64)cv->gy - hm + dy, r0);
+            f1 = std::min<i64>(cv->ylim + dy, r1 + 1);
+            if (f1 <= f0) f0 = f1 = r1 + 1;
+        }
+        u32 plain[bg_city::CELL[2]], lined[bg_city::CELL[2]];
+        plain[0] = gl;
+        for (i32 j = 1; j < Wb - 1; ++j) plain[j] = g;
+        plain[Wb - 1] = gr;
+        // Windows: rows yw = bt + 3 + p m below top - 2, each z rows high,
+        // at columns xo = 1 + p n with xo + z < Wb. `lined` holds the row
+        // of window row wm, worked out once for its z rows.
+        const i64 wy0 = (i64)bt + 3, wy1 = (i64)top - 2;
+        // Row r's place among the window rows: ph = (y - wy0) mod p, with
+        // yw = y - ph the top row of the window row it meets.
+        i64 ph = 0;
+        if (r0 - dy >= wy0) ph = (r0 - dy - wy0) % p;
+        i64 wm = INT64_MIN;  // the window row `lined` holds
         u32 *const px = W->px;
-        for (i64 y64 = y0; y64 < yend; y64 += p) {
-            const i32 y = (i32)y64;
-            const i64 r = y64 + dy;
-            const bool rows_in = r >= 0 && r + z <= W->h;
-            for (i32 xo = 1; xo + z < Wb; xo += p) {
-                const i64 x = (i64)sx + xo;
-                if (x + z <= 0) continue;
-                if (x >= cw) break;
-                u32 wc;
-                if (any_lit) {
-                    const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
-                    if (hash01(v * PL_G, 0) < lam)
-                        wc = bg_city::LC[v % 3u];
-                    else if (L != 0)
-                        wc = unlit;
-                    else
-                        continue;
-                } else {
-                    wc = unlit;
+        const i64 na = a - sx, nb = b - sx;
+        for (i64 r = r0; r <= r1; ++r) {
+            const i64 y = r - dy;
+            const u32 *src = plain;
+            if (wins && y >= wy0) {
+                const i64 yw = y - ph;
+                if (ph < z && yw < wy1) {
+                    if (yw != wm) {
+                        for (i32 j = 0; j < Wb; ++j) lined[j] = plain[j];
+                        for (i32 xo = 1; xo + z < Wb; xo += p) {
+                            u32 wc = unlit;
+                            if (any_lit) {
+                                const u32 v = lowbias32(lowbias32(31u * (u32)yw + (u32)xo + 0x7F4A7C15u) ^ H);
+                                if (hash01(v * PL_G, 0) < lam)
+                                    wc = bg_city::LC[v % 3u];
+                                else if (L == 0)
+                                    continue;
+                            }
+                            for (i32 q = 0; q < z; ++q) lined[xo + q] = wc;
+                        }
+                        wm = yw;
+                    }
+                    src = lined;
                 }
-                if (rows_in && x >= 0 && x + z <= cw) {
-                    u32 *q = px + r * cw + x;
-                    for (i32 a = 0; a < z; ++a, q += cw)
-                        for (i32 b = 0; b < z; ++b) q[b] = wc;
-                } else {
-                    box(W, nullptr, (i32)x, (i32)x + z - 1, y, y + z - 1, wc);
-                }
+                if (++ph == p) ph = 0;
             }
+            if (r >= f0 && r < f1) continue;
+            u32 *const row = px + r * cw + sx;
+            for (i64 j = na; j <= nb; ++j) row[j] = src[j];
         }
     }
 }
