@@ -508,12 +508,18 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         const i32 n = std::min(CHUNK, W->w - c0);
         // Each column's ridge, top and bottom: the fill paints rows top ..
         // bot - 1, stopping where the later layers take over.
-        for (i32 j = 0; j < n; ++j) {
-            const i32 x = c0 + j;
-            const i32 height = x < nw ? ht[x] : bg_height_m(W, C.o + x, layer, lo, hi, C.len, &memo);
-            h_t[j] = height;
-            top_t[j] = gy - height;
-            bot_t[j] = fc ? (i32)std::min<i64>(ylim, (i64)fc[x] - W->cam_dy) : (i32)ylim;
+        if (c0 + n <= nw) {
+            for (i32 j = 0; j < n; ++j) h_t[j] = ht[c0 + j];
+        } else {
+            for (i32 j = 0; j < n; ++j)
+                h_t[j] = c0 + j < nw ? ht[c0 + j] : bg_height_m(W, C.o + c0 + j, layer, lo, hi, C.len, &memo);
+        }
+        for (i32 j = 0; j < n; ++j) top_t[j] = gy - h_t[j];
+        if (fc) {
+            const i64 cdy = W->cam_dy;
+            for (i32 j = 0; j < n; ++j) bot_t[j] = (i32)std::min<i64>(ylim, (i64)fc[c0 + j] - cdy);
+        } else {
+            for (i32 j = 0; j < n; ++j) bot_t[j] = (i32)ylim;
         }
         // Their colours, run by run of columns that share the segment mix:
         // a run is one column near a segment end, or the middle of a
@@ -569,51 +575,68 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 }
             }
             const u32 fm = kind == FILL_FIELDS ? ~0u : 0u, mmk = kind == FILL_MESA ? ~0u : 0u;
-            for (const i32 jend = j + run; j < jend; ++j) {
-                const i32 top = top_t[j];
-                u32 a = 0, b = 0;
-                i32 sd = 0, ph = 0;
-                if (std::max<i64>(top, ytop) < bot_t[j]) {
-                    const i32 height = h_t[j];
-                    if (snow_on && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
-                    i64 span = sd;  // rows below the top whose colour differs from cc
-                    if (kind == FILL_FIELDS) {
-                        const i64 fi = fld;
-                        if (!field_ok || fi != field_i || cc != field_c) {
-                            const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
-                            field_a = lerpc(cc, pch[i], 0.3f);
-                            field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
-                            field_i = fi;
-                            field_c = cc;
-                            field_ok = true;
-                        }
-                        a = field_a;
-                        b = field_b;
-                        span = std::max<i64>(span, 22);
-                    } else if (kind == FILL_MESA) {
-                        a = mesa_a;
-                        b = mesa_b;
-                        span = ylim - top;
-                    }
-                    deep_t[j] = span > 0 ? top + span : INT64_MIN;
-                    if (span > 0) ydeep = std::max<i64>(ydeep, top + span);
-                    const i32 r7 = top % 7;
-                    ph = r7 < 0 ? r7 + 7 : r7;
-                    ymin = std::min<i64>(ymin, top);
-                    yend = std::max<i64>(yend, bot_t[j]);
-                } else {
-                    deep_t[j] = INT64_MIN;
-                }
-                snow_t[j] = sd;
-                c_t[j] = cc;
-                a_t[j] = a;
-                b_t[j] = b;
-                fm_t[j] = fm;
-                mm_t[j] = mmk;
-                ph_t[j] = ph;
-                if (++fld_u == 34) {
-                    fld_u = 0;
+            if (kind == FILL_PLAIN && !snow_on && run >= 16) {
+                // One colour all the way down in every column of the run.
+                const i32 jend = j + run;
+                std::fill(c_t + j, c_t + jend, cc);
+                std::fill(a_t + j, a_t + jend, 0u);
+                std::fill(b_t + j, b_t + jend, 0u);
+                std::fill(fm_t + j, fm_t + jend, 0u);
+                std::fill(mm_t + j, mm_t + jend, 0u);
+                std::fill(snow_t + j, snow_t + jend, 0);
+                std::fill(ph_t + j, ph_t + jend, 0);
+                std::fill(deep_t + j, deep_t + jend, INT64_MIN);
+                fld_u += run;
+                while (fld_u >= 34) {
+                    fld_u -= 34;
                     ++fld;
+                }
+                j = jend;
+            } else {
+                for (const i32 jend = j + run; j < jend; ++j) {
+                    const i32 top = top_t[j];
+                    u32 a = 0, b = 0;
+                    i32 sd = 0, ph = 0;
+                    if (std::max<i64>(top, ytop) < bot_t[j]) {
+                        const i32 height = h_t[j];
+                        if (snow_on && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+                        i64 span = sd;  // rows below the top whose colour differs from cc
+                        if (kind == FILL_FIELDS) {
+                            const i64 fi = fld;
+                            if (!field_ok || fi != field_i || cc != field_c) {
+                                const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
+                                field_a = lerpc(cc, pch[i], 0.3f);
+                                field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
+                                field_i = fi;
+                                field_c = cc;
+                                field_ok = true;
+                            }
+                            a = field_a;
+                            b = field_b;
+                            span = std::max<i64>(span, 22);
+                        } else if (kind == FILL_MESA) {
+                            a = mesa_a;
+                            b = mesa_b;
+                            span = ylim - top;
+                        }
+                        deep_t[j] = span > 0 ? top + span : INT64_MIN;
+                        if (span > 0) ydeep = std::max<i64>(ydeep, top + span);
+                        const i32 r7 = top % 7;
+                        ph = r7 < 0 ? r7 + 7 : r7;
+                    } else {
+                        deep_t[j] = INT64_MIN;
+                    }
+                    snow_t[j] = sd;
+                    c_t[j] = cc;
+                    a_t[j] = a;
+                    b_t[j] = b;
+                    fm_t[j] = fm;
+                    mm_t[j] = mmk;
+                    ph_t[j] = ph;
+                    if (++fld_u == 34) {
+                        fld_u = 0;
+                        ++fld;
+                    }
                 }
             }
             seg_u += run;
@@ -621,6 +644,13 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 seg_u = 0;
                 ++seg_k;
             }
+        }
+        // The rows any column paints: from the highest top to the lowest
+        // bottom of the columns that reach the canvas.
+        for (i32 q = 0; q < n; ++q) {
+            const bool vis = std::max<i64>(top_t[q], ytop) < bot_t[q];
+            ymin = vis ? std::min<i64>(ymin, top_t[q]) : ymin;
+            yend = vis ? std::max<i64>(yend, bot_t[q]) : yend;
         }
         // Per block of sixteen columns: the highest and the lowest top, the
         // highest and the lowest bottom (of every column, so that a block

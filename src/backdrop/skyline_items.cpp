@@ -94,6 +94,27 @@ inline i64 hidden_from(const pl_world *W, const bg_cover *cv, i64 x0, i64 x1) {
     return m;
 }
 
+// n words from src to dst, n at most 16 (a building's width): 4-word
+// stores, the last one overlapping the one before it where n is not a
+// multiple of four, instead of a library call per row.
+inline void copy_row(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
+#if defined(__SSE2__)
+    auto st = [&](i64 i) { _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + i))); };
+    if (n >= 4) {
+        st(0);
+        if (n >= 8) st(4);
+        if (n >= 12) st(8);
+        st(n - 4);
+        return;
+    }
+    if (n > 0) dst[0] = src[0];
+    if (n > 1) dst[1] = src[1];
+    if (n > 2) dst[2] = src[2];
+#else
+    for (i64 i = 0; i < n; ++i) dst[i] = src[i];
+#endif
+}
+
 // Columns x0..x1 of row y (inclusive), clipped to the canvas. A single row
 // is cheaper to write than to test against the cover, which it ignores.
 inline void hspan(pl_world *W, const bg_cover *, i32 x0, i32 x1, i32 y, u32 c) {
@@ -320,6 +341,8 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             f1 = std::min<i64>(cv->ylim + dy, r1 + 1);
             if (f1 <= f0) f0 = f1 = r1 + 1;
         }
+        static_assert(bg_city::CELL[0] <= 17 && bg_city::CELL[1] <= 17 && bg_city::CELL[2] <= 17,
+                      "copy_row takes rows of at most 16 words");
         u32 plain[bg_city::CELL[2]], lined[bg_city::CELL[2]];
         plain[0] = gl;
         for (i32 j = 1; j < Wb - 1; ++j) plain[j] = g;
@@ -334,7 +357,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         if (r0 - dy >= wy0) ph = (r0 - dy - wy0) % p;
         i64 wm = INT64_MIN;  // the window row `lined` holds
         u32 *const px = W->px;
-        const i64 na = a - sx, nb = b - sx;
+        const i64 na = a - sx, nb = b - sx;  // the building's columns on the canvas
         for (i64 r = r0; r <= r1; ++r) {
             const i64 y = r - dy;
             const u32 *src = plain;
@@ -342,7 +365,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                 const i64 yw = y - ph;
                 if (ph < z && yw < wy1) {
                     if (yw != wm) {
-                        for (i32 j = 0; j < Wb; ++j) lined[j] = plain[j];
+                        copy_row(lined, plain, Wb);
                         for (i32 xo = 1; xo + z < Wb; xo += p) {
                             u32 wc = unlit;
                             if (any_lit) {
@@ -361,8 +384,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                 if (++ph == p) ph = 0;
             }
             if (r >= f0 && r < f1) continue;
-            u32 *const row = px + r * cw + sx;
-            for (i64 j = na; j <= nb; ++j) row[j] = src[j];
+            copy_row(px + r * cw + a, src + na, nb - na + 1);
         }
     }
 }
