@@ -183,6 +183,16 @@ cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin
 
 inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) { return W->ground_y - bg_ctx_height(W, C, x); }
 
+// Whether nothing an item paints within screen columns x0..x1 and layer
+// rows y0..y1 (inclusive) can show: it lies off the canvas, or later layers
+// (or the layer's own fill) paint over every one of its rows. Items are
+// hashed by their cell alone, so a skipped item changes no other.
+inline bool unseen(const pl_world *W, const bg_cover *cv, i64 x0, i64 x1, i64 y0, i64 y1) {
+    const i64 dy = W->cam_dy;
+    if (x1 < 0 || x0 >= W->w || y1 + dy < 0 || y0 + dy >= W->h) return true;
+    return y0 + dy >= hidden_from(W, cv, x0, x1);
+}
+
 void meadow(pl_world *W, const bg_ctx &C, i64 k) {
     const bg_cover *cv = C.cover;
     if (C.layer == 0) return;
@@ -195,6 +205,8 @@ void meadow(pl_world *W, const bg_ctx &C, i64 k) {
         if (!(hash01(H, 0) <= 0.55f * edge_fade(x, r.a, r.b, C.len))) continue;
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 R = 4 + (i32)(2.0f * hash01(H, 2)) - (C.layer == 1 ? 1 : 0);
+        // Two crowns over rows top - 2R - 1 .. top and a trunk to top + 2.
+        if (unseen(W, cv, (i64)sx - R, (i64)sx + 2 * R, (i64)top - 2 * R - 1, (i64)top + 2)) continue;
         const u32 L = mulc(leaf(C, 0.7f), 0.88f + 0.2f * hash01(H, 3));
         const u32 sh = mulc(L, 0.82f);
         crown(W, cv, sx, top - R - 1, R, L, light(L, 0.16f), &sh);
@@ -217,6 +229,10 @@ void forest(pl_world *W, const bg_ctx &C, i64 k) {
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const f32 T = C.s * (hmin + hash01(H, 2) * (hmax - hmin));
         const i32 n = (i32)T;
+        // A conifer of rows top - n + 2 .. top + 4 at most 0.46 T + 2 wide,
+        // or a crown of radius at most 0.34 T from row top - n + 2 on, its
+        // trunk down to top + 2.
+        if (unseen(W, cv, (i64)sx - n - 3, (i64)sx + n + 3, (i64)top - n + 2, (i64)top + 4 + n)) continue;
         u32 L = mulc(base_leaf, 0.9f + 0.2f * hash01(H, 4));
         if (C.nk < 0.5f && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
         if (hash01(H, 3) < 0.62f) {
@@ -246,12 +262,18 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
             const i32 top = ridge_top(W, C, x + Wd / 2);
             const i32 wall = (i32)(C.s * (f32)SUBURB_WALL[C.layer]) + (i32)(3.0f * hash01(H, 3));
             const i32 roof = bg_roof(Wd);
-            bg_house_c(W, (i32)(x - C.o), top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col, cv);
+            // The house: columns x - 2 .. x + Wd + 1 under its roof, rows from
+            // its chimney, wall + roof + 2 above the top, to top + 5.
+            const i64 hx = x - C.o;
+            if (!unseen(W, cv, hx - 2, hx + Wd + 2, (i64)top - wall - roof - 2, (i64)top + 5))
+                bg_house_c(W, (i32)hx, top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col, cv);
         }
         if (hash01(H, 4) < 0.62f * f) {
             const i64 tx = x + cell / 2 + (i32)(6.0f * hash01(H, 5)) + 4;
             const i32 top = ridge_top(W, C, tx), sx = (i32)(tx - C.o);
             const i32 R = GARDEN_R[C.layer] + (i32)(2.0f * hash01(H, 6));
+            // A crown over rows top - 2R - 2 .. top - 2, its trunk to top + 2.
+            if (unseen(W, cv, (i64)sx - R, (i64)sx + R, (i64)top - 2 * R - 2, (i64)top + 2)) continue;
             const u32 L = leaf(C, GARDEN_LEAF[C.layer]);
             const u32 sh = mulc(L, 0.84f);
             crown(W, cv, sx, top - R - 2, R, L, light(L, 0.14f), &sh);
@@ -405,11 +427,19 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 kind = (i32)(4.0f * hash01(H, 2));
         if (kind == BG_FARM_TURBINE) {
+            // The tower up to its hub TH rows above the top, the blades
+            // within BL + 1 of the hub.
+            const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
+            if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
             bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
-            const i32 roof = bg_roof(Wd);
-            bg_house_c(W, sx, top, Wd, (i32)(8.0f * kk * s), roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col, cv);
+            const i32 roof = bg_roof(Wd), wall = (i32)(8.0f * kk * s);
+            // The house as in the suburbs, the haystacks right of it on
+            // rows top - 1 .. top + 2.
+            if (unseen(W, cv, (i64)sx - 2, (i64)sx + (hw | 1) + 26, (i64)top - wall - roof - 2, (i64)top + 5))
+                continue;
+            bg_house_c(W, sx, top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col, cv);
             if (L != 0) {
                 const u32 Hc = item(0xE0B850u, hz), Hb = mulc(Hc, 0.85f);
                 for (i32 n = 0; n < 3; ++n) {
@@ -421,6 +451,12 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
                 }
             }
         } else {
+            // The barn under its roof, WH + 6 rows above the top at most,
+            // the silo SH + Sw / 2 with its cap; both down to top + 5.
+            const i32 WH = (i32)(12.0f * kk * s), SH = (i32)(24.0f * kk * s), Sw = FARM_SW[L];
+            const i32 Bw = (i32)(22.0f * kk) & ~1;
+            const i64 up = std::max(WH + 6, SH + Sw / 2);
+            if (unseen(W, cv, (i64)sx - 1, (i64)sx + Bw + 1 + Sw, (i64)top - up, (i64)top + 5)) continue;
             bg_barn_c(W, sx, top, L, s, C.nk, C.col, cv);
         }
     }
