@@ -115,6 +115,12 @@ inline void copy_row(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
 #endif
 }
 
+// Columns x0..x1 (inclusive, clipped to the canvas) of a canvas row.
+inline void row_span(const pl_world *W, u32 *row, i64 x0, i64 x1, u32 c) {
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    if (a <= b) pl_fill_words(row + a, b - a + 1, c);
+}
+
 // Columns x0..x1 of row y (inclusive), clipped to the canvas. A single row
 // is cheaper to write than to test against the cover, which it ignores.
 inline void hspan(pl_world *W, const bg_cover *, i32 x0, i32 x1, i32 y, u32 c) {
@@ -137,19 +143,24 @@ inline void vline(pl_world *W, const bg_cover *cv, i32 x, i32 y0, i32 y1, u32 c)
 void bg_crown_c(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade, const bg_cover *cv) {
     if (R < 0 || (i64)cx + R < 0 || (i64)cx - R >= W->w) return;
     const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
+    // Canvas rows from rend down are off the canvas or painted over in
+    // every column of the disc.
+    const i64 cdy = W->cam_dy, rend = std::min<i64>(W->h, hidden_from(W, cv, (i64)cx - R, (i64)cx + R));
     for (i32 dy = -R; dy <= R; ++dy) {
+        const i64 r = (i64)cy + dy + cdy;
+        if (r >= rend) break;
         const i32 rem = lim - dy * dy;
-        if (rem < 0) continue;
+        if (r < 0 || rem < 0) continue;
         i32 m = 0;
         while (m < R && (m + 1) * (m + 1) <= rem) ++m;
-        const i32 y = cy + dy;
+        u32 *const row = W->px + r * W->w;
         // Lit where dx + dy < -h2, shade where dx > h3 (and not lit).
         const i32 l1 = std::min(m, -h2 - dy - 1);
-        if (l1 >= -m) hspan(W, cv, cx - m, cx + l1, y, lit);
+        if (l1 >= -m) row_span(W, row, (i64)cx - m, (i64)cx + l1, lit);
         const i32 b0 = std::max(-m, l1 + 1);
         const i32 s0 = shade ? std::max(b0, h3 + 1) : m + 1;
-        hspan(W, cv, cx + b0, cx + std::min(m, s0 - 1), y, base);
-        if (shade) hspan(W, cv, cx + s0, cx + m, y, *shade);
+        row_span(W, row, (i64)cx + b0, (i64)cx + std::min(m, s0 - 1), base);
+        if (shade) row_span(W, row, (i64)cx + s0, (i64)cx + m, *shade);
     }
 }
 
@@ -517,6 +528,10 @@ void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv
             rem = num % D;
         };
         enter(0);
+        // Canvas rows from rend down are off the canvas or painted over in
+        // every column the tree can reach.
+        const i64 cdy = W->cam_dy, cw = W->w;
+        const i64 rend = std::min<i64>(W->h, hidden_from(W, cv, (i64)sx - Wmax, (i64)sx + Wmax));
         for (i32 rr = 0; rr < n; ++rr) {
             if (rr > 0) {
                 if (t < 2 && 3 * (i64)rr >= (i64)(t + 1) * n) {
@@ -532,10 +547,16 @@ void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv
             }
             const i32 wr = (i32)std::min<i64>(Wt, q + 1);
             const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
-            hspan(W, cv, x0, x0 + wr - 1, y, L);
+            const i64 r = (i64)y + cdy;
+            if (r >= rend) break;
+            if (r < 0) continue;
+            // The row in the leaf colour, its ends lit and shaded.
+            u32 *const row = W->px + r * cw;
+            const i64 x1 = (i64)x0 + wr - 1;
+            row_span(W, row, x0, x1, L);
             if (wr > 2) {
-                pset(W, x0, y, lt);
-                pset(W, x0 + wr - 1, y, dk);
+                if (x0 >= 0 && x0 < cw) row[x0] = lt;
+                if (x1 >= 0 && x1 < cw) row[x1] = dk;
             }
         }
     }

@@ -162,3 +162,92 @@ TEST(FrameCover, StagesNestAndStayOnTheCanvas) {
     EXPECT_EQ(checked, COVER_STAGES * 333);
     pl_destroy(W);
 }
+
+namespace {
+
+// One skyline pass as pl_render paints it (with the frame's ridges and
+// cover) against the same pass painted on its own from the same canvas.
+struct sky_pass {
+    const char *mark;     // the pass's layer mark
+    i32 stage;            // the cover stage it is painted at
+    void (*paint)(pl_world *);
+};
+
+const sky_pass PASSES[] = {
+    {"skyline 0", COVER_FAR, draw_skyline_far},
+    {"skylines 1 2", COVER_NEAR, draw_skylines_near},
+};
+
+pl_world *g_sw = nullptr;
+const sky_pass *g_pass = nullptr;
+bool g_in_pass = false, g_seen = false;
+std::vector<u32> g_before, g_after;
+std::vector<i32> g_cov;
+
+void grab_pass(const char *layer) {
+    pl_world *W = g_sw;
+    const size_t n = (size_t)W->w * (size_t)W->h;
+    if (g_in_pass) {  // the mark after the pass
+        g_after.assign(W->px, W->px + n);
+        g_in_pass = false;
+        g_seen = true;
+    }
+    if (std::strcmp(layer, g_pass->mark) == 0) {
+        g_before.assign(W->px, W->px + n);
+        const pl_cover *cv = frame_cover(W, g_pass->stage);
+        g_cov.assign(W->w, W->h);
+        if (cv) g_cov.assign(cv->row, cv->row + W->w);
+        g_in_pass = true;
+    }
+}
+
+}  // namespace
+
+TEST(FrameCover, SkylinesInTheFrameMatchSkylinesAloneAboveTheCover) {
+    // The skylines take their ridges from the frame and leave out what the
+    // cover names; above the cover the picture must be the one they paint
+    // with neither.
+    i64 compared = 0, skipped = 0;
+    for (const auto &c : CASES) {
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr);
+        if (c.mode >= 1) start_mode(W, c.mode);
+        for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        for (i32 f = 0; f < c.frames; ++f) {
+            if (f > 0)
+                for (i32 s = 0; s < c.every; ++s) pl_step(W, 1.0 / 30.0);
+            const i32 dy = W->cam_dy;
+            if (c.pan != NO_PAN) W->cam_dy = c.pan;
+            for (const sky_pass &p : PASSES) {
+                g_sw = W;
+                g_pass = &p;
+                g_in_pass = g_seen = false;
+                pl_render_hook = grab_pass;
+                pl_render(W);
+                pl_render_hook = nullptr;
+                ASSERT_TRUE(g_seen) << c.name << " " << p.mark;
+                std::copy(g_before.begin(), g_before.end(), W->px);
+                p.paint(W);
+                i64 bad = 0;
+                for (i32 x = 0; x < W->w; ++x)
+                    for (i32 y = 0; y < W->h; ++y) {
+                        if (y >= g_cov[x]) {
+                            ++skipped;
+                            continue;
+                        }
+                        const size_t i = (size_t)y * W->w + x;
+                        if (W->px[i] != g_after[i]) ++bad;
+                        ++compared;
+                    }
+                EXPECT_EQ(bad, 0) << c.name << " frame " << f << " " << p.mark;
+            }
+            W->cam_dy = dy;
+        }
+        pl_destroy(W);
+        pl_set_clock(nullptr, nullptr);
+    }
+    EXPECT_GT(compared, 100000);
+    EXPECT_GT(skipped, 100000);
+}
