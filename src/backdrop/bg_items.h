@@ -60,6 +60,10 @@ struct bg_cover {
     i32 gy;
     i64 ylim;
     const i32 *fc = nullptr;
+    // With fc: per column, the first canvas row (0 .. h) from which every
+    // row is painted over, by the fill joined with the later layers where
+    // the fill reaches them, or by the later layers alone.
+    const i32 *hid = nullptr;
 };
 
 struct bg_ctx {

@@ -470,6 +470,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     cover.gy = W->ground_y;
     cover.ylim = ylim;
     cover.fc = fc;
+    i32 hid[BG_MAX_W];
+    if (fc && nw == W->w) {
+        const i64 dy = W->cam_dy, yl = ylim + dy, gy = W->ground_y;
+        for (i32 x = 0; x < nw; ++x) {
+            const i64 f = fc[x];
+            const i64 s = yl >= f ? std::min<i64>(gy - ht[x] + dy, f) : f;
+            hid[x] = (i32)std::max<i64>(s, 0);
+        }
+        cover.hid = hid;
+    }
     if (nw == W->w) C.cover = &cover;
     const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));

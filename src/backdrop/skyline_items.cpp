@@ -81,16 +81,11 @@ inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1,
 // top down to ylim, joined with the later layers' rows from fc down where
 // the fill reaches them. The canvas height when nothing is known.
 inline i64 hidden_from(const pl_world *W, const bg_cover *cv, i64 x0, i64 x1) {
-    const i64 h = W->h, dy = W->cam_dy;
     const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
-    if (!cv || !cv->fc || b >= cv->n || b < a) return h;
-    const i64 ylim = cv->ylim + dy;
-    i64 m = INT64_MIN;
-    for (i64 x = a; x <= b; ++x) {
-        const i64 f = cv->fc[x];
-        const i64 s = ylim >= f ? std::min<i64>((i64)cv->gy - cv->ht[x] + dy, f) : f;
-        m = std::max(m, s);
-    }
+    if (!cv || !cv->hid || b >= cv->n || b < a) return W->h;
+    const i32 *const hid = cv->hid;
+    i32 m = hid[a];
+    for (i64 x = a + 1; x <= b; ++x) m = std::max(m, hid[x]);
     return m;
 }
 
