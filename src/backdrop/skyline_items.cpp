@@ -141,12 +141,15 @@ void bg_crown_c(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32
     // Canvas rows from rend down are off the canvas or painted over in
     // every column of the disc.
     const i64 cdy = W->cam_dy, rend = std::min<i64>(W->h, hidden_from(W, cv, (i64)cx - R, (i64)cx + R));
+    // The half-width m of each row is min(R, floor(sqrt(rem))), found from
+    // the row before's: it changes by little from row to row.
+    i32 m = 0;
     for (i32 dy = -R; dy <= R; ++dy) {
         const i64 r = (i64)cy + dy + cdy;
         if (r >= rend) break;
         const i32 rem = lim - dy * dy;
         if (r < 0 || rem < 0) continue;
-        i32 m = 0;
+        while (m > 0 && m * m > rem) --m;
         while (m < R && (m + 1) * (m + 1) <= rem) ++m;
         u32 *const row = W->px + r * W->w;
         // Lit where dx + dy < -h2, shade where dx > h3 (and not lit).
