@@ -470,8 +470,10 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     cover.gy = W->ground_y;
     cover.ylim = ylim;
     cover.fc = fc;
-    i32 hid[BG_MAX_W];
     if (fc && nw == W->w) {
+        // Only the world that owns the frame cover gets one, so this table
+        // is never shared between two frames at once.
+        static i32 hid[BG_MAX_W];
         const i64 dy = W->cam_dy, yl = ylim + dy, gy = W->ground_y;
         for (i32 x = 0; x < nw; ++x) {
             const i64 f = fc[x];
