@@ -411,14 +411,35 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
 void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
     const f32 s = (f32)W->h / 180.0f;
     const i32 nw = std::min(W->w, BG_MAX_W);
+    const u32 mount = W->pal[PW_MOUNT];
     for (i32 l = 0; l < 3; ++l) {
-        r[l].lo = bg_layer_lo(s, l);
-        r[l].hi = bg_layer_hi(s, l);
-        r[l].len = bg_seg_len(BG_PARALLAX[l]);
-        r[l].o = bg_layer_origin(W->cam_x, BG_PARALLAX[l]);
+        const i32 lo = bg_layer_lo(s, l), hi = bg_layer_hi(s, l), len = bg_seg_len(BG_PARALLAX[l]);
+        const i64 o = bg_layer_origin(W->cam_x, BG_PARALLAX[l]);
+        // A column's height depends on its layer x, the seed, the mountain
+        // amount and the layer's arguments only: with those unchanged, the
+        // columns last frame's table shares with this one move over.
+        const pl_ridge &was = r[l];
+        const bool same = was.ht == ht[l] && was.n == nw && was.lo == lo && was.hi == hi && was.len == len &&
+                          was.seed == W->seed && was.mount == mount;
+        const i64 d = o - was.o;
+        i32 *const t = ht[l];
+        if (same && d > 0 && d < nw) {
+            std::memmove(t, t + d, (size_t)(nw - d) * sizeof(i32));
+            bg_height_run(W, o + nw - d, (i32)d, l, lo, hi, len, t + nw - d);
+        } else if (same && d < 0 && -d < nw) {
+            std::memmove(t - d, t, (size_t)(nw + d) * sizeof(i32));
+            bg_height_run(W, o, (i32)-d, l, lo, hi, len, t);
+        } else if (!same || d != 0) {
+            bg_height_run(W, o, nw, l, lo, hi, len, t);
+        }
+        r[l].lo = lo;
+        r[l].hi = hi;
+        r[l].len = len;
+        r[l].o = o;
         r[l].n = nw;
-        r[l].ht = ht[l];
-        bg_height_run(W, r[l].o, nw, l, r[l].lo, r[l].hi, r[l].len, ht[l]);
+        r[l].ht = t;
+        r[l].seed = W->seed;
+        r[l].mount = mount;
     }
 }
 

@@ -55,6 +55,7 @@ struct pl_ridge {
     i64 o;
     i32 n;        // columns in ht: the canvas width
     const i32 *ht;
+    u32 seed, mount;  // the world's seed and mountain amount (its bits) they were made with
 };
 
 // The ridges of the three skyline layers (0 far .. 2 near) of the frame
@@ -64,5 +65,7 @@ const pl_ridge *frame_ridge(const pl_world *W, i32 layer);
 
 // The skylines' ridge heights of this frame into ht[0..2] (w columns each,
 // at most 16384), with their arguments in r[0..2]; defined with the
-// skylines.
+// skylines. ht and r are kept from frame to frame: the columns a layer
+// still had last frame, with the same arguments, are moved, not
+// recomputed.
 void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]);

@@ -2,6 +2,7 @@
 // opaquely. Checked the hard way: at the start of each stage, every pixel
 // the stage's cover names is overwritten with a colour no layer uses; the
 // finished frame must be the one painted without it.
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -250,4 +251,54 @@ TEST(FrameCover, SkylinesInTheFrameMatchSkylinesAloneAboveTheCover) {
     }
     EXPECT_GT(compared, 100000);
     EXPECT_GT(skipped, 100000);
+}
+
+TEST(FrameCover, RidgesKeptFromFrameToFrameMatchRidgesMadeAfresh) {
+    // The skylines' ridges move over from the frame before when nothing
+    // they depend on changed. Each frame below is painted twice: right
+    // after the change named, and after a frame of another size (which
+    // makes every ridge afresh); the two must agree.
+    pl_world *W = pl_create(320, 180, 3);
+    pl_world *V = pl_create(320, 180, 8);
+    pl_world *Z = pl_create(96, 64, 3);
+    ASSERT_NE(W, nullptr);
+    ASSERT_NE(V, nullptr);
+    ASSERT_NE(Z, nullptr);
+    for (i32 s = 0; s < 30; ++s) pl_step(W, 1.0 / 30.0);
+    V->cam_x = W->cam_x;
+    V->cam_dy = W->cam_dy;
+    auto fresh = [&](pl_world *A) {
+        pl_render(Z);
+        pl_render(A);
+        return frame_test::frame_hash(A);
+    };
+    struct change {
+        const char *name;
+        void (*apply)(pl_world *);
+    };
+    const change CHANGES[] = {
+        {"nothing", [](pl_world *) {}},
+        {"camera 7 px right", [](pl_world *A) { A->cam_x += 7.0; }},
+        {"camera 13 px left", [](pl_world *A) { A->cam_x -= 13.0; }},
+        {"camera 2000 px right", [](pl_world *A) { A->cam_x += 2000.0; }},
+        {"camera 40 px left", [](pl_world *A) { A->cam_x -= 40.0; }},
+        {"mountains", [](pl_world *A) { A->pal[PW_MOUNT] = std::bit_cast<u32>(0.8f); }},
+        {"no mountains", [](pl_world *A) { A->pal[PW_MOUNT] = std::bit_cast<u32>(0.0f); }},
+    };
+    for (const change &c : CHANGES) {
+        pl_render(W);
+        c.apply(W);
+        pl_render(W);
+        const uint64_t kept = frame_test::frame_hash(W);
+        EXPECT_EQ(kept, fresh(W)) << c.name;
+    }
+    // Another world of the same size, camera and mountains but another seed.
+    V->pal[PW_MOUNT] = W->pal[PW_MOUNT];
+    pl_render(W);
+    pl_render(V);
+    const uint64_t after_other = frame_test::frame_hash(V);
+    EXPECT_EQ(after_other, fresh(V)) << "another seed";
+    pl_destroy(Z);
+    pl_destroy(V);
+    pl_destroy(W);
 }
