@@ -374,6 +374,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         }
         static_assert(bg_city::CELL[0] <= 17 && bg_city::CELL[1] <= 17 && bg_city::CELL[2] <= 17,
                       "copy_row takes rows of at most 16 words");
+        static_assert(CITY_Z[0] <= 2 && CITY_Z[1] <= 2 && CITY_Z[2] <= 2, "windows are at most 2 px square");
         u32 plain[bg_city::CELL[2]], lined[bg_city::CELL[2]];
         plain[0] = gl;
         for (i32 j = 1; j < Wb - 1; ++j) plain[j] = g;
@@ -397,16 +398,18 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                 if (ph < z && yw < wy1) {
                     if (yw != wm) {
                         copy_row(lined, plain, Wb);
+                        const u32 ry = 31u * (u32)yw + 0x7F4A7C15u;
                         for (i32 xo = 1; xo + z < Wb; xo += p) {
                             u32 wc = unlit;
                             if (any_lit) {
-                                const u32 v = lowbias32(lowbias32(31u * (u32)yw + (u32)xo + 0x7F4A7C15u) ^ H);
+                                const u32 v = lowbias32(lowbias32(ry + (u32)xo) ^ H);
                                 if (hash01(v * PL_G, 0) < lam)
                                     wc = bg_city::LC[v % 3u];
                                 else if (L == 0)
                                     continue;
                             }
-                            for (i32 q = 0; q < z; ++q) lined[xo + q] = wc;
+                            lined[xo] = wc;
+                            if (z > 1) lined[xo + 1] = wc;
                         }
                         wm = yw;
                     }
