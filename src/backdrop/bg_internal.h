@@ -62,6 +62,14 @@ namespace bg_farm {
 constexpr i32 CELL[3] = {56, 72, 64};
 }
 
+// The three skyline layers: ridge heights lo..hi px on a canvas 180 rows
+// high (scaled by s = h / 180), and the parallax of each.
+constexpr f32 BG_LO[3] = {26.0f, 16.0f, 8.0f};
+constexpr f32 BG_HI[3] = {72.0f, 46.0f, 26.0f};
+constexpr f64 BG_PARALLAX[3] = {0.10, 0.26, 0.46};
+inline i32 bg_layer_lo(f32 s, i32 layer) { return (i32)(BG_LO[layer] * s); }
+inline i32 bg_layer_hi(f32 s, i32 layer) { return (i32)(BG_HI[layer] * s); }
+
 // Segment length of a layer with the given parallax: max(60, (int)(p * 1500)).
 i32 bg_seg_len(f64 parallax);
 

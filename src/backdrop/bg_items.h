@@ -51,13 +51,19 @@ i32 bg_height_m(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len, bg
 
 // What the ridge fill of a layer will paint over once the items are drawn:
 // in every canvas column x < n, the rows from the ridge top gy - ht[x] down
-// to (not including) row ylim. Item pixels there are dead and may be left
-// out.
+// to (not including) row ylim; and, when fc is given, what the later layers
+// of the frame paint: canvas rows fc[x] to the bottom. Item pixels there are
+// dead and may be left out.
 struct bg_cover {
     const i32 *ht;
     i32 n;
     i32 gy;
     i64 ylim;
+    const i32 *fc = nullptr;
+    // With fc: per column, the first canvas row (0 .. h) from which every
+    // row is painted over, by the fill joined with the later layers where
+    // the fill reaches them, or by the later layers alone.
+    const i32 *hid = nullptr;
 };
 
 struct bg_ctx {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bg_items.h"
+#include "compositor/cover.h"
 
 namespace {
 
@@ -275,10 +276,13 @@ constexpr i32 BG_MAX_W = 16384;
 constexpr i32 CHUNK = 256;
 
 // Sixteen columns of one row: each takes its colour when the row lies at or
-// below the column's top. Branch-free with a fixed count, so it vectorizes.
-inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c, i32 yy) {
+// below the column's top and above its bottom. Branch-free with a fixed
+// count, so it vectorizes.
+inline void fill_run16(u32 *__restrict row, const i32 *__restrict top, const i32 *__restrict bot,
+                       const u32 *__restrict c, i32 yy) {
     for (i32 j = 0; j < 16; ++j) {
-        const u32 mask = (u32)((top[j] - yy - 1) >> 31);  // all ones where yy >= top
+        // All ones where top <= yy < bot.
+        const u32 mask = (u32)((top[j] - yy - 1) >> 31) & (u32)((yy - bot[j]) >> 31);
         row[j] ^= (row[j] ^ c[j]) & mask;
     }
 }
@@ -287,12 +291,12 @@ inline u32 sel(u32 m, u32 x, u32 y) { return (x & m) | (y & ~m); }
 inline u32 neg_mask(i32 v) { return (u32)(v >> 31); }  // all ones where v < 0
 
 // One pixel of a column by its depth t below the top (nothing above the
-// top): snow for t < snow depth; else the field bands, two rows each with
+// top, nor from the column's bottom row bot on): snow for t < snow depth; else the field bands, two rows each with
 // the light one on top, for t <= 21; the mesa rim for t < 2 and strata
 // where t mod 7 < 2 (the row's phase y7 less the top's phase ph); else the
 // column colour. Written with masks so that sixteen columns vectorize.
-inline void fill_depth1(u32 *px, i32 top, u32 c, u32 a, u32 b, u32 fm, u32 mm, i32 snow, i32 ph, i32 yy, i32 y7,
-                        u32 snowc) {
+inline void fill_depth1(u32 *px, i32 top, i32 bot, u32 c, u32 a, u32 b, u32 fm, u32 mm, i32 snow, i32 ph, i32 yy,
+                        i32 y7, u32 snowc) {
     const i32 t = yy - top;
     i32 d7 = y7 - ph;
     d7 += (d7 >> 31) & 7;
@@ -300,10 +304,11 @@ inline void fill_depth1(u32 *px, i32 top, u32 c, u32 a, u32 b, u32 fm, u32 mm, i
     const u32 mesa = sel(neg_mask(t - 2), a, sel(neg_mask(d7 - 2), b, c));
     u32 col = sel(fm, sel(neg_mask(t - 22), band, c), sel(mm, mesa, c));
     col = sel(neg_mask(t - snow), snowc, col);
-    *px = sel(~neg_mask(t), col, *px);
+    *px = sel(~neg_mask(t) & neg_mask(yy - bot), col, *px);
 }
 
-inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const u32 *__restrict c,
+inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const i32 *__restrict bot,
+                         const u32 *__restrict c,
                          const u32 *__restrict a, const u32 *__restrict b, const u32 *__restrict fm,
                          const u32 *__restrict mm, const i32 *__restrict snow, const i32 *__restrict ph, i32 yy,
                          i32 y7, u32 snowc) {
@@ -315,7 +320,7 @@ inline void fill_depth16(u32 *__restrict row, const i32 *__restrict top, const u
         const u32 mesa = sel(neg_mask(t - 2), a[j], sel(neg_mask(d7 - 2), b[j], c[j]));
         u32 col = sel(fm[j], sel(neg_mask(t - 22), band, c[j]), sel(mm[j], mesa, c[j]));
         col = sel(neg_mask(t - snow[j]), snowc, col);
-        row[j] = sel(~neg_mask(t), col, row[j]);
+        row[j] = sel(~neg_mask(t) & neg_mask(yy - bot[j]), col, row[j]);
     }
 }
 
@@ -403,6 +408,41 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
     }
 }
 
+void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
+    const f32 s = (f32)W->h / 180.0f;
+    const i32 nw = std::min(W->w, BG_MAX_W);
+    const u32 mount = W->pal[PW_MOUNT];
+    for (i32 l = 0; l < 3; ++l) {
+        const i32 lo = bg_layer_lo(s, l), hi = bg_layer_hi(s, l), len = bg_seg_len(BG_PARALLAX[l]);
+        const i64 o = bg_layer_origin(W->cam_x, BG_PARALLAX[l]);
+        // A column's height depends on its layer x, the seed, the mountain
+        // amount and the layer's arguments only: with those unchanged, the
+        // columns last frame's table shares with this one move over.
+        const pl_ridge &was = r[l];
+        const bool same = was.ht == ht[l] && was.n == nw && was.lo == lo && was.hi == hi && was.len == len &&
+                          was.seed == W->seed && was.mount == mount;
+        const i64 d = o - was.o;
+        i32 *const t = ht[l];
+        if (same && d > 0 && d < nw) {
+            std::memmove(t, t + d, (size_t)(nw - d) * sizeof(i32));
+            bg_height_run(W, o + nw - d, (i32)d, l, lo, hi, len, t + nw - d);
+        } else if (same && d < 0 && -d < nw) {
+            std::memmove(t - d, t, (size_t)(nw + d) * sizeof(i32));
+            bg_height_run(W, o, (i32)-d, l, lo, hi, len, t);
+        } else if (!same || d != 0) {
+            bg_height_run(W, o, nw, l, lo, hi, len, t);
+        }
+        r[l].lo = lo;
+        r[l].hi = hi;
+        r[l].len = len;
+        r[l].o = o;
+        r[l].n = nw;
+        r[l].ht = t;
+        r[l].seed = W->seed;
+        r[l].mount = mount;
+    }
+}
+
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
     bg_memo memo;
@@ -419,11 +459,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     C.s = (f32)W->h / 180.0f;
 
     // Ridge heights of the canvas columns, once per frame: the items and
-    // the fill both read them from here.
+    // the fill both read them from here. Inside a frame they were worked
+    // out before the sky, with the cover.
     const i64 full = seg_full_from(C.len);
     const i32 nw = std::min(W->w, BG_MAX_W);
-    i32 ht[BG_MAX_W];
-    bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht);
+    i32 ht_own[BG_MAX_W];
+    const i32 *ht = ht_own;
+    const pl_ridge *fr = frame_ridge(W, layer);
+    if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
+        ht = fr->ht;
+    else
+        bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht_own);
     C.ht = ht;
     C.ht_x0 = C.o;
     C.ht_n = nw;
@@ -436,11 +482,27 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // The fill below paints every canvas column from its ridge top down to
     // row ylim whatever the items left there.
     const i64 ylim = std::min<i64>(W->ground_y, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
+    // Later layers paint every row of column x from canvas row fc[x] down.
+    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    const i32 *fc = fcv && fcv->n == W->w ? fcv->row : nullptr;
     bg_cover cover;
     cover.ht = ht;
     cover.n = nw;
     cover.gy = W->ground_y;
     cover.ylim = ylim;
+    cover.fc = fc;
+    if (fc && nw == W->w) {
+        // Only the world that owns the frame cover gets one, so this table
+        // is never shared between two frames at once.
+        static i32 hid[BG_MAX_W];
+        const i64 dy = W->cam_dy, yl = ylim + dy, gy = W->ground_y;
+        for (i32 x = 0; x < nw; ++x) {
+            const i64 f = fc[x];
+            const i64 s = yl >= f ? std::min<i64>(gy - ht[x] + dy, f) : f;
+            hid[x] = (i32)std::max<i64>(s, 0);
+        }
+        cover.hid = hid;
+    }
     if (nw == W->w) C.cover = &cover;
     const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
@@ -457,7 +519,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     u32 pch[4];
     for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
 
-    i32 top_t[CHUNK], snow_t[CHUNK];
+    i32 h_t[CHUNK], top_t[CHUNK], bot_t[CHUNK], snow_t[CHUNK];
+    i64 deep_t[CHUNK];
     u32 c_t[CHUNK], a_t[CHUNK], b_t[CHUNK], fm_t[CHUNK], mm_t[CHUNK];
     i32 ph_t[CHUNK];
     const i32 gy = W->ground_y;
@@ -476,21 +539,34 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     i64 fld = fdiv(C.o, 34), fld_u = C.o - fld * 34;
     for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
         const i32 n = std::min(CHUNK, W->w - c0);
-        i64 ymin = ylim, ydeep = INT64_MIN;
-        // Per block of sixteen columns: the highest top and the last row
-        // whose colour depends on the depth.
-        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16];
-        for (i32 b = 0; b < CHUNK / 16; ++b) {
-            bmin[b] = ylim;
-            bmax[b] = INT64_MIN;
-            bdeep[b] = INT64_MIN;
+        // Each column's ridge, top and bottom: the fill paints rows top ..
+        // bot - 1, stopping where the later layers take over.
+        if (c0 + n <= nw) {
+            for (i32 j = 0; j < n; ++j) h_t[j] = ht[c0 + j];
+        } else {
+            for (i32 j = 0; j < n; ++j)
+                h_t[j] = c0 + j < nw ? ht[c0 + j] : bg_height_m(W, C.o + c0 + j, layer, lo, hi, C.len, &memo);
         }
-        for (i32 j = 0; j < n; ++j) {
-            const i64 x = C.o + c0 + j;
+        for (i32 j = 0; j < n; ++j) top_t[j] = gy - h_t[j];
+        if (fc) {
+            const i64 cdy = W->cam_dy;
+            for (i32 j = 0; j < n; ++j) bot_t[j] = (i32)std::min<i64>(ylim, (i64)fc[c0 + j] - cdy);
+        } else {
+            for (i32 j = 0; j < n; ++j) bot_t[j] = (i32)ylim;
+        }
+        // Their colours, run by run of columns that share the segment mix:
+        // a run is one column near a segment end, or the middle of a
+        // segment, where the own style has full weight (the neighbour's
+        // weight is 0 there, so which neighbour it is changes nothing). A
+        // column none of whose rows reach the canvas needs no colours.
+        const i64 ytop = -(i64)W->cam_dy;  // the layer row of canvas row 0
+        i64 ymin = ylim, ydeep = INT64_MIN, yend = INT64_MIN;
+        i32 j = 0;
+        while (j < n) {
             const seg_mix m = seg_mix_at(W, seg_k, seg_u, C.len, full, &sc);
+            const i32 run =
+                seg_u >= full && seg_u <= C.len - 1 - full ? (i32)std::min<i64>(n - j, C.len - full - seg_u) : 1;
             const f32 wN = 1.0f - m.wS;
-            const i32 height = c0 + j < nw ? ht[c0 + j] : height_mixed(W, x, layer, lo, hi, m, &memo);
-            const i32 top = gy - height;
             // The tint changes only with the styles and the weight, which
             // is constant away from the segment ends.
             if (!tint_ok || m.S != tS || m.N != tN || m.wS != twS) {
@@ -509,32 +585,18 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 tint_ok = true;
             }
             const u32 cc = tint;
-            i32 sd = 0;
+            bool snow_on = false;
             if (snowy) {
                 const f32 hw = (m.S == BG_HILLS ? m.wS : 0.0f) + (m.N == BG_HILLS ? wN : 0.0f);
-                if (hw > 0.5f && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+                snow_on = hw > 0.5f;
             }
             uint8_t kind = FILL_PLAIN;
-            u32 a = 0, b = 0;
-            i64 span = sd;  // rows below the top whose colour differs from cc
             if (layer != 0) {
                 auto fieldish = [](i32 s) { return s == BG_MEADOW || s == BG_FARM; };
                 const f32 fw = (fieldish(m.S) ? m.wS : 0.0f) + (fieldish(m.N) ? wN : 0.0f);
                 const f32 mw = (m.S == BG_MESA ? m.wS : 0.0f) + (m.N == BG_MESA ? wN : 0.0f);
                 if (fw > 0.5f) {
-                    const i64 fi = fld;
-                    if (!field_ok || fi != field_i || cc != field_c) {
-                        const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
-                        field_a = lerpc(cc, pch[i], 0.3f);
-                        field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
-                        field_i = fi;
-                        field_c = cc;
-                        field_ok = true;
-                    }
-                    a = field_a;
-                    b = field_b;
                     kind = FILL_FIELDS;
-                    span = std::max<i64>(span, 22);
                 } else if (mw > 0.5f) {
                     if (!mesa_ok || cc != mesa_c) {
                         mesa_a = lerpc(cc, 0xFFE0B0u, 0.2f);
@@ -542,64 +604,136 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                         mesa_c = cc;
                         mesa_ok = true;
                     }
-                    a = mesa_a;
-                    b = mesa_b;
                     kind = FILL_MESA;
-                    span = ylim - top;
                 }
             }
-            if (span > 0) {
-                ydeep = std::max<i64>(ydeep, top + span);
-                bdeep[j / 16] = std::max<i64>(bdeep[j / 16], top + span);
+            const u32 fm = kind == FILL_FIELDS ? ~0u : 0u, mmk = kind == FILL_MESA ? ~0u : 0u;
+            if (kind == FILL_PLAIN && !snow_on && run >= 16) {
+                // One colour all the way down in every column of the run.
+                const i32 jend = j + run;
+                std::fill(c_t + j, c_t + jend, cc);
+                std::fill(a_t + j, a_t + jend, 0u);
+                std::fill(b_t + j, b_t + jend, 0u);
+                std::fill(fm_t + j, fm_t + jend, 0u);
+                std::fill(mm_t + j, mm_t + jend, 0u);
+                std::fill(snow_t + j, snow_t + jend, 0);
+                std::fill(ph_t + j, ph_t + jend, 0);
+                std::fill(deep_t + j, deep_t + jend, INT64_MIN);
+                fld_u += run;
+                while (fld_u >= 34) {
+                    fld_u -= 34;
+                    ++fld;
+                }
+                j = jend;
+            } else {
+                for (const i32 jend = j + run; j < jend; ++j) {
+                    const i32 top = top_t[j];
+                    u32 a = 0, b = 0;
+                    i32 sd = 0, ph = 0;
+                    if (std::max<i64>(top, ytop) < bot_t[j]) {
+                        const i32 height = h_t[j];
+                        if (snow_on && (f32)height > L) sd = (i32)(((f32)height - L) / 5.0f) + 2;
+                        i64 span = sd;  // rows below the top whose colour differs from cc
+                        if (kind == FILL_FIELDS) {
+                            const i64 fi = fld;
+                            if (!field_ok || fi != field_i || cc != field_c) {
+                                const u32 i = cell_hash(fkey, (i32)(fi + 91 * layer)) & 3u;
+                                field_a = lerpc(cc, pch[i], 0.3f);
+                                field_b = lerpc(field_a, 0xFFFFFFu, 0.06f);
+                                field_i = fi;
+                                field_c = cc;
+                                field_ok = true;
+                            }
+                            a = field_a;
+                            b = field_b;
+                            span = std::max<i64>(span, 22);
+                        } else if (kind == FILL_MESA) {
+                            a = mesa_a;
+                            b = mesa_b;
+                            span = ylim - top;
+                        }
+                        deep_t[j] = span > 0 ? top + span : INT64_MIN;
+                        if (span > 0) ydeep = std::max<i64>(ydeep, top + span);
+                        const i32 r7 = top % 7;
+                        ph = r7 < 0 ? r7 + 7 : r7;
+                    } else {
+                        deep_t[j] = INT64_MIN;
+                    }
+                    snow_t[j] = sd;
+                    c_t[j] = cc;
+                    a_t[j] = a;
+                    b_t[j] = b;
+                    fm_t[j] = fm;
+                    mm_t[j] = mmk;
+                    ph_t[j] = ph;
+                    if (++fld_u == 34) {
+                        fld_u = 0;
+                        ++fld;
+                    }
+                }
             }
-            bmin[j / 16] = std::min<i64>(bmin[j / 16], top);
-            bmax[j / 16] = std::max<i64>(bmax[j / 16], top);
-            top_t[j] = top;
-            snow_t[j] = sd;
-            c_t[j] = cc;
-            a_t[j] = a;
-            b_t[j] = b;
-            fm_t[j] = kind == FILL_FIELDS ? ~0u : 0u;
-            mm_t[j] = kind == FILL_MESA ? ~0u : 0u;
-            const i32 r7 = top % 7;
-            ph_t[j] = r7 < 0 ? r7 + 7 : r7;
-            ymin = std::min<i64>(ymin, top);
-            if (++seg_u == C.len) {
+            seg_u += run;
+            if (seg_u == C.len) {
                 seg_u = 0;
                 ++seg_k;
             }
-            if (++fld_u == 34) {
-                fld_u = 0;
-                ++fld;
-            }
         }
-        // Rows top to the ground row, row-major over the chunk. Down to the
-        // last row where a column's colour still changes with the depth
-        // (snow, field bands, strata) every column goes through the full
-        // rule; below it each column simply takes its colour.
+        // The rows any column paints: from the highest top to the lowest
+        // bottom of the columns that reach the canvas.
+        for (i32 q = 0; q < n; ++q) {
+            const bool vis = std::max<i64>(top_t[q], ytop) < bot_t[q];
+            ymin = vis ? std::min<i64>(ymin, top_t[q]) : ymin;
+            yend = vis ? std::max<i64>(yend, bot_t[q]) : yend;
+        }
+        // Per block of sixteen columns: the highest and the lowest top, the
+        // highest and the lowest bottom (of every column, so that a block
+        // is filled whole only where each of its columns paints the row),
+        // and the last row whose colour depends on the depth.
+        i64 bmin[CHUNK / 16], bmax[CHUNK / 16], bdeep[CHUNK / 16], blo[CHUNK / 16], bhi[CHUNK / 16];
+        for (i32 b = 0; b < n / 16; ++b) {
+            i32 tlo = top_t[16 * b], thi = tlo, lo_b = bot_t[16 * b], hi_b = lo_b;
+            i64 dp = deep_t[16 * b];
+            for (i32 q = 16 * b + 1; q < 16 * b + 16; ++q) {
+                tlo = std::min(tlo, top_t[q]);
+                thi = std::max(thi, top_t[q]);
+                lo_b = std::min(lo_b, bot_t[q]);
+                hi_b = std::max(hi_b, bot_t[q]);
+                dp = std::max(dp, deep_t[q]);
+            }
+            bmin[b] = tlo;
+            bmax[b] = thi;
+            blo[b] = lo_b;
+            bhi[b] = hi_b;
+            bdeep[b] = dp;
+        }
+        // Rows top to the ground row (or to where the cover starts),
+        // row-major over the chunk. Down to the last row where a column's
+        // colour still changes with the depth (snow, field bands, strata)
+        // every column goes through the full rule; below it each column
+        // simply takes its colour.
         const i64 y0 = std::max<i64>(ymin, -(i64)W->cam_dy);
-        for (i64 y = y0; y < ylim; ++y) {
+        for (i64 y = y0; y < yend; ++y) {
             u32 *row = W->px + (y + W->cam_dy) * W->w + c0;
             const i32 yy = (i32)y;  // ylim <= ground_y keeps it in range
             const i32 y7 = ((yy % 7) + 7) % 7;
             i32 j = 0;
             for (; j + 16 <= n; j += 16) {
                 const i32 b = j / 16;
-                if (y < bmin[b]) continue;  // above every top of the block
+                if (y < bmin[b] || y >= bhi[b]) continue;  // above every top or below every bottom
                 if (y < bdeep[b])
-                    fill_depth16(row + j, top_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j, snow_t + j,
-                                 ph_t + j, yy, y7, snow);
-                else if (y >= bmax[b])  // at or below every top: the block's colours as they stand
+                    fill_depth16(row + j, top_t + j, bot_t + j, c_t + j, a_t + j, b_t + j, fm_t + j, mm_t + j,
+                                 snow_t + j, ph_t + j, yy, y7, snow);
+                else if (y >= bmax[b] && y < blo[b])  // between every top and every bottom
                     std::memcpy(row + j, c_t + j, 16 * sizeof(u32));
                 else
-                    fill_run16(row + j, top_t + j, c_t + j, yy);
+                    fill_run16(row + j, top_t + j, bot_t + j, c_t + j, yy);
             }
             if (y < ydeep)
                 for (; j < n; ++j)
-                    fill_depth1(row + j, top_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j], ph_t[j], yy,
-                                y7, snow);
+                    fill_depth1(row + j, top_t[j], bot_t[j], c_t[j], a_t[j], b_t[j], fm_t[j], mm_t[j], snow_t[j],
+                                ph_t[j], yy, y7, snow);
             else
-                for (; j < n; ++j) row[j] = yy >= top_t[j] ? c_t[j] : row[j];
+                for (; j < n; ++j) row[j] = yy >= top_t[j] && yy < bot_t[j] ? c_t[j] : row[j];
         }
     }
 }

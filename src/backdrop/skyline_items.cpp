@@ -6,6 +6,7 @@
 // ridge line.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "bg_items.h"
 
@@ -52,25 +53,67 @@ inline u32 leaf(const bg_ctx &C, f32 share) { return lerpc(C.col, mulc(0x3E9A52u
 inline void box(pl_world *W, const bg_cover *cv, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
     const i64 cw = W->w, dy = W->cam_dy;
     const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, cw - 1);
-    const i64 r0 = std::max<i64>((i64)y0 + dy, 0), r1 = std::min<i64>((i64)y1 + dy, (i64)W->h - 1);
+    const i64 r0 = std::max<i64>((i64)y0 + dy, 0);
+    i64 r1 = std::min<i64>((i64)y1 + dy, (i64)W->h - 1);
     if (b < a || r1 < r0) return;
     u32 *const px = W->px;
     i64 h0 = r1 + 1, h1 = r1 + 1;  // hidden screen rows h0 .. h1 - 1
     if (cv && b < cv->n) {
+        if (cv->fc) {
+            // Rows from the lowest cover row under the box down are painted over.
+            i32 cm = cv->fc[a];
+            for (i64 x = a + 1; x <= b; ++x) cm = std::max(cm, cv->fc[x]);
+            r1 = std::min<i64>(r1, (i64)cm - 1);
+            if (r1 < r0) return;
+        }
         i32 hm = cv->ht[a];  // the lowest ridge under the box
         for (i64 x = a + 1; x <= b; ++x) hm = std::min(hm, cv->ht[x]);
         h0 = std::max<i64>((i64)cv->gy - hm + dy, r0);
         h1 = std::min<i64>(cv->ylim + dy, r1 + 1);
         if (h1 <= h0) h0 = h1 = r1 + 1;
     }
-    for (i64 r = r0; r < h0; ++r) {
-        u32 *const row = px + r * cw;
-        for (i64 x = a; x <= b; ++x) row[x] = c;
+    for (i64 r = r0; r < h0; ++r) pl_fill_words(px + r * cw + a, b - a + 1, c);
+    for (i64 r = h1; r <= r1; ++r) pl_fill_words(px + r * cw + a, b - a + 1, c);
+}
+
+// The first canvas row from which every pixel of columns x0..x1 (those on
+// the canvas) is painted over: by the layer's own fill, rows from the ridge
+// top down to ylim, joined with the later layers' rows from fc down where
+// the fill reaches them. The canvas height when nothing is known.
+inline i64 hidden_from(const pl_world *W, const bg_cover *cv, i64 x0, i64 x1) {
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    if (!cv || !cv->hid || b >= cv->n || b < a) return W->h;
+    const i32 *const hid = cv->hid;
+    i32 m = hid[a];
+    for (i64 x = a + 1; x <= b; ++x) m = std::max(m, hid[x]);
+    return m;
+}
+
+// n words from src to dst, n at most 16 (a building's width): 4-word
+// stores, the last one overlapping the one before it where n is not a
+// multiple of four, instead of a library call per row.
+inline void copy_row(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
+#if defined(__SSE2__)
+    auto st = [&](i64 i) { _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + i))); };
+    if (n >= 4) {
+        st(0);
+        if (n >= 8) st(4);
+        if (n >= 12) st(8);
+        st(n - 4);
+        return;
     }
-    for (i64 r = h1; r <= r1; ++r) {
-        u32 *const row = px + r * cw;
-        for (i64 x = a; x <= b; ++x) row[x] = c;
-    }
+    if (n > 0) dst[0] = src[0];
+    if (n > 1) dst[1] = src[1];
+    if (n > 2) dst[2] = src[2];
+#else
+    for (i64 i = 0; i < n; ++i) dst[i] = src[i];
+#endif
+}
+
+// Columns x0..x1 (inclusive, clipped to the canvas) of a canvas row.
+inline void row_span(const pl_world *W, u32 *row, i64 x0, i64 x1, u32 c) {
+    const i64 a = std::max<i64>(x0, 0), b = std::min<i64>(x1, (i64)W->w - 1);
+    if (a <= b) pl_fill_words(row + a, b - a + 1, c);
 }
 
 // Columns x0..x1 of row y (inclusive), clipped to the canvas. A single row
@@ -95,19 +138,27 @@ inline void vline(pl_world *W, const bg_cover *cv, i32 x, i32 y0, i32 y1, u32 c)
 void bg_crown_c(pl_world *W, i32 cx, i32 cy, i32 R, u32 base, u32 lit, const u32 *shade, const bg_cover *cv) {
     if (R < 0 || (i64)cx + R < 0 || (i64)cx - R >= W->w) return;
     const i32 lim = R * R + R / 2, h2 = R / 2, h3 = R / 3;
+    // Canvas rows from rend down are off the canvas or painted over in
+    // every column of the disc.
+    const i64 cdy = W->cam_dy, rend = std::min<i64>(W->h, hidden_from(W, cv, (i64)cx - R, (i64)cx + R));
+    // The half-width m of each row is min(R, floor(sqrt(rem))), found from
+    // the row before's: it changes by little from row to row.
+    i32 m = 0;
     for (i32 dy = -R; dy <= R; ++dy) {
+        const i64 r = (i64)cy + dy + cdy;
+        if (r >= rend) break;
         const i32 rem = lim - dy * dy;
-        if (rem < 0) continue;
-        i32 m = 0;
+        if (r < 0 || rem < 0) continue;
+        while (m > 0 && m * m > rem) --m;
         while (m < R && (m + 1) * (m + 1) <= rem) ++m;
-        const i32 y = cy + dy;
+        u32 *const row = W->px + r * W->w;
         // Lit where dx + dy < -h2, shade where dx > h3 (and not lit).
         const i32 l1 = std::min(m, -h2 - dy - 1);
-        if (l1 >= -m) hspan(W, cv, cx - m, cx + l1, y, lit);
+        if (l1 >= -m) row_span(W, row, (i64)cx - m, (i64)cx + l1, lit);
         const i32 b0 = std::max(-m, l1 + 1);
         const i32 s0 = shade ? std::max(b0, h3 + 1) : m + 1;
-        hspan(W, cv, cx + b0, cx + std::min(m, s0 - 1), y, base);
-        if (shade) hspan(W, cv, cx + s0, cx + m, y, *shade);
+        row_span(W, row, (i64)cx + b0, (i64)cx + std::min(m, s0 - 1), base);
+        if (shade) row_span(W, row, (i64)cx + s0, (i64)cx + m, *shade);
     }
 }
 
@@ -141,6 +192,16 @@ cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin
 
 inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) { return W->ground_y - bg_ctx_height(W, C, x); }
 
+// Whether nothing an item paints within screen columns x0..x1 and layer
+// rows y0..y1 (inclusive) can show: it lies off the canvas, or later layers
+// (or the layer's own fill) paint over every one of its rows. Items are
+// hashed by their cell alone, so a skipped item changes no other.
+inline bool unseen(const pl_world *W, const bg_cover *cv, i64 x0, i64 x1, i64 y0, i64 y1) {
+    const i64 dy = W->cam_dy;
+    if (x1 < 0 || x0 >= W->w || y1 + dy < 0 || y0 + dy >= W->h) return true;
+    return y0 + dy >= hidden_from(W, cv, x0, x1);
+}
+
 void meadow(pl_world *W, const bg_ctx &C, i64 k) {
     const bg_cover *cv = C.cover;
     if (C.layer == 0) return;
@@ -153,6 +214,8 @@ void meadow(pl_world *W, const bg_ctx &C, i64 k) {
         if (!(hash01(H, 0) <= 0.55f * edge_fade(x, r.a, r.b, C.len))) continue;
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 R = 4 + (i32)(2.0f * hash01(H, 2)) - (C.layer == 1 ? 1 : 0);
+        // Two crowns over rows top - 2R - 1 .. top and a trunk to top + 2.
+        if (unseen(W, cv, (i64)sx - R, (i64)sx + 2 * R, (i64)top - 2 * R - 1, (i64)top + 2)) continue;
         const u32 L = mulc(leaf(C, 0.7f), 0.88f + 0.2f * hash01(H, 3));
         const u32 sh = mulc(L, 0.82f);
         crown(W, cv, sx, top - R - 1, R, L, light(L, 0.16f), &sh);
@@ -175,6 +238,10 @@ void forest(pl_world *W, const bg_ctx &C, i64 k) {
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const f32 T = C.s * (hmin + hash01(H, 2) * (hmax - hmin));
         const i32 n = (i32)T;
+        // A conifer of rows top - n + 2 .. top + 4 at most 0.46 T + 2 wide,
+        // or a crown of radius at most 0.34 T from row top - n + 2 on, its
+        // trunk down to top + 2.
+        if (unseen(W, cv, (i64)sx - n - 3, (i64)sx + n + 3, (i64)top - n + 2, (i64)top + 4 + n)) continue;
         u32 L = mulc(base_leaf, 0.9f + 0.2f * hash01(H, 4));
         if (C.nk < 0.5f && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
         if (hash01(H, 3) < 0.62f) {
@@ -204,12 +271,18 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
             const i32 top = ridge_top(W, C, x + Wd / 2);
             const i32 wall = (i32)(C.s * (f32)SUBURB_WALL[C.layer]) + (i32)(3.0f * hash01(H, 3));
             const i32 roof = bg_roof(Wd);
-            bg_house_c(W, (i32)(x - C.o), top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col, cv);
+            // The house: columns x - 2 .. x + Wd + 1 under its roof, rows from
+            // its chimney, wall + roof + 2 above the top, to top + 5.
+            const i64 hx = x - C.o;
+            if (!unseen(W, cv, hx - 2, hx + Wd + 2, (i64)top - wall - roof - 2, (i64)top + 5))
+                bg_house_c(W, (i32)hx, top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA632E2AEu), C.layer, C.col, cv);
         }
         if (hash01(H, 4) < 0.62f * f) {
             const i64 tx = x + cell / 2 + (i32)(6.0f * hash01(H, 5)) + 4;
             const i32 top = ridge_top(W, C, tx), sx = (i32)(tx - C.o);
             const i32 R = GARDEN_R[C.layer] + (i32)(2.0f * hash01(H, 6));
+            // A crown over rows top - 2R - 2 .. top - 2, its trunk to top + 2.
+            if (unseen(W, cv, (i64)sx - R, (i64)sx + R, (i64)top - 2 * R - 2, (i64)top + 2)) continue;
             const u32 L = leaf(C, GARDEN_LEAF[C.layer]);
             const u32 sh = mulc(L, 0.84f);
             crown(W, cv, sx, top - R - 2, R, L, light(L, 0.14f), &sh);
@@ -243,9 +316,14 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         const f32 u2 = hash01(H, 2);
         const f32 Hb = C.s * (hmin + (hmax - hmin) * (u2 * u2));
         const i32 bt = hash01(H, 8) < 0.13f ? top - (i32)(1.45f * Hb) : top - (i32)Hb;
+        const f32 m5 = hash01(H, 5);
+        // From canvas row hid down, every column of the building is painted
+        // over; the mast's light, the highest thing it has, lies 6 + mh
+        // rows above bt.
+        const i64 hid = hidden_from(W, cv, sx, sx + Wb - 1);
+        if ((i64)bt - 6 - (i32)(9.0f * m5 * C.s) + W->cam_dy >= hid) continue;
         u32 g = mulc(tint, 0.93f + 0.14f * hash01(H, 4));
         if (L == 0) g = lerpc(g, pal_sky_low(W), 0.1f);
-        const f32 m5 = hash01(H, 5);
         switch ((i32)(6.0f * hash01(H, 3))) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
@@ -265,29 +343,82 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                 break;
             default: break;
         }
-        box(W, cv, sx, sx + Wb - 1, bt, top + 5, g);
-        vline(W, cv, sx, bt, top + 5, lerpc(g, 0xFFFFFFu, 0.07f));
-        vline(W, cv, sx + Wb - 1, bt, top + 5, mulc(g, 0.88f));
-        if (!windows) continue;
-        const f32 lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
-        const u32 unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
-        // No window is lit unless lam > 0 (the draw is never below 0); the
-        // far layer draws only lit ones. Window rows off the canvas are
-        // passed over, and the small blocks skip the cover.
+        // The body with its lit and shaded edge columns and its windows,
+        // composed one canvas row at a time: the final colour of each pixel
+        // is written once. Rows that later layers (or the layer's own fill)
+        // paint over in every column of the building are left out.
+        const u32 gl = lerpc(g, 0xFFFFFFu, 0.07f), gr = mulc(g, 0.88f);
+        bool wins = windows;
+        f32 lam = 0.0f;
+        u32 unlit = 0;
+        if (wins) {
+            lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
+            unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
+            // No window is lit unless lam > 0 (the draw is never below 0);
+            // the far layer draws only lit ones.
+            if (!(lam > 0.0f) && L == 0) wins = false;
+        }
         const bool any_lit = lam > 0.0f;
-        if (!any_lit && L == 0) continue;
-        for (i32 y = bt + 3; y < top - 2; y += p) {
-            if ((i64)y + z - 1 + W->cam_dy < 0 || (i64)y + W->cam_dy >= W->h) continue;
-            for (i32 xo = 1; xo + z < Wb; xo += p) {
-                if (any_lit) {
-                    const u32 v = lowbias32(lowbias32(31u * (u32)y + (u32)xo + 0x7F4A7C15u) ^ H);
-                    if (hash01(v * PL_G, 0) < lam) {
-                        box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, bg_city::LC[v % 3u]);
-                        continue;
+        const i64 dy = W->cam_dy, cw = W->w;
+        const i64 a = std::max<i64>(sx, 0), b = std::min<i64>((i64)sx + Wb - 1, cw - 1);
+        const i64 r0 = std::max<i64>((i64)bt + dy, 0);
+        const i64 r1 = std::min<i64>({(i64)top + 5 + dy, (i64)W->h - 1, hid - 1});
+        // Rows the fill paints in every column of the building.
+        i64 f0 = r1 + 1, f1 = r1 + 1;
+        if (cv && b < cv->n) {
+            i32 hm = cv->ht[a];
+            for (i64 x = a + 1; x <= b; ++x) hm = std::min(hm, cv->ht[x]);
+            f0 = std::max<i64>((i64)cv->gy - hm + dy, r0);
+            f1 = std::min<i64>(cv->ylim + dy, r1 + 1);
+            if (f1 <= f0) f0 = f1 = r1 + 1;
+        }
+        static_assert(bg_city::CELL[0] <= 17 && bg_city::CELL[1] <= 17 && bg_city::CELL[2] <= 17,
+                      "copy_row takes rows of at most 16 words");
+        static_assert(CITY_Z[0] <= 2 && CITY_Z[1] <= 2 && CITY_Z[2] <= 2, "windows are at most 2 px square");
+        u32 plain[bg_city::CELL[2]], lined[bg_city::CELL[2]];
+        plain[0] = gl;
+        for (i32 j = 1; j < Wb - 1; ++j) plain[j] = g;
+        plain[Wb - 1] = gr;
+        // Windows: rows yw = bt + 3 + p m below top - 2, each z rows high,
+        // at columns xo = 1 + p n with xo + z < Wb. `lined` holds the row
+        // of window row wm, worked out once for its z rows.
+        const i64 wy0 = (i64)bt + 3, wy1 = (i64)top - 2;
+        // Row r's place among the window rows: ph = (y - wy0) mod p, with
+        // yw = y - ph the top row of the window row it meets.
+        i64 ph = 0;
+        if (r0 - dy >= wy0) ph = (r0 - dy - wy0) % p;
+        i64 wm = INT64_MIN;  // the window row `lined` holds
+        u32 *const px = W->px;
+        const i64 na = a - sx, nb = b - sx;  // the building's columns on the canvas
+        for (i64 r = r0; r <= r1; ++r) {
+            const i64 y = r - dy;
+            const u32 *src = plain;
+            if (wins && y >= wy0) {
+                const i64 yw = y - ph;
+                if (ph < z && yw < wy1) {
+                    if (yw != wm) {
+                        copy_row(lined, plain, Wb);
+                        const u32 ry = 31u * (u32)yw + 0x7F4A7C15u;
+                        for (i32 xo = 1; xo + z < Wb; xo += p) {
+                            u32 wc = unlit;
+                            if (any_lit) {
+                                const u32 v = lowbias32(lowbias32(ry + (u32)xo) ^ H);
+                                if (hash01(v * PL_G, 0) < lam)
+                                    wc = bg_city::LC[v % 3u];
+                                else if (L == 0)
+                                    continue;
+                            }
+                            lined[xo] = wc;
+                            if (z > 1) lined[xo + 1] = wc;
+                        }
+                        wm = yw;
                     }
+                    src = lined;
                 }
-                if (L != 0) box(W, nullptr, sx + xo, sx + xo + z - 1, y, y + z - 1, unlit);
+                if (++ph == p) ph = 0;
             }
+            if (r >= f0 && r < f1) continue;
+            copy_row(px + r * cw + a, src + na, nb - na + 1);
         }
     }
 }
@@ -308,11 +439,19 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 kind = (i32)(4.0f * hash01(H, 2));
         if (kind == BG_FARM_TURBINE) {
+            // The tower up to its hub TH rows above the top, the blades
+            // within BL + 1 of the hub.
+            const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
+            if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
             bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
-            const i32 roof = bg_roof(Wd);
-            bg_house_c(W, sx, top, Wd, (i32)(8.0f * kk * s), roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col, cv);
+            const i32 roof = bg_roof(Wd), wall = (i32)(8.0f * kk * s);
+            // The house as in the suburbs, the haystacks right of it on
+            // rows top - 1 .. top + 2.
+            if (unseen(W, cv, (i64)sx - 2, (i64)sx + (hw | 1) + 26, (i64)top - wall - roof - 2, (i64)top + 5))
+                continue;
+            bg_house_c(W, sx, top, Wd, wall, roof, C.nk, lowbias32(H ^ 0xA863204Au), L, C.col, cv);
             if (L != 0) {
                 const u32 Hc = item(0xE0B850u, hz), Hb = mulc(Hc, 0.85f);
                 for (i32 n = 0; n < 3; ++n) {
@@ -324,6 +463,12 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
                 }
             }
         } else {
+            // The barn under its roof, WH + 6 rows above the top at most,
+            // the silo SH + Sw / 2 with its cap; both down to top + 5.
+            const i32 WH = (i32)(12.0f * kk * s), SH = (i32)(24.0f * kk * s), Sw = FARM_SW[L];
+            const i32 Bw = (i32)(22.0f * kk) & ~1;
+            const i64 up = std::max(WH + 6, SH + Sw / 2);
+            if (unseen(W, cv, (i64)sx - 1, (i64)sx + Bw + 1 + Sw, (i64)top - up, (i64)top + 5)) continue;
             bg_barn_c(W, sx, top, L, s, C.nk, C.col, cv);
         }
     }
@@ -384,6 +529,10 @@ void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv
             rem = num % D;
         };
         enter(0);
+        // Canvas rows from rend down are off the canvas or painted over in
+        // every column the tree can reach.
+        const i64 cdy = W->cam_dy, cw = W->w;
+        const i64 rend = std::min<i64>(W->h, hidden_from(W, cv, (i64)sx - Wmax, (i64)sx + Wmax));
         for (i32 rr = 0; rr < n; ++rr) {
             if (rr > 0) {
                 if (t < 2 && 3 * (i64)rr >= (i64)(t + 1) * n) {
@@ -399,10 +548,16 @@ void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv
             }
             const i32 wr = (i32)std::min<i64>(Wt, q + 1);
             const i32 y = top - n + 2 + rr, x0 = sx - wr / 2;
-            hspan(W, cv, x0, x0 + wr - 1, y, L);
+            const i64 r = (i64)y + cdy;
+            if (r >= rend) break;
+            if (r < 0) continue;
+            // The row in the leaf colour, its ends lit and shaded.
+            u32 *const row = W->px + r * cw;
+            const i64 x1 = (i64)x0 + wr - 1;
+            row_span(W, row, x0, x1, L);
             if (wr > 2) {
-                pset(W, x0, y, lt);
-                pset(W, x0 + wr - 1, y, dk);
+                if (x0 >= 0 && x0 < cw) row[x0] = lt;
+                if (x1 >= 0 && x1 < cw) row[x1] = dk;
             }
         }
     }

@@ -18,6 +18,9 @@ struct cover_store {
     bool valid = false;
     pl_cover cv[COVER_STAGES];
     i32 row[COVER_STAGES][COVER_MAX_W];
+    // The skylines' ridges of the frame, and the rows their fills start on.
+    pl_ridge ridge[3];
+    i32 ht[3][COVER_MAX_W];
 };
 
 cover_store COV;
@@ -32,7 +35,40 @@ void stage_bounds(pl_cover *c) {
     c->hi = hi;
 }
 
+// The fill of a skyline layer with ridge heights ht paints canvas rows
+// gy - ht[x] + cam_dy down to min(gy + cam_dy, h) - 1 of every column x,
+// opaquely. Down to the cover of its own stage that run is its own; it
+// joins that cover only where it reaches it, and then covers every stage
+// painted before it. The three skylines, nearest first, in one pass over
+// the columns (cover_lower's rule, once per layer).
+void lower_by_ridges(const pl_world *W, const i32 *const ht[3]) {
+    const i64 gy = W->ground_y, dy = W->cam_dy, h = W->h;
+    const i64 ylim = std::min(gy + dy, h);
+    const i32 *ground = COV.row[COVER_GROUND];
+    i32 *near = COV.row[COVER_NEAR], *far = COV.row[COVER_FAR], *sky = COV.row[COVER_SKY];
+    const i32 *h2 = ht[2], *h1 = ht[1], *h0 = ht[0];
+    for (i32 x = 0; x < W->w; ++x) {
+        i32 c = ground[x];
+        const i32 t2 = (i32)std::clamp<i64>(gy - h2[x] + dy, 0, h);
+        if (ylim >= c && t2 < c) c = t2;
+        near[x] = c;
+        const i32 t1 = (i32)std::clamp<i64>(gy - h1[x] + dy, 0, h);
+        if (ylim >= c && t1 < c) c = t1;
+        far[x] = c;
+        const i32 t0 = (i32)std::clamp<i64>(gy - h0[x] + dy, 0, h);
+        if (ylim >= c && t0 < c) c = t0;
+        sky[x] = c;
+    }
+    for (i32 s = 0; s < COVER_GROUND; ++s) stage_bounds(&COV.cv[s]);
+}
+
 }  // namespace
+
+const pl_ridge *frame_ridge(const pl_world *W, i32 layer) {
+    if (layer < 0 || layer > 2) return nullptr;
+    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
+    return &COV.ridge[layer];
+}
 
 const pl_cover *frame_cover(const pl_world *W, i32 stage) {
     if (stage < 0 || stage >= COVER_STAGES) return nullptr;
@@ -58,6 +94,10 @@ void cover_frame_begin(pl_world *W) {
         stage_bounds(&COV.cv[s]);
     }
     COV.valid = true;
+    // The skylines' fills cover the stages painted before them.
+    i32 *const ht[3] = {COV.ht[0], COV.ht[1], COV.ht[2]};
+    bg_frame_ridges(W, ht, COV.ridge);
+    lower_by_ridges(W, ht);
 }
 
 void cover_frame_end(pl_world *W) {

@@ -46,3 +46,26 @@ void cover_frame_end(pl_world *W);
 // row from top[x] (canvas rows) down to the cover of its own stage is
 // painted by that layer, for x in 0 .. n-1.
 void cover_lower(const pl_world *W, i32 before_stage, const i32 *top, i32 n);
+
+// The ridge heights of a skyline layer over the canvas columns, as its
+// painter works them out (lo, hi, the layer x o of column 0 and the segment
+// length len are its arguments).
+struct pl_ridge {
+    i32 lo, hi, len;
+    i64 o;
+    i32 n;        // columns in ht: the canvas width
+    const i32 *ht;
+    u32 seed, mount;  // the world's seed and mountain amount (its bits) they were made with
+};
+
+// The ridges of the three skyline layers (0 far .. 2 near) of the frame
+// being painted, worked out with the cover before the sky; nullptr outside
+// pl_render. The skylines' fills lower the cover of the stages behind them.
+const pl_ridge *frame_ridge(const pl_world *W, i32 layer);
+
+// The skylines' ridge heights of this frame into ht[0..2] (w columns each,
+// at most 16384), with their arguments in r[0..2]; defined with the
+// skylines. ht and r are kept from frame to frame: the columns a layer
+// still had last frame, with the same arguments, are moved, not
+// recomputed.
+void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]);

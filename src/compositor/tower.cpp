@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "backdrop/bg_internal.h"
 #include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_holidays.h"
@@ -50,15 +51,15 @@ void draw_fireworks_show(pl_world *W) {
 
 void draw_skyline_far(pl_world *W) {
     f32 s = sky_scale(W);
-    draw_bg_layer(W, 0, (i32)(26.0f * s), (i32)(72.0f * s), pal_bg0(W), 1, 0.10);
+    draw_bg_layer(W, 0, bg_layer_lo(s, 0), bg_layer_hi(s, 0), pal_bg0(W), 1, BG_PARALLAX[0]);
 }
 
 void draw_cloud_layer_2(pl_world *W) { draw_clouds(W, 2, 230, 34, 70, 0.14, 3.0, 0.38f, 0.58f); }
 
 void draw_skylines_near(pl_world *W) {
     f32 s = sky_scale(W);
-    draw_bg_layer(W, 1, (i32)(16.0f * s), (i32)(46.0f * s), pal_bg1(W), 0, 0.26);
-    draw_bg_layer(W, 2, (i32)(8.0f * s), (i32)(26.0f * s), pal_bg2(W), 0, 0.46);
+    draw_bg_layer(W, 1, bg_layer_lo(s, 1), bg_layer_hi(s, 1), pal_bg1(W), 0, BG_PARALLAX[1]);
+    draw_bg_layer(W, 2, bg_layer_lo(s, 2), bg_layer_hi(s, 2), pal_bg2(W), 0, BG_PARALLAX[2]);
 }
 
 void year_tower_ball(const pl_world *W, f32 *f, f32 *burst) {

@@ -150,9 +150,12 @@ TEST(SkylineFastPaths, HeightRunMatchesTheDirectHeight) {
 }
 
 // Items drawn with the cover leave out only pixels that the ridge fill paints
-// over: after a stand-in fill of the covered rows, the canvas matches the
+// over, or that the later layers of the frame paint over (canvas rows fc[x]
+// down): after a stand-in fill of the covered rows, the canvas matches the
 // items drawn whole, for every style, both night and day, the canvas moved
-// up and down, and cameras near, negative and far.
+// up and down, and cameras near, negative and far. The later layers' rows
+// come as a profile near the ridges (some above, some below them) and as
+// one wholly under the ridges.
 TEST(SkylineFastPaths, CoveredItemsMatchWholeItemsUnderTheFill) {
     pl_world *W = pl_create(320, 180, 1);
     ASSERT_NE(W, nullptr);
@@ -160,8 +163,8 @@ TEST(SkylineFastPaths, CoveredItemsMatchWholeItemsUnderTheFill) {
     const i32 dys[] = {0, -30, 25, 140};
     const f64 PAR[3] = {0.10, 0.26, 0.46};
     const i32 LO[3] = {26, 16, 8}, HI[3] = {72, 46, 26};
-    static i32 ht[320];
-    i64 drawn = 0;
+    static i32 ht[320], fc[320], hid[320];
+    i64 drawn = 0, hidden = 0;
     for (u32 seed : {1u, 3u, 8u})
         for (u32 sky : {0xA0D0FFu, 0x101828u})
             for (f64 cam : cams)
@@ -195,6 +198,25 @@ TEST(SkylineFastPaths, CoveredItemsMatchWholeItemsUnderTheFill) {
                             for (i32 x = 0; x < W->w; ++x)
                                 for (i64 y = (i64)W->ground_y - ht[x]; y < cover.ylim; ++y)
                                     if (y + dy >= 0 && y + dy < W->h) W->px[(y + dy) * W->w + x] = 0x0000FFu;
+                            if (cover.fc)
+                                for (i32 x = 0; x < W->w; ++x)
+                                    for (i32 r = cover.fc[x]; r < W->h; ++r) W->px[(i64)r * W->w + x] = 0x00FF00u;
+                        };
+                        // The later layers' rows: (profile 1) a wave about
+                        // the ridge, (profile 2) wholly below it; and the
+                        // first hidden row of each column as the layer
+                        // tables it.
+                        auto set_later = [&](i32 profile) {
+                            const i64 yl = cover.ylim + dy;
+                            for (i32 x = 0; x < W->w; ++x) {
+                                const i64 ridge = (i64)W->ground_y - ht[x] + dy;
+                                const i64 f = profile == 1 ? ridge + ((x * 7) % 23) - 11 : ridge + 9 + (x % 5);
+                                fc[x] = (i32)std::clamp<i64>(f, 0, W->h);
+                                const i64 s = yl >= fc[x] ? std::min<i64>(ridge, fc[x]) : fc[x];
+                                hid[x] = (i32)std::max<i64>(s, 0);
+                            }
+                            cover.fc = fc;
+                            cover.hid = hid;
                         };
                         const i64 k0 = floordiv64(C.o - 70, C.len), k1 = floordiv64(C.o + W->w + 70, C.len);
                         for (i32 style = 0; style < 7; ++style) {
@@ -210,9 +232,27 @@ TEST(SkylineFastPaths, CoveredItemsMatchWholeItemsUnderTheFill) {
                             fill_cover();
                             ASSERT_EQ(snap(W), want) << "seed " << seed << " cam " << cam << " dy " << dy << " layer "
                                                      << layer << " style " << style;
+                            for (i32 profile = 1; profile <= 2 && seed != 8u; ++profile) {
+                                set_later(profile);
+                                C.cover = nullptr;
+                                fill(W, BLANK);
+                                for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, style);
+                                fill_cover();
+                                const std::vector<u32> later = snap(W);
+                                hidden += count(W, 0x00FF00u);
+                                C.cover = &cover;
+                                fill(W, BLANK);
+                                for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, style);
+                                fill_cover();
+                                ASSERT_EQ(snap(W), later) << "seed " << seed << " cam " << cam << " dy " << dy
+                                                          << " layer " << layer << " style " << style << " profile "
+                                                          << profile;
+                                cover.fc = cover.hid = nullptr;
+                            }
                         }
                     }
     EXPECT_GT(drawn, 100000);  // the items did draw
+    EXPECT_GT(hidden, 100000);  // and the later layers did cover
     pl_destroy(W);
 }
 

@@ -2,6 +2,7 @@
 // opaquely. Checked the hard way: at the start of each stage, every pixel
 // the stage's cover names is overwritten with a colour no layer uses; the
 // finished frame must be the one painted without it.
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@ constexpr i32 NO_PAN = INT_MIN;
 pl_world *g_world = nullptr;
 i64 g_poisoned = 0;   // pixels overwritten over the whole run
 bool g_missing = false;  // a stage had no cover during a frame
+i64 g_lowered[COVER_STAGES];  // entries of a stage above the terrain's
 
 i32 stage_of(const char *layer) {
     if (std::strcmp(layer, "sky bands") == 0) return COVER_SKY;
@@ -37,11 +39,14 @@ void poison(const char *layer) {
         g_missing = true;
         return;
     }
-    for (i32 x = 0; x < W->w; ++x)
+    const pl_cover *ground = frame_cover(W, COVER_GROUND);
+    for (i32 x = 0; x < W->w; ++x) {
+        if (ground && cv->row[x] < ground->row[x]) ++g_lowered[st];
         for (i32 y = cv->row[x]; y < W->h; ++y) {
             W->px[(i64)y * W->w + x] = POISON;
             ++g_poisoned;
         }
+    }
 }
 
 struct cover_case {
@@ -76,6 +81,7 @@ const cover_case CASES[] = {
 
 TEST(FrameCover, CoveredPixelsNeverShow) {
     g_poisoned = 0;
+    for (i64 &l : g_lowered) l = 0;
     for (const auto &c : CASES) {
         frame_test::standing_date(c.date);
         pl_set_clock(frame_test::standing_clock, nullptr);
@@ -104,6 +110,11 @@ TEST(FrameCover, CoveredPixelsNeverShow) {
     }
     // The check means something only if the cover names pixels.
     EXPECT_GT(g_poisoned, 100000);
+    // The skylines' fills lower the cover of every stage behind them.
+    EXPECT_GT(g_lowered[COVER_SKY], 10000);
+    EXPECT_GT(g_lowered[COVER_FAR], 10000);
+    EXPECT_GT(g_lowered[COVER_NEAR], 10000);
+    EXPECT_EQ(g_lowered[COVER_GROUND], 0);
 }
 
 TEST(FrameCover, KnownOnlyWhileTheFrameIsPainted) {
@@ -150,5 +161,144 @@ TEST(FrameCover, StagesNestAndStayOnTheCanvas) {
     pl_render_hook = nullptr;
     EXPECT_TRUE(ok);
     EXPECT_EQ(checked, COVER_STAGES * 333);
+    pl_destroy(W);
+}
+
+namespace {
+
+// One skyline pass as pl_render paints it (with the frame's ridges and
+// cover) against the same pass painted on its own from the same canvas.
+struct sky_pass {
+    const char *mark;     // the pass's layer mark
+    i32 stage;            // the cover stage it is painted at
+    void (*paint)(pl_world *);
+};
+
+const sky_pass PASSES[] = {
+    {"skyline 0", COVER_FAR, draw_skyline_far},
+    {"skylines 1 2", COVER_NEAR, draw_skylines_near},
+};
+
+pl_world *g_sw = nullptr;
+const sky_pass *g_pass = nullptr;
+bool g_in_pass = false, g_seen = false;
+std::vector<u32> g_before, g_after;
+std::vector<i32> g_cov;
+
+void grab_pass(const char *layer) {
+    pl_world *W = g_sw;
+    const size_t n = (size_t)W->w * (size_t)W->h;
+    if (g_in_pass) {  // the mark after the pass
+        g_after.assign(W->px, W->px + n);
+        g_in_pass = false;
+        g_seen = true;
+    }
+    if (std::strcmp(layer, g_pass->mark) == 0) {
+        g_before.assign(W->px, W->px + n);
+        const pl_cover *cv = frame_cover(W, g_pass->stage);
+        g_cov.assign(W->w, W->h);
+        if (cv) g_cov.assign(cv->row, cv->row + W->w);
+        g_in_pass = true;
+    }
+}
+
+}  // namespace
+
+TEST(FrameCover, SkylinesInTheFrameMatchSkylinesAloneAboveTheCover) {
+    // The skylines take their ridges from the frame and leave out what the
+    // cover names; above the cover the picture must be the one they paint
+    // with neither.
+    i64 compared = 0, skipped = 0;
+    for (const auto &c : CASES) {
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr);
+        if (c.mode >= 1) start_mode(W, c.mode);
+        for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        for (i32 f = 0; f < c.frames; ++f) {
+            if (f > 0)
+                for (i32 s = 0; s < c.every; ++s) pl_step(W, 1.0 / 30.0);
+            const i32 dy = W->cam_dy;
+            if (c.pan != NO_PAN) W->cam_dy = c.pan;
+            for (const sky_pass &p : PASSES) {
+                g_sw = W;
+                g_pass = &p;
+                g_in_pass = g_seen = false;
+                pl_render_hook = grab_pass;
+                pl_render(W);
+                pl_render_hook = nullptr;
+                ASSERT_TRUE(g_seen) << c.name << " " << p.mark;
+                std::copy(g_before.begin(), g_before.end(), W->px);
+                p.paint(W);
+                i64 bad = 0;
+                for (i32 x = 0; x < W->w; ++x)
+                    for (i32 y = 0; y < W->h; ++y) {
+                        if (y >= g_cov[x]) {
+                            ++skipped;
+                            continue;
+                        }
+                        const size_t i = (size_t)y * W->w + x;
+                        if (W->px[i] != g_after[i]) ++bad;
+                        ++compared;
+                    }
+                EXPECT_EQ(bad, 0) << c.name << " frame " << f << " " << p.mark;
+            }
+            W->cam_dy = dy;
+        }
+        pl_destroy(W);
+        pl_set_clock(nullptr, nullptr);
+    }
+    EXPECT_GT(compared, 100000);
+    EXPECT_GT(skipped, 100000);
+}
+
+TEST(FrameCover, RidgesKeptFromFrameToFrameMatchRidgesMadeAfresh) {
+    // The skylines' ridges move over from the frame before when nothing
+    // they depend on changed. Each frame below is painted twice: right
+    // after the change named, and after a frame of another size (which
+    // makes every ridge afresh); the two must agree.
+    pl_world *W = pl_create(320, 180, 3);
+    pl_world *V = pl_create(320, 180, 8);
+    pl_world *Z = pl_create(96, 64, 3);
+    ASSERT_NE(W, nullptr);
+    ASSERT_NE(V, nullptr);
+    ASSERT_NE(Z, nullptr);
+    for (i32 s = 0; s < 30; ++s) pl_step(W, 1.0 / 30.0);
+    V->cam_x = W->cam_x;
+    V->cam_dy = W->cam_dy;
+    auto fresh = [&](pl_world *A) {
+        pl_render(Z);
+        pl_render(A);
+        return frame_test::frame_hash(A);
+    };
+    struct change {
+        const char *name;
+        void (*apply)(pl_world *);
+    };
+    const change CHANGES[] = {
+        {"nothing", [](pl_world *) {}},
+        {"camera 7 px right", [](pl_world *A) { A->cam_x += 7.0; }},
+        {"camera 13 px left", [](pl_world *A) { A->cam_x -= 13.0; }},
+        {"camera 2000 px right", [](pl_world *A) { A->cam_x += 2000.0; }},
+        {"camera 40 px left", [](pl_world *A) { A->cam_x -= 40.0; }},
+        {"mountains", [](pl_world *A) { A->pal[PW_MOUNT] = std::bit_cast<u32>(0.8f); }},
+        {"no mountains", [](pl_world *A) { A->pal[PW_MOUNT] = std::bit_cast<u32>(0.0f); }},
+    };
+    for (const change &c : CHANGES) {
+        pl_render(W);
+        c.apply(W);
+        pl_render(W);
+        const uint64_t kept = frame_test::frame_hash(W);
+        EXPECT_EQ(kept, fresh(W)) << c.name;
+    }
+    // Another world of the same size, camera and mountains but another seed.
+    V->pal[PW_MOUNT] = W->pal[PW_MOUNT];
+    pl_render(W);
+    pl_render(V);
+    const uint64_t after_other = frame_test::frame_hash(V);
+    EXPECT_EQ(after_other, fresh(V)) << "another seed";
+    pl_destroy(Z);
+    pl_destroy(V);
     pl_destroy(W);
 }
