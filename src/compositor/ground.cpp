@@ -1,6 +1,7 @@
 // The ground band: the lake's water column, the terrain of every column
 // down to the bottom of the canvas, the road strip with its street lamps,
 // the sandy wave track and the two lake piers. Only the water animates.
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -255,45 +256,97 @@ void draw_lake_water(pl_world *W) {
     }
 }
 
+namespace {
+
+// soil_depth of the three soil words by depth, kept from frame to frame:
+// the words change only when the palette does. Rows above SOIL_SHADED keep
+// the words as they are; from SOIL_FLAT on the shades repeat every
+// SOIL_PERIOD rows, so SOIL_ROWS entries hold every depth. An entry is
+// valid when its stamp (word 3) is the current generation; other soil
+// words start a new one.
+constexpr i32 SOIL_SHADED = 35, SOIL_ROWS = SOIL_FLAT + SOIL_PERIOD - SOIL_SHADED;
+struct soil_shades {
+    u32 dirt[3];
+    u32 gen;
+    u32 v[SOIL_ROWS][4];
+};
+soil_shades SHADES;
+// Held by the thread painting with SHADES; another thread painting at the
+// same time works the shades out afresh in its own table.
+std::atomic<bool> SHADES_BUSY{false};
+
+// Points *sh at the shades to paint with for the soil words dirt: the kept
+// table when free (true: release it afterwards), else `local`, emptied.
+bool soil_shades_take(soil_shades **sh, soil_shades *local, const u32 *dirt) {
+    const bool mine = !SHADES_BUSY.exchange(true, std::memory_order_acquire);
+    soil_shades *t = mine ? &SHADES : local;
+    if (!mine) {
+        std::memset(t, 0, sizeof *t);
+    } else if (t->gen != 0 && std::memcmp(t->dirt, dirt, sizeof t->dirt) == 0) {
+        *sh = t;
+        return true;
+    }
+    std::memcpy(t->dirt, dirt, sizeof t->dirt);
+    if (++t->gen == 0) {
+        // Stamps start over: forget every entry so that none is taken as new.
+        for (auto &e : t->v) e[3] = 0u;
+        t->gen = 1;
+    }
+    *sh = t;
+    return mine;
+}
+
+// The three soil colours of depth D into c.
+inline void soil_shade_row(soil_shades *sh, i32 D, u32 *c) {
+    if (D < SOIL_SHADED) {
+        for (i32 k = 0; k < 3; ++k) c[k] = sh->dirt[k];
+        return;
+    }
+    // From row SOIL_FLAT down the shading repeats every SOIL_PERIOD rows.
+    const i32 e = D < SOIL_FLAT + SOIL_PERIOD ? D - SOIL_SHADED : (D - SOIL_FLAT) % SOIL_PERIOD + SOIL_FLAT - SOIL_SHADED;
+    u32 *v = sh->v[e];
+    if (v[3] != sh->gen) {
+        for (i32 k = 0; k < 3; ++k) v[k] = soil_depth(sh->dirt[k], D);
+        v[3] = sh->gen;
+    }
+    for (i32 k = 0; k < 3; ++k) c[k] = v[k];
+}
+
+}  // namespace
+
 void draw_terrain(pl_world *W) {
     // Soil colours depend only on the row and on which of the three soil
     // words a cell picks, so each row gets its three depth-shaded colours
-    // once; columns go in chunks so that rows are written left to right.
+    // (kept between frames) and its 16-column pattern once. Rows are
+    // painted whole: first the soil wherever the column's surface lies on
+    // or above the row, then the five top rows of every column over it.
+    // Columns go in chunks so that rows are written left to right.
     constexpr i32 CHUNK = 512;
     i32 gys[CHUNK];
-    i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
-    u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
+    const i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
+    const u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
-    const i32 gy0 = W->ground_y;
-    // The three soil colours of the deep rows, by depth modulo their period;
-    // word 3 marks an entry as worked out.
-    u32 deep_soil[SOIL_PERIOD][4] = {};
-    for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
-        i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
+    const i32 gy0 = W->ground_y, w = W->w, h = W->h, cam_dy = W->cam_dy;
+    u32 *const px = W->px;
+    soil_shades local, *sh;
+    const bool kept = soil_shades_take(&sh, &local, dirt);
+    for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
+        const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
         for (i32 i = 0; i < n; ++i) {
-            gys[i] = W->ground_y - ground_h(W, wrap_col(wx0, c0 + i));
+            gys[i] = gy0 - ground_h(W, wrap_col(wx0, c0 + i));
             if (gys[i] < top) top = gys[i];
             if (gys[i] > bottom) bottom = gys[i];
         }
-        i32 s = top + W->cam_dy > 0 ? top + W->cam_dy : 0;
-        for (; s < W->h; ++s) {
-            i32 y = s - W->cam_dy, D = y - W->ground_y;
+        const int64_t s_top = (int64_t)top + cam_dy;
+        for (i32 s = s_top > 0 ? (i32)s_top : 0; s < h; ++s) {
+            const i32 y = s - cam_dy, D = y - gy0;
             u32 c[3];
-            if (D >= SOIL_FLAT) {
-                // From row SOIL_FLAT down the shading repeats every SOIL_PERIOD rows.
-                u32 *e = deep_soil[(D - SOIL_FLAT) % SOIL_PERIOD];
-                if (e[3] == 0u)
-                    for (i32 k = 0; k < 3; ++k) e[k] = soil_depth(dirt[k], D);
-                e[3] = 1u;
-                for (i32 k = 0; k < 3; ++k) c[k] = e[k];
-            } else {
-                for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
-            }
+            soil_shade_row(sh, D, c);
             const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
-            u32 off = (u32)(8 * floordiv(D, 9));
-            u32 *row = W->px + (int64_t)s * W->w + c0;
+            const u32 off = (u32)(8 * floordiv(D, 9));
+            u32 *row = px + (int64_t)s * w + c0;
             // The soil of a row repeats every 16 columns (pat[i & 15], written
             // twice so that any 16 in a row can be copied at once).
             u32 pat[32];
@@ -305,47 +358,38 @@ void draw_terrain(pl_world *W) {
                 for (; i < n; ++i) row[i] = pat[i & 15];
                 continue;
             }
+            // Soil where the surface lies on or above the row (gys <= y);
+            // the top rows are painted over it below.
+            i32 i = 0;
 #if defined(__SSE2__)
-            const __m128i yv = _mm_set1_epi32(y), ysoil = _mm_set1_epi32(y - 4);
-#endif
-            for (i32 i = 0; i < n;) {
-#if defined(__SSE2__)
-                // Columns whose surface lies below this row, four at a time.
-                while (i + 4 <= n && _mm_movemask_epi8(_mm_cmpgt_epi32(
-                                         _mm_loadu_si128((const __m128i *)(gys + i)), yv)) == 0xFFFF)
-                    i += 4;
-                if (i >= n) break;
-#endif
-                i32 r = y - gys[i];
-                if (r < 0) {
-                    ++i;
-                    continue;
+            const __m128i yv = _mm_set1_epi32(y);
+            for (; i + 4 <= n; i += 4) {
+                const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
+                const int keep_bits = _mm_movemask_epi8(keep);
+                if (keep_bits == 0xFFFF) continue;
+                __m128i out = _mm_loadu_si128((const __m128i *)(pat + (i & 15)));
+                if (keep_bits != 0) {
+                    const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
+                    out = _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, out));
                 }
-                if (r <= 4) {
-                    row[i] = top_colour(grass, wrap_col(wx0, c0 + i), gys[i] >= gy0 + 2, r);
-                    ++i;
-                    continue;
-                }
-                // A run of soil columns.
-                i32 j = i + 1;
-#if defined(__SSE2__)
-                // Soil where y - gys > 4, that is gys < y - 4, four at a time.
-                while (j + 4 <= n && _mm_movemask_epi8(_mm_cmplt_epi32(
-                                         _mm_loadu_si128((const __m128i *)(gys + j)), ysoil)) == 0xFFFF)
-                    j += 4;
-#endif
-                while (j < n && y - gys[j] > 4) ++j;
-                i32 k = i;
-#if defined(__SSE2__)
-                // pat holds the 16 colours twice, so any four in a row can be read at once.
-                for (; k + 4 <= j; k += 4)
-                    _mm_storeu_si128((__m128i *)(row + k), _mm_loadu_si128((const __m128i *)(pat + (k & 15))));
-#endif
-                for (; k < j; ++k) row[k] = pat[k & 15];
-                i = j;
+                _mm_storeu_si128((__m128i *)(row + i), out);
             }
+#endif
+            for (; i < n; ++i)
+                if (gys[i] <= y) row[i] = pat[i & 15];
+        }
+        // The five top rows of each column, where they lie on the canvas.
+        for (i32 i = 0; i < n; ++i) {
+            const int64_t s0 = (int64_t)gys[i] + cam_dy;
+            if (s0 >= h || s0 + 4 < 0) continue;
+            const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
+            const i32 wx = wrap_col(wx0, c0 + i);
+            const bool sand = gys[i] >= gy0 + 2;
+            u32 *p = px + (s0 + r0) * w + c0 + i;
+            for (i32 r = r0; r <= r1; ++r, p += w) *p = top_colour(grass, wx, sand, r);
         }
     }
+    if (kept) SHADES_BUSY.store(false, std::memory_order_release);
 }
 
 void draw_road_strip(pl_world *W) {
