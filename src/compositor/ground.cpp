@@ -365,28 +365,37 @@ void draw_terrain(pl_world *W) {
             const __m128i yv = _mm_set1_epi32(y);
             for (; i + 4 <= n; i += 4) {
                 const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
-                const int keep_bits = _mm_movemask_epi8(keep);
-                if (keep_bits == 0xFFFF) continue;
-                __m128i out = _mm_loadu_si128((const __m128i *)(pat + (i & 15)));
-                if (keep_bits != 0) {
-                    const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
-                    out = _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, out));
-                }
-                _mm_storeu_si128((__m128i *)(row + i), out);
+                const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
+                const __m128i soil = _mm_loadu_si128((const __m128i *)(pat + (i & 15)));
+                _mm_storeu_si128((__m128i *)(row + i), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, soil)));
             }
 #endif
             for (; i < n; ++i)
                 if (gys[i] <= y) row[i] = pat[i & 15];
         }
-        // The five top rows of each column, where they lie on the canvas.
+        // The five top rows of each column, where they lie on the canvas:
+        // grass by the column modulo 16, sand where the surface lies two or
+        // more rows below the ground row.
+        u32 tops[16][5];
+        for (i32 j = 0; j < 16; ++j)
+            for (i32 r = 0; r < 5; ++r) tops[j][r] = top_colour(grass, j, false, r);
         for (i32 i = 0; i < n; ++i) {
             const int64_t s0 = (int64_t)gys[i] + cam_dy;
             if (s0 >= h || s0 + 4 < 0) continue;
-            const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
             const i32 wx = wrap_col(wx0, c0 + i);
             const bool sand = gys[i] >= gy0 + 2;
-            u32 *p = px + (s0 + r0) * w + c0 + i;
-            for (i32 r = r0; r <= r1; ++r, p += w) *p = top_colour(grass, wx, sand, r);
+            if (s0 >= 0 && s0 + 4 < h && !sand) {
+                u32 *p = px + s0 * w + c0 + i;
+                const u32 *t = tops[wx & 15];
+                p[0] = t[0];
+                p[w] = t[1];
+                p[2 * w] = t[2];
+                p[3 * w] = t[3];
+                p[4 * w] = t[4];
+                continue;
+            }
+            const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
+            for (i32 r = r0; r <= r1; ++r) px[(s0 + r) * w + c0 + i] = top_colour(grass, wx, sand, r);
         }
     }
     if (kept) SHADES_BUSY.store(false, std::memory_order_release);
