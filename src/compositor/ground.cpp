@@ -320,24 +320,44 @@ void draw_terrain(pl_world *W) {
     // (kept between frames) and its 16-column pattern once. Rows are
     // painted whole: first the soil wherever the column's surface lies on
     // or above the row, then the five top rows of every column over it.
-    // Columns go in chunks so that rows are written left to right.
-    constexpr i32 CHUNK = 512;
-    i32 gys[CHUNK];
+    // Columns go in chunks so that rows are written left to right, and in
+    // blocks of 16 within a chunk, each with its highest and lowest surface,
+    // so that a row passes over whole blocks of sky or water and copies
+    // whole blocks of soil.
+    constexpr i32 CHUNK = 512, BLK = 16;
+    i32 gys[CHUNK], bmin[CHUNK / BLK], bmax[CHUNK / BLK];
     const i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
     const u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
     const i32 gy0 = W->ground_y, w = W->w, h = W->h, cam_dy = W->cam_dy;
     u32 *const px = W->px;
+    // The five top rows by column: grass by the column modulo 16, sand by
+    // the column modulo 11 (top_colour reads no more of it).
+    u32 grass_tops[16][5], sand_tops[11][5];
+    for (i32 j = 0; j < 16; ++j)
+        for (i32 r = 0; r < 5; ++r) grass_tops[j][r] = top_colour(grass, j, false, r);
+    for (i32 j = 0; j < 11; ++j)
+        for (i32 r = 0; r < 5; ++r) sand_tops[j][r] = top_colour(grass, j, true, r);
     soil_shades local, *sh;
     const bool kept = soil_shades_take(&sh, &local, dirt);
     for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
-        const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK;
+        const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK, nb = n / BLK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
         for (i32 i = 0; i < n; ++i) {
             gys[i] = gy0 - ground_h(W, wrap_col(wx0, c0 + i));
             if (gys[i] < top) top = gys[i];
             if (gys[i] > bottom) bottom = gys[i];
+        }
+        for (i32 b = 0; b < nb; ++b) {
+            i32 lo = gys[BLK * b], hi = lo;
+            for (i32 k = 1; k < BLK; ++k) {
+                const i32 g = gys[BLK * b + k];
+                lo = g < lo ? g : lo;
+                hi = g > hi ? g : hi;
+            }
+            bmin[b] = lo;
+            bmax[b] = hi;
         }
         const int64_t s_top = (int64_t)top + cam_dy;
         for (i32 s = s_top > 0 ? (i32)s_top : 0; s < h; ++s) {
@@ -351,8 +371,8 @@ void draw_terrain(pl_world *W) {
             // twice so that any 16 in a row can be copied at once).
             u32 pat[32];
             for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)wx0 + (u32)(c0 + j) + off) & 15u]];
-            if ((int64_t)y - 5 >= (int64_t)bottom) {
-                // Below every column's grass.
+            if (y >= bottom) {
+                // Every column's surface lies on or above the row.
                 i32 i = 0;
                 for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, 16 * sizeof(u32));
                 for (; i < n; ++i) row[i] = pat[i & 15];
@@ -360,33 +380,40 @@ void draw_terrain(pl_world *W) {
             }
             // Soil where the surface lies on or above the row (gys <= y);
             // the top rows are painted over it below.
-            i32 i = 0;
+            for (i32 b = 0; b < nb; ++b) {
+                if (bmin[b] > y) continue;
+                u32 *q = row + BLK * b;
+                if (bmax[b] <= y) {
+                    std::memcpy(q, pat, BLK * sizeof(u32));
+                    continue;
+                }
+                const i32 *g = gys + BLK * b;
 #if defined(__SSE2__)
-            const __m128i yv = _mm_set1_epi32(y);
-            for (; i + 4 <= n; i += 4) {
-                const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
-                const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
-                const __m128i soil = _mm_loadu_si128((const __m128i *)(pat + (i & 15)));
-                _mm_storeu_si128((__m128i *)(row + i), _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, soil)));
-            }
+                const __m128i yv = _mm_set1_epi32(y);
+                for (i32 k = 0; k < BLK; k += 4) {
+                    const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(g + k)), yv);
+                    const __m128i old = _mm_loadu_si128((const __m128i *)(q + k));
+                    const __m128i soil = _mm_loadu_si128((const __m128i *)(pat + k));
+                    _mm_storeu_si128((__m128i *)(q + k),
+                                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, soil)));
+                }
+#else
+                for (i32 k = 0; k < BLK; ++k)
+                    if (g[k] <= y) q[k] = pat[k];
 #endif
-            for (; i < n; ++i)
+            }
+            for (i32 i = BLK * nb; i < n; ++i)
                 if (gys[i] <= y) row[i] = pat[i & 15];
         }
-        // The five top rows of each column, where they lie on the canvas:
-        // grass by the column modulo 16, sand where the surface lies two or
-        // more rows below the ground row.
-        u32 tops[16][5];
-        for (i32 j = 0; j < 16; ++j)
-            for (i32 r = 0; r < 5; ++r) tops[j][r] = top_colour(grass, j, false, r);
+        // The five top rows of each column, where they lie on the canvas;
+        // sand where the surface lies two or more rows below the ground row.
         for (i32 i = 0; i < n; ++i) {
             const int64_t s0 = (int64_t)gys[i] + cam_dy;
             if (s0 >= h || s0 + 4 < 0) continue;
             const i32 wx = wrap_col(wx0, c0 + i);
-            const bool sand = gys[i] >= gy0 + 2;
-            if (s0 >= 0 && s0 + 4 < h && !sand) {
+            const u32 *t = gys[i] >= gy0 + 2 ? sand_tops[pmod(wx, 11)] : grass_tops[wx & 15];
+            if (s0 >= 0 && s0 + 4 < h) {
                 u32 *p = px + s0 * w + c0 + i;
-                const u32 *t = tops[wx & 15];
                 p[0] = t[0];
                 p[w] = t[1];
                 p[2 * w] = t[2];
@@ -395,7 +422,7 @@ void draw_terrain(pl_world *W) {
                 continue;
             }
             const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
-            for (i32 r = r0; r <= r1; ++r) px[(s0 + r) * w + c0 + i] = top_colour(grass, wx, sand, r);
+            for (i32 r = r0; r <= r1; ++r) px[(s0 + r) * w + c0 + i] = t[r];
         }
     }
     if (kept) SHADES_BUSY.store(false, std::memory_order_release);
