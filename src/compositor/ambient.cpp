@@ -3,6 +3,7 @@
 // vertically and fill the band between the top of the canvas and the ground
 // row; every particle is a pure function of the seed, its index, the time and
 // the camera, and wraps around the band.
+#include <atomic>
 #include <cmath>
 
 #include "compositor/pl_comp_b.h"
@@ -65,6 +66,30 @@ inline i32 trunc_pos(f32 v) {
 
 inline f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The hashed draws of a particle: its depth d and hash01(K, 1 .. 4).
+struct particle_draws {
+    f32 d, h1, h2, h3, h4;
+};
+
+inline particle_draws draws_of(u32 key, i32 i) {
+    const u32 K = cell_hash(key, i);
+    return {0.35f + 0.65f * hash01(K, 0), hash01(K, 1), hash01(K, 2), hash01(K, 3), hash01(K, 4)};
+}
+
+// The draws of the first AMB_KEPT particles of each kind, kept from frame
+// to frame: they depend on the layer's key (seed and kind) and the index
+// only. Entries 0 .. filled-1 of a kind hold the draws of its key; the
+// thread that holds `busy` reads and fills them, another thread drawing at
+// the same time hashes afresh.
+constexpr i32 AMB_KEPT = 256;
+struct ambient_memory {
+    std::atomic<bool> busy{false};
+    u32 key[PL_AMB_TWINKLES + 1];
+    i32 filled[PL_AMB_TWINKLES + 1];
+    particle_draws p[PL_AMB_TWINKLES + 1][AMB_KEPT];
+};
+ambient_memory AMB;
+
 }  // namespace
 
 void draw_ambient(pl_world *W, i32 kind, f32 amount) {
@@ -80,13 +105,24 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
     const u32 key = (W->seed ^ (u32)(31 * kind + 41136)) * PL_G;
     const wrap_span SW = span_of(Wf), SG = span_of(G);
     const u32 leaf0 = pal_leaf0(W), acc0 = pal_acc0(W), acc1 = pal_acc1(W);
+    const bool mine = !AMB.busy.exchange(true, std::memory_order_acquire);
+    if (mine && AMB.key[kind] != key) {
+        AMB.key[kind] = key;
+        AMB.filled[kind] = 0;
+    }
+    const i32 kept = mine ? (cnt < AMB_KEPT ? cnt : AMB_KEPT) : 0;
+    particle_draws *const memo = AMB.p[kind];
+    if (mine && kept > AMB.filled[kind]) {
+        for (i32 i = AMB.filled[kind]; i < kept; i++) memo[i] = draws_of(key, i);
+        AMB.filled[kind] = kept;
+    }
     for (i32 i = 0; i < cnt; i++) {
-        const u32 K = cell_hash(key, i);
-        const f32 d = 0.35f + 0.65f * hash01(K, 0);
-        const f32 ox = hash01(K, 1) * Wf;
-        const f32 oy = hash01(K, 2) * G;
-        const f32 h3 = hash01(K, 3);
-        const f32 h4 = hash01(K, 4);
+        const particle_draws P = i < kept ? memo[i] : draws_of(key, i);
+        const f32 d = P.d;
+        const f32 ox = P.h1 * Wf;
+        const f32 oy = P.h2 * G;
+        const f32 h3 = P.h3;
+        const f32 h4 = P.h4;
         const f32 fi = (f32)i;
         switch (kind) {
             case PL_AMB_LEAVES: {
@@ -159,6 +195,7 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
             }
         }
     }
+    if (mine) AMB.busy.store(false, std::memory_order_release);
 }
 
 void draw_ambient_layers(pl_world *W) {
