@@ -344,8 +344,9 @@ void draw_terrain(pl_world *W) {
     for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
         const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK, nb = n / BLK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
+        ground_h_run(W, wrap_col(wx0, c0), n, gys);
         for (i32 i = 0; i < n; ++i) {
-            gys[i] = gy0 - ground_h(W, wrap_col(wx0, c0 + i));
+            gys[i] = gy0 - gys[i];
             if (gys[i] < top) top = gys[i];
             if (gys[i] > bottom) bottom = gys[i];
         }
@@ -359,18 +360,39 @@ void draw_terrain(pl_world *W) {
             bmin[b] = lo;
             bmax[b] = hi;
         }
+        // Which soil word each of the 16 columns of a row's pattern takes,
+        // by the row's place in its brick (D mod 9) and the brick's shift
+        // (8 columns every other brick): all ones in picks[m][b][k][j]
+        // where column j takes word k (1 or 2).
+        alignas(16) u32 picks[9][2][3][16];
+        for (i32 m = 0; m < 9; ++m)
+            for (i32 b = 0; b < 2; ++b)
+                for (i32 j = 0; j < 16; ++j) {
+                    const i32 k = SOIL_PICK.v[m][((u32)wx0 + (u32)(c0 + j) + 8u * (u32)b) & 15u];
+                    for (i32 q = 0; q < 3; ++q) picks[m][b][q][j] = k == q ? ~0u : 0u;
+                }
         const int64_t s_top = (int64_t)top + cam_dy;
         for (i32 s = s_top > 0 ? (i32)s_top : 0; s < h; ++s) {
             const i32 y = s - cam_dy, D = y - gy0;
             u32 c[3];
             soil_shade_row(sh, D, c);
-            const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
-            const u32 off = (u32)(8 * floordiv(D, 9));
             u32 *row = px + (int64_t)s * w + c0;
-            // The soil of a row repeats every 16 columns (pat[i & 15], written
-            // twice so that any 16 in a row can be copied at once).
-            u32 pat[32];
-            for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)wx0 + (u32)(c0 + j) + off) & 15u]];
+            // The soil of a row repeats every 16 columns: pat[i & 15].
+            alignas(16) u32 pat[16];
+            const u32(*pick)[16] = picks[pmod(D, 9)][floordiv(D, 9) & 1];
+#if defined(__SSE2__)
+            const __m128i v0 = _mm_set1_epi32((i32)c[0]), v1 = _mm_set1_epi32((i32)c[1]),
+                          v2 = _mm_set1_epi32((i32)c[2]);
+            for (i32 k = 0; k < 16; k += 4) {
+                const __m128i k1 = _mm_load_si128((const __m128i *)(pick[1] + k));
+                const __m128i k2 = _mm_load_si128((const __m128i *)(pick[2] + k));
+                __m128i v = _mm_or_si128(_mm_and_si128(k1, v1), _mm_andnot_si128(k1, v0));
+                v = _mm_or_si128(_mm_and_si128(k2, v2), _mm_andnot_si128(k2, v));
+                _mm_store_si128((__m128i *)(pat + k), v);
+            }
+#else
+            for (i32 j = 0; j < 16; ++j) pat[j] = pick[1][j] ? c[1] : (pick[2][j] ? c[2] : c[0]);
+#endif
             if (y >= bottom) {
                 // Every column's surface lies on or above the row.
                 i32 i = 0;
