@@ -494,37 +494,49 @@ void draw_wave_strip(pl_world *W) {
         const int64_t sy = (int64_t)y + cam_dy;
         if ((uint64_t)(int64_t)x < (uint64_t)(int64_t)w && (uint64_t)sy < (uint64_t)(int64_t)h) px[sy * w + x] = c;
     };
-    for (i32 i = 0; i < w; ++i) {
-        const i32 wx = (i32)(wx0 + i);  // terrain columns wrap modulo 2^32
-        // zone_fade is 0 outside the open zone and 1 where both ends lie 48
-        // or more away (its own steps); only the ramps need it worked out.
-        const f32 fx = (f32)(f64)(wx0 + i);
-        if (!(za < fx && fx < zb)) continue;
-        const f32 d0 = zb - fx, d1 = fx - za;
-        if (!((d0 < d1 ? d0 : d1) >= 48.0f) && zone_fade((f64)(wx0 + i), zx0, zx1) < 0.55f) continue;
-        const i32 gy = gy0 - ground_h(W, wx);
-        const i32 m32 = wx & 31, m8 = wx & 7;  // wx modulo 32 and 8
-        const u32 c2 = (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u, c3 = m8 < 4 ? 0x9A7C4Cu : 0xA88A58u;
-        const int64_t s0 = (int64_t)gy + cam_dy;
-        if (s0 >= 0 && s0 + 3 < h) {
-            u32 *p = px + s0 * w + i;
-            p[0] = 0xE4CC98u;
-            p[w] = 0xD0B07Au;
-            p[2 * w] = c2;
-            p[3 * w] = c3;
-        } else {
-            put(i, gy, 0xE4CC98u);
-            put(i, gy + 1, 0xD0B07Au);
-            put(i, gy + 2, c2);
-            put(i, gy + 3, c3);
+    // Columns in chunks: the surface rows and the pebble hashes of a chunk
+    // first, then its columns left to right.
+    constexpr i32 CHUNK = 512;
+    i32 ghs[CHUNK];
+    u32 hs[CHUNK];
+    for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
+        const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK;
+        const i32 wc0 = (i32)(wx0 + c0);  // terrain columns wrap modulo 2^32
+        ground_h_run(W, wc0, n, ghs);
+        for (i32 k = 0; k < n; ++k) hs[k] = lowbias32(lowbias32((u32)wc0 + (u32)k + 0x7F4A7C15u) ^ mix);
+        for (i32 k = 0; k < n; ++k) {
+            const i32 i = c0 + k;
+            const i32 wx = (i32)(wx0 + i);
+            // zone_fade is 0 outside the open zone and 1 where both ends lie
+            // 48 or more away (its own steps); only the ramps need it worked out.
+            const f32 fx = (f32)(f64)(wx0 + i);
+            if (!(za < fx && fx < zb)) continue;
+            const f32 d0 = zb - fx, d1 = fx - za;
+            if (!((d0 < d1 ? d0 : d1) >= 48.0f) && zone_fade((f64)(wx0 + i), zx0, zx1) < 0.55f) continue;
+            const i32 gy = gy0 - ghs[k];
+            const i32 m32 = wx & 31, m8 = wx & 7;  // wx modulo 32 and 8
+            const u32 c2 = (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u, c3 = m8 < 4 ? 0x9A7C4Cu : 0xA88A58u;
+            const int64_t s0 = (int64_t)gy + cam_dy;
+            if (s0 >= 0 && s0 + 3 < h) {
+                u32 *p = px + s0 * w + i;
+                p[0] = 0xE4CC98u;
+                p[w] = 0xD0B07Au;
+                p[2 * w] = c2;
+                p[3 * w] = c3;
+            } else {
+                put(i, gy, 0xE4CC98u);
+                put(i, gy + 1, 0xD0B07Au);
+                put(i, gy + 2, c2);
+                put(i, gy + 3, c3);
+            }
+            const u32 H = hs[k];
+            if (H % 11u == 0u) put(i, gy - 1, 0x9A8A78u);
+            if (H % 17u == 3u) {
+                put(i, gy - 1, 0x8A7A68u);
+                put(i + 1, gy - 1, 0x8A7A68u);
+            }
+            if (H % 23u == 5u) put(i, gy + 4, 0x8A6E46u);
         }
-        const u32 H = lowbias32(lowbias32((u32)wx + 0x7F4A7C15u) ^ mix);
-        if (H % 11u == 0u) put(i, gy - 1, 0x9A8A78u);
-        if (H % 17u == 3u) {
-            put(i, gy - 1, 0x8A7A68u);
-            put(i + 1, gy - 1, 0x8A7A68u);
-        }
-        if (H % 23u == 5u) put(i, gy + 4, 0x8A6E46u);
     }
 }
 
