@@ -16,12 +16,17 @@ enum pl_ambient_kind : i32 {
 
 namespace {
 
-// A span to wrap onto, 0 .. M, with its reciprocal worked out once.
+// A span to wrap onto, 0 .. M, with its reciprocal and the bound of the
+// quick remainder worked out once (a bound of -1 sends every operand to
+// fmodf).
 struct wrap_span {
-    f32 M;
+    f32 M, lim;
     f64 m, inv;
 };
-inline wrap_span span_of(f32 M) { return {M, (f64)M, M > 0.0f ? 1.0 / (f64)M : 0.0}; }
+inline wrap_span span_of(f32 M) {
+    if (!(M > 0.0f)) return {M, -1.0f, (f64)M, 0.0};
+    return {M, 1048576.0f * M, (f64)M, 1.0 / (f64)M};
+}
 
 // fmodf(v, M), exactly, without its general loop: where |v| < 2^20 M the
 // quotient is taken in double precision (one off at most, where v / M lies
@@ -30,9 +35,10 @@ inline wrap_span span_of(f32 M) { return {M, (f64)M, M > 0.0f ? 1.0 / (f64)M : 0
 // not above 0) go to fmodf.
 inline f32 fmod_span(f32 v, const wrap_span &S) {
     const f32 a = std::fabs(v);
-    if (!(S.M > 0.0f) || !(a < 1048576.0f * S.M)) return fmodf(v, S.M);
+    if (!(a < S.lim)) return fmodf(v, S.M);
     if (a < S.M) return v;
-    const f64 q = std::trunc((f64)v * S.inv);
+    // |v / M| < 2^20 + 1: the integer conversion truncates as trunc would.
+    const f64 q = (f64)(int64_t)((f64)v * S.inv);
     f64 r = (f64)v - q * S.m;
     if (v > 0.0f) {
         if (r < 0.0) r += S.m;
