@@ -3,6 +3,7 @@
 // vertically and fill the band between the top of the canvas and the ground
 // row; every particle is a pure function of the seed, its index, the time and
 // the camera, and wraps around the band.
+#include <atomic>
 #include <cmath>
 
 #include "compositor/pl_comp_b.h"
@@ -15,11 +16,52 @@ enum pl_ambient_kind : i32 {
 
 namespace {
 
-inline f32 wrapf(f32 v, f32 M) {
-    f32 r = fmodf(v, M);
-    if (r < 0.0f) r += M;
+// A span to wrap onto, 0 .. M, with its reciprocal and the bound of the
+// quick remainder worked out once (a bound of -1 sends every operand to
+// fmodf).
+struct wrap_span {
+    f32 M, lim;
+    f64 m, inv;
+};
+inline wrap_span span_of(f32 M) {
+    if (!(M > 0.0f)) return {M, -1.0f, (f64)M, 0.0};
+    return {M, 1048576.0f * M, (f64)M, 1.0 / (f64)M};
+}
+
+// fmodf(v, M), exactly, without its general loop: where |v| < 2^20 M the
+// quotient is taken in double precision (one off at most, where v / M lies
+// within a rounding of a whole number, and put right), and v - q M is then
+// exact in double precision and fits a float. Other operands (and any M
+// not above 0) go to fmodf.
+inline f32 fmod_span(f32 v, const wrap_span &S) {
+    const f32 a = std::fabs(v);
+    if (!(a < S.lim)) return fmodf(v, S.M);
+    if (a < S.M) return v;
+    // |v / M| < 2^20 + 1: the integer conversion truncates as trunc would.
+    const f64 q = (f64)(int64_t)((f64)v * S.inv);
+    f64 r = (f64)v - q * S.m;
+    if (v > 0.0f) {
+        if (r < 0.0) r += S.m;
+        else if (r >= S.m) r -= S.m;
+    } else {
+        if (r > 0.0) r -= S.m;
+        else if (r <= -S.m) r += S.m;
+    }
+    // A zero remainder keeps the sign of v, as fmodf's does.
+    return r == 0.0 ? std::copysign(0.0f, v) : (f32)r;
+}
+
+inline f32 wrapf(f32 v, const wrap_span &S) {
+    f32 r = fmod_span(v, S);
+    if (r < 0.0f) r += S.M;
     return r;
 }
+
+}  // namespace
+
+f32 fmod_exact(f32 v, f32 M) { return fmod_span(v, span_of(M)); }
+
+namespace {
 
 // Truncates a drawing position; positions far outside the canvas are pushed
 // to a value that is clipped away.
@@ -29,6 +71,30 @@ inline i32 trunc_pos(f32 v) {
 }
 
 inline f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The hashed draws of a particle: its depth d and hash01(K, 1 .. 4).
+struct particle_draws {
+    f32 d, h1, h2, h3, h4;
+};
+
+inline particle_draws draws_of(u32 key, i32 i) {
+    const u32 K = cell_hash(key, i);
+    return {0.35f + 0.65f * hash01(K, 0), hash01(K, 1), hash01(K, 2), hash01(K, 3), hash01(K, 4)};
+}
+
+// The draws of the first AMB_KEPT particles of each kind, kept from frame
+// to frame: they depend on the layer's key (seed and kind) and the index
+// only. Entries 0 .. filled-1 of a kind hold the draws of its key; the
+// thread that holds `busy` reads and fills them, another thread drawing at
+// the same time hashes afresh.
+constexpr i32 AMB_KEPT = 256;
+struct ambient_memory {
+    std::atomic<bool> busy{false};
+    u32 key[PL_AMB_TWINKLES + 1];
+    i32 filled[PL_AMB_TWINKLES + 1];
+    particle_draws p[PL_AMB_TWINKLES + 1][AMB_KEPT];
+};
+ambient_memory AMB;
 
 }  // namespace
 
@@ -43,34 +109,46 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
     const i32 cnt = n < 170 * 8 ? n : 170 * 8;  // an amount far above 1 cannot flood the frame
     const f32 Wf = (f32)W->w, G = (f32)W->ground_y, tf = (f32)W->t, cx = (f32)W->cam_x;
     const u32 key = (W->seed ^ (u32)(31 * kind + 41136)) * PL_G;
+    const wrap_span SW = span_of(Wf), SG = span_of(G);
     const u32 leaf0 = pal_leaf0(W), acc0 = pal_acc0(W), acc1 = pal_acc1(W);
+    const bool mine = !AMB.busy.exchange(true, std::memory_order_acquire);
+    if (mine && AMB.key[kind] != key) {
+        AMB.key[kind] = key;
+        AMB.filled[kind] = 0;
+    }
+    const i32 kept = mine ? (cnt < AMB_KEPT ? cnt : AMB_KEPT) : 0;
+    particle_draws *const memo = AMB.p[kind];
+    if (mine && kept > AMB.filled[kind]) {
+        for (i32 i = AMB.filled[kind]; i < kept; i++) memo[i] = draws_of(key, i);
+        AMB.filled[kind] = kept;
+    }
     for (i32 i = 0; i < cnt; i++) {
-        const u32 K = cell_hash(key, i);
-        const f32 d = 0.35f + 0.65f * hash01(K, 0);
-        const f32 ox = hash01(K, 1) * Wf;
-        const f32 oy = hash01(K, 2) * G;
-        const f32 h3 = hash01(K, 3);
-        const f32 h4 = hash01(K, 4);
+        const particle_draws P = i < kept ? memo[i] : draws_of(key, i);
+        const f32 d = P.d;
+        const f32 ox = P.h1 * Wf;
+        const f32 oy = P.h2 * G;
+        const f32 h3 = P.h3;
+        const f32 h4 = P.h4;
         const f32 fi = (f32)i;
         switch (kind) {
             case PL_AMB_LEAVES: {
-                const i32 x = trunc_pos(wrapf(9.0f * sinf(2.0f * fi + 1.1f * tf) + ox - 0.6f * d * cx - 6.0f * tf, Wf));
-                const i32 y = trunc_pos(wrapf((7.0f * d + 9.0f) * tf + oy, G));
+                const i32 x = trunc_pos(wrapf(9.0f * sinf(2.0f * fi + 1.1f * tf) + ox - 0.6f * d * cx - 6.0f * tf, SW));
+                const i32 y = trunc_pos(wrapf((7.0f * d + 9.0f) * tf + oy, SG));
                 const u32 col = h3 < 0.34f ? leaf0 : (h3 < 0.67f ? acc0 : acc1);
                 R(W, x, y, 2, 1, col);
                 pset(W, x + 1, y + 1, mulc(col, 0.7f));
                 break;
             }
             case PL_AMB_PETALS: {
-                const i32 x = trunc_pos(wrapf(8.0f * sinf(0.9f * tf + fi) + ox - 0.6f * d * cx + 4.0f * tf, Wf));
-                const i32 y = trunc_pos(wrapf((6.0f * d + 6.0f) * tf + oy, G));
+                const i32 x = trunc_pos(wrapf(8.0f * sinf(0.9f * tf + fi) + ox - 0.6f * d * cx + 4.0f * tf, SW));
+                const i32 y = trunc_pos(wrapf((6.0f * d + 6.0f) * tf + oy, SG));
                 R(W, x, y, 2, 1, h3 < 0.5f ? 0xFFFFFFu : acc0);
                 break;
             }
             case PL_AMB_MOTES: {
                 if (!(sinf(9.0f * tf + 4.0f * fi) > -0.6f)) break;
-                const i32 x = trunc_pos(wrapf(6.0f * sinf(1.5f * tf + 1.3f * fi) + ox - 0.6f * d * cx, Wf));
-                const f32 v = wrapf((14.0f * d + 9.0f) * tf + oy, G);
+                const i32 x = trunc_pos(wrapf(6.0f * sinf(1.5f * tf + 1.3f * fi) + ox - 0.6f * d * cx, SW));
+                const f32 v = wrapf((14.0f * d + 9.0f) * tf + oy, SG);
                 const i32 y = trunc_pos(G - v);
                 const f32 q = v / G;
                 const u32 col = q < 0.45f ? acc1 : (q < 0.75f ? acc0 : mulc(acc0, 0.55f));
@@ -79,8 +157,8 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
                 break;
             }
             case PL_AMB_SNOW: {
-                const i32 x = trunc_pos(wrapf(5.0f * sinf(0.7f * tf + fi) + ox - 0.6f * d * cx - 3.0f * tf, Wf));
-                const i32 y = trunc_pos(wrapf((14.0f * d + 12.0f) * tf + oy, G));
+                const i32 x = trunc_pos(wrapf(5.0f * sinf(0.7f * tf + fi) + ox - 0.6f * d * cx - 3.0f * tf, SW));
+                const i32 y = trunc_pos(wrapf((14.0f * d + 12.0f) * tf + oy, SG));
                 const i32 s = d > 0.75f ? 2 : 1;
                 R(W, x, y, s, s, 0xFFFFFFu);
                 break;
@@ -88,7 +166,7 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
             case PL_AMB_FIREFLIES: {
                 const f32 s = sinf(1.7f * tf + 3.1f * fi);
                 if (!(s > -0.1f)) break;
-                const i32 x = trunc_pos(wrapf(14.0f * sinf(0.5f * tf + 1.7f * fi) + ox - 0.7f * d * cx, Wf));
+                const i32 x = trunc_pos(wrapf(14.0f * sinf(0.5f * tf + 1.7f * fi) + ox - 0.7f * d * cx, SW));
                 const i32 y = trunc_pos((0.35f + 0.6f * h4) * G + 6.0f * sinf(0.9f * tf + fi));
                 const i32 a = (i32)((0.55f + 0.45f * s) * 255.0f);
                 blend_px(W, x, y, 0xFFF59Au, a);
@@ -99,7 +177,7 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
                 break;
             }
             case PL_AMB_STREAKS: {
-                const i32 x = trunc_pos(wrapf(-(36.0f * d + 46.0f) * tf + ox - 0.9f * d * cx, Wf));
+                const i32 x = trunc_pos(wrapf(-(36.0f * d + 46.0f) * tf + ox - 0.9f * d * cx, SW));
                 const i32 y = trunc_pos((0.5f + 0.5f * h4) * G + 1.5f * sinf(2.0f * tf + fi));
                 blend_px(W, x, y, 0xF0D89Au, 150);
                 blend_px(W, x + 1, y, 0xF0D89Au, 110);
@@ -109,7 +187,7 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
             default: {  // PL_AMB_TWINKLES
                 const f32 s = sinf(1.9f * tf + 5.0f * fi);
                 if (!(s > 0.35f)) break;
-                const i32 x = trunc_pos(wrapf(ox - 0.5f * d * cx, Wf));
+                const i32 x = trunc_pos(wrapf(ox - 0.5f * d * cx, SW));
                 const i32 y = trunc_pos(0.9f * oy);
                 const u32 col = h3 < 0.33f ? 0xFFFFFFu : (h3 < 0.66f ? acc0 : acc1);
                 pset(W, x, y, col);
@@ -123,6 +201,7 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
             }
         }
     }
+    if (mine) AMB.busy.store(false, std::memory_order_release);
 }
 
 void draw_ambient_layers(pl_world *W) {

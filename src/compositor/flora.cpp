@@ -16,14 +16,21 @@ namespace {
 constexpr u32 TUL[5] = {0xFF4D6Du, 0xFFD23Fu, 0xFF8FB8u, 0xFFFFFFu, 0xB58CFFu};
 constexpr u32 STEM = 0x3FA34Du;
 
-// Sets every pixel (cx + i, cy + j) with (j/hh)^2 + (i/hw)^2 <= 1.
+// Sets every pixel (cx + i, cy + j), |i|, |j| <= 6, with (j/hh)^2 + (i/hw)^2
+// <= 1. (i/hw)^2 is the same for -i as for i and grows with |i|, so each row
+// is one run -k .. k, found from the squares of the columns.
 void flora_ell(pl_world *W, i32 cx, i32 cy, f32 hw, f32 hh, u32 col) {
+    f32 uu[7];
+    for (i32 i = 0; i <= 6; i++) {
+        const f32 u = (f32)i / hw;
+        uu[i] = u * u;
+    }
     for (i32 j = -6; j <= 6; j++) {
         const f32 v = (f32)j / hh;
-        for (i32 i = -6; i <= 6; i++) {
-            const f32 u = (f32)i / hw;
-            if (v * v + u * u <= 1.0f) pset(W, cx + i, cy + j, col);
-        }
+        const f32 vv = v * v;
+        i32 k = -1;
+        while (k < 6 && vv + uu[k + 1] <= 1.0f) k++;
+        if (k >= 0) R(W, cx - k, cy + j, 2 * k + 1, 1, col);
     }
 }
 

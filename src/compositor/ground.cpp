@@ -1,6 +1,7 @@
 // The ground band: the lake's water column, the terrain of every column
 // down to the bottom of the canvas, the road strip with its street lamps,
 // the sandy wave track and the two lake piers. Only the water animates.
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -298,97 +299,198 @@ void draw_lake_water(pl_world *W) {
     }
 }
 
+namespace {
+
+// soil_depth of the three soil words by depth, kept from frame to frame:
+// the words change only when the palette does. Rows above SOIL_SHADED keep
+// the words as they are; from SOIL_FLAT on the shades repeat every
+// SOIL_PERIOD rows, so SOIL_ROWS entries hold every depth. An entry is
+// valid when its stamp (word 3) is the current generation; other soil
+// words start a new one.
+constexpr i32 SOIL_SHADED = 35, SOIL_ROWS = SOIL_FLAT + SOIL_PERIOD - SOIL_SHADED;
+struct soil_shades {
+    u32 dirt[3];
+    u32 gen;
+    u32 v[SOIL_ROWS][4];
+};
+soil_shades SHADES;
+// Held by the thread painting with SHADES; another thread painting at the
+// same time works the shades out afresh in its own table.
+std::atomic<bool> SHADES_BUSY{false};
+
+// Points *sh at the shades to paint with for the soil words dirt: the kept
+// table when free (true: release it afterwards), else `local`, emptied.
+bool soil_shades_take(soil_shades **sh, soil_shades *local, const u32 *dirt) {
+    const bool mine = !SHADES_BUSY.exchange(true, std::memory_order_acquire);
+    soil_shades *t = mine ? &SHADES : local;
+    if (!mine) {
+        std::memset(t, 0, sizeof *t);
+    } else if (t->gen != 0 && std::memcmp(t->dirt, dirt, sizeof t->dirt) == 0) {
+        *sh = t;
+        return true;
+    }
+    std::memcpy(t->dirt, dirt, sizeof t->dirt);
+    if (++t->gen == 0) {
+        // Stamps start over: forget every entry so that none is taken as new.
+        for (auto &e : t->v) e[3] = 0u;
+        t->gen = 1;
+    }
+    *sh = t;
+    return mine;
+}
+
+// The three soil colours of depth D into c.
+inline void soil_shade_row(soil_shades *sh, i32 D, u32 *c) {
+    if (D < SOIL_SHADED) {
+        for (i32 k = 0; k < 3; ++k) c[k] = sh->dirt[k];
+        return;
+    }
+    // From row SOIL_FLAT down the shading repeats every SOIL_PERIOD rows.
+    const i32 e = D < SOIL_FLAT + SOIL_PERIOD ? D - SOIL_SHADED : (D - SOIL_FLAT) % SOIL_PERIOD + SOIL_FLAT - SOIL_SHADED;
+    u32 *v = sh->v[e];
+    if (v[3] != sh->gen) {
+        for (i32 k = 0; k < 3; ++k) v[k] = soil_depth(sh->dirt[k], D);
+        v[3] = sh->gen;
+    }
+    for (i32 k = 0; k < 3; ++k) c[k] = v[k];
+}
+
+}  // namespace
+
 void draw_terrain(pl_world *W) {
     // Soil colours depend only on the row and on which of the three soil
     // words a cell picks, so each row gets its three depth-shaded colours
-    // once; columns go in chunks so that rows are written left to right.
-    constexpr i32 CHUNK = 512;
-    i32 gys[CHUNK];
-    i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
-    u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
+    // (kept between frames) and its 16-column pattern once. Rows are
+    // painted whole: first the soil wherever the column's surface lies on
+    // or above the row, then the five top rows of every column over it.
+    // Columns go in chunks so that rows are written left to right, and in
+    // blocks of 16 within a chunk, each with its highest and lowest surface,
+    // so that a row passes over whole blocks of sky or water and copies
+    // whole blocks of soil.
+    constexpr i32 CHUNK = 512, BLK = 16;
+    i32 gys[CHUNK], bmin[CHUNK / BLK], bmax[CHUNK / BLK];
+    const i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
+    const u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
-    const i32 gy0 = W->ground_y;
-    // The three soil colours of the deep rows, by depth modulo their period;
-    // word 3 marks an entry as worked out.
-    u32 deep_soil[SOIL_PERIOD][4] = {};
-    for (i32 c0 = 0; c0 < W->w; c0 += CHUNK) {
-        i32 n = W->w - c0 < CHUNK ? W->w - c0 : CHUNK;
+    const i32 gy0 = W->ground_y, w = W->w, h = W->h, cam_dy = W->cam_dy;
+    u32 *const px = W->px;
+    // The five top rows by column: grass by the column modulo 16, sand by
+    // the column modulo 11 (top_colour reads no more of it).
+    u32 grass_tops[16][5], sand_tops[11][5];
+    for (i32 j = 0; j < 16; ++j)
+        for (i32 r = 0; r < 5; ++r) grass_tops[j][r] = top_colour(grass, j, false, r);
+    for (i32 j = 0; j < 11; ++j)
+        for (i32 r = 0; r < 5; ++r) sand_tops[j][r] = top_colour(grass, j, true, r);
+    soil_shades local, *sh;
+    const bool kept = soil_shades_take(&sh, &local, dirt);
+    for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
+        const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK, nb = n / BLK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
+        ground_h_run(W, wrap_col(wx0, c0), n, gys);
         for (i32 i = 0; i < n; ++i) {
-            gys[i] = W->ground_y - ground_h(W, wrap_col(wx0, c0 + i));
+            gys[i] = gy0 - gys[i];
             if (gys[i] < top) top = gys[i];
             if (gys[i] > bottom) bottom = gys[i];
         }
-        i32 s = top + W->cam_dy > 0 ? top + W->cam_dy : 0;
-        for (; s < W->h; ++s) {
-            i32 y = s - W->cam_dy, D = y - W->ground_y;
-            u32 c[3];
-            if (D >= SOIL_FLAT) {
-                // From row SOIL_FLAT down the shading repeats every SOIL_PERIOD rows.
-                u32 *e = deep_soil[(D - SOIL_FLAT) % SOIL_PERIOD];
-                if (e[3] == 0u)
-                    for (i32 k = 0; k < 3; ++k) e[k] = soil_depth(dirt[k], D);
-                e[3] = 1u;
-                for (i32 k = 0; k < 3; ++k) c[k] = e[k];
-            } else {
-                for (i32 k = 0; k < 3; ++k) c[k] = soil_depth(dirt[k], D);
+        for (i32 b = 0; b < nb; ++b) {
+            i32 lo = gys[BLK * b], hi = lo;
+            for (i32 k = 1; k < BLK; ++k) {
+                const i32 g = gys[BLK * b + k];
+                lo = g < lo ? g : lo;
+                hi = g > hi ? g : hi;
             }
-            const uint8_t *pick = SOIL_PICK.v[pmod(D, 9)];
-            u32 off = (u32)(8 * floordiv(D, 9));
-            u32 *row = W->px + (int64_t)s * W->w + c0;
-            // The soil of a row repeats every 16 columns (pat[i & 15], written
-            // twice so that any 16 in a row can be copied at once).
-            u32 pat[32];
-            for (i32 j = 0; j < 16; ++j) pat[j] = pat[j + 16] = c[pick[((u32)wx0 + (u32)(c0 + j) + off) & 15u]];
-            if ((int64_t)y - 5 >= (int64_t)bottom) {
-                // Below every column's grass.
+            bmin[b] = lo;
+            bmax[b] = hi;
+        }
+        // Which soil word each of the 16 columns of a row's pattern takes,
+        // by the row's place in its brick (D mod 9) and the brick's shift
+        // (8 columns every other brick): all ones in picks[m][b][k][j]
+        // where column j takes word k (1 or 2).
+        alignas(16) u32 picks[9][2][3][16];
+        for (i32 m = 0; m < 9; ++m)
+            for (i32 b = 0; b < 2; ++b)
+                for (i32 j = 0; j < 16; ++j) {
+                    const i32 k = SOIL_PICK.v[m][((u32)wx0 + (u32)(c0 + j) + 8u * (u32)b) & 15u];
+                    for (i32 q = 0; q < 3; ++q) picks[m][b][q][j] = k == q ? ~0u : 0u;
+                }
+        const int64_t s_top = (int64_t)top + cam_dy;
+        for (i32 s = s_top > 0 ? (i32)s_top : 0; s < h; ++s) {
+            const i32 y = s - cam_dy, D = y - gy0;
+            u32 c[3];
+            soil_shade_row(sh, D, c);
+            u32 *row = px + (int64_t)s * w + c0;
+            // The soil of a row repeats every 16 columns: pat[i & 15].
+            alignas(16) u32 pat[16];
+            const u32(*pick)[16] = picks[pmod(D, 9)][floordiv(D, 9) & 1];
+#if defined(__SSE2__)
+            const __m128i v0 = _mm_set1_epi32((i32)c[0]), v1 = _mm_set1_epi32((i32)c[1]),
+                          v2 = _mm_set1_epi32((i32)c[2]);
+            for (i32 k = 0; k < 16; k += 4) {
+                const __m128i k1 = _mm_load_si128((const __m128i *)(pick[1] + k));
+                const __m128i k2 = _mm_load_si128((const __m128i *)(pick[2] + k));
+                __m128i v = _mm_or_si128(_mm_and_si128(k1, v1), _mm_andnot_si128(k1, v0));
+                v = _mm_or_si128(_mm_and_si128(k2, v2), _mm_andnot_si128(k2, v));
+                _mm_store_si128((__m128i *)(pat + k), v);
+            }
+#else
+            for (i32 j = 0; j < 16; ++j) pat[j] = pick[1][j] ? c[1] : (pick[2][j] ? c[2] : c[0]);
+#endif
+            if (y >= bottom) {
+                // Every column's surface lies on or above the row.
                 i32 i = 0;
                 for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, 16 * sizeof(u32));
                 for (; i < n; ++i) row[i] = pat[i & 15];
                 continue;
             }
-#if defined(__SSE2__)
-            const __m128i yv = _mm_set1_epi32(y), ysoil = _mm_set1_epi32(y - 4);
-#endif
-            for (i32 i = 0; i < n;) {
-#if defined(__SSE2__)
-                // Columns whose surface lies below this row, four at a time.
-                while (i + 4 <= n && _mm_movemask_epi8(_mm_cmpgt_epi32(
-                                         _mm_loadu_si128((const __m128i *)(gys + i)), yv)) == 0xFFFF)
-                    i += 4;
-                if (i >= n) break;
-#endif
-                i32 r = y - gys[i];
-                if (r < 0) {
-                    ++i;
+            // Soil where the surface lies on or above the row (gys <= y);
+            // the top rows are painted over it below.
+            for (i32 b = 0; b < nb; ++b) {
+                if (bmin[b] > y) continue;
+                u32 *q = row + BLK * b;
+                if (bmax[b] <= y) {
+                    std::memcpy(q, pat, BLK * sizeof(u32));
                     continue;
                 }
-                if (r <= 4) {
-                    row[i] = top_colour(grass, wrap_col(wx0, c0 + i), gys[i] >= gy0 + 2, r);
-                    ++i;
-                    continue;
+                const i32 *g = gys + BLK * b;
+#if defined(__SSE2__)
+                const __m128i yv = _mm_set1_epi32(y);
+                for (i32 k = 0; k < BLK; k += 4) {
+                    const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(g + k)), yv);
+                    const __m128i old = _mm_loadu_si128((const __m128i *)(q + k));
+                    const __m128i soil = _mm_loadu_si128((const __m128i *)(pat + k));
+                    _mm_storeu_si128((__m128i *)(q + k),
+                                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, soil)));
                 }
-                // A run of soil columns.
-                i32 j = i + 1;
-#if defined(__SSE2__)
-                // Soil where y - gys > 4, that is gys < y - 4, four at a time.
-                while (j + 4 <= n && _mm_movemask_epi8(_mm_cmplt_epi32(
-                                         _mm_loadu_si128((const __m128i *)(gys + j)), ysoil)) == 0xFFFF)
-                    j += 4;
+#else
+                for (i32 k = 0; k < BLK; ++k)
+                    if (g[k] <= y) q[k] = pat[k];
 #endif
-                while (j < n && y - gys[j] > 4) ++j;
-                i32 k = i;
-#if defined(__SSE2__)
-                // pat holds the 16 colours twice, so any four in a row can be read at once.
-                for (; k + 4 <= j; k += 4)
-                    _mm_storeu_si128((__m128i *)(row + k), _mm_loadu_si128((const __m128i *)(pat + (k & 15))));
-#endif
-                for (; k < j; ++k) row[k] = pat[k & 15];
-                i = j;
             }
+            for (i32 i = BLK * nb; i < n; ++i)
+                if (gys[i] <= y) row[i] = pat[i & 15];
+        }
+        // The five top rows of each column, where they lie on the canvas;
+        // sand where the surface lies two or more rows below the ground row.
+        for (i32 i = 0; i < n; ++i) {
+            const int64_t s0 = (int64_t)gys[i] + cam_dy;
+            if (s0 >= h || s0 + 4 < 0) continue;
+            const i32 wx = wrap_col(wx0, c0 + i);
+            const u32 *t = gys[i] >= gy0 + 2 ? sand_tops[pmod(wx, 11)] : grass_tops[wx & 15];
+            if (s0 >= 0 && s0 + 4 < h) {
+                u32 *p = px + s0 * w + c0 + i;
+                p[0] = t[0];
+                p[w] = t[1];
+                p[2 * w] = t[2];
+                p[3 * w] = t[3];
+                p[4 * w] = t[4];
+                continue;
+            }
+            const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
+            for (i32 r = r0; r <= r1; ++r) px[(s0 + r) * w + c0 + i] = t[r];
         }
     }
+    if (kept) SHADES_BUSY.store(false, std::memory_order_release);
 }
 
 void draw_road_strip(pl_world *W) {
@@ -424,23 +526,60 @@ void draw_road_strip(pl_world *W) {
 
 void draw_wave_strip(pl_world *W) {
     const i64 wx0 = wcol(W->cam_x);
-    u32 mix = (W->wave_seed ^ 0x7A11u) * PL_G;
-    for (i32 i = 0; i < W->w; ++i) {
-        const i32 wx = (i32)(wx0 + i);  // terrain columns wrap modulo 2^32
-        if (zone_fade((f64)(wx0 + i), W->wave_x0, W->wave_x1) < 0.55f) continue;
-        i32 gy = W->ground_y - ground_h(W, wx);
-        i32 m32 = pmod(wx, 32), m8 = pmod(wx, 8);
-        pset(W, i, gy, 0xE4CC98u);
-        pset(W, i, gy + 1, 0xD0B07Au);
-        pset(W, i, gy + 2, (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u);
-        pset(W, i, gy + 3, m8 < 4 ? 0x9A7C4Cu : 0xA88A58u);
-        u32 H = lowbias32(lowbias32((u32)wx + 0x7F4A7C15u) ^ mix);
-        if (H % 11u == 0u) pset(W, i, gy - 1, 0x9A8A78u);
-        if (H % 17u == 3u) {
-            pset(W, i, gy - 1, 0x8A7A68u);
-            pset(W, i + 1, gy - 1, 0x8A7A68u);
+    const u32 mix = (W->wave_seed ^ 0x7A11u) * PL_G;
+    // The canvas and the zone in locals: a pixel store may not change them.
+    const i32 w = W->w, h = W->h, gy0 = W->ground_y, cam_dy = W->cam_dy;
+    const f64 zx0 = W->wave_x0, zx1 = W->wave_x1;
+    const f32 za = (f32)zx0, zb = (f32)zx1;
+    u32 *const px = W->px;
+    // pset on this canvas.
+    auto put = [=](i32 x, i32 y, u32 c) {
+        const int64_t sy = (int64_t)y + cam_dy;
+        if ((uint64_t)(int64_t)x < (uint64_t)(int64_t)w && (uint64_t)sy < (uint64_t)(int64_t)h) px[sy * w + x] = c;
+    };
+    // Columns in chunks: the surface rows and the pebble hashes of a chunk
+    // first, then its columns left to right.
+    constexpr i32 CHUNK = 512;
+    i32 ghs[CHUNK];
+    u32 hs[CHUNK];
+    for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
+        const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK;
+        const i32 wc0 = (i32)(wx0 + c0);  // terrain columns wrap modulo 2^32
+        ground_h_run(W, wc0, n, ghs);
+        for (i32 k = 0; k < n; ++k) hs[k] = lowbias32(lowbias32((u32)wc0 + (u32)k + 0x7F4A7C15u) ^ mix);
+        for (i32 k = 0; k < n; ++k) {
+            const i32 i = c0 + k;
+            const i32 wx = (i32)(wx0 + i);
+            // zone_fade is 0 outside the open zone and 1 where both ends lie
+            // 48 or more away (its own steps); only the ramps need it worked out.
+            const f32 fx = (f32)(f64)(wx0 + i);
+            if (!(za < fx && fx < zb)) continue;
+            const f32 d0 = zb - fx, d1 = fx - za;
+            if (!((d0 < d1 ? d0 : d1) >= 48.0f) && zone_fade((f64)(wx0 + i), zx0, zx1) < 0.55f) continue;
+            const i32 gy = gy0 - ghs[k];
+            const i32 m32 = wx & 31, m8 = wx & 7;  // wx modulo 32 and 8
+            const u32 c2 = (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u, c3 = m8 < 4 ? 0x9A7C4Cu : 0xA88A58u;
+            const int64_t s0 = (int64_t)gy + cam_dy;
+            if (s0 >= 0 && s0 + 3 < h) {
+                u32 *p = px + s0 * w + i;
+                p[0] = 0xE4CC98u;
+                p[w] = 0xD0B07Au;
+                p[2 * w] = c2;
+                p[3 * w] = c3;
+            } else {
+                put(i, gy, 0xE4CC98u);
+                put(i, gy + 1, 0xD0B07Au);
+                put(i, gy + 2, c2);
+                put(i, gy + 3, c3);
+            }
+            const u32 H = hs[k];
+            if (H % 11u == 0u) put(i, gy - 1, 0x9A8A78u);
+            if (H % 17u == 3u) {
+                put(i, gy - 1, 0x8A7A68u);
+                put(i + 1, gy - 1, 0x8A7A68u);
+            }
+            if (H % 23u == 5u) put(i, gy + 4, 0x8A6E46u);
         }
-        if (H % 23u == 5u) pset(W, i, gy + 4, 0x8A6E46u);
     }
 }
 

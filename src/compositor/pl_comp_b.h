@@ -19,3 +19,5 @@ void draw_water_tint(pl_world *W);
 void draw_ambient_layers(pl_world *W);
 // One ambient layer of the given kind (0 none .. 7) at the given amount.
 void draw_ambient(pl_world *W, i32 kind, f32 amount);
+// fmodf(v, M) as the ambient layers take it: the same float, faster.
+f32 fmod_exact(f32 v, f32 M);

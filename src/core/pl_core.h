@@ -94,6 +94,8 @@ int pl_local_time(std::tm *out);                       // 1 on success, 0 when u
 // ---- Terrain and lake profile ------------------------------------------
 i32 ground_h(const pl_world *W, i32 X);    // terrain height above ground_y at world column X
 i32 lake_depth(const pl_world *W, i32 X);  // lake-bed depth below the surface, 0 outside the lake
+// ground_h of the n columns X0, X0 + 1, ... (wrapping modulo 2^32) into out.
+void ground_h_run(const pl_world *W, i32 X0, i32 n, i32 *out);
 
 // The frame's terrain memory. Every layer asks the height of the columns it
 // paints, several layers ask the same columns, and the camera moves a pixel

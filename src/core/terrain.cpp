@@ -109,6 +109,21 @@ i32 ground_h(const pl_world *W, i32 X) {
     return v;
 }
 
+void ground_h_run(const pl_world *W, i32 X0, i32 n, i32 *out) {
+    if (TERR.owner.load(std::memory_order_relaxed) != W) {
+        for (i32 i = 0; i < n; ++i) out[i] = compute_ground_h(W, (i32)((u32)X0 + (u32)i));
+        return;
+    }
+    // The memory's answers where it holds them; ground_h (which also
+    // remembers) for the others.
+    const u32 gen = TERR.gen;
+    for (i32 i = 0; i < n; ++i) {
+        const i32 X = (i32)((u32)X0 + (u32)i);
+        const terrain_slot &s = TERR.slot[(u32)X & (TERR_SLOTS - 1u)];
+        out[i] = s.x == X && s.gh_gen == gen ? s.gh : ground_h(W, X);
+    }
+}
+
 i32 lake_depth(const pl_world *W, i32 X) {
     terrain_slot *s = memory_slot(W, X);
     if (!s) return compute_lake_depth(W, X);

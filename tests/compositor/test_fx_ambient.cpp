@@ -2,8 +2,12 @@
 // moves, the visibility rules, the theme cross-fade and the season layers,
 // and the screen-fixed drawing.
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -278,6 +282,80 @@ TEST_F(AmbientLayers, DrawnFixedToTheScreenAndCamDyRestored) {
     auto px = layers();
     for (i32 y = W->ground_y + 2; y < W->h; y++)
         for (i32 x = 0; x < W->w; x++) EXPECT_EQ(px[(size_t)y * W->w + x], BG);
+}
+
+// ---- The remainder and the kept draws -------------------------------------
+
+// The layers wrap positions with fmod_exact, which must give fmodf's float
+// bit for bit: signs of zero, exact multiples, a rounding away from one,
+// quotients past 2^20 and operands that are not numbers included.
+TEST(AmbientWrap, RemainderIsFmodfBitForBit) {
+    const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 spans[] = {320.0f, 480.0f, 136.0f, 205.0f, 1.0f, 7.25f, 0.1f, 3e-5f, 1e30f, 0.0f, -5.0f, inf, nan};
+    std::mt19937 rng(12345);
+    auto same = [](f32 a, f32 b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
+    for (f32 M : spans) {
+        std::vector<f32> vs = {0.0f, -0.0f, M, -M, 2.0f * M, -3.0f * M, 1048575.0f * M, 1048576.0f * M,
+                               -1048577.0f * M, 1e9f, -1e9f, 3.4e38f, inf, -inf, nan};
+        for (i32 k = -2000; k <= 2000; k += 7) {
+            const f32 m = (f32)k * M;  // near whole multiples: q rounds onto the next number
+            vs.push_back(m);
+            vs.push_back(std::nextafter(m, inf));
+            vs.push_back(std::nextafter(m, -inf));
+        }
+        for (int i = 0; i < 20000; ++i) {
+            u32 bits = rng();
+            f32 v;
+            std::memcpy(&v, &bits, sizeof v);
+            vs.push_back(v);  // any float
+            vs.push_back((f32)(i32)rng() / (f32)(1u << (rng() % 24)));  // screen-like positions
+        }
+        for (f32 v : vs) ASSERT_TRUE(same(fmod_exact(v, M), fmodf(v, M))) << v << " mod " << M;
+    }
+}
+
+// The first particles' draws are kept between calls by the layer's seed and
+// kind: a layer's picture may not depend on what was drawn before it.
+TEST(AmbientKept, PicturesDoNotDependOnWhatWasDrawnBefore) {
+    Canvas cv(320, 180);
+    const u32 seeds[2] = {0xA5A5u, 0x5A5Au};
+    // 1.0 is 58 particles here, 6.0 is 348 (past those kept), 0.2 is 11.
+    const f32 amounts[3] = {1.0f, 6.0f, 0.2f};
+    for (i32 kind : {2, 4, 5}) {
+        std::vector<u32> first[2][3];
+        for (int s = 0; s < 2; ++s)
+            for (int a = 0; a < 3; ++a) {
+                cv.W->seed = seeds[s];
+                first[s][a] = cv.draw(kind, amounts[a]);
+            }
+        // Again, in another order and with other kinds in between.
+        for (int a : {2, 0, 1})
+            for (int s : {1, 0}) {
+                cv.W->seed = seeds[s];
+                cv.draw(7, 0.5f);
+                EXPECT_TRUE(cv.draw(kind, amounts[a]) == first[s][a]) << kind << " " << s << " " << a;
+            }
+        cv.W->seed = seeds[0];
+        EXPECT_FALSE(first[0][0] == first[1][0]) << kind;
+    }
+}
+
+// Two worlds drawing the same kind with different seeds at the same time on
+// two threads: each gets its own particles, every time.
+TEST(AmbientKept, TwoThreadsDrawTheirOwnParticles) {
+    Canvas a(320, 180), b(320, 180);
+    b.W->seed = 0x5A5Au;
+    const std::vector<u32> want_a = a.draw(4, 3.0f), want_b = b.draw(4, 3.0f);
+    ASSERT_FALSE(want_a == want_b);
+    bool same_a = true, same_b = true;
+    auto paint = [](Canvas *c, const std::vector<u32> *want, bool *same) {
+        for (int rep = 0; rep < 300 && *same; ++rep) *same = c->draw(4, 3.0f) == *want;
+    };
+    std::thread ta(paint, &a, &want_a, &same_a), tb(paint, &b, &want_b, &same_b);
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(same_a);
+    EXPECT_TRUE(same_b);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // pixel for pixel against a direct reference.
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "backdrop/pl_backdrop.h"
@@ -483,6 +484,15 @@ const scene SCENES[] = {
     {90, 24, 777.5, -4, 55.5},         // a short canvas: the fade ends within the sparkle rows
 };
 
+// More for the terrain and the wave strip, which keep things by row, by
+// block of 16 columns and from frame to frame.
+const scene MORE_SCENES[] = {
+    {37, 23, 100.5, 0, 1.0},       // tiny and odd: two blocks of 16 and five columns more
+    {200, 90, 515.0, -3000, 3.0},  // deep below: the soil shades that repeat every 68 rows
+    {150, 100, 700.25, 22, 2.0},   // the top rows of the hills cut by the canvas bottom
+    {333, 60, -77.0, -50, 1.0},    // the top rows of the lake bed cut by the canvas top
+};
+
 class GroundBandReference : public ::testing::TestWithParam<scene> {};
 
 // The lake water over a deep lake, either with its banks on screen or
@@ -520,8 +530,8 @@ TEST_P(GroundBandReference, LakeWaterAcrossTheCanvasMatchesTheDirectFormulas) {
 
 TEST_P(GroundBandReference, LakeWaterMatchesTheDirectFormulas) { check_lake_water(GetParam(), true); }
 
-TEST_P(GroundBandReference, TerrainMatchesTheDirectFormulas) {
-    const scene &sc = GetParam();
+// The terrain of a scene with a lake against ref_terrain, pixel for pixel.
+void check_terrain(const scene &sc) {
     pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
     pl_world *W = pl_create(sc.w, sc.h, 5);
     ASSERT_NE(W, nullptr);
@@ -540,6 +550,144 @@ TEST_P(GroundBandReference, TerrainMatchesTheDirectFormulas) {
     pl_set_clock(nullptr, nullptr);
 }
 
+TEST_P(GroundBandReference, TerrainMatchesTheDirectFormulas) { check_terrain(GetParam()); }
+
+// The wave strip as a plain loop over the columns with the canvas's own
+// pset, straight from the rules.
+void ref_wave_strip(pl_world *W) {
+    const int64_t wx0 = (int64_t)std::floor(W->cam_x);
+    const u32 mix = (W->wave_seed ^ 0x7A11u) * PL_G;
+    for (i32 i = 0; i < W->w; ++i) {
+        const i32 wx = (i32)(wx0 + i);
+        if (zone_fade((f64)(wx0 + i), W->wave_x0, W->wave_x1) < 0.55f) continue;
+        const i32 gy = W->ground_y - ground_h(W, wx);
+        const i32 m32 = pmod(wx, 32), m8 = pmod(wx, 8);
+        pset(W, i, gy, 0xE4CC98u);
+        pset(W, i, gy + 1, 0xD0B07Au);
+        pset(W, i, gy + 2, (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u);
+        pset(W, i, gy + 3, m8 < 4 ? 0x9A7C4Cu : 0xA88A58u);
+        const u32 H = lowbias32(lowbias32((u32)wx + 0x7F4A7C15u) ^ mix);
+        if (H % 11u == 0u) pset(W, i, gy - 1, 0x9A8A78u);
+        if (H % 17u == 3u) {
+            pset(W, i, gy - 1, 0x8A7A68u);
+            pset(W, i + 1, gy - 1, 0x8A7A68u);
+        }
+        if (H % 23u == 5u) pset(W, i, gy + 4, 0x8A6E46u);
+    }
+}
+
+void check_wave_strip(const scene &sc) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *W = pl_create(sc.w, sc.h, 5);
+    ASSERT_NE(W, nullptr);
+    W->cam_x = sc.cam_x;
+    W->t = sc.t;
+    const f64 x = std::floor(W->cam_x);
+    // Both ramps on the canvas where it is wide enough, and the strip's
+    // rows cut by the canvas top and bottom as well as whole.
+    frame_test::put_waves(W, x + 0.3 * sc.w - 60.0, x + 0.7 * sc.w + 60.0);
+    const i32 dys[] = {sc.cam_dy, 0, -W->ground_y + 3, W->h - W->ground_y - 2, W->h - W->ground_y + 40};
+    for (i32 dy : dys) {
+        W->cam_dy = dy;
+        fill(W, REF_MARK);
+        draw_wave_strip(W);
+        const std::vector<u32> got = pixels(W);
+        fill(W, REF_MARK);
+        ref_wave_strip(W);
+        ASSERT_TRUE(got == pixels(W)) << "cam_dy " << dy;
+    }
+    pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
+}
+
+TEST_P(GroundBandReference, WaveStripMatchesTheDirectFormulas) { check_wave_strip(GetParam()); }
+
 INSTANTIATE_TEST_SUITE_P(Scenes, GroundBandReference, ::testing::ValuesIn(SCENES));
+
+class TerrainAndStripReference : public ::testing::TestWithParam<scene> {};
+
+TEST_P(TerrainAndStripReference, TerrainMatchesTheDirectFormulas) { check_terrain(GetParam()); }
+TEST_P(TerrainAndStripReference, WaveStripMatchesTheDirectFormulas) { check_wave_strip(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(MoreScenes, TerrainAndStripReference, ::testing::ValuesIn(MORE_SCENES));
+
+// Far along, where the world columns wrap past the last 32-bit one.
+TEST(GroundBandFarAlong, WaveStripWrapsWithTheTerrainColumns) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *W = pl_create(600, 160, 5);
+    ASSERT_NE(W, nullptr);
+    W->cam_x = 2147483647.0 - 250.5;
+    frame_test::put_waves(W, W->cam_x - 100.0, W->cam_x + 700.0);
+    fill(W, REF_MARK);
+    draw_wave_strip(W);
+    const std::vector<u32> got = pixels(W);
+    EXPECT_GT(W->w * W->h - frame_test::count(W, REF_MARK), 4 * W->w);
+    fill(W, REF_MARK);
+    ref_wave_strip(W);
+    EXPECT_TRUE(got == pixels(W));
+    pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
+}
+
+// The terrain keeps its soil shades from frame to frame: they must follow
+// the palette's soil words when these change, and change back.
+TEST(TerrainSoilShades, FollowTheSoilWordsFromFrameToFrame) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *W = pl_create(200, 120, 5);
+    ASSERT_NE(W, nullptr);
+    W->cam_x = 321.0;
+    W->cam_dy = -200;  // rows 110 .. 330 below the ground row
+    const u32 sets[][3] = {{0x806040u, 0x604020u, 0xA08060u}, {0x102030u, 0x405060u, 0x708090u},
+                           {0x806040u, 0x604020u, 0xA08060u}, {0x806041u, 0x604020u, 0xA08060u}};
+    const i32 wx0 = (i32)std::floor(W->cam_x);
+    for (const auto &d : sets) {
+        W->pal[PW_DIRT0] = d[0];
+        W->pal[PW_DIRT1] = d[1];
+        W->pal[PW_DIRT2] = d[2];
+        fill(W, REF_MARK);
+        draw_terrain(W);
+        for (i32 s = 0; s < W->h; ++s)
+            for (i32 x = 0; x < W->w; ++x)
+                ASSERT_EQ(at(W, x, s), ref_terrain(W, wx0 + x, s - W->cam_dy))
+                    << std::hex << d[0] << " column " << std::dec << x << " row " << s;
+    }
+    pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
+}
+
+// Two worlds with different soil words painted at the same time on two
+// threads: each gets its own soil, frame after frame.
+TEST(TerrainSoilShades, TwoThreadsPaintTheirOwnSoil) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *A = pl_create(160, 120, 5), *B = pl_create(160, 120, 6);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    A->cam_dy = B->cam_dy = -150;
+    B->pal[PW_DIRT0] = A->pal[PW_DIRT0] ^ 0x204060u;
+    B->pal[PW_DIRT2] = A->pal[PW_DIRT2] ^ 0x0F0F0Fu;
+    std::vector<u32> want[2];
+    pl_world *worlds[2] = {A, B};
+    for (int k = 0; k < 2; ++k) {
+        fill(worlds[k], REF_MARK);
+        draw_terrain(worlds[k]);
+        want[k] = pixels(worlds[k]);
+    }
+    bool same[2] = {true, true};
+    auto paint = [&](int k) {
+        for (int rep = 0; rep < 200 && same[k]; ++rep) {
+            fill(worlds[k], REF_MARK);
+            draw_terrain(worlds[k]);
+            same[k] = pixels(worlds[k]) == want[k];
+        }
+    };
+    std::thread ta(paint, 0), tb(paint, 1);
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
+    pl_destroy(A);
+    pl_destroy(B);
+    pl_set_clock(nullptr, nullptr);
+}
 
 }  // namespace

@@ -2,7 +2,8 @@
 // kept by world column. Their answers must be those of the plain
 // computation: in the frame and the next, after the zones or the seed
 // change between frames, for columns that share a memory slot, and for a
-// second world asked in the middle of another world's frame.
+// second world asked in the middle of another world's frame; ground_h_run
+// (a run of columns at once) likewise.
 #include "frame_fixture.h"
 
 namespace {
@@ -12,6 +13,8 @@ struct probe {
     pl_world *other = nullptr;
     std::vector<i32> cols;
     std::vector<i32> gh, ld, other_gh;
+    i32 run_x0 = 0;
+    std::vector<i32> run, other_run;  // ground_h_run from run_x0 on
 };
 probe g_probe;
 
@@ -28,6 +31,8 @@ void ask_columns(const char *layer) {
             p.ld.push_back(lake_depth(p.world, X));
             if (p.other) p.other_gh.push_back(ground_h(p.other, X));
         }
+        ground_h_run(p.world, p.run_x0, (i32)p.run.size(), p.run.data());
+        if (p.other) ground_h_run(p.other, p.run_x0, (i32)p.other_run.size(), p.other_run.data());
     }
 }
 
@@ -50,6 +55,13 @@ class TerrainMemory : public FrameTest {
                 ASSERT_EQ(g_probe.other_gh[i], ground_h(other, X)) << what << " other world, column " << X;
             }
         }
+        for (size_t i = 0; i < g_probe.run.size(); ++i) {
+            const i32 X = g_probe.run_x0 + (i32)i;
+            ASSERT_EQ(g_probe.run[i], ground_h(W, X)) << what << " run, column " << X;
+            if (other) {
+                ASSERT_EQ(g_probe.other_run[i], ground_h(other, X)) << what << " other world's run, column " << X;
+            }
+        }
     }
 
     void SetUp() override {
@@ -60,6 +72,11 @@ class TerrainMemory : public FrameTest {
         for (i32 X = wx0 - 50; X < wx0 + W->w + 50; ++X) g_probe.cols.push_back(X);
         for (i32 k = 1; k <= 3; ++k) g_probe.cols.push_back(wx0 + 7 + 4096 * k);
         g_probe.cols.push_back(wx0 + 7 - 4096);
+        // A run over the canvas and past it on both sides, longer than the
+        // memory (so that it meets its own slots again).
+        g_probe.run_x0 = wx0 - 3000;
+        g_probe.run.assign(W->w + 6000, -1);
+        g_probe.other_run.assign(W->w + 6000, -1);
     }
 };
 
@@ -103,6 +120,23 @@ TEST_F(TerrainMemory, AnotherWorldAskedDuringAFrameGetsItsOwnTerrain) {
     pl_render(B);
     check_frame("after the other world's frame", B);
     pl_destroy(B);
+}
+
+// A run that crosses the last 32-bit column wraps to the first, as the
+// terrain's columns do, in a frame and outside one.
+TEST_F(TerrainMemory, RunsWrapPastTheLastColumn) {
+    constexpr i32 N = 64;
+    const i32 x0 = INT32_MAX - 20;
+    i32 want[N], got[N];
+    for (i32 i = 0; i < N; ++i) want[i] = ground_h(W, (i32)((u32)x0 + (u32)i));
+    ground_h_run(W, x0, N, got);
+    for (i32 i = 0; i < N; ++i) ASSERT_EQ(got[i], want[i]) << i;
+    terrain_frame_begin(W);
+    ground_h_run(W, x0, N, got);  // fills the memory
+    for (i32 i = 0; i < N; ++i) ASSERT_EQ(got[i], want[i]) << "filling, " << i;
+    ground_h_run(W, x0, N, got);  // answers from it
+    terrain_frame_end(W);
+    for (i32 i = 0; i < N; ++i) ASSERT_EQ(got[i], want[i]) << "remembered, " << i;
 }
 
 }  // namespace
