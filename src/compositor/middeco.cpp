@@ -34,6 +34,21 @@ constexpr i32 DX[3] = {-5, 0, 5};
 
 namespace {
 
+// mixc(dst, c, a) for a fixed colour and strength, remembering the last
+// answer: the scenery behind a tint is mostly a few flat colours.
+struct blend_memo {
+    u32 c;
+    i32 a;
+    u32 in = 0, out = mixc(0u, c, a);
+    u32 mix(u32 dst) {
+        if (dst != in) {
+            in = dst;
+            out = mixc(dst, c, a);
+        }
+        return out;
+    }
+};
+
 // A decoration's anchor: screen column sx on the ground row.
 struct anchor {
     pl_world *W;
@@ -41,6 +56,16 @@ struct anchor {
     void rect(i32 x, i32 y, i32 w, i32 h, u32 c) const { R(W, sx + x, W->ground_y + y, w, h, c); }
     void dot(i32 x, i32 y, u32 c) const { pset(W, sx + x, W->ground_y + y, c); }
     void tint(i32 x, i32 y, u32 c, i32 a) const { blend_px(W, sx + x, W->ground_y + y, c, a); }
+    // The memo's blend into columns x0, x0 + 2, ... up to x1 of row y.
+    void tint_row(i32 x0, i32 x1, i32 y, blend_memo &b) const {
+        const int64_t sy = (int64_t)W->ground_y + y + W->cam_dy;
+        if (sy < 0 || sy >= W->h) return;
+        int64_t c0 = (int64_t)sx + x0, c1 = (int64_t)sx + x1;
+        if (c0 < 0) c0 += (-c0 + 1) / 2 * 2;
+        if (c1 >= W->w) c1 = W->w - 1;
+        u32 *const row = W->px + sy * W->w;
+        for (int64_t c = c0; c <= c1; c += 2) row[c] = b.mix(row[c]);
+    }
 };
 
 void deco_round_tree(const anchor &A, i32 sz) {
@@ -144,9 +169,8 @@ void deco_house(const anchor &A) {
     A.rect(3, -17, 3, 5, shade);
     A.rect(-5, -6, 3, 6, 0x3A2418u);
     A.rect(1, -7, 4, 3, acc0);
-    for (i32 dy = -2; dy <= 4; ++dy)
-        for (i32 dx = -5; dx <= 5; ++dx)
-            if (((dx + dy) & 1) == 0) A.tint(2 + dx, -6 + dy, acc0, 28);
+    blend_memo tint{acc0, 28};
+    for (i32 dy = -2; dy <= 4; ++dy) A.tint_row(2 - 5 + ((dy & 1) == 0), 2 + 5, -6 + dy, tint);
 }
 
 void deco_mushroom(const anchor &A, i32 big) {
@@ -158,9 +182,13 @@ void deco_mushroom(const anchor &A, i32 big) {
     A.rect(-5 - big, -7 - e, 10 + 2 * big, 2, acc0);
     A.dot(-2, -8 - e, 0xFFFFFFu);
     A.dot(2, -7 - e, 0xFFFFFFu);
-    for (i32 dy = -7; dy <= 3; ++dy)
-        for (i32 dx = -9; dx <= 9; ++dx)
-            if (dx * dx + dy * dy <= 69 && ((dx + dy) & 1) == 0) A.tint(dx, -6 + dy, acc0, 30);
+    // Every other pixel of the disc dx^2 + dy^2 <= 69 (|dx| <= 8 at most).
+    blend_memo tint{acc0, 30};
+    for (i32 dy = -7; dy <= 3; ++dy) {
+        i32 n = 8;
+        while (n * n + dy * dy > 69) --n;
+        A.tint_row(-n + (((n + dy) & 1) != 0), n, -6 + dy, tint);
+    }
 }
 
 void deco_boulder(const anchor &A, i32 big) {
@@ -199,6 +227,13 @@ void deco_spires(const anchor &A, i32 big) {
     }
 }
 
+// (i32)std::fmod(fl, 9.0) for a whole number fl: exact in 64-bit integers
+// while fl fits them.
+inline i32 theme_slot(f64 fl) {
+    if (fl > -9.0e18 && fl < 9.0e18) return (i32)((i64)fl % 9);
+    return (i32)std::fmod(fl, 9.0);
+}
+
 inline i32 floordiv(i32 a, i32 b) {
     i32 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -222,7 +257,7 @@ void draw_mid_decor(pl_world *W) {
         f64 tp = (((f64)dx - 0.5 * W->w) / 0.7 + W->hero_sx + W->pal_off) / 1800.0;
         f64 fl = std::floor(tp);
         f64 f = tp - fl;
-        i32 k = (i32)std::fmod(fl, 9.0);
+        i32 k = theme_slot(fl);
         if (k < 0) k += 9;
         if (f > 0.65) {
             f64 x = (f - 0.65) / 0.35;

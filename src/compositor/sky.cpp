@@ -2,9 +2,11 @@
 // the planets above the world's top and the sun or moon. Everything is
 // recomputed each frame from the seed, the clock and the camera.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 
+#include "compositor/cover.h"
 #include "core/pl_draw.h"
 #include "pl_comp.h"
 
@@ -73,6 +75,117 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
     }
 }
 
+// Columns x0..x1-1 of a row take pat[x & 3].
+void fill_pattern(u32 *row, i32 x0, i32 x1, const u32 pat[4]) {
+    if (pat[0] == pat[1] && pat[0] == pat[2] && pat[0] == pat[3]) {
+        pl_fill_words(row + x0, x1 - x0, pat[0]);
+        return;
+    }
+    i32 x = x0;
+    for (; x < x1 && (x & 3) != 0; ++x) row[x] = pat[x & 3];
+#if defined(__SSE2__)
+    const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+    for (; x + 4 <= x1; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+#endif
+    for (; x + 4 <= x1; x += 4) {
+        row[x] = pat[0];
+        row[x + 1] = pat[1];
+        row[x + 2] = pat[2];
+        row[x + 3] = pat[3];
+    }
+    for (; x < x1; ++x) row[x] = pat[x & 3];
+}
+
+// A star cell's draws: whether it is lit (h0), its place in the cell, its
+// colour and its twinkle, all from the field's key m and the cell alone.
+struct star_cell {
+    u32 m;
+    i32 cx, cy;
+    u32 valid;
+    f32 h0;
+    f32 rate, phase;  // the twinkle is sin(t * rate + phase)
+    u32 col;
+    i32 ox, oy;
+    bool halo, dim;
+};
+
+void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
+    const u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
+    const u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
+    const u32 H = cell_hash(m, (i32)i);
+    s->m = m;
+    s->cx = cx;
+    s->cy = cy;
+    s->valid = 1;
+    s->h0 = hash01(H, 0);
+    s->oy = (i32)(10.0f * hash01(H, 2));
+    s->ox = (i32)(10.0f * hash01(H, 1));
+    s->col = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
+    s->rate = 1.0f + 2.0f * hash01(H, 3);
+    s->phase = 6.28f * hash01(H, 4);
+    s->halo = hash01(H, 6) < 0.18f;
+    s->dim = hash01(H, 7) < 0.5f;
+}
+
+// Remembered cells, slot by the low bits of the cell's column and row. One
+// world at a time holds the memory; another paints from fresh draws.
+constexpr u32 STAR_SLOT_BITS_X = 6, STAR_SLOT_BITS_Y = 5;
+constexpr u32 STAR_SLOTS = 1u << (STAR_SLOT_BITS_X + STAR_SLOT_BITS_Y);
+struct star_memory {
+    std::atomic<bool> busy{false};
+    star_cell slot[STAR_SLOTS]{};
+};
+star_memory STARS;
+
+inline u32 star_slot(i32 cx, i32 cy) {
+    return ((u32)cx & ((1u << STAR_SLOT_BITS_X) - 1u)) |
+           (((u32)cy & ((1u << STAR_SLOT_BITS_Y) - 1u)) << STAR_SLOT_BITS_X);
+}
+
+star_cell *star_memory_take() {
+    bool free_now = false;
+    if (!STARS.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) return nullptr;
+    return STARS.slot;
+}
+
+void star_memory_give(star_cell *mem) {
+    if (mem) STARS.busy.store(false, std::memory_order_release);
+}
+
+// Whether every pixel a star at canvas column x, canvas row sy may write
+// (its own and the four beside it) is covered or off the canvas.
+inline bool star_hidden(const pl_cover *cv, i32 x, int64_t sy) {
+    for (i32 c = x - 1; c <= x + 1; ++c) {
+        if (c < 0 || c >= cv->n) continue;
+        if ((int64_t)cv->row[c] > sy - 1) return false;
+    }
+    return true;
+}
+
+// The largest n >= 0 with n * n <= room, or -1 when room < 0.
+inline i32 reach(i32 room) {
+    if (room < 0) return -1;
+    i32 n = (i32)std::sqrt((f64)room);
+    while (n * n > room) --n;
+    while ((n + 1) * (n + 1) <= room) ++n;
+    return n;
+}
+
+// mixc(dst, c, a) for a fixed colour and strength, remembering the last
+// answer.
+struct blend_memo {
+    u32 c;
+    i32 a;
+    u32 in = 0, out = mixc(0u, c, a);
+    u32 mix(u32 dst) {
+        if (dst != in) {
+            in = dst;
+            out = mixc(dst, c, a);
+        }
+        return out;
+    }
+};
+
 }  // namespace
 
 void draw_sky_bands(pl_world *W) {
@@ -84,6 +197,16 @@ void draw_sky_bands(pl_world *W) {
     if (Z < 5) Z = 4;
     i32 rows = gyr + dy;
     if (rows > W->h) rows = W->h;
+    // Rows from the cover's greatest entry down are painted over in every
+    // column; from its least entry on, only the columns still open.
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    i32 open_rows = rows;
+    if (cv && cv->n == w) {
+        if (rows > cv->hi) rows = cv->hi;
+        open_rows = cv->lo < rows ? cv->lo : rows;
+    } else {
+        cv = nullptr;
+    }
     // The band's colour and the next band's are taken once per band.
     i32 band = INT32_MIN;
     u32 C = 0, N = 0;
@@ -98,36 +221,33 @@ void draw_sky_bands(pl_world *W) {
             have_next = false;
         }
         u32 *row = px + (int64_t)y * w;
-        if (r < Z - 4) {
-            pl_fill_words(row, w, C);
+        u32 pat[4] = {C, C, C, C};
+        if (r >= Z - 4) {
+            if (!have_next) {
+                N = sky_at_alt(W, (f32)(gyr - ((b + 1) * Z + Z / 2)));
+                have_next = true;
+            }
+            if (N != C) {
+                i32 k = r - (Z - 4);
+                f32 f = ((f32)k + 0.5f) * 0.25f;
+                const i32 *bay = BAYER[y & 3];
+                // The row repeats every four columns.
+                for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
+            }
+        }
+        if (y < open_rows) {
+            fill_pattern(row, 0, w, pat);
             continue;
         }
-        if (!have_next) {
-            N = sky_at_alt(W, (f32)(gyr - ((b + 1) * Z + Z / 2)));
-            have_next = true;
-        }
-        if (N == C) {
-            pl_fill_words(row, w, C);
-            continue;
-        }
-        i32 k = r - (Z - 4);
-        f32 f = ((f32)k + 0.5f) * 0.25f;
-        const i32 *bay = BAYER[y & 3];
-        // The row repeats every four columns.
-        u32 pat[4];
-        for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
+        // Each run of columns whose cover lies below this row.
+        const i32 *top = cv->row;
         i32 x = 0;
-#if defined(__SSE2__)
-        const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
-        for (; x + 4 <= w; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
-#endif
-        for (; x + 4 <= w; x += 4) {
-            row[x] = pat[0];
-            row[x + 1] = pat[1];
-            row[x + 2] = pat[2];
-            row[x + 3] = pat[3];
+        while (x < w) {
+            while (x < w && top[x] <= y) ++x;
+            const i32 x0 = x;
+            while (x < w && top[x] > y) ++x;
+            if (x > x0) fill_pattern(row, x0, x, pat);
         }
-        for (; x < w; ++x) row[x] = pat[x & 3];
     }
 }
 
@@ -142,22 +262,34 @@ void draw_stars(pl_world *W) {
     u32 m = salt_key(W->seed, 0x57A2u);
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    if (cv && cv->n != W->w) cv = nullptr;
     // A star's level lv is max(smoothstep, pstars) with the smoothstep in
     // 0..1, so a cell whose first draw exceeds 0.3 * max(1, pstars) is never
     // lit: it is skipped before its place is drawn. From the world's top row
     // down the level is pstars itself.
     const f32 lv_max = pstars > 1.0f ? pstars : 1.0f;
+    // The cells' draws are remembered from frame to frame when no other
+    // world is painting its stars at the same time.
+    star_cell *const mem = star_memory_take();
+    star_cell own;
     for (i32 cy = cy0; cy <= cy1; ++cy) {
         // From the world's top row down a star's level is the theme's alone:
         // below 0.02 no star of the row shows, so its cells need no hashing.
         if (cy >= 0 && pstars < 0.02f) continue;
-        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
+        const f32 lit_max = 0.3f * (cy >= 0 ? pstars : lv_max);
         for (i32 cx = cx0; cx <= cx1; ++cx) {
-            u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
-            u32 H = cell_hash(m, (i32)i);
-            const f32 h0 = hash01(H, 0);
-            if (h0 > 0.3f * (cy >= 0 ? pstars : lv_max)) continue;
-            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
+            const star_cell *S = &own;
+            if (mem) {
+                star_cell *slot = &mem[star_slot(cx, cy)];
+                if (!(slot->valid && slot->m == m && slot->cx == cx && slot->cy == cy)) star_cell_make(m, cx, cy, slot);
+                S = slot;
+            } else {
+                star_cell_make(m, cx, cy, &own);
+            }
+            const f32 h0 = S->h0;
+            if (h0 > lit_max) continue;
+            i32 y = 11 * cy + S->oy;
             if (y > ylim) continue;
             f32 v = (f32)(-y) / (0.8f * (f32)W->h);
             v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
@@ -165,23 +297,27 @@ void draw_stars(pl_world *W) {
             if (pstars > lv) lv = pstars;
             if (lv < 0.02f) continue;
             if (h0 > 0.3f * lv) continue;
-            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
-            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
-            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
+            i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
+            // A star whose pixels all lie under the cover or off the canvas
+            // leaves nothing to see.
+            if (cv && star_hidden(cv, x, (int64_t)y + W->cam_dy)) continue;
+            u32 c = S->col;
+            f32 tw = std::sin(tf * S->rate + S->phase);
             if (tw > -0.5f) {
                 pset(W, x, y, c);
-                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
+                if (S->halo && tw > 0.5f) {
                     u32 d = mulc(c, 0.6f);
                     pset(W, x - 1, y, d);
                     pset(W, x + 1, y, d);
                     pset(W, x, y - 1, d);
                     pset(W, x, y + 1, d);
                 }
-            } else if (hash01(H, 7) < 0.5f) {
+            } else if (S->dim) {
                 pset(W, x, y, mulc(c, 0.5f));
             }
         }
     }
+    star_memory_give(mem);
 }
 
 void draw_meteors(pl_world *W) {
@@ -271,13 +407,22 @@ void draw_sky_body(pl_world *W) {
     u32 B = W->body_col;
     i32 ro = 2 * R + 2;
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    if (cv && cv->n != W->w) cv = nullptr;
+    // The sky under the glow is mostly one colour per row: the last blend
+    // of each strength is kept for the next pixel of the same colour.
+    blend_memo g46{B, 46}, g26{B, 26};
     // Only the rows on the canvas, and in each only the columns of the ring
     // that lie on it; the pixels written are those of the whole square.
     for (i32 dy = -ro; dy <= ro; ++dy) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
+        if (cv && sy >= cv->hi) continue;
+        const i32 dy2 = dy * dy;
         i32 m = ro;
-        while (m > 0 && m * m + dy * dy > ro2) --m;
+        while (m > 0 && m * m + dy2 > ro2) --m;
+        // |dx| <= n0: the disc, painted over below; |dx| <= n1: the inner ring.
+        const i32 n0 = reach(R * R - dy2), n1 = reach(inner - 1 - dy2);
         const i32 lo = std::max(-m, -cx), hi = std::min(m, W->w - 1 - cx);
         // Only the pixels whose column has the row's parity are touched: on
         // an even row every one of them (46 inside the inner ring, else 26),
@@ -285,16 +430,16 @@ void draw_sky_body(pl_world *W) {
         const i32 y = cy + dy;
         const bool even_row = (y & 1) == 0;
         u32 *const row = W->px + sy * W->w;
+        const i32 *const top = cv ? cv->row : nullptr;
         i32 dx = lo;
         if (((cx + dx + y) & 1) != 0) ++dx;
         for (; dx <= hi; dx += 2) {
-            i32 d2 = dx * dx + dy * dy;
-            if (d2 <= R * R || d2 > ro2) continue;
-            u32 *p = row + (cx + dx);
-            if (d2 < inner)
-                *p = mixc(*p, B, 46);
-            else if (even_row)
-                *p = mixc(*p, B, 26);
+            const i32 adx = dx < 0 ? -dx : dx;
+            if (adx <= n0 || (adx > n1 && !even_row)) continue;
+            const i32 x = cx + dx;
+            if (top && sy >= top[x]) continue;
+            u32 *p = row + x;
+            *p = adx <= n1 ? g46.mix(*p) : g26.mix(*p);
         }
     }
     disc(W, cx, cy, R, B);
