@@ -269,6 +269,7 @@ void draw_stars(pl_world *W) {
     // lit: it is skipped before its place is drawn. From the world's top row
     // down the level is pstars itself.
     const f32 lv_max = pstars > 1.0f ? pstars : 1.0f;
+    const bool plain = pstars >= 0.02f && W->h > 0;
     // The cells' draws are remembered from frame to frame when no other
     // world is painting its stars at the same time.
     star_cell *const mem = star_memory_take();
@@ -291,12 +292,16 @@ void draw_stars(pl_world *W) {
             if (h0 > lit_max) continue;
             i32 y = 11 * cy + S->oy;
             if (y > ylim) continue;
-            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
-            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-            f32 lv = v * v * (3.0f - 2.0f * v);
-            if (pstars > lv) lv = pstars;
-            if (lv < 0.02f) continue;
-            if (h0 > 0.3f * lv) continue;
+            // On and below the world's top row the smoothstep is 0, so the
+            // level is pstars and the draw above already decided.
+            if (!(cy >= 0 && plain)) {
+                f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+                v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+                f32 lv = v * v * (3.0f - 2.0f * v);
+                if (pstars > lv) lv = pstars;
+                if (lv < 0.02f) continue;
+                if (h0 > 0.3f * lv) continue;
+            }
             i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
             // A star whose pixels all lie under the cover or off the canvas
             // leaves nothing to see.
