@@ -75,6 +75,11 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
     }
 }
 
+// The sky bands' cover is read per block of columns, up to the widest
+// canvas the cover knows.
+constexpr i32 SKY_BLOCK = 16;
+constexpr i32 COVER_MAX_COLS = 16384;
+
 // Columns x0..x1-1 of a row take pat[x & 3].
 void fill_pattern(u32 *row, i32 x0, i32 x1, const u32 pat[4]) {
     if (pat[0] == pat[1] && pat[0] == pat[2] && pat[0] == pat[3]) {
@@ -162,29 +167,59 @@ inline bool star_hidden(const pl_cover *cv, i32 x, int64_t sy) {
     return true;
 }
 
-// The largest n >= 0 with n * n <= room, or -1 when room < 0.
-inline i32 reach(i32 room) {
-    if (room < 0) return -1;
-    i32 n = (i32)std::sqrt((f64)room);
-    while (n * n > room) --n;
-    while ((n + 1) * (n + 1) <= room) ++n;
-    return n;
-}
+// The largest n >= 0 with n * n <= room, or -1 when room < 0. The double
+// square root of a whole number below 2^52 is never rounded up to the next
+// whole number, so its integer part is the answer.
+inline i32 isqrt_floor(i32 room) { return room < 0 ? -1 : (i32)std::sqrt((f64)room); }
 
-// mixc(dst, c, a) for a fixed colour and strength, remembering the last
-// answer.
-struct blend_memo {
-    u32 c;
-    i32 a;
-    u32 in = 0, out = mixc(0u, c, a);
-    u32 mix(u32 dst) {
-        if (dst != in) {
-            in = dst;
-            out = mixc(dst, c, a);
-        }
-        return out;
+// Strength of the glow at |dx| = adx on a row with the given parity-matched
+// column: none over the disc, 46 inside the inner ring, outer beyond.
+inline i32 glow_alpha(i32 adx, i32 n0, i32 n1, i32 outer) { return adx <= n0 ? 0 : (adx <= n1 ? 46 : outer); }
+
+// One row of the glow over columns x0..x1 (on the canvas, within the ring's
+// square): each column with x + y even is blended toward B with the
+// strength of its ring, unless the cover (top, or none) hides it.
+void glow_row(u32 *row, const i32 *top, i32 sy, i32 x0, i32 x1, i32 cx, i32 y, i32 n0, i32 n1, i32 outer, u32 B) {
+    i32 x = x0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i vcx = _mm_set1_epi32(cx), vy = _mm_set1_epi32(y), vsy = _mm_set1_epi32(sy);
+    const __m128i vn0 = _mm_set1_epi32(n0), vn1 = _mm_set1_epi32(n1);
+    const __m128i v46 = _mm_set1_epi32(46), vouter = _mm_set1_epi32(outer);
+    const __m128i vb = _mm_set1_epi32((int)B);
+    const __m128i blo = _mm_unpacklo_epi8(vb, zero);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= x1 + 1; x += 4) {
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i dx = _mm_sub_epi32(xs, vcx);
+        const __m128i sg = _mm_srai_epi32(dx, 31);
+        const __m128i adx = _mm_sub_epi32(_mm_xor_si128(dx, sg), sg);
+        const __m128i in_inner = _mm_cmpgt_epi32(adx, vn1);  // beyond the inner ring
+        __m128i a = _mm_or_si128(_mm_andnot_si128(in_inner, v46), _mm_and_si128(in_inner, vouter));
+        __m128i keep = _mm_cmpgt_epi32(adx, vn0);  // off the disc
+        keep = _mm_and_si128(keep, _mm_cmpeq_epi32(_mm_and_si128(_mm_add_epi32(xs, vy), one), zero));
+        if (top) keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(top + x)), vsy));
+        a = _mm_and_si128(a, keep);
+        const __m128i on = _mm_cmpgt_epi32(a, zero);
+        if (_mm_movemask_epi8(on) == 0) continue;
+        // Per channel d + (((B - d) * a) >> 8): the products fit 16 bits.
+        const __m128i d = _mm_loadu_si128((const __m128i *)(row + x));
+        const __m128i a16 = _mm_packs_epi32(a, a);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        const __m128i rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dlo), alo), 8));
+        const __m128i rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dhi), ahi), 8));
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), rgb);
+        _mm_storeu_si128((__m128i *)(row + x), _mm_or_si128(_mm_and_si128(on, mixed), _mm_andnot_si128(on, d)));
     }
-};
+#endif
+    for (; x <= x1; ++x) {
+        if (((x + y) & 1) != 0 || (top && sy >= top[x])) continue;
+        const i32 a = glow_alpha(x < cx ? cx - x : x - cx, n0, n1, outer);
+        if (a > 0) row[x] = mixc(row[x], B, a);
+    }
+}
 
 }  // namespace
 
@@ -198,12 +233,25 @@ void draw_sky_bands(pl_world *W) {
     i32 rows = gyr + dy;
     if (rows > W->h) rows = W->h;
     // Rows from the cover's greatest entry down are painted over in every
-    // column; from its least entry on, only the columns still open.
+    // column; from its least entry on, only the blocks of sixteen columns
+    // that still show in some column are filled (their covered pixels
+    // too: a later layer paints them anyway).
     const pl_cover *cv = frame_cover(W, COVER_SKY);
     i32 open_rows = rows;
-    if (cv && cv->n == w) {
+    i32 block_open[(COVER_MAX_COLS + SKY_BLOCK - 1) / SKY_BLOCK];
+    i32 nblocks = 0;
+    if (cv && cv->n == w && w <= COVER_MAX_COLS) {
         if (rows > cv->hi) rows = cv->hi;
         open_rows = cv->lo < rows ? cv->lo : rows;
+        if (open_rows < rows) {
+            nblocks = (w + SKY_BLOCK - 1) / SKY_BLOCK;
+            for (i32 k = 0; k < nblocks; ++k) {
+                const i32 x1 = std::min(w, (k + 1) * SKY_BLOCK);
+                i32 t = 0;
+                for (i32 x = k * SKY_BLOCK; x < x1; ++x) t = std::max(t, cv->row[x]);
+                block_open[k] = t;
+            }
+        }
     } else {
         cv = nullptr;
     }
@@ -239,14 +287,13 @@ void draw_sky_bands(pl_world *W) {
             fill_pattern(row, 0, w, pat);
             continue;
         }
-        // Each run of columns whose cover lies below this row.
-        const i32 *top = cv->row;
-        i32 x = 0;
-        while (x < w) {
-            while (x < w && top[x] <= y) ++x;
-            const i32 x0 = x;
-            while (x < w && top[x] > y) ++x;
-            if (x > x0) fill_pattern(row, x0, x, pat);
+        // Each run of blocks with a column whose cover lies below this row.
+        i32 k = 0;
+        while (k < nblocks) {
+            while (k < nblocks && block_open[k] <= y) ++k;
+            const i32 k0 = k;
+            while (k < nblocks && block_open[k] > y) ++k;
+            if (k > k0) fill_pattern(row, k0 * SKY_BLOCK, std::min(w, k * SKY_BLOCK), pat);
         }
     }
 }
@@ -414,37 +461,31 @@ void draw_sky_body(pl_world *W) {
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
     const pl_cover *cv = frame_cover(W, COVER_SKY);
     if (cv && cv->n != W->w) cv = nullptr;
-    // The sky under the glow is mostly one colour per row: the last blend
-    // of each strength is kept for the next pixel of the same colour.
-    blend_memo g46{B, 46}, g26{B, 26};
+    const i32 w = W->w;
     // Only the rows on the canvas, and in each only the columns of the ring
-    // that lie on it; the pixels written are those of the whole square.
+    // that lie on it. Only the pixels whose column has the row's parity are
+    // touched: on an even row every one of them (46 inside the inner ring,
+    // else 26), on an odd row those inside the inner ring.
     for (i32 dy = -ro; dy <= ro; ++dy) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
         if (cv && sy >= cv->hi) continue;
         const i32 dy2 = dy * dy;
-        i32 m = ro;
-        while (m > 0 && m * m + dy2 > ro2) --m;
-        // |dx| <= n0: the disc, painted over below; |dx| <= n1: the inner ring.
-        const i32 n0 = reach(R * R - dy2), n1 = reach(inner - 1 - dy2);
-        const i32 lo = std::max(-m, -cx), hi = std::min(m, W->w - 1 - cx);
-        // Only the pixels whose column has the row's parity are touched: on
-        // an even row every one of them (46 inside the inner ring, else 26),
-        // on an odd row those inside the inner ring.
+        // |dx| <= m: the glow's square; |dx| <= n0: the disc, left alone;
+        // |dx| <= n1: the inner ring.
+        const i32 m = isqrt_floor(ro2 - dy2), n0 = isqrt_floor(R * R - dy2), n1 = isqrt_floor(inner - 1 - dy2);
         const i32 y = cy + dy;
-        const bool even_row = (y & 1) == 0;
-        u32 *const row = W->px + sy * W->w;
+        // An odd row has only the inner ring; no row has anything over the disc.
+        const i32 outer = (y & 1) == 0 ? 26 : 0;
+        const i32 reach = outer ? m : std::min(m, n1);
+        if (reach <= n0) continue;
+        u32 *const row = W->px + sy * w;
         const i32 *const top = cv ? cv->row : nullptr;
-        i32 dx = lo;
-        if (((cx + dx + y) & 1) != 0) ++dx;
-        for (; dx <= hi; dx += 2) {
-            const i32 adx = dx < 0 ? -dx : dx;
-            if (adx <= n0 || (adx > n1 && !even_row)) continue;
-            const i32 x = cx + dx;
-            if (top && sy >= top[x]) continue;
-            u32 *p = row + x;
-            *p = adx <= n1 ? g46.mix(*p) : g26.mix(*p);
+        if (n0 < 0) {
+            glow_row(row, top, (i32)sy, std::max(cx - reach, 0), std::min(cx + reach, w - 1), cx, y, n0, n1, outer, B);
+        } else {
+            glow_row(row, top, (i32)sy, std::max(cx - reach, 0), std::min(cx - n0 - 1, w - 1), cx, y, n0, n1, outer, B);
+            glow_row(row, top, (i32)sy, std::max(cx + n0 + 1, 0), std::min(cx + reach, w - 1), cx, y, n0, n1, outer, B);
         }
     }
     disc(W, cx, cy, R, B);

@@ -1,5 +1,5 @@
 // The star field and the sun or moon glow take short cuts (remembered star
-// cells, runs of blend instead of a test per pixel, the last blend reused).
+// cells, the glow's rings blended four pixels at a time).
 // Each is checked here against the plain per-cell and per-pixel form it
 // stands for, over canvases of many sizes, far cameras and clocks, and a
 // background of a few colours so that reused blends meet changes.
@@ -97,12 +97,13 @@ void plain_sky_body(pl_world *W) {
 
 // ---- Background and comparison ---------------------------------------------
 
-// Mostly runs of one of four colours, now and then a pixel of its own.
+// Mostly runs of one of four colours, now and then a word of its own (its
+// top byte too: the blends keep only the three channels).
 void patterned(pl_world *W, u32 salt) {
     static constexpr u32 FEW[4] = {0x203050u, 0x203051u, 0x8090A0u, 0xFFFFFFu};
     for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) {
         const u32 r = lowbias32((u32)(i / 5) ^ salt);
-        W->px[i] = (r & 15u) == 0 ? (lowbias32((u32)i) & 0xFFFFFFu) : FEW[r & 3u];
+        W->px[i] = (r & 15u) == 0 ? lowbias32((u32)i) : FEW[r & 3u];
     }
 }
 
