@@ -320,52 +320,65 @@ void draw_stars(pl_world *W) {
     // The cells' draws are remembered from frame to frame when no other
     // world is painting its stars at the same time.
     star_cell *const mem = star_memory_take();
-    star_cell own;
+    // A row is taken a chunk of cells at a time: first the cells lit by
+    // their first draw are listed, then only those are placed and drawn.
+    constexpr i32 CHUNK = 64;
+    star_cell own[CHUNK];
+    const star_cell *lit[CHUNK];
     for (i32 cy = cy0; cy <= cy1; ++cy) {
         // From the world's top row down a star's level is the theme's alone:
         // below 0.02 no star of the row shows, so its cells need no hashing.
         if (cy >= 0 && pstars < 0.02f) continue;
         const f32 lit_max = 0.3f * (cy >= 0 ? pstars : lv_max);
-        for (i32 cx = cx0; cx <= cx1; ++cx) {
-            const star_cell *S = &own;
-            if (mem) {
-                star_cell *slot = &mem[star_slot(cx, cy)];
-                if (!(slot->valid && slot->m == m && slot->cx == cx && slot->cy == cy)) star_cell_make(m, cx, cy, slot);
-                S = slot;
-            } else {
-                star_cell_make(m, cx, cy, &own);
-            }
-            const f32 h0 = S->h0;
-            if (h0 > lit_max) continue;
-            i32 y = 11 * cy + S->oy;
-            if (y > ylim) continue;
-            // On and below the world's top row the smoothstep is 0, so the
-            // level is pstars and the draw above already decided.
-            if (!(cy >= 0 && plain)) {
-                f32 v = (f32)(-y) / (0.8f * (f32)W->h);
-                v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-                f32 lv = v * v * (3.0f - 2.0f * v);
-                if (pstars > lv) lv = pstars;
-                if (lv < 0.02f) continue;
-                if (h0 > 0.3f * lv) continue;
-            }
-            i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
-            // A star whose pixels all lie under the cover or off the canvas
-            // leaves nothing to see.
-            if (cv && star_hidden(cv, x, (int64_t)y + W->cam_dy)) continue;
-            u32 c = S->col;
-            f32 tw = std::sin(tf * S->rate + S->phase);
-            if (tw > -0.5f) {
-                pset(W, x, y, c);
-                if (S->halo && tw > 0.5f) {
-                    u32 d = mulc(c, 0.6f);
-                    pset(W, x - 1, y, d);
-                    pset(W, x + 1, y, d);
-                    pset(W, x, y - 1, d);
-                    pset(W, x, y + 1, d);
+        for (i32 c0 = cx0; c0 <= cx1; c0 += CHUNK) {
+            const i32 c1 = cx1 - c0 < CHUNK ? cx1 : c0 + CHUNK - 1;
+            i32 n = 0;
+            for (i32 cx = c0; cx <= c1; ++cx) {
+                star_cell *S;
+                if (mem) {
+                    S = &mem[star_slot(cx, cy)];
+                    if (!(S->valid && S->m == m && S->cx == cx && S->cy == cy)) star_cell_make(m, cx, cy, S);
+                } else {
+                    S = &own[cx - c0];
+                    star_cell_make(m, cx, cy, S);
                 }
-            } else if (S->dim) {
-                pset(W, x, y, mulc(c, 0.5f));
+                lit[n] = S;
+                n += S->h0 <= lit_max ? 1 : 0;
+            }
+            for (i32 k = 0; k < n; ++k) {
+                const star_cell *S = lit[k];
+                const i32 cx = S->cx;
+                const f32 h0 = S->h0;
+                i32 y = 11 * cy + S->oy;
+                if (y > ylim) continue;
+                // On and below the world's top row the smoothstep is 0, so
+                // the level is pstars and the draw above already decided.
+                if (!(cy >= 0 && plain)) {
+                    f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+                    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+                    f32 lv = v * v * (3.0f - 2.0f * v);
+                    if (pstars > lv) lv = pstars;
+                    if (lv < 0.02f) continue;
+                    if (h0 > 0.3f * lv) continue;
+                }
+                i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
+                // A star whose pixels all lie under the cover or off the
+                // canvas leaves nothing to see.
+                if (cv && star_hidden(cv, x, (int64_t)y + W->cam_dy)) continue;
+                u32 c = S->col;
+                f32 tw = std::sin(tf * S->rate + S->phase);
+                if (tw > -0.5f) {
+                    pset(W, x, y, c);
+                    if (S->halo && tw > 0.5f) {
+                        u32 d = mulc(c, 0.6f);
+                        pset(W, x - 1, y, d);
+                        pset(W, x + 1, y, d);
+                        pset(W, x, y - 1, d);
+                        pset(W, x, y + 1, d);
+                    }
+                } else if (S->dim) {
+                    pset(W, x, y, mulc(c, 0.5f));
+                }
             }
         }
     }
