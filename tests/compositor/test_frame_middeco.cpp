@@ -364,7 +364,7 @@ void few_colours(pl_world *W, u32 salt) {
     static constexpr u32 FEW[3] = {0x101820u, 0x101821u, 0x90A0B0u};
     for (i64 i = 0; i < (i64)W->w * W->h; ++i) {
         const u32 r = lowbias32((u32)(i / 3) ^ salt);
-        W->px[i] = (r & 7u) == 0 ? (lowbias32((u32)i) & 0xFFFFFFu) : FEW[r % 3u];
+        W->px[i] = (r & 7u) == 0 ? lowbias32((u32)i) : FEW[r % 3u];
     }
 }
 
