@@ -103,14 +103,14 @@ void fill_pattern(u32 *row, i32 x0, i32 x1, const u32 pat[4]) {
 
 // A star cell's draws: whether it is lit (h0), its place in the cell, its
 // colour and its twinkle, all from the field's key m and the cell alone.
+// The key and the first draw come first: most cells are read no further.
 struct star_cell {
-    u32 m;
     i32 cx, cy;
-    u32 valid;
+    u32 m;
     f32 h0;
     f32 rate, phase;  // the twinkle is sin(t * rate + phase)
     u32 col;
-    i32 ox, oy;
+    int8_t ox, oy;    // 0..9
     bool halo, dim;
 };
 
@@ -118,13 +118,12 @@ void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
     const u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
     const u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
     const u32 H = cell_hash(m, (i32)i);
-    s->m = m;
     s->cx = cx;
     s->cy = cy;
-    s->valid = 1;
+    s->m = m;
     s->h0 = hash01(H, 0);
-    s->oy = (i32)(10.0f * hash01(H, 2));
-    s->ox = (i32)(10.0f * hash01(H, 1));
+    s->oy = (int8_t)(i32)(10.0f * hash01(H, 2));
+    s->ox = (int8_t)(i32)(10.0f * hash01(H, 1));
     s->col = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
     s->rate = 1.0f + 2.0f * hash01(H, 3);
     s->phase = 6.28f * hash01(H, 4);
@@ -133,12 +132,19 @@ void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
 }
 
 // Remembered cells, slot by the low bits of the cell's column and row. One
-// world at a time holds the memory; another paints from fresh draws.
+// world at a time holds the memory; another paints from fresh draws. A
+// cell row is at least -2^31 / 11, so a slot holding row INT32_MIN is empty.
 constexpr u32 STAR_SLOT_BITS_X = 6, STAR_SLOT_BITS_Y = 5;
 constexpr u32 STAR_SLOTS = 1u << (STAR_SLOT_BITS_X + STAR_SLOT_BITS_Y);
 struct star_memory {
     std::atomic<bool> busy{false};
-    star_cell slot[STAR_SLOTS]{};
+    star_cell slot[STAR_SLOTS];
+    star_memory() {
+        for (star_cell &s : slot) {
+            s = star_cell{};
+            s.cy = INT32_MIN;
+        }
+    }
 };
 star_memory STARS;
 
@@ -337,7 +343,7 @@ void draw_stars(pl_world *W) {
                 star_cell *S;
                 if (mem) {
                     S = &mem[star_slot(cx, cy)];
-                    if (!(S->valid && S->m == m && S->cx == cx && S->cy == cy)) star_cell_make(m, cx, cy, S);
+                    if (!(S->cx == cx && S->cy == cy && S->m == m)) star_cell_make(m, cx, cy, S);
                 } else {
                     S = &own[cx - c0];
                     star_cell_make(m, cx, cy, S);
