@@ -3,8 +3,10 @@
 // Each is checked here against the plain per-cell and per-pixel form it
 // stands for, over canvases of many sizes, far cameras and clocks, and a
 // background of a few colours so that reused blends meet changes.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "frame_fixture.h"
@@ -181,4 +183,42 @@ TEST_F(FrameTest, SkyBodyMatchesThePlainForm) {
                     expect_same(W, draw_sky_body, plain_sky_body, ++salt);
                 }
     }
+}
+
+// Two worlds painting their stars at the same time: one holds the
+// remembered cells, the other paints from fresh draws, turn and turn about;
+// each gets exactly its own stars every time.
+TEST(StarMemory, TwoWorldsAtOnceEachGetTheirOwnStars) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *A = pl_create(200, 150, 3), *B = pl_create(333, 197, 11);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    B->cam_x = 35200.0 + 917.0;  // the same memory slots as A's cells
+    B->cam_dy = 21;
+    for (pl_world *X : {A, B}) {
+        frame_test::set_f32(X, PW_STARS, 1.0f);
+        X->t = 12.5;
+    }
+    auto expected = [](pl_world *X) {
+        patterned(X, 77u);
+        plain_stars(X);
+        return std::vector<u32>(X->px, X->px + (int64_t)X->w * X->h);
+    };
+    const std::vector<u32> want_a = expected(A), want_b = expected(B);
+    auto paint = [](pl_world *X, const std::vector<u32> *want, i32 *wrong) {
+        for (i32 i = 0; i < 400; ++i) {
+            patterned(X, 77u);
+            draw_stars(X);
+            if (!std::equal(want->begin(), want->end(), X->px)) ++*wrong;
+        }
+    };
+    i32 wrong_a = 0, wrong_b = 0;
+    std::thread ta(paint, A, &want_a, &wrong_a), tb(paint, B, &want_b, &wrong_b);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(wrong_a, 0);
+    EXPECT_EQ(wrong_b, 0);
+    pl_destroy(A);
+    pl_destroy(B);
+    pl_set_clock(nullptr, nullptr);
 }
