@@ -275,23 +275,35 @@ void draw_sky_bands(pl_world *W) {
             have_next = false;
         }
         u32 *row = px + (int64_t)y * w;
-        u32 pat[4] = {C, C, C, C};
-        if (r >= Z - 4) {
+        bool one_colour = r < Z - 4;
+        if (!one_colour) {
             if (!have_next) {
                 N = sky_at_alt(W, (f32)(gyr - ((b + 1) * Z + Z / 2)));
                 have_next = true;
             }
-            if (N != C) {
-                i32 k = r - (Z - 4);
-                f32 f = ((f32)k + 0.5f) * 0.25f;
-                const i32 *bay = BAYER[y & 3];
-                // The row repeats every four columns.
-                for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
-            }
+            one_colour = N == C;
         }
-        if (y < open_rows) {
-            fill_pattern(row, 0, w, pat);
-            continue;
+        u32 pat[4] = {C, C, C, C};
+        if (one_colour) {
+            if (y < open_rows) {
+                pl_fill_words(row, w, C);
+                continue;
+            }
+        } else {
+            i32 k = r - (Z - 4);
+            f32 f = ((f32)k + 0.5f) * 0.25f;
+            const i32 *bay = BAYER[y & 3];
+            // The row repeats every four columns.
+            for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
+            if (y < open_rows) {
+                i32 x = 0;
+#if defined(__SSE2__)
+                const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+                for (; x + 4 <= w; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+#endif
+                for (; x < w; ++x) row[x] = pat[x & 3];
+                continue;
+            }
         }
         // Each run of blocks with a column whose cover lies below this row.
         i32 k = 0;
