@@ -1,6 +1,8 @@
 // The sky: gradient bands with a dithered seam, stars, the shooting star,
 // the planets above the world's top and the sun or moon. Everything is
-// recomputed each frame from the seed, the clock and the camera.
+// worked out each frame from the seed, the clock and the camera; only the
+// star cells' draws, which depend on the seed and the cell alone, are
+// remembered between frames.
 #include <algorithm>
 #include <atomic>
 #include <climits>
