@@ -116,14 +116,14 @@ struct star_cell {
     bool halo, dim;
 };
 
-void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
+// The cell's hash, from which every draw is taken.
+inline u32 star_cell_hash(u32 m, i32 cx, i32 cy) {
     const u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
-    const u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
-    const u32 H = cell_hash(m, (i32)i);
-    s->cx = cx;
-    s->cy = cy;
-    s->m = m;
-    s->h0 = hash01(H, 0);
+    return cell_hash(m, (i32)lowbias32(((u32)cx * PL_G) ^ ry));
+}
+
+// The draws after the first.
+void star_cell_rest(u32 H, star_cell *s) {
     s->oy = (int8_t)(i32)(10.0f * hash01(H, 2));
     s->ox = (int8_t)(i32)(10.0f * hash01(H, 1));
     s->col = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
@@ -131,6 +131,15 @@ void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
     s->phase = 6.28f * hash01(H, 4);
     s->halo = hash01(H, 6) < 0.18f;
     s->dim = hash01(H, 7) < 0.5f;
+}
+
+void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
+    const u32 H = star_cell_hash(m, cx, cy);
+    s->cx = cx;
+    s->cy = cy;
+    s->m = m;
+    s->h0 = hash01(H, 0);
+    star_cell_rest(H, s);
 }
 
 // Remembered cells, slot by the low bits of the cell's column and row. One
@@ -359,8 +368,12 @@ void draw_stars(pl_world *W) {
                     S = &mem[star_slot(cx, cy)];
                     if (!(S->cx == cx && S->cy == cy && S->m == m)) star_cell_make(m, cx, cy, S);
                 } else {
+                    // Fresh draws: the rest only for a cell that may be lit.
                     S = &own[cx - c0];
-                    star_cell_make(m, cx, cy, S);
+                    const u32 H = star_cell_hash(m, cx, cy);
+                    S->cx = cx;
+                    S->h0 = hash01(H, 0);
+                    if (S->h0 <= lit_max) star_cell_rest(H, S);
                 }
                 lit[n] = S;
                 n += S->h0 <= lit_max ? 1 : 0;
