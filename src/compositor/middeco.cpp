@@ -34,6 +34,31 @@ constexpr i32 DX[3] = {-5, 0, 5};
 
 namespace {
 
+// mixc(p[i], c, a) into the words p[0], p[2], ... p[n - 1] (n odd), two of
+// every four at once where the machine allows; 0 <= a <= 128, so that the
+// per-channel products fit 16 bits.
+void mix_every_other(u32 *p, i32 n, u32 c, i32 a) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cc = _mm_unpacklo_epi8(_mm_set1_epi32((int)c), zero);
+    const __m128i va = _mm_set1_epi16((short)a);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i even = _mm_setr_epi32(-1, 0, -1, 0);
+    // Four words are read and written back, the odd two unchanged.
+    for (; i + 4 <= n; i += 4) {
+        __m128i *q = (__m128i *)(p + i);
+        const __m128i d = _mm_loadu_si128(q);
+        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        const __m128i rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cc, dlo), va), 8));
+        const __m128i rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cc, dhi), va), 8));
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), rgb);
+        _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(even, mixed), _mm_andnot_si128(even, d)));
+    }
+#endif
+    for (; i < n; i += 2) p[i] = mixc(p[i], c, a);
+}
+
 // A decoration's anchor: screen column sx on the ground row.
 struct anchor {
     pl_world *W;
@@ -41,6 +66,17 @@ struct anchor {
     void rect(i32 x, i32 y, i32 w, i32 h, u32 c) const { R(W, sx + x, W->ground_y + y, w, h, c); }
     void dot(i32 x, i32 y, u32 c) const { pset(W, sx + x, W->ground_y + y, c); }
     void tint(i32 x, i32 y, u32 c, i32 a) const { blend_px(W, sx + x, W->ground_y + y, c, a); }
+    // mixc with strength a (0..128) into columns x0, x0 + 2, ... up to x1
+    // of row y.
+    void tint_row(i32 x0, i32 x1, i32 y, u32 c, i32 a) const {
+        const int64_t sy = (int64_t)W->ground_y + y + W->cam_dy;
+        if (sy < 0 || sy >= W->h) return;
+        int64_t c0 = (int64_t)sx + x0, c1 = (int64_t)sx + x1;
+        if (c0 < 0) c0 += (-c0 + 1) / 2 * 2;
+        if (c1 >= W->w) c1 = W->w - 1;
+        if (c1 < c0) return;
+        mix_every_other(W->px + sy * W->w + c0, (i32)((c1 - c0) / 2 * 2 + 1), c, a);
+    }
 };
 
 void deco_round_tree(const anchor &A, i32 sz) {
@@ -144,9 +180,7 @@ void deco_house(const anchor &A) {
     A.rect(3, -17, 3, 5, shade);
     A.rect(-5, -6, 3, 6, 0x3A2418u);
     A.rect(1, -7, 4, 3, acc0);
-    for (i32 dy = -2; dy <= 4; ++dy)
-        for (i32 dx = -5; dx <= 5; ++dx)
-            if (((dx + dy) & 1) == 0) A.tint(2 + dx, -6 + dy, acc0, 28);
+    for (i32 dy = -2; dy <= 4; ++dy) A.tint_row(2 - 5 + ((dy & 1) == 0), 2 + 5, -6 + dy, acc0, 28);
 }
 
 void deco_mushroom(const anchor &A, i32 big) {
@@ -158,9 +192,12 @@ void deco_mushroom(const anchor &A, i32 big) {
     A.rect(-5 - big, -7 - e, 10 + 2 * big, 2, acc0);
     A.dot(-2, -8 - e, 0xFFFFFFu);
     A.dot(2, -7 - e, 0xFFFFFFu);
-    for (i32 dy = -7; dy <= 3; ++dy)
-        for (i32 dx = -9; dx <= 9; ++dx)
-            if (dx * dx + dy * dy <= 69 && ((dx + dy) & 1) == 0) A.tint(dx, -6 + dy, acc0, 30);
+    // Every other pixel of the disc dx^2 + dy^2 <= 69 (|dx| <= 8 at most).
+    for (i32 dy = -7; dy <= 3; ++dy) {
+        i32 n = 8;
+        while (n * n + dy * dy > 69) --n;
+        A.tint_row(-n + (((n + dy) & 1) != 0), n, -6 + dy, acc0, 30);
+    }
 }
 
 void deco_boulder(const anchor &A, i32 big) {
@@ -199,6 +236,13 @@ void deco_spires(const anchor &A, i32 big) {
     }
 }
 
+// (i32)std::fmod(fl, 9.0) for a whole number fl: exact in 64-bit integers
+// while fl fits them.
+inline i32 theme_slot(f64 fl) {
+    if (fl > -9.0e18 && fl < 9.0e18) return (i32)((i64)fl % 9);
+    return (i32)std::fmod(fl, 9.0);
+}
+
 inline i32 floordiv(i32 a, i32 b) {
     i32 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -222,7 +266,7 @@ void draw_mid_decor(pl_world *W) {
         f64 tp = (((f64)dx - 0.5 * W->w) / 0.7 + W->hero_sx + W->pal_off) / 1800.0;
         f64 fl = std::floor(tp);
         f64 f = tp - fl;
-        i32 k = (i32)std::fmod(fl, 9.0);
+        i32 k = theme_slot(fl);
         if (k < 0) k += 9;
         if (f > 0.65) {
             f64 x = (f - 0.65) / 0.35;

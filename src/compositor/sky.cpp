@@ -1,10 +1,14 @@
 // The sky: gradient bands with a dithered seam, stars, the shooting star,
 // the planets above the world's top and the sun or moon. Everything is
-// recomputed each frame from the seed, the clock and the camera.
+// worked out each frame from the seed, the clock and the camera; only the
+// star cells' draws, which depend on the seed and the cell alone, are
+// remembered between frames.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 
+#include "compositor/cover.h"
 #include "core/pl_draw.h"
 #include "pl_comp.h"
 
@@ -73,6 +77,167 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
     }
 }
 
+// The sky bands' cover is read per block of columns, up to the widest
+// canvas the cover knows.
+constexpr i32 SKY_BLOCK = 16;
+constexpr i32 COVER_MAX_COLS = 16384;
+
+// Columns x0..x1-1 of a row take pat[x & 3].
+void fill_pattern(u32 *row, i32 x0, i32 x1, const u32 pat[4]) {
+    if (pat[0] == pat[1] && pat[0] == pat[2] && pat[0] == pat[3]) {
+        pl_fill_words(row + x0, x1 - x0, pat[0]);
+        return;
+    }
+    i32 x = x0;
+    for (; x < x1 && (x & 3) != 0; ++x) row[x] = pat[x & 3];
+#if defined(__SSE2__)
+    const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+    for (; x + 4 <= x1; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+#endif
+    for (; x + 4 <= x1; x += 4) {
+        row[x] = pat[0];
+        row[x + 1] = pat[1];
+        row[x + 2] = pat[2];
+        row[x + 3] = pat[3];
+    }
+    for (; x < x1; ++x) row[x] = pat[x & 3];
+}
+
+// A star cell's draws: whether it is lit (h0), its place in the cell, its
+// colour and its twinkle, all from the field's key m and the cell alone.
+// The key and the first draw come first: most cells are read no further.
+struct star_cell {
+    i32 cx, cy;
+    u32 m;
+    f32 h0;
+    f32 rate, phase;  // the twinkle is sin(t * rate + phase)
+    u32 col;
+    int8_t ox, oy;    // 0..9
+    bool halo, dim;
+};
+
+// The cell's hash, from which every draw is taken.
+inline u32 star_cell_hash(u32 m, i32 cx, i32 cy) {
+    const u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
+    return cell_hash(m, (i32)lowbias32(((u32)cx * PL_G) ^ ry));
+}
+
+// The draws after the first.
+void star_cell_rest(u32 H, star_cell *s) {
+    s->oy = (int8_t)(i32)(10.0f * hash01(H, 2));
+    s->ox = (int8_t)(i32)(10.0f * hash01(H, 1));
+    s->col = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
+    s->rate = 1.0f + 2.0f * hash01(H, 3);
+    s->phase = 6.28f * hash01(H, 4);
+    s->halo = hash01(H, 6) < 0.18f;
+    s->dim = hash01(H, 7) < 0.5f;
+}
+
+void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
+    const u32 H = star_cell_hash(m, cx, cy);
+    s->cx = cx;
+    s->cy = cy;
+    s->m = m;
+    s->h0 = hash01(H, 0);
+    star_cell_rest(H, s);
+}
+
+// Remembered cells, slot by the low bits of the cell's column and row. One
+// world at a time holds the memory; another paints from fresh draws. A
+// cell row is at least -2^31 / 11, so a slot holding row INT32_MIN is empty.
+constexpr u32 STAR_SLOT_BITS_X = 6, STAR_SLOT_BITS_Y = 5;
+constexpr u32 STAR_SLOTS = 1u << (STAR_SLOT_BITS_X + STAR_SLOT_BITS_Y);
+struct star_memory {
+    std::atomic<bool> busy{false};
+    star_cell slot[STAR_SLOTS];
+    star_memory() {
+        for (star_cell &s : slot) {
+            s = star_cell{};
+            s.cy = INT32_MIN;
+        }
+    }
+};
+star_memory STARS;
+
+inline u32 star_slot(i32 cx, i32 cy) {
+    return ((u32)cx & ((1u << STAR_SLOT_BITS_X) - 1u)) |
+           (((u32)cy & ((1u << STAR_SLOT_BITS_Y) - 1u)) << STAR_SLOT_BITS_X);
+}
+
+star_cell *star_memory_take() {
+    bool free_now = false;
+    if (!STARS.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) return nullptr;
+    return STARS.slot;
+}
+
+void star_memory_give(star_cell *mem) {
+    if (mem) STARS.busy.store(false, std::memory_order_release);
+}
+
+// Whether every pixel a star at canvas column x, canvas row sy may write
+// (its own and the four beside it) is covered or off the canvas.
+inline bool star_hidden(const pl_cover *cv, i32 x, int64_t sy) {
+    for (i32 c = x - 1; c <= x + 1; ++c) {
+        if (c < 0 || c >= cv->n) continue;
+        if ((int64_t)cv->row[c] > sy - 1) return false;
+    }
+    return true;
+}
+
+// The largest n >= 0 with n * n <= room, or -1 when room < 0. The double
+// square root of a whole number below 2^52 is never rounded up to the next
+// whole number, so its integer part is the answer.
+inline i32 isqrt_floor(i32 room) { return room < 0 ? -1 : (i32)std::sqrt((f64)room); }
+
+// Strength of the glow at |dx| = adx on a row with the given parity-matched
+// column: none over the disc, 46 inside the inner ring, outer beyond.
+inline i32 glow_alpha(i32 adx, i32 n0, i32 n1, i32 outer) { return adx <= n0 ? 0 : (adx <= n1 ? 46 : outer); }
+
+// One row of the glow over columns x0..x1 (on the canvas, within the ring's
+// square): each column with x + y even is blended toward B with the
+// strength of its ring, unless the cover (top, or none) hides it.
+void glow_row(u32 *row, const i32 *top, i32 sy, i32 x0, i32 x1, i32 cx, i32 y, i32 n0, i32 n1, i32 outer, u32 B) {
+    i32 x = x0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i vcx = _mm_set1_epi32(cx), vy = _mm_set1_epi32(y), vsy = _mm_set1_epi32(sy);
+    const __m128i vn0 = _mm_set1_epi32(n0), vn1 = _mm_set1_epi32(n1);
+    const __m128i v46 = _mm_set1_epi32(46), vouter = _mm_set1_epi32(outer);
+    const __m128i vb = _mm_set1_epi32((int)B);
+    const __m128i blo = _mm_unpacklo_epi8(vb, zero);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= x1 + 1; x += 4) {
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i dx = _mm_sub_epi32(xs, vcx);
+        const __m128i sg = _mm_srai_epi32(dx, 31);
+        const __m128i adx = _mm_sub_epi32(_mm_xor_si128(dx, sg), sg);
+        const __m128i in_inner = _mm_cmpgt_epi32(adx, vn1);  // beyond the inner ring
+        __m128i a = _mm_or_si128(_mm_andnot_si128(in_inner, v46), _mm_and_si128(in_inner, vouter));
+        __m128i keep = _mm_cmpgt_epi32(adx, vn0);  // off the disc
+        keep = _mm_and_si128(keep, _mm_cmpeq_epi32(_mm_and_si128(_mm_add_epi32(xs, vy), one), zero));
+        if (top) keep = _mm_and_si128(keep, _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(top + x)), vsy));
+        a = _mm_and_si128(a, keep);
+        const __m128i on = _mm_cmpgt_epi32(a, zero);
+        if (_mm_movemask_epi8(on) == 0) continue;
+        // Per channel d + (((B - d) * a) >> 8): the products fit 16 bits.
+        const __m128i d = _mm_loadu_si128((const __m128i *)(row + x));
+        const __m128i a16 = _mm_packs_epi32(a, a);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        const __m128i rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dlo), alo), 8));
+        const __m128i rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dhi), ahi), 8));
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), rgb);
+        _mm_storeu_si128((__m128i *)(row + x), _mm_or_si128(_mm_and_si128(on, mixed), _mm_andnot_si128(on, d)));
+    }
+#endif
+    for (; x <= x1; ++x) {
+        if (((x + y) & 1) != 0 || (top && sy >= top[x])) continue;
+        const i32 a = glow_alpha(x < cx ? cx - x : x - cx, n0, n1, outer);
+        if (a > 0) row[x] = mixc(row[x], B, a);
+    }
+}
+
 }  // namespace
 
 void draw_sky_bands(pl_world *W) {
@@ -84,6 +249,29 @@ void draw_sky_bands(pl_world *W) {
     if (Z < 5) Z = 4;
     i32 rows = gyr + dy;
     if (rows > W->h) rows = W->h;
+    // Rows from the cover's greatest entry down are painted over in every
+    // column; from its least entry on, only the blocks of sixteen columns
+    // that still show in some column are filled (their covered pixels
+    // too: a later layer paints them anyway).
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    i32 open_rows = rows;
+    i32 block_open[(COVER_MAX_COLS + SKY_BLOCK - 1) / SKY_BLOCK];
+    i32 nblocks = 0;
+    if (cv && cv->n == w && w <= COVER_MAX_COLS) {
+        if (rows > cv->hi) rows = cv->hi;
+        open_rows = cv->lo < rows ? cv->lo : rows;
+        if (open_rows < rows) {
+            nblocks = (w + SKY_BLOCK - 1) / SKY_BLOCK;
+            for (i32 k = 0; k < nblocks; ++k) {
+                const i32 x1 = std::min(w, (k + 1) * SKY_BLOCK);
+                i32 t = 0;
+                for (i32 x = k * SKY_BLOCK; x < x1; ++x) t = std::max(t, cv->row[x]);
+                block_open[k] = t;
+            }
+        }
+    } else {
+        cv = nullptr;
+    }
     // The band's colour and the next band's are taken once per band.
     i32 band = INT32_MIN;
     u32 C = 0, N = 0;
@@ -98,36 +286,44 @@ void draw_sky_bands(pl_world *W) {
             have_next = false;
         }
         u32 *row = px + (int64_t)y * w;
-        if (r < Z - 4) {
-            pl_fill_words(row, w, C);
-            continue;
+        bool one_colour = r < Z - 4;
+        if (!one_colour) {
+            if (!have_next) {
+                N = sky_at_alt(W, (f32)(gyr - ((b + 1) * Z + Z / 2)));
+                have_next = true;
+            }
+            one_colour = N == C;
         }
-        if (!have_next) {
-            N = sky_at_alt(W, (f32)(gyr - ((b + 1) * Z + Z / 2)));
-            have_next = true;
-        }
-        if (N == C) {
-            pl_fill_words(row, w, C);
-            continue;
-        }
-        i32 k = r - (Z - 4);
-        f32 f = ((f32)k + 0.5f) * 0.25f;
-        const i32 *bay = BAYER[y & 3];
-        // The row repeats every four columns.
-        u32 pat[4];
-        for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
-        i32 x = 0;
+        u32 pat[4] = {C, C, C, C};
+        if (one_colour) {
+            if (y < open_rows) {
+                pl_fill_words(row, w, C);
+                continue;
+            }
+        } else {
+            i32 k = r - (Z - 4);
+            f32 f = ((f32)k + 0.5f) * 0.25f;
+            const i32 *bay = BAYER[y & 3];
+            // The row repeats every four columns.
+            for (i32 x = 0; x < 4; ++x) pat[x] = (f > (f32)bay[x] / 16.0f) ? N : C;
+            if (y < open_rows) {
+                i32 x = 0;
 #if defined(__SSE2__)
-        const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
-        for (; x + 4 <= w; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+                const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+                for (; x + 4 <= w; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
 #endif
-        for (; x + 4 <= w; x += 4) {
-            row[x] = pat[0];
-            row[x + 1] = pat[1];
-            row[x + 2] = pat[2];
-            row[x + 3] = pat[3];
+                for (; x < w; ++x) row[x] = pat[x & 3];
+                continue;
+            }
         }
-        for (; x < w; ++x) row[x] = pat[x & 3];
+        // Each run of blocks with a column whose cover lies below this row.
+        i32 k = 0;
+        while (k < nblocks) {
+            while (k < nblocks && block_open[k] <= y) ++k;
+            const i32 k0 = k;
+            while (k < nblocks && block_open[k] > y) ++k;
+            if (k > k0) fill_pattern(row, k0 * SKY_BLOCK, std::min(w, k * SKY_BLOCK), pat);
+        }
     }
 }
 
@@ -142,46 +338,84 @@ void draw_stars(pl_world *W) {
     u32 m = salt_key(W->seed, 0x57A2u);
     f32 tf = (f32)W->t;
     f32 pstars = pal_stars(W);
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    if (cv && cv->n != W->w) cv = nullptr;
     // A star's level lv is max(smoothstep, pstars) with the smoothstep in
     // 0..1, so a cell whose first draw exceeds 0.3 * max(1, pstars) is never
     // lit: it is skipped before its place is drawn. From the world's top row
     // down the level is pstars itself.
     const f32 lv_max = pstars > 1.0f ? pstars : 1.0f;
+    const bool plain = pstars >= 0.02f && W->h > 0;
+    // The cells' draws are remembered from frame to frame when no other
+    // world is painting its stars at the same time.
+    star_cell *const mem = star_memory_take();
+    // A row is taken a chunk of cells at a time: first the cells lit by
+    // their first draw are listed, then only those are placed and drawn.
+    constexpr i32 CHUNK = 64;
+    star_cell own[CHUNK];
+    const star_cell *lit[CHUNK];
     for (i32 cy = cy0; cy <= cy1; ++cy) {
         // From the world's top row down a star's level is the theme's alone:
         // below 0.02 no star of the row shows, so its cells need no hashing.
         if (cy >= 0 && pstars < 0.02f) continue;
-        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
-        for (i32 cx = cx0; cx <= cx1; ++cx) {
-            u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
-            u32 H = cell_hash(m, (i32)i);
-            const f32 h0 = hash01(H, 0);
-            if (h0 > 0.3f * (cy >= 0 ? pstars : lv_max)) continue;
-            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
-            if (y > ylim) continue;
-            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
-            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-            f32 lv = v * v * (3.0f - 2.0f * v);
-            if (pstars > lv) lv = pstars;
-            if (lv < 0.02f) continue;
-            if (h0 > 0.3f * lv) continue;
-            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
-            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
-            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
-            if (tw > -0.5f) {
-                pset(W, x, y, c);
-                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
-                    u32 d = mulc(c, 0.6f);
-                    pset(W, x - 1, y, d);
-                    pset(W, x + 1, y, d);
-                    pset(W, x, y - 1, d);
-                    pset(W, x, y + 1, d);
+        const f32 lit_max = 0.3f * (cy >= 0 ? pstars : lv_max);
+        for (i32 c0 = cx0; c0 <= cx1; c0 += CHUNK) {
+            const i32 c1 = cx1 - c0 < CHUNK ? cx1 : c0 + CHUNK - 1;
+            i32 n = 0;
+            for (i32 cx = c0; cx <= c1; ++cx) {
+                star_cell *S;
+                if (mem) {
+                    S = &mem[star_slot(cx, cy)];
+                    if (!(S->cx == cx && S->cy == cy && S->m == m)) star_cell_make(m, cx, cy, S);
+                } else {
+                    // Fresh draws: the rest only for a cell that may be lit.
+                    S = &own[cx - c0];
+                    const u32 H = star_cell_hash(m, cx, cy);
+                    S->cx = cx;
+                    S->h0 = hash01(H, 0);
+                    if (S->h0 <= lit_max) star_cell_rest(H, S);
                 }
-            } else if (hash01(H, 7) < 0.5f) {
-                pset(W, x, y, mulc(c, 0.5f));
+                lit[n] = S;
+                n += S->h0 <= lit_max ? 1 : 0;
+            }
+            for (i32 k = 0; k < n; ++k) {
+                const star_cell *S = lit[k];
+                const i32 cx = S->cx;
+                const f32 h0 = S->h0;
+                i32 y = 11 * cy + S->oy;
+                if (y > ylim) continue;
+                // On and below the world's top row the smoothstep is 0, so
+                // the level is pstars and the draw above already decided.
+                if (!(cy >= 0 && plain)) {
+                    f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+                    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+                    f32 lv = v * v * (3.0f - 2.0f * v);
+                    if (pstars > lv) lv = pstars;
+                    if (lv < 0.02f) continue;
+                    if (h0 > 0.3f * lv) continue;
+                }
+                i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
+                // A star whose pixels all lie under the cover or off the
+                // canvas leaves nothing to see.
+                if (cv && star_hidden(cv, x, (int64_t)y + W->cam_dy)) continue;
+                u32 c = S->col;
+                f32 tw = std::sin(tf * S->rate + S->phase);
+                if (tw > -0.5f) {
+                    pset(W, x, y, c);
+                    if (S->halo && tw > 0.5f) {
+                        u32 d = mulc(c, 0.6f);
+                        pset(W, x - 1, y, d);
+                        pset(W, x + 1, y, d);
+                        pset(W, x, y - 1, d);
+                        pset(W, x, y + 1, d);
+                    }
+                } else if (S->dim) {
+                    pset(W, x, y, mulc(c, 0.5f));
+                }
             }
         }
     }
+    star_memory_give(mem);
 }
 
 void draw_meteors(pl_world *W) {
@@ -271,30 +505,33 @@ void draw_sky_body(pl_world *W) {
     u32 B = W->body_col;
     i32 ro = 2 * R + 2;
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    if (cv && cv->n != W->w) cv = nullptr;
+    const i32 w = W->w;
     // Only the rows on the canvas, and in each only the columns of the ring
-    // that lie on it; the pixels written are those of the whole square.
+    // that lie on it. Only the pixels whose column has the row's parity are
+    // touched: on an even row every one of them (46 inside the inner ring,
+    // else 26), on an odd row those inside the inner ring.
     for (i32 dy = -ro; dy <= ro; ++dy) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
-        i32 m = ro;
-        while (m > 0 && m * m + dy * dy > ro2) --m;
-        const i32 lo = std::max(-m, -cx), hi = std::min(m, W->w - 1 - cx);
-        // Only the pixels whose column has the row's parity are touched: on
-        // an even row every one of them (46 inside the inner ring, else 26),
-        // on an odd row those inside the inner ring.
+        if (cv && sy >= cv->hi) continue;
+        const i32 dy2 = dy * dy;
+        // |dx| <= m: the glow's square; |dx| <= n0: the disc, left alone;
+        // |dx| <= n1: the inner ring.
+        const i32 m = isqrt_floor(ro2 - dy2), n0 = isqrt_floor(R * R - dy2), n1 = isqrt_floor(inner - 1 - dy2);
         const i32 y = cy + dy;
-        const bool even_row = (y & 1) == 0;
-        u32 *const row = W->px + sy * W->w;
-        i32 dx = lo;
-        if (((cx + dx + y) & 1) != 0) ++dx;
-        for (; dx <= hi; dx += 2) {
-            i32 d2 = dx * dx + dy * dy;
-            if (d2 <= R * R || d2 > ro2) continue;
-            u32 *p = row + (cx + dx);
-            if (d2 < inner)
-                *p = mixc(*p, B, 46);
-            else if (even_row)
-                *p = mixc(*p, B, 26);
+        // An odd row has only the inner ring; no row has anything over the disc.
+        const i32 outer = (y & 1) == 0 ? 26 : 0;
+        const i32 reach = outer ? m : std::min(m, n1);
+        if (reach <= n0) continue;
+        u32 *const row = W->px + sy * w;
+        const i32 *const top = cv ? cv->row : nullptr;
+        if (n0 < 0) {
+            glow_row(row, top, (i32)sy, std::max(cx - reach, 0), std::min(cx + reach, w - 1), cx, y, n0, n1, outer, B);
+        } else {
+            glow_row(row, top, (i32)sy, std::max(cx - reach, 0), std::min(cx - n0 - 1, w - 1), cx, y, n0, n1, outer, B);
+            glow_row(row, top, (i32)sy, std::max(cx + n0 + 1, 0), std::min(cx + reach, w - 1), cx, y, n0, n1, outer, B);
         }
     }
     disc(W, cx, cy, R, B);

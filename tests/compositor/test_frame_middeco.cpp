@@ -323,3 +323,79 @@ TEST_F(MidDecorShapes, SpireRows) {
 }
 
 }  // namespace
+
+// The house's and the mushroom's tints blend every other pixel of a patch
+// into whatever lies below: the same pixels as the shape drawn with a blend
+// test per pixel of the patch, wherever the canvas edges cut it and over a
+// background of changing colours.
+namespace {
+
+void plain_house(pl_world *W, i32 sx) {
+    auto rect = [&](i32 x, i32 y, i32 w, i32 h, u32 c) { R(W, sx + x, W->ground_y + y, w, h, c); };
+    u32 wall = lerpc(0xC9A06Au, pal_bg2(W), 0.25f), shade = mulc(wall, 0.8f);
+    u32 acc0 = pal_acc0(W), acc1 = pal_acc1(W);
+    rect(-7, -9, 14, 9, wall);
+    rect(-7, -2, 14, 2, shade);
+    for (i32 k = 0; k <= 5; ++k) rect(-9 + k, -10 - k, 18 - 2 * k, 1, acc1);
+    rect(3, -17, 3, 5, shade);
+    rect(-5, -6, 3, 6, 0x3A2418u);
+    rect(1, -7, 4, 3, acc0);
+    for (i32 dy = -2; dy <= 4; ++dy)
+        for (i32 dx = -5; dx <= 5; ++dx)
+            if (((dx + dy) & 1) == 0) blend_px(W, sx + 2 + dx, W->ground_y - 6 + dy, acc0, 28);
+}
+
+void plain_mushroom(pl_world *W, i32 sx, i32 big) {
+    auto rect = [&](i32 x, i32 y, i32 w, i32 h, u32 c) { R(W, sx + x, W->ground_y + y, w, h, c); };
+    i32 e = 2 * big;
+    u32 acc0 = pal_acc0(W);
+    rect(-1, -5 - e, 3, 5 + e, 0xEFE6D2u);
+    rect(-4 - big, -9 - e, 8 + 2 * big, 2, acc0);
+    rect(-5 - big, -7 - e, 10 + 2 * big, 2, acc0);
+    pset(W, sx - 2, W->ground_y - 8 - e, 0xFFFFFFu);
+    pset(W, sx + 2, W->ground_y - 7 - e, 0xFFFFFFu);
+    for (i32 dy = -7; dy <= 3; ++dy)
+        for (i32 dx = -9; dx <= 9; ++dx)
+            if (dx * dx + dy * dy <= 69 && ((dx + dy) & 1) == 0)
+                blend_px(W, sx + dx, W->ground_y - 6 + dy, acc0, 30);
+}
+
+void few_colours(pl_world *W, u32 salt) {
+    static constexpr u32 FEW[3] = {0x101820u, 0x101821u, 0x90A0B0u};
+    for (i64 i = 0; i < (i64)W->w * W->h; ++i) {
+        const u32 r = lowbias32((u32)(i / 3) ^ salt);
+        W->px[i] = (r & 7u) == 0 ? lowbias32((u32)i) : FEW[r % 3u];
+    }
+}
+
+}  // namespace
+
+TEST_F(MidDecorShapes, TintsMatchABlendPerPixel) {
+    u32 salt = 0;
+    for (i32 kind : {(i32)PL_DECO_HOUSE_KIND, (i32)PL_DECO_MUSHROOM_KIND})
+        for (i32 sz : {0, 1}) {
+            found f = place(W, kind, sz);
+            ASSERT_TRUE(f.ok);
+            const i64 dx = f.sx + (i64)std::floor(0.7 * W->cam_x);
+            for (i32 want_sx : {-13, -9, -4, 0, 3, 80, W->w - 5, W->w - 1, W->w + 6})
+                for (i32 cam_dy : {0, 8 - W->ground_y, W->h - W->ground_y + 6, W->h}) {
+                    W->cam_x = ((f64)dx - want_sx + 0.5) / 0.7;
+                    W->cam_dy = cam_dy;
+                    const i32 sx = (i32)(dx - (i64)std::floor(0.7 * W->cam_x));
+                    SCOPED_TRACE(testing::Message() << "kind " << kind << " size " << sz << " at " << sx << " dy "
+                                                    << cam_dy);
+                    few_colours(W, ++salt);
+                    std::vector<u32> want(W->px, W->px + W->w * W->h);
+                    std::swap_ranges(want.begin(), want.end(), W->px);
+                    if (kind == PL_DECO_HOUSE_KIND)
+                        plain_house(W, sx);
+                    else
+                        plain_mushroom(W, sx, sz & 1);
+                    std::swap_ranges(want.begin(), want.end(), W->px);
+                    draw_mid_decor(W);
+                    for (i32 y = 0; y < W->h; ++y)
+                        for (i32 x = std::max(sx - HALF, 0); x <= std::min(sx + HALF, W->w - 1); ++x)
+                            ASSERT_EQ(at(W, x, y), want[(size_t)y * W->w + x]) << x << "," << y;
+                }
+        }
+}

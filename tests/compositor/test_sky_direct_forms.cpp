@@ -1,0 +1,224 @@
+// The star field and the sun or moon glow take short cuts (remembered star
+// cells, the glow's rings blended four pixels at a time).
+// Each is checked here against the plain per-cell and per-pixel form it
+// stands for, over canvases of many sizes, far cameras and clocks, and a
+// background of a few colours so that reused blends meet changes.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "frame_fixture.h"
+
+namespace {
+
+// ---- The plain forms -------------------------------------------------------
+
+i32 fdiv(i32 a, i32 b) {
+    i32 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+void plain_stars(pl_world *W) {
+    i32 g = (i32)wcol(0.02 * W->cam_x);
+    i32 ylim = (7 * W->ground_y) / 10;
+    i32 top = W->h - W->cam_dy;
+    if (top > ylim) top = ylim;
+    i32 cy0 = fdiv(-W->cam_dy, 11), cy1 = fdiv(top, 11);
+    i32 cx0 = fdiv(g, 11) - 1, cx1 = fdiv(g, 11) + (W->w + 10) / 11;
+    u32 m = salt_key(W->seed, 0x57A2u);
+    f32 tf = (f32)W->t;
+    f32 pstars = pal_stars(W);
+    for (i32 cy = cy0; cy <= cy1; ++cy) {
+        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
+        for (i32 cx = cx0; cx <= cx1; ++cx) {
+            u32 H = cell_hash(m, (i32)lowbias32(((u32)cx * PL_G) ^ ry));
+            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
+            if (y > ylim) continue;
+            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            f32 lv = v * v * (3.0f - 2.0f * v);
+            if (pstars > lv) lv = pstars;
+            if (lv < 0.02f) continue;
+            if (hash01(H, 0) > 0.3f * lv) continue;
+            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
+            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
+            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
+            if (tw > -0.5f) {
+                pset(W, x, y, c);
+                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
+                    u32 d = mulc(c, 0.6f);
+                    pset(W, x - 1, y, d);
+                    pset(W, x + 1, y, d);
+                    pset(W, x, y - 1, d);
+                    pset(W, x, y + 1, d);
+                }
+            } else if (hash01(H, 7) < 0.5f) {
+                pset(W, x, y, mulc(c, 0.5f));
+            }
+        }
+    }
+}
+
+void plain_disc(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
+    for (i32 dy = -q; dy <= q; ++dy)
+        for (i32 dx = -q; dx <= q; ++dx)
+            if (dx * dx + dy * dy <= q * q + q / 2) pset(W, cx + dx, cy + dy, col);
+}
+
+void plain_sky_body(pl_world *W) {
+    i32 cx = (i32)(0.72f * (f32)W->w);
+    i32 cy = (i32)((f32)W->ground_y * W->body_y);
+    i32 R = W->h / 22;
+    if (R < 6) R = 5;
+    u32 B = W->body_col;
+    i32 ro = 2 * R + 2;
+    for (i32 dy = -ro; dy <= ro; ++dy)
+        for (i32 dx = -ro; dx <= ro; ++dx) {
+            i32 d2 = dx * dx + dy * dy;
+            if (d2 <= R * R || d2 > ro * ro) continue;
+            i32 x = cx + dx, y = cy + dy;
+            if (((x + y) & 1) != 0) continue;
+            if (d2 < (7 * ro * ro) / 10)
+                mix_px(W, x, y, B, 46);
+            else if ((y & 1) == 0)
+                mix_px(W, x, y, B, 26);
+        }
+    plain_disc(W, cx, cy, R, B);
+    if (W->body_kind == PL_BODY_MOON) {
+        u32 cc = mulc(B, 0.86f);
+        plain_disc(W, cx - R / 3, cy - R / 3, R / 4 > 1 ? R / 4 : 1, cc);
+        plain_disc(W, cx + R / 3, cy + R / 4, R / 5 > 1 ? R / 5 : 1, cc);
+        plain_disc(W, cx - R / 4, cy + R / 2, R / 6 > 1 ? R / 6 : 1, cc);
+    } else {
+        plain_disc(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
+    }
+}
+
+// ---- Background and comparison ---------------------------------------------
+
+// Mostly runs of one of four colours, now and then a word of its own (its
+// top byte too: the blends keep only the three channels).
+void patterned(pl_world *W, u32 salt) {
+    static constexpr u32 FEW[4] = {0x203050u, 0x203051u, 0x8090A0u, 0xFFFFFFu};
+    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) {
+        const u32 r = lowbias32((u32)(i / 5) ^ salt);
+        W->px[i] = (r & 15u) == 0 ? lowbias32((u32)i) : FEW[r & 3u];
+    }
+}
+
+// The canvas after the painter, against the plain form on the same start.
+template <typename Painter, typename Plain>
+void expect_same(pl_world *W, Painter painter, Plain plain, u32 salt) {
+    const int64_t n = (int64_t)W->w * W->h;
+    patterned(W, salt);
+    std::vector<u32> want(W->px, W->px + n);
+    std::swap_ranges(want.begin(), want.end(), W->px);
+    plain(W);
+    std::swap_ranges(want.begin(), want.end(), W->px);
+    painter(W);
+    for (int64_t i = 0; i < n; ++i)
+        ASSERT_EQ(W->px[i], want[i]) << "pixel " << i % W->w << "," << i / W->w;
+}
+
+}  // namespace
+
+// Cameras far along, the sky panned up and down, clocks up to 1e12 s and
+// levels from none to more than full, on canvases down to one pixel; the
+// cases run one after another, so remembered cells of one camera meet the
+// next (a jump of 35,200 columns lands on the same memory slots).
+TEST_F(FrameTest, StarsMatchThePlainForm) {
+    struct size {
+        i32 w, h;
+    };
+    const size SIZES[] = {{160, 120}, {333, 197}, {64, 64}, {7, 5}, {1, 1}};
+    const f64 CAMS[] = {0.0, 917.3, 917.3 + 35200.0, -35200.0, -1.0e9, 4.0e15, -9.1e18};
+    const i32 DYS[] = {0, 37, -25, 400, -400};
+    const f64 TS[] = {0.0, 3.7, 1234.5, 1.0e8, 1.0e12};
+    const f32 LEVELS[] = {1.0f, 0.015f, 0.2f, 1.6f, std::numeric_limits<f32>::quiet_NaN()};
+    u32 salt = 1;
+    for (const size &s : SIZES) {
+        pl_resize(W, s.w, s.h);
+        for (u32 seed : {7u, 3u}) {
+            W->seed = seed;
+            for (f64 cam : CAMS)
+                for (i32 dy : DYS)
+                    for (f32 lv : LEVELS) {
+                        W->cam_x = cam;
+                        W->cam_dy = dy;
+                        W->t = TS[salt % 5];
+                        frame_test::set_f32(W, PW_STARS, lv);
+                        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " seed " << seed << " cam " << cam
+                                                        << " dy " << dy << " level " << lv << " t " << W->t);
+                        expect_same(W, draw_stars, plain_stars, ++salt);
+                    }
+        }
+    }
+}
+
+// The glow on both sides of every canvas edge: bodies high, low, above the
+// top and below the ground, the camera panned, sun and moon.
+TEST_F(FrameTest, SkyBodyMatchesThePlainForm) {
+    struct size {
+        i32 w, h;
+    };
+    const size SIZES[] = {{160, 120}, {333, 197}, {64, 64}, {30, 20}, {9, 9}, {701, 420}};
+    const f32 BODY_Y[] = {0.24f, 0.66f, 0.0f, -0.15f, 1.02f, 1.6f};
+    const i32 DYS[] = {0, 13, -40};
+    const u32 COLS[] = {0xFFF3C8u, 0x0A0B0Cu};
+    u32 salt = 1;
+    for (const size &s : SIZES) {
+        pl_resize(W, s.w, s.h);
+        for (f32 by : BODY_Y)
+            for (i32 dy : DYS)
+                for (i32 kind : {(i32)PL_BODY_SUN, (i32)PL_BODY_MOON}) {
+                    W->body_y = by;
+                    W->cam_dy = dy;
+                    W->body_kind = kind;
+                    W->body_col = COLS[salt & 1u];
+                    SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " body_y " << by << " dy " << dy
+                                                    << " kind " << kind);
+                    expect_same(W, draw_sky_body, plain_sky_body, ++salt);
+                }
+    }
+}
+
+// Two worlds painting their stars at the same time: one holds the
+// remembered cells, the other paints from fresh draws, turn and turn about;
+// each gets exactly its own stars every time.
+TEST(StarMemory, TwoWorldsAtOnceEachGetTheirOwnStars) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *A = pl_create(200, 150, 3), *B = pl_create(333, 197, 11);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    B->cam_x = 35200.0 + 917.0;  // the same memory slots as A's cells
+    B->cam_dy = 21;
+    for (pl_world *X : {A, B}) {
+        frame_test::set_f32(X, PW_STARS, 1.0f);
+        X->t = 12.5;
+    }
+    auto expected = [](pl_world *X) {
+        patterned(X, 77u);
+        plain_stars(X);
+        return std::vector<u32>(X->px, X->px + (int64_t)X->w * X->h);
+    };
+    const std::vector<u32> want_a = expected(A), want_b = expected(B);
+    auto paint = [](pl_world *X, const std::vector<u32> *want, i32 *wrong) {
+        for (i32 i = 0; i < 400; ++i) {
+            patterned(X, 77u);
+            draw_stars(X);
+            if (!std::equal(want->begin(), want->end(), X->px)) ++*wrong;
+        }
+    };
+    i32 wrong_a = 0, wrong_b = 0;
+    std::thread ta(paint, A, &want_a, &wrong_a), tb(paint, B, &want_b, &wrong_b);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(wrong_a, 0);
+    EXPECT_EQ(wrong_b, 0);
+    pl_destroy(A);
+    pl_destroy(B);
+    pl_set_clock(nullptr, nullptr);
+}
