@@ -3,6 +3,7 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -390,7 +391,12 @@ struct cell_ctx {
     i64 g10;    // (int)(10t): the glint's clock
     u32 spark;  // the mirror sparkles' key of this fifth of a second
     u32 k1, k2, k3;  // the design's tints of its main colour (cell_tints)
+    i32 gl;     // -1: the glint by the clock; 0 or 1: every cell off or on it
 };
+
+inline bool glint_cell(const cell_ctx &C, i32 b, i32 n, i32 j) {
+    return C.gl < 0 ? glint_at(C.g10, b, n, j) : C.gl != 0;
+}
 
 // The tints of the main colour a design's cells take, worked out once a
 // balloon rather than once a cell.
@@ -420,10 +426,10 @@ template <i32 D>
     case PL_BAL_TEAR: return (((x + 100) >> 2) % 3 == 1) ? a : m;
     case PL_BAL_NECK:
         return ((x + 100 + 3 * (((n + 100) / 5) & 1)) % 6 < 2 && (n + 100) % 5 < 2) ? a : m;
-    case PL_BAL_HEART: return glint_at(C.g10, b, n, j) ? C.k1 : m;
+    case PL_BAL_HEART: return glint_cell(C, b, n, j) ? C.k1 : m;
     case PL_BAL_STAR: {
         const bool dot = ((n + x) & 3) == 0;
-        if (glint_at(C.g10, b, n, j)) return dot ? C.k2 : C.k3;
+        if (glint_cell(C, b, n, j)) return dot ? C.k2 : C.k3;
         return dot ? C.k1 : m;
     }
     case PL_BAL_SMILEY: {
@@ -452,7 +458,7 @@ template <i32 D>
             if (au < 0.14f && -0.62f < v && v < -0.4f) return 0xFF4FA8u;
             return v < -0.64f ? 0xFFDE6Du : 0xFFD23Fu;
         }
-        u32 c = glint_at(C.g10, b, n, j) ? C.k1 : m;
+        u32 c = glint_cell(C, b, n, j) ? C.k1 : m;
         if ((std::fabs(u + 0.34f) < 0.12f || std::fabs(u - 0.34f) < 0.12f) && 0.04f < v && v < 0.3f) c = DARK;
         if (v > 0.42f) {
             const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
@@ -504,7 +510,7 @@ template <i32 D>
         if (e >= 0.9f) return 0x8A90A0u;
         if (e < 0.3f) return m;
         if (e > 0.6f && (au > 0.56f || e < 0.67f)) return m;
-        return glint_at(C.g10, b, n, j) ? 0xBFD8FFu : 0xF4F4FAu;
+        return glint_cell(C, b, n, j) ? 0xBFD8FFu : 0xF4F4FAu;
     }
     case PL_BAL_LANTERN: {
         const f32 d = au + std::fabs(v);
@@ -605,10 +611,19 @@ struct body_args {
     const f32 *U, *hem, *hem_l, *hem_r;
 };
 
+// Where the body rows go: cell (n, j) is stored at
+// px[(row0 + n) * stride + col0 + j] when 0 <= row0 + n < h, for the grid
+// columns j0 <= j < j1. The canvas, or a balloon's image kept for later frames.
+struct body_sink {
+    u32 *px;
+    int64_t stride, row0, h, col0;
+    i32 j0, j1;
+};
+
 // The body rows of a balloon of design D (-1 for a design outside 0..20):
 // its cells' colours, the shading at the sides, the gloss and the outline.
 template <i32 D>
-void draw_body(pl_world *W, const body_args &A) {
+void draw_body(const body_sink &K, const body_args &A) {
     constexpr bool ghost = D == PL_BAL_GHOST, flower = D == PL_BAL_FLOWER;
     constexpr bool gloss = D != PL_BAL_STAR && D != PL_BAL_MIRROR && D != PL_BAL_FLOWER && D != PL_BAL_ROCKET;
     const i32 b = A.b, c = A.c;
@@ -633,14 +648,13 @@ void draw_body(pl_world *W, const body_args &A) {
     col_memo rim([](u32 x) { return mulc(x, 0.68f); });
     const u32 rim_main = mulc(A.C.m, 0.68f), rim_rocket = mulc(0x8A90A8u, 0.68f);
     const f32 du = A.du, dv = A.dv;
-    const i64 cw = W->w;
     for (i32 n = 0; n < c; n++) {
-        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        u32 *const row = W->px + sy * cw;
+        const int64_t sy = K.row0 + n;
+        if (sy < 0 || sy >= K.h) continue;
+        u32 *const row = K.px + sy * K.stride;
         const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
         const bool gloss_row = gloss && -0.62f < v && v < -0.35f;
-        for (i32 j = A.j0; j < A.j1; j++) {
+        for (i32 j = K.j0; j < K.j1; j++) {
             if (!in(n, j)) continue;
             const f32 u = A.U[j];
             bool edge;
@@ -657,12 +671,12 @@ void draw_body(pl_world *W, const body_args &A) {
             // The outline of these designs takes one colour whatever the cell.
             if constexpr (outline_by_main(D)) {
                 if (edge) {
-                    row[A.left + j] = rim_main;
+                    row[K.col0 + j] = rim_main;
                     continue;
                 }
             } else if constexpr (D == PL_BAL_ROCKET) {
                 if (edge) {
-                    row[A.left + j] = rim_rocket;
+                    row[K.col0 + j] = rim_rocket;
                     continue;
                 }
             }
@@ -672,16 +686,121 @@ void draw_body(pl_world *W, const body_args &A) {
             if (f & 2u) col = lit(col);
             if (gloss_row && (f & 4u)) col = glossy(col);
             if (edge) col = rim(col);
-            row[A.left + j] = col;
+            row[K.col0 + j] = col;
         }
     }
 }
 
 template <i32... Ds>
-void draw_body_any(pl_world *W, i32 design, const body_args &A, std::integer_sequence<i32, Ds...>) {
+void draw_body_any(const body_sink &K, i32 design, const body_args &A, std::integer_sequence<i32, Ds...>) {
     const i32 d = design >= 0 && design <= 20 ? design : -1;
-    ((d == Ds ? draw_body<Ds>(W, A) : void()), ...);
-    if (d < 0) draw_body<-1>(W, A);
+    ((d == Ds ? draw_body<Ds>(K, A) : void()), ...);
+    if (d < 0) draw_body<-1>(K, A);
+}
+
+// A balloon that stands still looks the same from frame to frame but for
+// its glint (and the mirror's sparkles, which change five times a second):
+// its body is kept as two images, every cell off the glint and every cell
+// on it, keyed by all its colours depend on. A frame copies the silhouette's
+// runs from the first image and the glint's cells from the second. One
+// renderer at a time uses the images; another draws directly.
+constexpr i32 IMG_W = 40, IMG_H = 44, IMG_RUNS = 6, IMG_N = 16;
+struct body_image {
+    i32 design, s, b, c;
+    u32 m, a, spark;
+    u32 stamp;  // 0 while empty
+    bool glint;
+    uint8_t nruns[IMG_H];
+    uint8_t run[IMG_H][IMG_RUNS][2];  // [start, end) grid columns
+    u32 px[2][IMG_H * IMG_W];
+};
+struct body_images {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    u32 clock = 0;
+    body_image img[IMG_N];
+};
+body_images BODY_IMAGES;
+
+constexpr bool glint_design(i32 d) {
+    return d == PL_BAL_HEART || d == PL_BAL_STAR || d == PL_BAL_CROWN || d == PL_BAL_ROCKET;
+}
+
+// The image of a still balloon with the given body args, made when missing;
+// null when the silhouette has more runs a row than an image keeps.
+const body_image *body_image_for(body_images &B, i32 design, i32 s, const body_args &A) {
+    const u32 spark = design == PL_BAL_MIRROR ? A.C.spark : 0u;
+    body_image *old = &B.img[0];
+    if (++B.clock == 0) {
+        for (body_image &E : B.img) E.stamp = 0;
+        B.clock = 1;
+    }
+    for (body_image &E : B.img) {
+        if (E.stamp && E.design == design && E.s == s && E.b == A.b && E.c == A.c && E.m == A.C.m &&
+            E.a == A.C.a && E.spark == spark) {
+            E.stamp = B.clock;
+            return E.nruns[0] == 0xFF ? nullptr : &E;
+        }
+        if (E.stamp < old->stamp) old = &E;
+    }
+    body_image &E = *old;
+    E.design = design, E.s = s, E.b = A.b, E.c = A.c, E.m = A.C.m, E.a = A.C.a, E.spark = spark;
+    E.stamp = B.clock;
+    E.glint = glint_design(design);
+    const i32 cols = 2 * A.b + 3;
+    for (i32 g = 0; g < (E.glint ? 2 : 1); g++) {
+        body_args G = A;
+        G.C.gl = g;
+        const body_sink K{E.px[g], IMG_W, 0, A.c, 0, 0, cols};
+        draw_body_any(K, design, G, std::make_integer_sequence<i32, 21>{});
+    }
+    for (i32 n = 0; n < A.c; n++) {
+        i32 nr = 0;
+        for (i32 j = 0; j < cols;) {
+            if (!A.in[(size_t)((n + 1) * MASK_W + j + 1)]) {
+                j++;
+                continue;
+            }
+            i32 e = j + 1;
+            while (e < cols && A.in[(size_t)((n + 1) * MASK_W + e + 1)]) e++;
+            if (nr == IMG_RUNS) {
+                E.nruns[0] = 0xFF;
+                return nullptr;
+            }
+            E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
+            nr++;
+            j = e;
+        }
+        E.nruns[n] = (uint8_t)nr;
+    }
+    return &E;
+}
+
+// The body of a kept image onto the canvas: the runs of each row clipped
+// to the grid columns j0..j1 on the canvas, then the glint's cells.
+void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
+    const int64_t cw = W->w;
+    for (i32 n = 0; n < A.c; n++) {
+        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        u32 *const row = W->px + sy * cw;
+        const u32 *const src = E.px[0] + n * IMG_W;
+        const int64_t x0 = A.left;
+        for (i32 r = 0; r < E.nruns[n]; r++) {
+            const i32 j0 = E.run[n][r][0] > A.j0 ? E.run[n][r][0] : A.j0;
+            const i32 j1 = E.run[n][r][1] < A.j1 ? E.run[n][r][1] : A.j1;
+            if (j0 >= j1) continue;
+            std::memcpy(row + x0 + j0, src + j0, (size_t)(j1 - j0) * sizeof(u32));
+            if (!E.glint) continue;
+            // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
+            i64 q = (399 - A.C.g10 - A.b + n + j0) % 30;
+            if (q < 0) q += 30;
+            const u32 *const hi = E.px[1] + n * IMG_W;
+            for (i32 j = j0; j < j1; j++) {
+                if (q < 2) row[x0 + j] = hi[j];
+                q = q == 29 ? 0 : q + 1;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -864,7 +983,15 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
     A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     A.U = U, A.hem = hem, A.hem_l = hem_l, A.hem_r = hem_r;
-    draw_body_any(W, design, A, std::make_integer_sequence<i32, 21>{});
+    A.C.gl = -1;
+    if (S && design != PL_BAL_CROWN && cols <= IMG_W && c <= IMG_H && !BODY_IMAGES.busy.test_and_set(std::memory_order_acquire)) {
+        const body_image *E = body_image_for(BODY_IMAGES, design, s, A);
+        if (E) draw_body_image(W, *E, A);
+        BODY_IMAGES.busy.clear(std::memory_order_release);
+        if (E) return;
+    }
+    const body_sink K{W->px, W->w, (int64_t)top + W->cam_dy, W->h, A.left, A.j0, A.j1};
+    draw_body_any(K, design, A, std::make_integer_sequence<i32, 21>{});
 }
 
 void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
