@@ -698,18 +698,24 @@ void draw_body_any(const body_sink &K, i32 design, const body_args &A, std::inte
     if (d < 0) draw_body<-1>(K, A);
 }
 
-// A balloon that stands still looks the same from frame to frame but for
-// its glint (and the mirror's sparkles, which change five times a second):
-// its body is kept as two images, every cell off the glint and every cell
-// on it, keyed by all its colours depend on. A frame copies the silhouette's
-// runs from the first image and the glint's cells from the second. One
-// renderer at a time uses the images; another draws directly.
-constexpr i32 IMG_W = 40, IMG_H = 44, IMG_RUNS = 6, IMG_N = 16;
-struct body_image {
+// A balloon looks the same from frame to frame but for its glint (and the
+// mirror's sparkles, which change five times a second), and the flower and
+// the ghost, which move, look the same for every balloon of theirs drawn
+// at one clock: a body is kept as two images, every cell off the glint and
+// every cell on it, keyed by all its cells depend on. A frame copies the
+// silhouette's runs from the first image and the glint's cells from the
+// second. One renderer at a time uses the images; another draws directly.
+constexpr i32 IMG_W = 40, IMG_H = 44, IMG_RUNS = 12, IMG_N = 16;
+struct body_key {
     i32 design, s, b, c;
-    u32 m, a, spark;
+    u32 m, a;
+    u32 extra;  // the mirror's sparkle key, the moving designs' clock (its bits)
+};
+struct body_image {
+    body_key key;
     u32 stamp;  // 0 while empty
     bool glint;
+    bool bad;   // more runs a row than an image keeps: drawn directly
     uint8_t nruns[IMG_H];
     uint8_t run[IMG_H][IMG_RUNS][2];  // [start, end) grid columns
     u32 px[2][IMG_H * IMG_W];
@@ -725,46 +731,60 @@ constexpr bool glint_design(i32 d) {
     return d == PL_BAL_HEART || d == PL_BAL_STAR || d == PL_BAL_CROWN || d == PL_BAL_ROCKET;
 }
 
-// The image of a still balloon with the given body args, made when missing;
-// null when the silhouette has more runs a row than an image keeps.
-const body_image *body_image_for(body_images &B, i32 design, i32 s, const body_args &A) {
-    const u32 spark = design == PL_BAL_MIRROR ? A.C.spark : 0u;
-    body_image *old = &B.img[0];
+inline bool same_key(const body_key &x, const body_key &y) {
+    return x.design == y.design && x.s == y.s && x.b == y.b && x.c == y.c && x.m == y.m && x.a == y.a &&
+           x.extra == y.extra;
+}
+
+// The image kept under key k (*hit set), or else the least recently used
+// one, to be filled (*hit clear).
+body_image *body_image_find(body_images &B, const body_key &k, bool *hit) {
     if (++B.clock == 0) {
         for (body_image &E : B.img) E.stamp = 0;
         B.clock = 1;
     }
+    body_image *old = &B.img[0];
     for (body_image &E : B.img) {
-        if (E.stamp && E.design == design && E.s == s && E.b == A.b && E.c == A.c && E.m == A.C.m &&
-            E.a == A.C.a && E.spark == spark) {
+        if (E.stamp && same_key(E.key, k)) {
             E.stamp = B.clock;
-            return E.nruns[0] == 0xFF ? nullptr : &E;
+            *hit = true;
+            return &E;
         }
         if (E.stamp < old->stamp) old = &E;
     }
-    body_image &E = *old;
-    E.design = design, E.s = s, E.b = A.b, E.c = A.c, E.m = A.C.m, E.a = A.C.a, E.spark = spark;
-    E.stamp = B.clock;
-    E.glint = glint_design(design);
+    old->key = k;
+    old->stamp = 0;
+    *hit = false;
+    return old;
+}
+
+// Fills image E, found for A's key, with the body of A (whose mask and
+// tables are complete) over all its columns, and reads the silhouette's runs.
+void body_image_fill(body_image &E, const body_args &A) {
+    const body_key &k = E.key;
+    E.stamp = BODY_IMAGES.clock;
+    E.glint = glint_design(k.design);
+    E.bad = false;
     const i32 cols = 2 * A.b + 3;
     for (i32 g = 0; g < (E.glint ? 2 : 1); g++) {
         body_args G = A;
         G.C.gl = g;
         const body_sink K{E.px[g], IMG_W, 0, A.c, 0, 0, cols};
-        draw_body_any(K, design, G, std::make_integer_sequence<i32, 21>{});
+        draw_body_any(K, k.design, G, std::make_integer_sequence<i32, 21>{});
     }
     for (i32 n = 0; n < A.c; n++) {
         i32 nr = 0;
+        const uint8_t *const in = A.in + (size_t)(n + 1) * MASK_W + 1;
         for (i32 j = 0; j < cols;) {
-            if (!A.in[(size_t)((n + 1) * MASK_W + j + 1)]) {
+            if (!in[j]) {
                 j++;
                 continue;
             }
             i32 e = j + 1;
-            while (e < cols && A.in[(size_t)((n + 1) * MASK_W + e + 1)]) e++;
+            while (e < cols && in[e]) e++;
             if (nr == IMG_RUNS) {
-                E.nruns[0] = 0xFF;
-                return nullptr;
+                E.bad = true;
+                return;
             }
             E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
             nr++;
@@ -772,7 +792,6 @@ const body_image *body_image_for(body_images &B, i32 design, i32 s, const body_a
         }
         E.nruns[n] = (uint8_t)nr;
     }
-    return &E;
 }
 
 // The body of a kept image onto the canvas: the runs of each row clipped
@@ -942,8 +961,33 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
 
     A.C.g10 = ticks(10.0 * t);
     A.C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
-    bal_mask own;
+    A.C.gl = -1;
+    A.b = b, A.c = c, A.top = top, A.left = bx - b - 1;
+    A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
+    A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     const still_mask *S = still_mask_for(design, s, b, c);
+    const bool moving = design == PL_BAL_FLOWER || design == PL_BAL_GHOST;
+    // The crown's colour runs with the clock: kept, it would be made anew
+    // every frame.
+    const bool keep = (S && design != PL_BAL_CROWN) || moving;
+    body_image *E = nullptr;
+    bool hit = false;
+    if (keep && cols <= IMG_W && c <= IMG_H && !BODY_IMAGES.busy.test_and_set(std::memory_order_acquire)) {
+        const f32 tf = (f32)t;
+        const body_key k{design, s, b, c, A.C.m, A.C.a,
+                         design == PL_BAL_MIRROR ? A.C.spark : moving ? std::bit_cast<u32>(tf) : 0u};
+        E = body_image_find(BODY_IMAGES, k, &hit);
+        if (hit && !E->bad) {
+            draw_body_image(W, *E, A);
+            BODY_IMAGES.busy.clear(std::memory_order_release);
+            return;
+        }
+        if (hit) {
+            BODY_IMAGES.busy.clear(std::memory_order_release);
+            E = nullptr;
+        }
+    }
+    bal_mask own;
     if (S) {
         A.in = S->in;
         A.coded = true;
@@ -961,16 +1005,6 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     // of them); the turning flower takes the written point itself when the
     // grid cell beside it lies on the edge.
     A.P = 0.35f * (f32)t, A.du = 1.0f / ((f32)b + 0.5f), A.dv = 2.0f / (f32)c;
-    // The ghost's hem moves too; its written points are cheap to test
-    // once the hem's sine is known at each column and a column's points
-    // u +- 1/(b + 0.5): three sines a column.
-    f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
-    if (design == PL_BAL_GHOST)
-        for (i32 j = 0; j < cols; j++) {
-            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-            hem[j] = ghost_hem(u, (f32)t), hem_l[j] = ghost_hem(u - A.du, (f32)t),
-            hem_r[j] = ghost_hem(u + A.du, (f32)t);
-        }
     f32 U[MASK_W];
     uint8_t CF[MASK_W];
     for (i32 j = 0; j < cols; j++) {
@@ -978,17 +1012,27 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
         U[j] = u;
         CF[j] = (uint8_t)((u > 0.55f ? 1u : 0u) | (u < -0.62f ? 2u : 0u) | ((-0.62f < u && u < -0.3f) ? 4u : 0u));
     }
+    // The ghost's hem moves too; its written points are cheap to test
+    // once the hem's sine is known at each column and a column's points
+    // u +- 1/(b + 0.5): up to three sines a column, fewer where a point
+    // is the column beside it.
+    f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
+    if (design == PL_BAL_GHOST) {
+        const f32 tf = (f32)t;
+        for (i32 j = 0; j < cols; j++) hem[j] = ghost_hem(U[j], tf);
+        for (i32 j = 0; j < cols; j++) {
+            const f32 ul = U[j] - A.du, ur = U[j] + A.du;
+            hem_l[j] = j > 0 && ul == U[j - 1] ? hem[j - 1] : ghost_hem(ul, tf);
+            hem_r[j] = j + 1 < cols && ur == U[j + 1] ? hem[j + 1] : ghost_hem(ur, tf);
+        }
+    }
     A.cf = CF;
-    A.b = b, A.c = c, A.top = top, A.left = bx - b - 1;
-    A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
-    A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     A.U = U, A.hem = hem, A.hem_l = hem_l, A.hem_r = hem_r;
-    A.C.gl = -1;
-    if (S && design != PL_BAL_CROWN && cols <= IMG_W && c <= IMG_H && !BODY_IMAGES.busy.test_and_set(std::memory_order_acquire)) {
-        const body_image *E = body_image_for(BODY_IMAGES, design, s, A);
-        if (E) draw_body_image(W, *E, A);
+    if (E) {
+        body_image_fill(*E, A);
+        if (!E->bad) draw_body_image(W, *E, A);
         BODY_IMAGES.busy.clear(std::memory_order_release);
-        if (E) return;
+        if (!E->bad) return;
     }
     const body_sink K{W->px, W->w, (int64_t)top + W->cam_dy, W->h, A.left, A.j0, A.j1};
     draw_body_any(K, design, A, std::make_integer_sequence<i32, 21>{});
