@@ -101,14 +101,23 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     constexpr u32 L = 0xF2F4FFu, D = 0xC4C8E4u;
     const i32 n = 3 * s + 11, R = s + 5, m = R / 2, top = ybot - n;
     const f32 t = tf(W);
-    // Body: a domed head over straight sides, shaded on the right.
+    // Body: a domed head over straight sides, shaded on the right; its top
+    // row and left edge lit. Each row's span is clipped to the canvas once.
+    const u32 Lh = lerpc(L, 0xFFFFFFu, 0.5f), Dh = lerpc(D, 0xFFFFFFu, 0.5f);
+    const bool solid_body = (u32)alpha >= 255u;
     for (i32 j = 0; j < n; j++) {
+        const int64_t sy = (int64_t)top + j + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
         const i32 e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
         const bool low = (f32)j / (f32)n > 0.3f;
-        for (i32 k = -e; k <= e; k++) {
-            u32 c = (k > e - 2 || (k > m && low)) ? D : L;
-            if (j == 0 || k == -e) c = lerpc(c, 0xFFFFFFu, 0.5f);
-            hol_pxa(W, cx + k, top + j, c, alpha);
+        const int64_t k0 = (int64_t)cx - e < 0 ? -(int64_t)cx : -e;
+        const int64_t k1 = (int64_t)cx + e >= W->w ? (int64_t)W->w - 1 - cx : e;
+        u32 *const row = W->px + sy * W->w;
+        for (int64_t k = k0; k <= k1; k++) {
+            const bool dark = k > e - 2 || (k > m && low);
+            const u32 c = (j == 0 || k == -e) ? (dark ? Dh : Lh) : (dark ? D : L);
+            u32 &p = row[cx + k];
+            p = solid_body ? c : mixc(p, c, alpha);
         }
     }
     // Hem: 2 to 5 rows per column, rippling with the clock.
