@@ -167,29 +167,44 @@ struct bal_mask {
 // The grid of one design: the silhouette test is inlined with its design
 // fixed, so no cell pays for choosing the design.
 template <i32 D>
-void fill_grid(bal_mask &M, i32 b, i32 c, const f32 *V, f32 t, bal_k k) {
+void fill_grid(bal_mask &M, i32 b, i32 c, const f32 *V, const f32 *Q2, f32 t, bal_k k) {
     for (i32 j = -1; j <= 2 * b + 3; j++) {
         const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
         // The ghost's hem depends on the column alone: one sine a column.
         if constexpr (D == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
         uint8_t *col = &M.in[(size_t)(j + 1)];
+        if constexpr (D == PL_BAL_GHOST) {
+            // The head's q*q depends on the row alone (Q2); the test is
+            // bal_in_k's.
+            const f32 bound = 0.7f + 0.28f * k.hem;
+            for (i32 n = -1; n <= c; n++) {
+                const f32 v = V[n + 1];
+                col[(size_t)((n + 1) * MASK_W)] =
+                    (uint8_t)(v <= 0.1f ? u * u + Q2[n + 1] <= 1.0f : std::fabs(u) <= 0.98f && v <= bound);
+            }
+            continue;
+        }
         for (i32 n = -1; n <= c; n++) col[(size_t)((n + 1) * MASK_W)] = (uint8_t)bal_in_k(D, u, V[n + 1], t, k);
     }
 }
 
 template <i32... Ds>
-void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, f32 t, const bal_k &k,
+void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, const f32 *Q2, f32 t, const bal_k &k,
               std::integer_sequence<i32, Ds...>) {
     // Designs outside 0..20 are circles, as design 1.
     const i32 d = design >= 0 && design <= 20 ? design : PL_BAL_ROUND;
-    ((d == Ds ? fill_grid<Ds>(M, b, c, V, t, k) : void()), ...);
+    ((d == Ds ? fill_grid<Ds>(M, b, c, V, Q2, t, k) : void()), ...);
 }
 
 void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
     bal_k k{};
-    f32 V[MASK_H];
-    for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-    fill_any(M, design, b, c, V, t, k, std::make_integer_sequence<i32, 21>{});
+    f32 V[MASK_H], Q2[MASK_H];
+    for (i32 n = -1; n <= c; n++) {
+        V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        const f32 q = (V[n + 1] - 0.1f) / 1.1f;
+        Q2[n + 1] = q * q;
+    }
+    fill_any(M, design, b, c, V, Q2, t, k, std::make_integer_sequence<i32, 21>{});
 }
 
 // The flower's edge turns with the clock, so its cells are decided every
@@ -631,9 +646,17 @@ void draw_body(const body_sink &K, const body_args &A) {
     cell_tints<D>(C);
     const uint8_t *const inm = A.in;
     auto in = [inm](i32 n, i32 j) { return inm[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
-    auto ghost_out = [](f32 pu, f32 pv, f32 h) {
-        return !bal_in_k(PL_BAL_GHOST, pu, pv, 0.0f, bal_k{h});
+    // The ghost's silhouette at a point, as bal_in_k tests it, with the
+    // head's q*q of the point's row and the hem's bound 0.7 + 0.28 hem of
+    // the point's column worked out beforehand.
+    auto ghost_at = [](f32 pu, f32 pv, f32 qq, f32 bound) {
+        if (pv <= 0.1f) return pu * pu + qq <= 1.0f;
+        return std::fabs(pu) <= 0.98f && pv <= bound;
     };
+    f32 G_c[MASK_W], G_l[MASK_W], G_r[MASK_W];
+    if constexpr (ghost)
+        for (i32 j = K.j0; j < K.j1; j++)
+            G_c[j] = 0.7f + 0.28f * A.hem[j], G_l[j] = 0.7f + 0.28f * A.hem_l[j], G_r[j] = 0.7f + 0.28f * A.hem_r[j];
     const bal_mask *M = A.own;
     auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
         const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
@@ -654,13 +677,22 @@ void draw_body(const body_sink &K, const body_args &A) {
         u32 *const row = K.px + sy * K.stride;
         const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
         const bool gloss_row = gloss && -0.62f < v && v < -0.35f;
+        // The ghost's head term q*q of the three rows its points lie on.
+        f32 q2 = 0.0f, q2m = 0.0f, q2p = 0.0f;
+        if constexpr (ghost) {
+            auto qq = [](f32 pv) {
+                const f32 q = (pv - 0.1f) / 1.1f;
+                return q * q;
+            };
+            q2 = qq(v), q2m = qq(v - dv), q2p = qq(v + dv);
+        }
         for (i32 j = K.j0; j < K.j1; j++) {
             if (!in(n, j)) continue;
             const f32 u = A.U[j];
             bool edge;
             if constexpr (ghost)
-                edge = n == 0 || ghost_out(u - du, v, A.hem_l[j]) || ghost_out(u + du, v, A.hem_r[j]) ||
-                       ghost_out(u, v - dv, A.hem[j]) || ghost_out(u, v + dv, A.hem[j]);
+                edge = n == 0 || !ghost_at(u - du, v, q2, G_l[j]) || !ghost_at(u + du, v, q2, G_r[j]) ||
+                       !ghost_at(u, v - dv, q2m, G_c[j]) || !ghost_at(u, v + dv, q2p, G_c[j]);
             else if constexpr (flower)
                 edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
                        out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
