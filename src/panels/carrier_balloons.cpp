@@ -613,6 +613,9 @@ struct col_memo {
     }
 };
 
+// The kept balloon images (below): their size and number.
+constexpr i32 IMG_W = 40, IMG_H = 44, IMG_RUNS = 12, IMG_N = 16;
+
 // What the body rows of one balloon read.
 struct body_args {
     cell_ctx C;
@@ -624,6 +627,8 @@ struct body_args {
     i32 j0, j1;            // the grid columns on the canvas
     f32 P, du, dv;
     const f32 *U, *hem, *hem_l, *hem_r;
+    bool plain;            // every cell drawn, none as outline (the ghost's colours)
+    const u32 *base;       // the ghost's colours before the outline, stride IMG_W
 };
 
 // Where the body rows go: cell (n, j) is stored at
@@ -687,10 +692,12 @@ void draw_body(const body_sink &K, const body_args &A) {
             q2 = qq(v), q2m = qq(v - dv), q2p = qq(v + dv);
         }
         for (i32 j = K.j0; j < K.j1; j++) {
-            if (!in(n, j)) continue;
+            if (!A.plain && !in(n, j)) continue;
             const f32 u = A.U[j];
             bool edge;
-            if constexpr (ghost)
+            if (A.plain)
+                edge = false;
+            else if constexpr (ghost)
                 edge = n == 0 || !ghost_at(u - du, v, q2, G_l[j]) || !ghost_at(u + du, v, q2, G_r[j]) ||
                        !ghost_at(u, v - dv, q2m, G_c[j]) || !ghost_at(u, v + dv, q2p, G_c[j]);
             else if constexpr (flower)
@@ -712,11 +719,16 @@ void draw_body(const body_sink &K, const body_args &A) {
                     continue;
                 }
             }
-            u32 col = cell_colour<D>(C, b, n, j, u, v);
-            const uint8_t f = A.cf[j];
-            if (f & 1u) col = shade(col);
-            if (f & 2u) col = lit(col);
-            if (gloss_row && (f & 4u)) col = glossy(col);
+            u32 col;
+            if (ghost && A.base) {
+                col = A.base[(size_t)n * IMG_W + j];
+            } else {
+                col = cell_colour<D>(C, b, n, j, u, v);
+                const uint8_t f = A.cf[j];
+                if (f & 1u) col = shade(col);
+                if (f & 2u) col = lit(col);
+                if (gloss_row && (f & 4u)) col = glossy(col);
+            }
             if (edge) col = rim(col);
             row[K.col0 + j] = col;
         }
@@ -737,9 +749,8 @@ void draw_body_any(const body_sink &K, i32 design, const body_args &A, std::inte
 // every cell on it, keyed by all its cells depend on. A frame copies the
 // silhouette's runs from the first image and the glint's cells from the
 // second. One renderer at a time uses the images; another draws directly.
-constexpr i32 IMG_W = 40, IMG_H = 44, IMG_RUNS = 12, IMG_N = 16;
 struct body_key {
-    i32 design, s, b, c;
+    i32 design, s, b, c;  // design + 100: that design's colours alone, every cell drawn
     u32 m, a;
     u32 extra;  // the mirror's sparkle key, the moving designs' clock (its bits)
 };
@@ -802,7 +813,7 @@ void body_image_fill(body_image &E, const body_args &A) {
         body_args G = A;
         G.C.gl = g;
         const body_sink K{E.px[g], IMG_W, 0, A.c, 0, 0, cols};
-        draw_body_any(K, k.design, G, std::make_integer_sequence<i32, 21>{});
+        draw_body_any(K, k.design >= 100 ? k.design - 100 : k.design, G, std::make_integer_sequence<i32, 21>{});
     }
     for (i32 n = 0; n < A.c; n++) {
         i32 nr = 0;
@@ -1061,6 +1072,20 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     A.cf = CF;
     A.U = U, A.hem = hem, A.hem_l = hem_l, A.hem_r = hem_r;
     if (E) {
+        if (design == PL_BAL_GHOST) {
+            // The ghost's cell colours stand still: kept under a key of
+            // their own, then only its silhouette and outline are decided.
+            E->stamp = BODY_IMAGES.clock;
+            const body_key kb{PL_BAL_GHOST + 100, s, b, c, A.C.m, A.C.a, 0u};
+            bool have = false;
+            body_image *Bi = body_image_find(BODY_IMAGES, kb, &have);
+            if (!have) {
+                A.plain = true;
+                body_image_fill(*Bi, A);
+                A.plain = false;
+            }
+            A.base = Bi->px[0];
+        }
         body_image_fill(*E, A);
         if (!E->bad) draw_body_image(W, *E, A);
         BODY_IMAGES.busy.clear(std::memory_order_release);
