@@ -3,6 +3,7 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -565,10 +566,37 @@ constexpr bool outline_by_main(i32 d) {
     return d == PL_BAL_SMILEY || d == PL_BAL_BEAR || d == PL_BAL_CROWN || d == PL_BAL_FOX || d == PL_BAL_MOON;
 }
 
+// Cell (n, j) of a cluster balloon of radius rc: 0xFF outside the disc,
+// else its tone's steps (1 the shaded right, 2 the gloss, 4 the rim).
+using u8 = uint8_t;
+u8 cluster_cell(i32 rc, i32 n, i32 j) {
+    const f32 rr = (f32)(rc + 1);
+    const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
+    const f32 ju = (f32)j / rr;
+    const f32 d2 = ju * ju + vv * vv;
+    if (!(d2 <= 1.0f)) return 0xFF;
+    return (u8)((ju > 0.5f ? 1u : 0u) | ((-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) ? 2u : 0u) |
+                (d2 > 0.7f ? 4u : 0u));
+}
+
+// Those cells for the radii the panel scales give (6 and 7), worked out once.
+struct cluster_cells {
+    u8 f[16][17];  // [n][j + rc + 1]
+};
+const cluster_cells *cluster_cells_for(i32 rc) {
+    static const auto TAB = [] {
+        std::array<cluster_cells, 2> T{};
+        for (i32 r = 6; r <= 7; r++)
+            for (i32 n = 0; n <= 2 * r + 1; n++)
+                for (i32 j = -r - 1; j <= r + 1; j++) T[(size_t)(r - 6)].f[n][j + r + 1] = cluster_cell(r, n, j);
+        return T;
+    }();
+    return rc == 6 || rc == 7 ? &TAB[(size_t)(rc - 6)] : nullptr;
+}
+
 // The three small balloons of the cluster design, their strings and knot.
 void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
     const i32 rc = (55 * s + 605) / 100;
-    const f32 rr = (f32)(rc + 1);
     const u32 sel = phi >> (i == 0 ? 5 : 14);
     for (i32 k = 0; k < 3; k++) {
         const u32 m = BAL_COL[(sel >> (4 * k)) % 12u][0];
@@ -582,17 +610,26 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
             if (f & 4u) c = mulc(c, 0.7f);
             tone[f] = c;
         }
+        const cluster_cells *T = cluster_cells_for(rc);
+        if (!T) {
+            for (i32 n = 0; n <= 2 * rc + 1; n++)
+                for (i32 j = -rc - 1; j <= rc + 1; j++) {
+                    const u8 f = cluster_cell(rc, n, j);
+                    if (f != 0xFF) pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
+                }
+            continue;
+        }
+        // Row by row, each row's columns clipped to the canvas once.
+        const int64_t x0 = (int64_t)bx + CLUSTER_OX[k];
         for (i32 n = 0; n <= 2 * rc + 1; n++) {
-            const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
-            for (i32 j = -rc - 1; j <= rc + 1; j++) {
-                const f32 ju = (f32)j / rr;
-                const f32 d2 = ju * ju + vv * vv;
-                if (!(d2 <= 1.0f)) continue;
-                const u32 f = (ju > 0.5f ? 1u : 0u) |
-                              ((-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) ? 2u : 0u) |
-                              (d2 > 0.7f ? 4u : 0u);
-                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
-            }
+            const int64_t sy = (int64_t)(yk - 2 * rc - 8 + CLUSTER_OY[k] + n) + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const row = W->px + sy * W->w;
+            const int64_t jlo = x0 - rc - 1 < 0 ? -x0 : -rc - 1;
+            const int64_t jhi = x0 + rc + 1 >= W->w ? (int64_t)W->w - 1 - x0 : rc + 1;
+            const u8 *const code = T->f[n] + rc + 1;
+            for (int64_t j = jlo; j <= jhi; j++)
+                if (code[j] != 0xFF) row[x0 + j] = tone[code[j]];
         }
     }
     for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
