@@ -1,6 +1,7 @@
 // Props several holiday families share: the gift box, the pumpkin, the
 // jack-o'-lantern and the translucent ghost, with the alpha pixel, the dark
 // alpha rectangle and the one-pixel line walk of the Halloween figures.
+#include <algorithm>
 #include <cmath>
 
 #include "holidays/hol_paint.h"
@@ -113,11 +114,25 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
         const int64_t k0 = (int64_t)cx - e < 0 ? -(int64_t)cx : -e;
         const int64_t k1 = (int64_t)cx + e >= W->w ? (int64_t)W->w - 1 - cx : e;
         u32 *const row = W->px + sy * W->w;
-        for (int64_t k = k0; k <= k1; k++) {
-            const bool dark = k > e - 2 || (k > m && low);
-            const u32 c = (j == 0 || k == -e) ? (dark ? Dh : Lh) : (dark ? D : L);
-            u32 &p = row[cx + k];
-            p = solid_body ? c : mixc(p, c, alpha);
+        // A cell is dark when k > e - 2 or (low and k > m): right of `dark`.
+        const i32 dark = low && m < e - 2 ? m : e - 2;
+        auto seg = [&](int64_t ka, int64_t kb, u32 c) {
+            if (ka < k0) ka = k0;
+            if (kb > k1) kb = k1;
+            if (ka > kb) return;
+            u32 *const p = row + cx + ka;
+            if (solid_body)
+                for (int64_t i = 0; i <= kb - ka; i++) p[i] = c;
+            else
+                mix_span(p, (i32)(kb - ka + 1), c, alpha);
+        };
+        if (j == 0) {
+            seg(-e, dark, Lh);
+            seg((int64_t)dark + 1, e, Dh);
+        } else {
+            seg(-e, -e, -e > dark ? Dh : Lh);
+            seg(-e + 1, dark, L);
+            seg(std::max(-e + 1, dark + 1), e, D);
         }
     }
     // Hem: 2 to 5 rows per column, rippling with the clock.
