@@ -4,6 +4,9 @@
 // New Year days, and wisps, ghosts, bats and ground fog on Halloween.
 // Every item follows from the seed, its index and t.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -84,6 +87,39 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
         u32 *row = W->px + sy * W->w;
         for (int64_t dx = d0; dx <= d1; dx += 2) row[x + dx] = mixc(row[x + dx], c, a);
     }
+}
+
+// mixc(p, 0xC8B8E8, a[dx + 46]) into the pixels row[c + dx], dx = d0, d0 + 2,
+// .. d1 (all on the canvas). Two of them at a time where the machine allows:
+// the four words from c + dx, the first and third mixed per channel as
+// d + (((s - d) * a) >> 8) in 16-bit lanes, the 32-bit product put together
+// from its halves (for 0 <= a < 256 the sum stays in 0..255, so mixc's
+// clamp never acts); the top byte cleared as mixc clears it, the second and
+// fourth words stored back as they were.
+void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a) {
+    constexpr u32 FOG_COL = 0xC8B8E8u;
+    i32 dx = d0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)FOG_COL), zero);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i pick = _mm_set_epi32(0, -1, 0, -1);  // words 0 and 2
+    auto mix = [&](__m128i d, __m128i a16) {
+        const __m128i diff = _mm_sub_epi16(s16, d);
+        const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+        return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+    };
+    for (; dx + 2 <= d1 && (int64_t)c + dx + 3 <= (int64_t)w - 1; dx += 4) {
+        const i32 a0 = a[dx + 46], a1 = a[dx + 48];
+        if (a0 < 0 || a0 > 255 || a1 < 0 || a1 > 255) break;
+        __m128i *q = reinterpret_cast<__m128i *>(row + c + dx);
+        const __m128i px = _mm_loadu_si128(q);
+        const __m128i A0 = _mm_set1_epi16((short)a0), A1 = _mm_set1_epi16((short)a1);
+        const __m128i m = _mm_packus_epi16(mix(_mm_unpacklo_epi8(px, zero), A0), mix(_mm_unpackhi_epi8(px, zero), A1));
+        _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(pick, _mm_and_si128(m, rgb)), _mm_andnot_si128(pick, px)));
+    }
+#endif
+    for (; dx <= d1; dx += 2) row[c + dx] = mixc(row[c + dx], FOG_COL, a[dx + 46]);
 }
 
 void xmas_eve_stars(pl_world *W, f32 t) {
@@ -214,7 +250,7 @@ void halloween(pl_world *W, f32 t) {
             i32 d0 = std::max(FOG.lo[dy + 5], -c), d1 = std::min(FOG.hi[dy + 5], w - 1 - c);
             if ((d0 + dy) & 1) d0++;
             u32 *row = W->px + sy * w;
-            for (i32 dx = d0; dx <= d1; dx += 2) row[c + dx] = mixc(row[c + dx], 0xC8B8E8u, FOG.a[dy + 5][dx + 46]);
+            fog_row(row, w, c, d0, d1, FOG.a[dy + 5]);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The backdrop calls between the sun and the mid-ground (clouds, skylines,
 // fireworks, monuments are painted by their own layers; here they get their
 // arguments) and the New Year tower with its dropping ball.
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -87,6 +88,55 @@ void year_tower_ball(const pl_world *W, f32 *f, f32 *burst) {
     if (burst) *burst = B;
 }
 
+namespace {
+
+// The year tower's glowing ring (cells of the checker at squared distance
+// 26..80) and its ball (squared distance up to 28), row by row as drawn.
+struct tower_off {
+    i32 dx, dy;
+};
+template <i32 R, i32 LO, i32 HI, bool CHECKER>
+constexpr i32 tower_count() {
+    i32 n = 0;
+    for (i32 dy = -R; dy <= R; ++dy)
+        for (i32 dx = -R; dx <= R; ++dx) {
+            const i32 d2 = dx * dx + dy * dy;
+            if (d2 >= LO && d2 <= HI && (!CHECKER || ((dx + dy) & 1) == 0)) n++;
+        }
+    return n;
+}
+template <i32 R, i32 LO, i32 HI, bool CHECKER, i32 N = tower_count<R, LO, HI, CHECKER>()>
+constexpr std::array<tower_off, N> tower_offsets() {
+    std::array<tower_off, N> a{};
+    i32 n = 0;
+    for (i32 dy = -R; dy <= R; ++dy)
+        for (i32 dx = -R; dx <= R; ++dx) {
+            const i32 d2 = dx * dx + dy * dy;
+            if (d2 >= LO && d2 <= HI && (!CHECKER || ((dx + dy) & 1) == 0)) a[(size_t)n++] = {dx, dy};
+        }
+    return a;
+}
+constexpr auto TOWER_GLOW = tower_offsets<9, 26, 80, true>();
+constexpr auto TOWER_BALL = tower_offsets<5, 0, 28, false>();
+
+// The ball's five colours (grid, tile, and the three sparkles) shaded by
+// mulc(c, 1.08 - 0.0075 d2) for each squared distance d2.
+struct tower_tones {
+    u32 c[5][29];
+};
+const tower_tones &ball_tones() {
+    static const tower_tones T = [] {
+        constexpr u32 BASE[5] = {0x8890B8u, 0xE8ECF8u, 0xFFFFFFu, 0xFFB0E8u, 0xA8F0FFu};
+        tower_tones t{};
+        for (i32 k = 0; k < 5; k++)
+            for (i32 d2 = 0; d2 <= 28; d2++) t.c[k][d2] = mulc(BASE[k], 1.08f - 0.0075f * (f32)d2);
+        return t;
+    }();
+    return T;
+}
+
+}  // namespace
+
 void draw_year_tower(pl_world *W) {
     f32 tf = (f32)W->t;
     i32 tx = (i32)(0.9f * (f32)W->w);
@@ -125,28 +175,24 @@ void draw_year_tower(pl_world *W) {
     i32 by = (i32)((f32)y0 + (f32)(y1 - y0) * f);
 
     i32 ga = (i32)(34.0f + 30.0f * (0.5f + 0.5f * std::sin(5.0f * tf)));
-    for (i32 dy = -9; dy <= 9; ++dy)
-        for (i32 dx = -9; dx <= 9; ++dx) {
-            i32 d2 = dx * dx + dy * dy;
-            if (d2 < 26 || d2 > 80 || ((dx + dy) & 1) != 0) continue;
-            mix_px(W, tx + dx, by + dy, 0xFFE9A0u, ga);
-        }
+    for (const tower_off &o : TOWER_GLOW) mix_px(W, tx + o.dx, by + o.dy, 0xFFE9A0u, ga);
 
+    // The ball's cells in the same order, each tone looked up by colour and
+    // distance.
     u32 K = lowbias32((u32)(i32)(6.0f * tf) + 0x7F4A7C15u);
-    for (i32 dy = -5; dy <= 5; ++dy)
-        for (i32 dx = -5; dx <= 5; ++dx) {
-            i32 d2 = dx * dx + dy * dy;
-            if (d2 > 28) continue;
-            u32 c = ((dx + 8) % 3 == 0 || (dy + 8) % 3 == 0) ? 0x8890B8u : 0xE8ECF8u;
-            u32 sp = lowbias32(((u32)((dy + 8) + 7 * (dx + 8)) * PL_G) ^ K) & 15u;
-            if (sp <= 2u)
-                c = 0xFFFFFFu;
-            else if (sp == 3u)
-                c = 0xFFB0E8u;
-            else if (sp == 4u)
-                c = 0xA8F0FFu;
-            pset(W, tx + dx, by + dy, mulc(c, 1.08f - 0.0075f * (f32)d2));
-        }
+    const tower_tones &T = ball_tones();
+    for (const tower_off &o : TOWER_BALL) {
+        const i32 dx = o.dx, dy = o.dy;
+        i32 ci = ((dx + 8) % 3 == 0 || (dy + 8) % 3 == 0) ? 0 : 1;
+        u32 sp = lowbias32(((u32)((dy + 8) + 7 * (dx + 8)) * PL_G) ^ K) & 15u;
+        if (sp <= 2u)
+            ci = 2;
+        else if (sp == 3u)
+            ci = 3;
+        else if (sp == 4u)
+            ci = 4;
+        pset(W, tx + dx, by + dy, T.c[ci][dx * dx + dy * dy]);
+    }
 
     if (B >= 0.0f && B < 0.9f) {
         f32 D = 6.0f + 26.0f * B;

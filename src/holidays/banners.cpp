@@ -31,27 +31,72 @@ inline i32 line_w(const char *s) {
     return n ? 8 * n - 2 : 0;
 }
 
-}  // namespace
-
-void hol_banner_draw(pl_world *W, i32 sx, i32 g, i32 holiday) {
-    if (holiday < 1 || holiday > 9) return;
-    const i32 h = holiday - 1;
+// The banner's cloth: the trim, the panel with its lit top row and the two
+// lines, over columns x0 .. x0 + BW - 1 and rows g - 43 .. g - 13, which
+// the trim covers whole. It depends on the holiday alone.
+void banner_cloth(pl_world *W, i32 sx, i32 g, i32 h) {
     const u32 trim = BANNER_TRIM[h], panel = BANNER_PANEL[h];
     const i32 w1 = line_w(BANNER_LINE1[h]), w2 = line_w(BANNER_LINE2[h]);
-    const i32 Wd = w1 > w2 ? w1 : w2;
-    const i32 BW = Wd + 12;
+    const i32 BW = (w1 > w2 ? w1 : w2) + 12;
     const i32 x0 = sx - (BW >> 1);
-    const f32 t = (f32)W->t;
-
-    R(W, x0 - 1, g - 45, 3, 45, POST);
-    R(W, x0 - 1, g - 45, 1, 45, POST_EDGE);
-    R(W, x0 + BW - 2, g - 45, 3, 45, POST);
-    R(W, x0 + BW - 2, g - 45, 1, 45, POST_EDGE);
     R(W, x0, g - 43, BW, 31, trim);
     R(W, x0 + 2, g - 41, BW - 4, 27, panel);
     R(W, x0 + 2, g - 41, BW - 4, 1, lerpc(panel, 0xFFFFFFu, 0.25f));
     text35(W, sx - (w1 >> 1), g - 38, BANNER_LINE1[h], 2, BANNER_INK[h]);
     text35(W, sx - (w2 >> 1), g - 25, BANNER_LINE2[h], 2, BANNER_INK[h]);
+}
+
+// Each holiday's cloth drawn once into an image of its own.
+constexpr i32 CLOTH_W = 128, CLOTH_H = 31;
+struct banner_image {
+    i32 bw;
+    u32 px[CLOTH_W * CLOTH_H];
+};
+const banner_image *banner_images() {
+    static const banner_image *const T = [] {
+        static banner_image B[9];
+        static pl_world S;  // a canvas record over each image in turn
+        for (i32 h = 0; h < 9; h++) {
+            const i32 w1 = line_w(BANNER_LINE1[h]), w2 = line_w(BANNER_LINE2[h]);
+            const i32 BW = (w1 > w2 ? w1 : w2) + 12;
+            B[h].bw = BW;
+            S.px = B[h].px, S.w = BW, S.h = CLOTH_H, S.cam_dy = 0;
+            banner_cloth(&S, BW >> 1, 43, h);
+        }
+        return B;
+    }();
+    return T;
+}
+
+}  // namespace
+
+void hol_banner_draw(pl_world *W, i32 sx, i32 g, i32 holiday) {
+    if (holiday < 1 || holiday > 9) return;
+    const i32 h = holiday - 1;
+    const u32 trim = BANNER_TRIM[h];
+    const i32 w1 = line_w(BANNER_LINE1[h]), w2 = line_w(BANNER_LINE2[h]);
+    const i32 Wd = w1 > w2 ? w1 : w2;
+    const i32 BW = Wd + 12;
+    const i32 x0 = sx - (BW >> 1);
+    const f32 t = (f32)W->t;
+    // Everything lies in columns x0 - 1 .. x0 + BW and rows g - 45 .. g - 1.
+    if ((int64_t)x0 + BW < 0 || (int64_t)x0 - 1 >= W->w || (int64_t)g + W->cam_dy <= 0 ||
+        (int64_t)g - 45 + W->cam_dy >= W->h)
+        return;
+
+    R(W, x0 - 1, g - 45, 3, 45, POST);
+    R(W, x0 - 1, g - 45, 1, 45, POST_EDGE);
+    R(W, x0 + BW - 2, g - 45, 3, 45, POST);
+    R(W, x0 + BW - 2, g - 45, 1, 45, POST_EDGE);
+    // The cloth, copied row by row from its image.
+    const banner_image &I = banner_images()[h];
+    const int64_t cw = W->w, c0 = x0 < 0 ? 0 : x0, c1 = (int64_t)x0 + BW > cw ? cw : (int64_t)x0 + BW;
+    if (I.bw == BW && c0 < c1)
+        for (i32 r = 0; r < CLOTH_H; r++) {
+            const int64_t sy = (int64_t)g - 43 + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            std::memcpy(W->px + sy * cw + c0, I.px + (size_t)r * BW + (c0 - x0), (size_t)(c1 - c0) * sizeof(u32));
+        }
 
     for (i32 n = 0; n < Wd + 8; n += 3)
         pset(W, x0 + 2 + n, g - 12 + (i32)std::floor(0.6f * std::sin(3.0f * t + (f32)n + 2.0f) + 0.6f), trim);

@@ -2,6 +2,8 @@
 // each shell on a clock of its own. Fixed to the screen: columns are
 // fractions of the width, rows fractions of the ground row, cam_dy is 0.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "holidays/pl_hol.h"
@@ -30,7 +32,24 @@ inline void flash_px(pl_world *W, i32 x, i32 y) {
     W->px[i] = out;
 }
 
-void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t) {
+// What a shell's particles keep for a whole cycle (their directions,
+// colours and reach depend on the cycle's key alone): worked out on the
+// cycle's first frame and kept, one set per shell index modulo 16. One
+// renderer at a time uses the sets; another works them out each frame.
+struct fw_particles {
+    bool valid;
+    i32 i, ncol;
+    u32 m, scale;  // the cycle's key, the scale's bits
+    f32 ct[30], st[30], Rb[30];
+    u32 base[30], bright[30];
+};
+struct fw_kept {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    fw_particles set[16];
+};
+fw_kept FW_KEPT;
+
+void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t, fw_particles *kept) {
     const f32 P = 2.7f + 0.37f * (f32)(i % 3);
     const f32 tc = t - 0.83f * (f32)i;
     const f32 e = std::floor(tc / P);
@@ -85,22 +104,36 @@ void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t) {
     // dot here, not once per particle and dot.
     f32 reach[6];
     for (i32 k = 0; k < dots; k++) reach[k] = 1.0f - std::exp(-2.6f * (b - (f32)k * gap));
-    for (i32 j = 0; j < n; j++) {
+    // Particle j of the cycle: its direction, reach and colours.
+    auto particle = [&](i32 j, f32 *ct, f32 *st, f32 *Rb, u32 *base, u32 *bright) {
         const u32 pk = cell_hash(m, j + 40);
         const f32 th = 6.2831855f * (f32)j / (f32)n + (hash01(pk, 0) - 0.5f) * 0.25f;
-        u32 base;
         if (willow) {
             const f32 M = hash01(pk, 2);
-            base = 0xFF0000u | (u32)(210 + (i32)(0.5f - 50.0f * M)) << 8 | (u32)(63 + (i32)(0.5f - 15.0f * M));
+            *base = 0xFF0000u | (u32)(210 + (i32)(0.5f - 50.0f * M)) << 8 | (u32)(63 + (i32)(0.5f - 15.0f * M));
         } else if (style == FW_BURST_DUO) {
-            base = (j & 1) ? B : A;
+            *base = (j & 1) ? B : A;
         } else {
-            base = A;
+            *base = A;
         }
-        const u32 bright = lerpc(base, 0xFFFFFFu, 0.5f);
+        *bright = lerpc(*base, 0xFFFFFFu, 0.5f);
         const f32 factor = style == FW_BURST_RING ? 1.0f : 0.55f + 0.55f * hash01(pk, 1);
-        const f32 Rb = 24.0f * scale * sz * factor;
-        const f32 ct = std::cos(th), st = std::sin(th);
+        *Rb = 24.0f * scale * sz * factor;
+        *ct = std::cos(th), *st = std::sin(th);
+    };
+    const u32 scale_bits = std::bit_cast<u32>(scale);
+    if (kept && !(kept->valid && kept->i == i && kept->m == m && kept->ncol == ncol && kept->scale == scale_bits)) {
+        kept->valid = true, kept->i = i, kept->m = m, kept->ncol = ncol, kept->scale = scale_bits;
+        for (i32 j = 0; j < n; j++)
+            particle(j, &kept->ct[j], &kept->st[j], &kept->Rb[j], &kept->base[j], &kept->bright[j]);
+    }
+    for (i32 j = 0; j < n; j++) {
+        f32 ct, st, Rb;
+        u32 base, bright;
+        if (kept)
+            ct = kept->ct[j], st = kept->st[j], Rb = kept->Rb[j], base = kept->base[j], bright = kept->bright[j];
+        else
+            particle(j, &ct, &st, &Rb, &base, &bright);
         for (i32 k = 0; k < dots; k++) {
             const f32 a = b - (f32)k * gap;
             if (a < 0.0f) break;
@@ -125,6 +158,8 @@ void hol_fireworks(pl_world *W, i32 shells, i32 ncol, f32 scale) {
     const i32 saved = W->cam_dy;
     W->cam_dy = 0;
     const f32 t = (f32)W->t;
-    for (i32 i = 0; i < shells; i++) shell(W, i, ncol, scale, t);
+    const bool mine = !FW_KEPT.busy.test_and_set(std::memory_order_acquire);
+    for (i32 i = 0; i < shells; i++) shell(W, i, ncol, scale, t, mine ? &FW_KEPT.set[i & 15] : nullptr);
+    if (mine) FW_KEPT.busy.clear(std::memory_order_release);
     W->cam_dy = saved;
 }

@@ -1,6 +1,7 @@
 // Props several holiday families share: the gift box, the pumpkin, the
 // jack-o'-lantern and the translucent ghost, with the alpha pixel, the dark
 // alpha rectangle and the one-pixel line walk of the Halloween figures.
+#include <algorithm>
 #include <cmath>
 
 #include "holidays/hol_paint.h"
@@ -101,14 +102,37 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     constexpr u32 L = 0xF2F4FFu, D = 0xC4C8E4u;
     const i32 n = 3 * s + 11, R = s + 5, m = R / 2, top = ybot - n;
     const f32 t = tf(W);
-    // Body: a domed head over straight sides, shaded on the right.
+    // Body: a domed head over straight sides, shaded on the right; its top
+    // row and left edge lit. Each row's span is clipped to the canvas once.
+    const u32 Lh = lerpc(L, 0xFFFFFFu, 0.5f), Dh = lerpc(D, 0xFFFFFFu, 0.5f);
+    const bool solid_body = (u32)alpha >= 255u;
     for (i32 j = 0; j < n; j++) {
+        const int64_t sy = (int64_t)top + j + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
         const i32 e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
         const bool low = (f32)j / (f32)n > 0.3f;
-        for (i32 k = -e; k <= e; k++) {
-            u32 c = (k > e - 2 || (k > m && low)) ? D : L;
-            if (j == 0 || k == -e) c = lerpc(c, 0xFFFFFFu, 0.5f);
-            hol_pxa(W, cx + k, top + j, c, alpha);
+        const int64_t k0 = (int64_t)cx - e < 0 ? -(int64_t)cx : -e;
+        const int64_t k1 = (int64_t)cx + e >= W->w ? (int64_t)W->w - 1 - cx : e;
+        u32 *const row = W->px + sy * W->w;
+        // A cell is dark when k > e - 2 or (low and k > m): right of `dark`.
+        const i32 dark = low && m < e - 2 ? m : e - 2;
+        auto seg = [&](int64_t ka, int64_t kb, u32 c) {
+            if (ka < k0) ka = k0;
+            if (kb > k1) kb = k1;
+            if (ka > kb) return;
+            u32 *const p = row + cx + ka;
+            if (solid_body)
+                for (int64_t i = 0; i <= kb - ka; i++) p[i] = c;
+            else
+                mix_span(p, (i32)(kb - ka + 1), c, alpha);
+        };
+        if (j == 0) {
+            seg(-e, dark, Lh);
+            seg((int64_t)dark + 1, e, Dh);
+        } else {
+            seg(-e, -e, -e > dark ? Dh : Lh);
+            seg(-e + 1, dark, L);
+            seg(std::max(-e + 1, dark + 1), e, D);
         }
     }
     // Hem: 2 to 5 rows per column, rippling with the clock.

@@ -49,21 +49,35 @@ void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw
         const f32 q = (f32)d / (f32)r;
         return (i32)(std::sqrt(1.0f - q * q) * (f32)a);
     };
+    // The board, drawn last, covers its whole rectangle: the envelope's
+    // rows leave out the columns it covers.
+    i32 BW = 0, BH = 0;
+    panel_board_size(W, kind, s, &BW, &BH);
+    const bool hole = BW >= 8 && BH >= 8;
+    const int64_t hx0 = (int64_t)cx - bw / 2, hx1 = hx0 + BW - 1, hy0 = (int64_t)cy - bh / 2, hy1 = hy0 + BH - 1;
+    auto env_row = [&](i32 x0, i32 x1, i32 y, u32 c) {
+        if (!hole || y < hy0 || y > hy1 || x1 < hx0 || x0 > hx1) {
+            hrow(W, x0, x1, y, c);
+            return;
+        }
+        if (x0 < hx0) hrow(W, x0, (i32)(hx0 - 1), y, c);
+        if (x1 > hx1) hrow(W, (i32)(hx1 + 1), x1, y, c);
+    };
     for (i32 d = -(ry + 9); d <= ry + 9; d++) {
         const i32 k = half(d, ry + 9, rx + 11);
         if (d < -(ry + 8) || d > ry + 8) {
-            hrow(W, cx - k, cx + k, cy + d, 0x7A869Eu);
+            env_row(cx - k, cx + k, cy + d, 0x7A869Eu);
             continue;
         }
         const i32 k2 = half(d, ry + 8, rx + 10);
         const f32 q = (f32)d / (f32)(ry + 8);
         if (k2 >= k) {
-            hrow(W, cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+            env_row(cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
             continue;
         }
-        hrow(W, cx - k, cx - k2 - 1, cy + d, 0x7A869Eu);
-        hrow(W, cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
-        hrow(W, cx + k2 + 1, cx + k, cy + d, 0x7A869Eu);
+        env_row(cx - k, cx - k2 - 1, cy + d, 0x7A869Eu);
+        env_row(cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+        env_row(cx + k2 + 1, cx + k, cy + d, 0x7A869Eu);
     }
     // Tail fins.
     const i32 xt = cx - rx - 10, yu = cy - (ry + 8) / 2, yl = cy + (ry + 8) / 2;

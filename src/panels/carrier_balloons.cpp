@@ -3,6 +3,8 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -166,29 +168,44 @@ struct bal_mask {
 // The grid of one design: the silhouette test is inlined with its design
 // fixed, so no cell pays for choosing the design.
 template <i32 D>
-void fill_grid(bal_mask &M, i32 b, i32 c, const f32 *V, f32 t, bal_k k) {
+void fill_grid(bal_mask &M, i32 b, i32 c, const f32 *V, const f32 *Q2, f32 t, bal_k k) {
     for (i32 j = -1; j <= 2 * b + 3; j++) {
         const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
         // The ghost's hem depends on the column alone: one sine a column.
         if constexpr (D == PL_BAL_GHOST) k.hem = ghost_hem(u, t);
         uint8_t *col = &M.in[(size_t)(j + 1)];
+        if constexpr (D == PL_BAL_GHOST) {
+            // The head's q*q depends on the row alone (Q2); the test is
+            // bal_in_k's.
+            const f32 bound = 0.7f + 0.28f * k.hem;
+            for (i32 n = -1; n <= c; n++) {
+                const f32 v = V[n + 1];
+                col[(size_t)((n + 1) * MASK_W)] =
+                    (uint8_t)(v <= 0.1f ? u * u + Q2[n + 1] <= 1.0f : std::fabs(u) <= 0.98f && v <= bound);
+            }
+            continue;
+        }
         for (i32 n = -1; n <= c; n++) col[(size_t)((n + 1) * MASK_W)] = (uint8_t)bal_in_k(D, u, V[n + 1], t, k);
     }
 }
 
 template <i32... Ds>
-void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, f32 t, const bal_k &k,
+void fill_any(bal_mask &M, i32 design, i32 b, i32 c, const f32 *V, const f32 *Q2, f32 t, const bal_k &k,
               std::integer_sequence<i32, Ds...>) {
     // Designs outside 0..20 are circles, as design 1.
     const i32 d = design >= 0 && design <= 20 ? design : PL_BAL_ROUND;
-    ((d == Ds ? fill_grid<Ds>(M, b, c, V, t, k) : void()), ...);
+    ((d == Ds ? fill_grid<Ds>(M, b, c, V, Q2, t, k) : void()), ...);
 }
 
 void fill_mask(bal_mask &M, i32 design, i32 b, i32 c, f32 t) {
     bal_k k{};
-    f32 V[MASK_H];
-    for (i32 n = -1; n <= c; n++) V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-    fill_any(M, design, b, c, V, t, k, std::make_integer_sequence<i32, 21>{});
+    f32 V[MASK_H], Q2[MASK_H];
+    for (i32 n = -1; n <= c; n++) {
+        V[n + 1] = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        const f32 q = (V[n + 1] - 0.1f) / 1.1f;
+        Q2[n + 1] = q * q;
+    }
+    fill_any(M, design, b, c, V, Q2, t, k, std::make_integer_sequence<i32, 21>{});
 }
 
 // The flower's edge turns with the clock, so its cells are decided every
@@ -390,7 +407,12 @@ struct cell_ctx {
     i64 g10;    // (int)(10t): the glint's clock
     u32 spark;  // the mirror sparkles' key of this fifth of a second
     u32 k1, k2, k3;  // the design's tints of its main colour (cell_tints)
+    i32 gl;     // -1: the glint by the clock; 0 or 1: every cell off or on it
 };
+
+inline bool glint_cell(const cell_ctx &C, i32 b, i32 n, i32 j) {
+    return C.gl < 0 ? glint_at(C.g10, b, n, j) : C.gl != 0;
+}
 
 // The tints of the main colour a design's cells take, worked out once a
 // balloon rather than once a cell.
@@ -420,10 +442,10 @@ template <i32 D>
     case PL_BAL_TEAR: return (((x + 100) >> 2) % 3 == 1) ? a : m;
     case PL_BAL_NECK:
         return ((x + 100 + 3 * (((n + 100) / 5) & 1)) % 6 < 2 && (n + 100) % 5 < 2) ? a : m;
-    case PL_BAL_HEART: return glint_at(C.g10, b, n, j) ? C.k1 : m;
+    case PL_BAL_HEART: return glint_cell(C, b, n, j) ? C.k1 : m;
     case PL_BAL_STAR: {
         const bool dot = ((n + x) & 3) == 0;
-        if (glint_at(C.g10, b, n, j)) return dot ? C.k2 : C.k3;
+        if (glint_cell(C, b, n, j)) return dot ? C.k2 : C.k3;
         return dot ? C.k1 : m;
     }
     case PL_BAL_SMILEY: {
@@ -452,7 +474,7 @@ template <i32 D>
             if (au < 0.14f && -0.62f < v && v < -0.4f) return 0xFF4FA8u;
             return v < -0.64f ? 0xFFDE6Du : 0xFFD23Fu;
         }
-        u32 c = glint_at(C.g10, b, n, j) ? C.k1 : m;
+        u32 c = glint_cell(C, b, n, j) ? C.k1 : m;
         if ((std::fabs(u + 0.34f) < 0.12f || std::fabs(u - 0.34f) < 0.12f) && 0.04f < v && v < 0.3f) c = DARK;
         if (v > 0.42f) {
             const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
@@ -504,7 +526,7 @@ template <i32 D>
         if (e >= 0.9f) return 0x8A90A0u;
         if (e < 0.3f) return m;
         if (e > 0.6f && (au > 0.56f || e < 0.67f)) return m;
-        return glint_at(C.g10, b, n, j) ? 0xBFD8FFu : 0xF4F4FAu;
+        return glint_cell(C, b, n, j) ? 0xBFD8FFu : 0xF4F4FAu;
     }
     case PL_BAL_LANTERN: {
         const f32 d = au + std::fabs(v);
@@ -544,10 +566,37 @@ constexpr bool outline_by_main(i32 d) {
     return d == PL_BAL_SMILEY || d == PL_BAL_BEAR || d == PL_BAL_CROWN || d == PL_BAL_FOX || d == PL_BAL_MOON;
 }
 
+// Cell (n, j) of a cluster balloon of radius rc: 0xFF outside the disc,
+// else its tone's steps (1 the shaded right, 2 the gloss, 4 the rim).
+using u8 = uint8_t;
+u8 cluster_cell(i32 rc, i32 n, i32 j) {
+    const f32 rr = (f32)(rc + 1);
+    const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
+    const f32 ju = (f32)j / rr;
+    const f32 d2 = ju * ju + vv * vv;
+    if (!(d2 <= 1.0f)) return 0xFF;
+    return (u8)((ju > 0.5f ? 1u : 0u) | ((-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) ? 2u : 0u) |
+                (d2 > 0.7f ? 4u : 0u));
+}
+
+// Those cells for the radii the panel scales give (6 and 7), worked out once.
+struct cluster_cells {
+    u8 f[16][17];  // [n][j + rc + 1]
+};
+const cluster_cells *cluster_cells_for(i32 rc) {
+    static const auto TAB = [] {
+        std::array<cluster_cells, 2> T{};
+        for (i32 r = 6; r <= 7; r++)
+            for (i32 n = 0; n <= 2 * r + 1; n++)
+                for (i32 j = -r - 1; j <= r + 1; j++) T[(size_t)(r - 6)].f[n][j + r + 1] = cluster_cell(r, n, j);
+        return T;
+    }();
+    return rc == 6 || rc == 7 ? &TAB[(size_t)(rc - 6)] : nullptr;
+}
+
 // The three small balloons of the cluster design, their strings and knot.
 void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
     const i32 rc = (55 * s + 605) / 100;
-    const f32 rr = (f32)(rc + 1);
     const u32 sel = phi >> (i == 0 ? 5 : 14);
     for (i32 k = 0; k < 3; k++) {
         const u32 m = BAL_COL[(sel >> (4 * k)) % 12u][0];
@@ -561,17 +610,26 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
             if (f & 4u) c = mulc(c, 0.7f);
             tone[f] = c;
         }
+        const cluster_cells *T = cluster_cells_for(rc);
+        if (!T) {
+            for (i32 n = 0; n <= 2 * rc + 1; n++)
+                for (i32 j = -rc - 1; j <= rc + 1; j++) {
+                    const u8 f = cluster_cell(rc, n, j);
+                    if (f != 0xFF) pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
+                }
+            continue;
+        }
+        // Row by row, each row's columns clipped to the canvas once.
+        const int64_t x0 = (int64_t)bx + CLUSTER_OX[k];
         for (i32 n = 0; n <= 2 * rc + 1; n++) {
-            const f32 vv = ((f32)n + 0.5f) / rr - 1.0f;
-            for (i32 j = -rc - 1; j <= rc + 1; j++) {
-                const f32 ju = (f32)j / rr;
-                const f32 d2 = ju * ju + vv * vv;
-                if (!(d2 <= 1.0f)) continue;
-                const u32 f = (ju > 0.5f ? 1u : 0u) |
-                              ((-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) ? 2u : 0u) |
-                              (d2 > 0.7f ? 4u : 0u);
-                pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
-            }
+            const int64_t sy = (int64_t)(yk - 2 * rc - 8 + CLUSTER_OY[k] + n) + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const row = W->px + sy * W->w;
+            const int64_t jlo = x0 - rc - 1 < 0 ? -x0 : -rc - 1;
+            const int64_t jhi = x0 + rc + 1 >= W->w ? (int64_t)W->w - 1 - x0 : rc + 1;
+            const u8 *const code = T->f[n] + rc + 1;
+            for (int64_t j = jlo; j <= jhi; j++)
+                if (code[j] != 0xFF) row[x0 + j] = tone[code[j]];
         }
     }
     for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
@@ -592,6 +650,9 @@ struct col_memo {
     }
 };
 
+// The kept balloon images (below): their size and number.
+constexpr i32 IMG_W = 40, IMG_H = 44, IMG_RUNS = 12, IMG_N = 16;
+
 // What the body rows of one balloon read.
 struct body_args {
     cell_ctx C;
@@ -603,12 +664,23 @@ struct body_args {
     i32 j0, j1;            // the grid columns on the canvas
     f32 P, du, dv;
     const f32 *U, *hem, *hem_l, *hem_r;
+    bool plain;            // every cell drawn, none as outline (the ghost's colours)
+    const u32 *base;       // the ghost's colours before the outline, stride IMG_W
+};
+
+// Where the body rows go: cell (n, j) is stored at
+// px[(row0 + n) * stride + col0 + j] when 0 <= row0 + n < h, for the grid
+// columns j0 <= j < j1. The canvas, or a balloon's image kept for later frames.
+struct body_sink {
+    u32 *px;
+    int64_t stride, row0, h, col0;
+    i32 j0, j1;
 };
 
 // The body rows of a balloon of design D (-1 for a design outside 0..20):
 // its cells' colours, the shading at the sides, the gloss and the outline.
 template <i32 D>
-void draw_body(pl_world *W, const body_args &A) {
+void draw_body(const body_sink &K, const body_args &A) {
     constexpr bool ghost = D == PL_BAL_GHOST, flower = D == PL_BAL_FLOWER;
     constexpr bool gloss = D != PL_BAL_STAR && D != PL_BAL_MIRROR && D != PL_BAL_FLOWER && D != PL_BAL_ROCKET;
     const i32 b = A.b, c = A.c;
@@ -616,9 +688,17 @@ void draw_body(pl_world *W, const body_args &A) {
     cell_tints<D>(C);
     const uint8_t *const inm = A.in;
     auto in = [inm](i32 n, i32 j) { return inm[(size_t)((n + 1) * MASK_W + j + 1)] != 0; };
-    auto ghost_out = [](f32 pu, f32 pv, f32 h) {
-        return !bal_in_k(PL_BAL_GHOST, pu, pv, 0.0f, bal_k{h});
+    // The ghost's silhouette at a point, as bal_in_k tests it, with the
+    // head's q*q of the point's row and the hem's bound 0.7 + 0.28 hem of
+    // the point's column worked out beforehand.
+    auto ghost_at = [](f32 pu, f32 pv, f32 qq, f32 bound) {
+        if (pv <= 0.1f) return pu * pu + qq <= 1.0f;
+        return std::fabs(pu) <= 0.98f && pv <= bound;
     };
+    f32 G_c[MASK_W], G_l[MASK_W], G_r[MASK_W];
+    if constexpr (ghost)
+        for (i32 j = K.j0; j < K.j1; j++)
+            G_c[j] = 0.7f + 0.28f * A.hem[j], G_l[j] = 0.7f + 0.28f * A.hem_l[j], G_r[j] = 0.7f + 0.28f * A.hem_r[j];
     const bal_mask *M = A.own;
     auto out_at = [&](i32 n, i32 j, f32 pu, f32 pv) {
         const size_t id = (size_t)((n + 1) * MASK_W + j + 1);
@@ -633,20 +713,30 @@ void draw_body(pl_world *W, const body_args &A) {
     col_memo rim([](u32 x) { return mulc(x, 0.68f); });
     const u32 rim_main = mulc(A.C.m, 0.68f), rim_rocket = mulc(0x8A90A8u, 0.68f);
     const f32 du = A.du, dv = A.dv;
-    const i64 cw = W->w;
     for (i32 n = 0; n < c; n++) {
-        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        u32 *const row = W->px + sy * cw;
+        const int64_t sy = K.row0 + n;
+        if (sy < 0 || sy >= K.h) continue;
+        u32 *const row = K.px + sy * K.stride;
         const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
         const bool gloss_row = gloss && -0.62f < v && v < -0.35f;
-        for (i32 j = A.j0; j < A.j1; j++) {
-            if (!in(n, j)) continue;
+        // The ghost's head term q*q of the three rows its points lie on.
+        f32 q2 = 0.0f, q2m = 0.0f, q2p = 0.0f;
+        if constexpr (ghost) {
+            auto qq = [](f32 pv) {
+                const f32 q = (pv - 0.1f) / 1.1f;
+                return q * q;
+            };
+            q2 = qq(v), q2m = qq(v - dv), q2p = qq(v + dv);
+        }
+        for (i32 j = K.j0; j < K.j1; j++) {
+            if (!A.plain && !in(n, j)) continue;
             const f32 u = A.U[j];
             bool edge;
-            if constexpr (ghost)
-                edge = n == 0 || ghost_out(u - du, v, A.hem_l[j]) || ghost_out(u + du, v, A.hem_r[j]) ||
-                       ghost_out(u, v - dv, A.hem[j]) || ghost_out(u, v + dv, A.hem[j]);
+            if (A.plain)
+                edge = false;
+            else if constexpr (ghost)
+                edge = n == 0 || !ghost_at(u - du, v, q2, G_l[j]) || !ghost_at(u + du, v, q2, G_r[j]) ||
+                       !ghost_at(u, v - dv, q2m, G_c[j]) || !ghost_at(u, v + dv, q2p, G_c[j]);
             else if constexpr (flower)
                 edge = n == 0 || out_at(n, j - 1, u - du, v) || out_at(n, j + 1, u + du, v) ||
                        out_at(n - 1, j, u, v - dv) || out_at(n + 1, j, u, v + dv);
@@ -657,31 +747,159 @@ void draw_body(pl_world *W, const body_args &A) {
             // The outline of these designs takes one colour whatever the cell.
             if constexpr (outline_by_main(D)) {
                 if (edge) {
-                    row[A.left + j] = rim_main;
+                    row[K.col0 + j] = rim_main;
                     continue;
                 }
             } else if constexpr (D == PL_BAL_ROCKET) {
                 if (edge) {
-                    row[A.left + j] = rim_rocket;
+                    row[K.col0 + j] = rim_rocket;
                     continue;
                 }
             }
-            u32 col = cell_colour<D>(C, b, n, j, u, v);
-            const uint8_t f = A.cf[j];
-            if (f & 1u) col = shade(col);
-            if (f & 2u) col = lit(col);
-            if (gloss_row && (f & 4u)) col = glossy(col);
+            u32 col;
+            if (ghost && A.base) {
+                col = A.base[(size_t)n * IMG_W + j];
+            } else {
+                col = cell_colour<D>(C, b, n, j, u, v);
+                const uint8_t f = A.cf[j];
+                if (f & 1u) col = shade(col);
+                if (f & 2u) col = lit(col);
+                if (gloss_row && (f & 4u)) col = glossy(col);
+            }
             if (edge) col = rim(col);
-            row[A.left + j] = col;
+            row[K.col0 + j] = col;
         }
     }
 }
 
 template <i32... Ds>
-void draw_body_any(pl_world *W, i32 design, const body_args &A, std::integer_sequence<i32, Ds...>) {
+void draw_body_any(const body_sink &K, i32 design, const body_args &A, std::integer_sequence<i32, Ds...>) {
     const i32 d = design >= 0 && design <= 20 ? design : -1;
-    ((d == Ds ? draw_body<Ds>(W, A) : void()), ...);
-    if (d < 0) draw_body<-1>(W, A);
+    ((d == Ds ? draw_body<Ds>(K, A) : void()), ...);
+    if (d < 0) draw_body<-1>(K, A);
+}
+
+// A balloon looks the same from frame to frame but for its glint (and the
+// mirror's sparkles, which change five times a second), and the flower and
+// the ghost, which move, look the same for every balloon of theirs drawn
+// at one clock: a body is kept as two images, every cell off the glint and
+// every cell on it, keyed by all its cells depend on. A frame copies the
+// silhouette's runs from the first image and the glint's cells from the
+// second. One renderer at a time uses the images; another draws directly.
+struct body_key {
+    i32 design, s, b, c;  // design + 100: that design's colours alone, every cell drawn
+    u32 m, a;
+    u32 extra;  // the mirror's sparkle key, the moving designs' clock (its bits)
+};
+struct body_image {
+    body_key key;
+    u32 stamp;  // 0 while empty
+    bool glint;
+    bool bad;   // more runs a row than an image keeps: drawn directly
+    uint8_t nruns[IMG_H];
+    uint8_t run[IMG_H][IMG_RUNS][2];  // [start, end) grid columns
+    u32 px[2][IMG_H * IMG_W];
+};
+struct body_images {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    u32 clock = 0;
+    body_image img[IMG_N];
+};
+body_images BODY_IMAGES;
+
+constexpr bool glint_design(i32 d) {
+    return d == PL_BAL_HEART || d == PL_BAL_STAR || d == PL_BAL_CROWN || d == PL_BAL_ROCKET;
+}
+
+inline bool same_key(const body_key &x, const body_key &y) {
+    return x.design == y.design && x.s == y.s && x.b == y.b && x.c == y.c && x.m == y.m && x.a == y.a &&
+           x.extra == y.extra;
+}
+
+// The image kept under key k (*hit set), or else the least recently used
+// one, to be filled (*hit clear).
+body_image *body_image_find(body_images &B, const body_key &k, bool *hit) {
+    if (++B.clock == 0) {
+        for (body_image &E : B.img) E.stamp = 0;
+        B.clock = 1;
+    }
+    body_image *old = &B.img[0];
+    for (body_image &E : B.img) {
+        if (E.stamp && same_key(E.key, k)) {
+            E.stamp = B.clock;
+            *hit = true;
+            return &E;
+        }
+        if (E.stamp < old->stamp) old = &E;
+    }
+    old->key = k;
+    old->stamp = 0;
+    *hit = false;
+    return old;
+}
+
+// Fills image E, found for A's key, with the body of A (whose mask and
+// tables are complete) over all its columns, and reads the silhouette's runs.
+void body_image_fill(body_image &E, const body_args &A) {
+    const body_key &k = E.key;
+    E.stamp = BODY_IMAGES.clock;
+    E.glint = glint_design(k.design);
+    E.bad = false;
+    const i32 cols = 2 * A.b + 3;
+    for (i32 g = 0; g < (E.glint ? 2 : 1); g++) {
+        body_args G = A;
+        G.C.gl = g;
+        const body_sink K{E.px[g], IMG_W, 0, A.c, 0, 0, cols};
+        draw_body_any(K, k.design >= 100 ? k.design - 100 : k.design, G, std::make_integer_sequence<i32, 21>{});
+    }
+    for (i32 n = 0; n < A.c; n++) {
+        i32 nr = 0;
+        const uint8_t *const in = A.in + (size_t)(n + 1) * MASK_W + 1;
+        for (i32 j = 0; j < cols;) {
+            if (!in[j]) {
+                j++;
+                continue;
+            }
+            i32 e = j + 1;
+            while (e < cols && in[e]) e++;
+            if (nr == IMG_RUNS) {
+                E.bad = true;
+                return;
+            }
+            E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
+            nr++;
+            j = e;
+        }
+        E.nruns[n] = (uint8_t)nr;
+    }
+}
+
+// The body of a kept image onto the canvas: the runs of each row clipped
+// to the grid columns j0..j1 on the canvas, then the glint's cells.
+void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
+    const int64_t cw = W->w;
+    for (i32 n = 0; n < A.c; n++) {
+        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        u32 *const row = W->px + sy * cw;
+        const u32 *const src = E.px[0] + n * IMG_W;
+        const int64_t x0 = A.left;
+        for (i32 r = 0; r < E.nruns[n]; r++) {
+            const i32 j0 = E.run[n][r][0] > A.j0 ? E.run[n][r][0] : A.j0;
+            const i32 j1 = E.run[n][r][1] < A.j1 ? E.run[n][r][1] : A.j1;
+            if (j0 >= j1) continue;
+            std::memcpy(row + x0 + j0, src + j0, (size_t)(j1 - j0) * sizeof(u32));
+            if (!E.glint) continue;
+            // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
+            i64 q = (399 - A.C.g10 - A.b + n + j0) % 30;
+            if (q < 0) q += 30;
+            const u32 *const hi = E.px[1] + n * IMG_W;
+            for (i32 j = j0; j < j1; j++) {
+                if (q < 2) row[x0 + j] = hi[j];
+                q = q == 29 ? 0 : q + 1;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -823,8 +1041,33 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
 
     A.C.g10 = ticks(10.0 * t);
     A.C.spark = lowbias32((u32)ticks(5.0 * t) + 0x7F4A7C15u);
-    bal_mask own;
+    A.C.gl = -1;
+    A.b = b, A.c = c, A.top = top, A.left = bx - b - 1;
+    A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
+    A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     const still_mask *S = still_mask_for(design, s, b, c);
+    const bool moving = design == PL_BAL_FLOWER || design == PL_BAL_GHOST;
+    // The crown's colour runs with the clock: kept, it would be made anew
+    // every frame.
+    const bool keep = (S && design != PL_BAL_CROWN) || moving;
+    body_image *E = nullptr;
+    bool hit = false;
+    if (keep && cols <= IMG_W && c <= IMG_H && !BODY_IMAGES.busy.test_and_set(std::memory_order_acquire)) {
+        const f32 tf = (f32)t;
+        const body_key k{design, s, b, c, A.C.m, A.C.a,
+                         design == PL_BAL_MIRROR ? A.C.spark : moving ? std::bit_cast<u32>(tf) : 0u};
+        E = body_image_find(BODY_IMAGES, k, &hit);
+        if (hit && !E->bad) {
+            draw_body_image(W, *E, A);
+            BODY_IMAGES.busy.clear(std::memory_order_release);
+            return;
+        }
+        if (hit) {
+            BODY_IMAGES.busy.clear(std::memory_order_release);
+            E = nullptr;
+        }
+    }
+    bal_mask own;
     if (S) {
         A.in = S->in;
         A.coded = true;
@@ -842,16 +1085,6 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     // of them); the turning flower takes the written point itself when the
     // grid cell beside it lies on the edge.
     A.P = 0.35f * (f32)t, A.du = 1.0f / ((f32)b + 0.5f), A.dv = 2.0f / (f32)c;
-    // The ghost's hem moves too; its written points are cheap to test
-    // once the hem's sine is known at each column and a column's points
-    // u +- 1/(b + 0.5): three sines a column.
-    f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
-    if (design == PL_BAL_GHOST)
-        for (i32 j = 0; j < cols; j++) {
-            const f32 u = (f32)(j - b - 1) / ((f32)b + 0.5f);
-            hem[j] = ghost_hem(u, (f32)t), hem_l[j] = ghost_hem(u - A.du, (f32)t),
-            hem_r[j] = ghost_hem(u + A.du, (f32)t);
-        }
     f32 U[MASK_W];
     uint8_t CF[MASK_W];
     for (i32 j = 0; j < cols; j++) {
@@ -859,12 +1092,44 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
         U[j] = u;
         CF[j] = (uint8_t)((u > 0.55f ? 1u : 0u) | (u < -0.62f ? 2u : 0u) | ((-0.62f < u && u < -0.3f) ? 4u : 0u));
     }
+    // The ghost's hem moves too; its written points are cheap to test
+    // once the hem's sine is known at each column and a column's points
+    // u +- 1/(b + 0.5): up to three sines a column, fewer where a point
+    // is the column beside it.
+    f32 hem[MASK_W], hem_l[MASK_W], hem_r[MASK_W];
+    if (design == PL_BAL_GHOST) {
+        const f32 tf = (f32)t;
+        for (i32 j = 0; j < cols; j++) hem[j] = ghost_hem(U[j], tf);
+        for (i32 j = 0; j < cols; j++) {
+            const f32 ul = U[j] - A.du, ur = U[j] + A.du;
+            hem_l[j] = j > 0 && ul == U[j - 1] ? hem[j - 1] : ghost_hem(ul, tf);
+            hem_r[j] = j + 1 < cols && ur == U[j + 1] ? hem[j + 1] : ghost_hem(ur, tf);
+        }
+    }
     A.cf = CF;
-    A.b = b, A.c = c, A.top = top, A.left = bx - b - 1;
-    A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
-    A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     A.U = U, A.hem = hem, A.hem_l = hem_l, A.hem_r = hem_r;
-    draw_body_any(W, design, A, std::make_integer_sequence<i32, 21>{});
+    if (E) {
+        if (design == PL_BAL_GHOST) {
+            // The ghost's cell colours stand still: kept under a key of
+            // their own, then only its silhouette and outline are decided.
+            E->stamp = BODY_IMAGES.clock;
+            const body_key kb{PL_BAL_GHOST + 100, s, b, c, A.C.m, A.C.a, 0u};
+            bool have = false;
+            body_image *Bi = body_image_find(BODY_IMAGES, kb, &have);
+            if (!have) {
+                A.plain = true;
+                body_image_fill(*Bi, A);
+                A.plain = false;
+            }
+            A.base = Bi->px[0];
+        }
+        body_image_fill(*E, A);
+        if (!E->bad) draw_body_image(W, *E, A);
+        BODY_IMAGES.busy.clear(std::memory_order_release);
+        if (!E->bad) return;
+    }
+    const body_sink K{W->px, W->w, (int64_t)top + W->cam_dy, W->h, A.left, A.j0, A.j1};
+    draw_body_any(K, design, A, std::make_integer_sequence<i32, 21>{});
 }
 
 void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {

@@ -85,18 +85,38 @@ constexpr const char *FIG_R[14] = {
 };
 
 // Each cell whose letter is among `keys` takes the colour of that key; '.'
-// and any other letter leave the pixel. The keys' places are looked up
-// once a call, not once a cell.
-void draw_table(pl_world *W, const char *const *rows, i32 nrows, i32 x0, i32 y0, const char *keys, const u32 *cols) {
+// and any other letter leave the pixel. A table is read once into its runs
+// of one key along a row, and each run is filled at once.
+struct table_run {
+    int8_t r, c, n, k;  // row, first column, length, key
+};
+struct table_runs {
+    i32 count;
+    table_run run[16 * 20];  // room for a run per cell of the largest table
+};
+
+table_runs table_read(const char *const *rows, i32 nrows, const char *keys) {
     int8_t at[256];
     std::memset(at, -1, sizeof at);
     for (i32 i = (i32)std::strlen(keys) - 1; i >= 0; i--) at[(uint8_t)keys[i]] = (int8_t)i;  // first match wins
     at[(uint8_t)'.'] = -1;
+    table_runs T{};
     for (i32 r = 0; r < nrows; r++)
-        for (i32 c = 0; rows[r][c]; c++) {
+        for (i32 c = 0; rows[r][c];) {
             const i32 k = at[(uint8_t)rows[r][c]];
-            if (k >= 0) pset(W, x0 + c, y0 + r, cols[k]);
+            i32 e = c + 1;
+            while (rows[r][e] && at[(uint8_t)rows[r][e]] == k) e++;
+            if (k >= 0) T.run[T.count++] = {(int8_t)r, (int8_t)c, (int8_t)(e - c), (int8_t)k};
+            c = e;
         }
+    return T;
+}
+
+void draw_table(pl_world *W, const table_runs &T, i32 x0, i32 y0, const u32 *cols) {
+    for (i32 i = 0; i < T.count; i++) {
+        const table_run &R = T.run[i];
+        panel_util::rect(W, x0 + R.c, y0 + R.r, R.n, 1, cols[R.k]);
+    }
 }
 
 void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
@@ -119,7 +139,8 @@ void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
     }
     const u32 nose = k == 3 ? 0xFF2A2Au : 0x2A1A10u;
     const u32 cols[6] = {0x9A6A3Au, 0xB88450u, 0xD8C8A0u, 0xF4F4F4u, 0x101010u, nose};
-    draw_table(W, DEER_R, 16, Wc + DEER_X0, X + DEER_Y0, "BLATEN", cols);
+    static const table_runs DEER = table_read(DEER_R, 16, "BLATEN");
+    draw_table(W, DEER, Wc + DEER_X0, X + DEER_Y0, cols);
     if (k == 3) {
         // The lead's nose glows, pulsing four times a second.
         const i32 nx = Wc + DEER_X0 + 18, ny = X + DEER_Y0 + 4;
@@ -154,7 +175,8 @@ void carrier_birds(pl_world *W, i32 cx, i32 y0, u32 phi, u32 slot_hash, i32 kind
         pset(W, bx - 1, u + 7, 0xE8782Au);
         pset(W, bx + 1, u + 7, 0xE8782Au);
         const u32 cols[6] = {bc[0], bc[1], bc[2], 0x1D1020u, 0xFF9A2Au, 0xE8782Au};
-        draw_table(W, BIRD_R, 6, bx + BIRD_X0, u, "BLDEOP", cols);
+        static const table_runs BIRD = table_read(BIRD_R, 6, "BLDEOP");
+        draw_table(W, BIRD, bx + BIRD_X0, u, cols);
         const u32 tip = lerpc(bc[2], 0xFFFFFFu, 0.3f);
         if ((ticks(7.0 * t + 1.3 * i) & 1) == 0) {
             panel_util::rect(W, bx - 3, u - 3, 4, 3, bc[2]);
@@ -195,7 +217,8 @@ void carrier_sleigh(pl_world *W, i32 cx, i32 b, i32 kind, i32 s, i32 bw, i32 bh)
 
     // Seated figure with its parcel, waving.
     const u32 cols[7] = {0xD42A2Au, 0xFFE0C0u, 0xFFFFFFu, 0x1A1410u, 0x4FA6F5u, 0xFFD23Fu, 0xFF3B3Bu};
-    draw_table(W, FIG_R, 14, e + FIG_X0, y0 + FIG_Y0, "SFWEPGR", cols);
+    static const table_runs FIG = table_read(FIG_R, 14, "SFWEPGR");
+    draw_table(W, FIG, e + FIG_X0, y0 + FIG_Y0, cols);
     const i32 arm = (i32)std::floor(1.2 * std::sin(7.0 * t));
     panel_util::rect(W, e - 6, y0 + 4 + arm, 1, 3, 0xD42A2Au);
     pset(W, e - 6, y0 + 3 + arm, 0xFFE0C0u);

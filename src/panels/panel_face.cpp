@@ -3,6 +3,8 @@
 // temperature and its unit. Stateless: every call reads the clock, the
 // calendar, the preferences, the weather and the two per-panel fields the
 // caller has just set.
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -220,10 +222,10 @@ i32 info_content(pl_world *W, i32 kind, i32 s, i32 x, i32 y, i32 draw, i32 *out_
     return content_weather(W, s, x, y, draw);
 }
 
-void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
-    i32 ch = 0;
-    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
-    const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
+namespace {
+
+// The board drawn onto the canvas pixel by pixel.
+void face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s, i32 BW, i32 BH) {
     // Everything below stays inside the board: nothing to do when it lies
     // wholly off the canvas.
     if ((int64_t)x + BW <= 0 || x >= W->w || (int64_t)y + W->cam_dy + BH <= 0 || (int64_t)y + W->cam_dy >= W->h)
@@ -282,6 +284,101 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
         }
     }
     info_content(W, kind, s, x + 2 * s + 1, y + 2 * s + 1, 1, nullptr);
+}
+
+// A board looks the same from frame to frame until its content changes
+// (a minute, the colon's blink, the weather): its whole rectangle, which
+// it covers opaquely, is kept as an image keyed by everything it reads,
+// including the row of its top modulo 4, which sets the dots' stagger. A
+// frame copies the board's rows. One renderer at a time uses the images;
+// another draws directly.
+constexpr i32 FACE_W = 200, FACE_H = 48, FACE_N = 8;
+struct face_key {
+    i32 kind, s, BW, BH, phase, ink;
+    i32 a[5];  // the content's inputs for its kind
+    u32 temp;  // the weather's temperature (its bits)
+};
+struct face_image {
+    face_key key;
+    u32 stamp;  // 0 while empty
+    u32 px[FACE_W * FACE_H];
+};
+struct face_images {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    u32 clock = 0;
+    face_image img[FACE_N];
+};
+face_images FACE_IMAGES;
+
+face_key face_key_of(const pl_world *W, i32 y, i32 kind, i32 s, i32 BW, i32 BH) {
+    face_key k{};
+    k.kind = kind, k.s = s, k.BW = BW, k.BH = BH, k.phase = y & 3, k.ink = W->panel_ink;
+    if (kind == PL_PANEL_DATE) {
+        k.a[0] = W->mday, k.a[1] = W->wday, k.a[2] = W->mon, k.a[3] = W->year, k.a[4] = W->panel_date_style;
+    } else if (kind == PL_PANEL_CLOCK) {
+        k.a[0] = W->clock24, k.a[1] = W->hour, k.a[2] = W->min, k.a[3] = W->sec & 1;
+    } else {
+        k.a[0] = W->fahr, k.a[1] = W->wx_code, k.a[2] = W->wx_day;
+        k.temp = std::bit_cast<u32>(W->wx_temp);
+    }
+    return k;
+}
+
+// Draws the board into image E: the canvas fields of W point at the image
+// for the while, with the board's top on the image's first row.
+void face_fill(pl_world *W, face_image &E, i32 y, i32 kind, i32 s) {
+    u32 *const px = W->px;
+    const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
+    W->px = E.px, W->w = E.key.BW, W->h = E.key.BH, W->cam_dy = -(y & 3);
+    face_direct(W, 0, y & 3, kind, s, E.key.BW, E.key.BH);
+    W->px = px, W->w = w, W->h = h, W->cam_dy = cam_dy;
+}
+
+}  // namespace
+
+void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
+    i32 ch = 0;
+    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
+    if ((int64_t)x + BW <= 0 || x >= W->w || (int64_t)y + W->cam_dy + BH <= 0 || (int64_t)y + W->cam_dy >= W->h)
+        return;
+    // Minutes beyond two digits run past the clock board's right edge: such
+    // a board is drawn directly.
+    const bool spills = kind == PL_PANEL_CLOCK && (W->min < 0 || W->min > 99);
+    if (spills || BW < 8 || BH < 8 || BW > FACE_W || BH > FACE_H ||
+        FACE_IMAGES.busy.test_and_set(std::memory_order_acquire)) {
+        face_direct(W, x, y, kind, s, BW, BH);
+        return;
+    }
+    face_images &F = FACE_IMAGES;
+    const face_key k = face_key_of(W, y, kind, s, BW, BH);
+    if (++F.clock == 0) {
+        for (face_image &E : F.img) E.stamp = 0;
+        F.clock = 1;
+    }
+    face_image *E = &F.img[0];
+    bool hit = false;
+    for (face_image &C : F.img) {
+        if (C.stamp && std::memcmp(&C.key, &k, sizeof k) == 0) {
+            E = &C, hit = true;
+            break;
+        }
+        if (C.stamp < E->stamp) E = &C;
+    }
+    if (!hit) {
+        E->key = k;
+        face_fill(W, *E, y, kind, s);
+    }
+    E->stamp = F.clock;
+    // The board covers its rectangle: copy its rows, clipped.
+    const int64_t cw64 = W->w;
+    const int64_t x0 = x < 0 ? 0 : x, x1 = (int64_t)x + BW > cw64 ? cw64 : (int64_t)x + BW;
+    for (i32 r = 0; r < BH; r++) {
+        const int64_t sy = (int64_t)y + r + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        std::memcpy(W->px + sy * cw64 + x0, E->px + (size_t)r * BW + (x0 - x), (size_t)(x1 - x0) * sizeof(u32));
+    }
+    F.busy.clear(std::memory_order_release);
 }
 
 void panel_board_size(pl_world *W, i32 kind, i32 s, i32 *bw, i32 *bh) {

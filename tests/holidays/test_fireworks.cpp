@@ -211,3 +211,32 @@ TEST_F(HolFireworks, ShowMatchesItsFormulas) {
         }
     }
 }
+
+// A shell's particles are kept for its cycle: a frame drawn again after
+// other shows (other scales, colour counts and clocks, more shells than
+// are kept) shows the same pixels as when first drawn.
+TEST_F(HolFireworks, FrameIndependentOfEarlierShows) {
+    struct Show {
+        i32 shells, ncol;
+        f32 scale;
+    };
+    const Show shows[] = {{6, 8, 1.15f}, {4, 3, 1.0f}, {20, 5, 0.7f}, {1, 8, 2.0f}};
+    for (f64 t : {0.6, 1.2, 2.0, 5.3, 3.2e4 + 0.9}) {
+        std::vector<std::vector<u32>> first;
+        for (const Show &s : shows) {
+            W->t = t;
+            fill(W, 0);
+            hol_fireworks(W, s.shells, s.ncol, s.scale);
+            first.push_back(snap(W));
+        }
+        for (size_t n = std::size(shows); n-- > 0;) {
+            W->t = t + 0.05 * (f64)n;  // another frame of the cycles between
+            fill(W, 0);
+            hol_fireworks(W, shows[n].shells, shows[n].ncol, shows[n].scale);
+            W->t = t;
+            fill(W, 0);
+            hol_fireworks(W, shows[n].shells, shows[n].ncol, shows[n].scale);
+            EXPECT_EQ(snap(W), first[n]) << t << " show " << n;
+        }
+    }
+}

@@ -166,3 +166,50 @@ TEST(GhostClip, WritesOnlyInsideTheCanvas) {
 }
 
 }  // namespace
+
+// The body's pixels against the per-pixel rule (lit top row and left edge,
+// shaded right side and lower right, stored or mixed at the alpha) on a
+// textured background, at every alpha kind, size, and cut by every canvas
+// edge. The ghost stands on the canvas's bottom edge, so its hem falls
+// below the canvas; the cells of its face and arms are not compared.
+TEST(GhostBody, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
+    constexpr i32 CW = 23, CH = 17;
+    auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
+    for (i32 s = 0; s <= 1; s++)
+        for (i32 alpha : {0, 1, 120, 254, 255, 300, -5})
+            for (i32 cx = -8; cx <= CW + 7; cx += 3)
+                for (i32 cam_dy : {0, -4, 5}) {
+                    const i32 n = 3 * s + 11, R = s + 5, m = R / 2;
+                    const i32 ybot = CH - cam_dy;  // the hem's first row just below the canvas
+                    Canvas c(CW, CH, 0);
+                    for (i32 y = 0; y < CH; y++)
+                        for (i32 x = 0; x < CW; x++) c.W->px[(size_t)y * CW + x] = texture(x, y);
+                    c.W->cam_dy = cam_dy;
+                    c.W->t = 0.7;
+                    hol_ghost(c.W.get(), cx, ybot, 2, alpha, s);
+                    const i32 top = ybot - n;
+                    for (i32 y = 0; y < CH; y++)
+                        for (i32 x = 0; x < CW; x++) {
+                            const i32 j = y - cam_dy - top, k = x - cx;
+                            u32 want = texture(x, y);
+                            if (j >= 0 && j < n) {
+                                const i32 e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
+                                const bool low = (f32)j / (f32)n > 0.3f;
+                                if (k >= -e && k <= e) {
+                                    u32 col = (k > e - 2 || (k > m && low)) ? D : L;
+                                    if (j == 0 || k == -e) col = lerpc(col, 0xFFFFFFu, 0.5f);
+                                    want = (u32)alpha >= 255u ? col : mixc(want, col, alpha);
+                                }
+                            }
+                            // The face and arms lie on body rows too: skip their cells.
+                            const bool face = (j >= R - 1 && j < R - 1 + s + 3 &&
+                                               ((k >= -m - 1 && k <= -m) || (k >= m - 1 && k <= m))) ||
+                                              (j >= 2 * s + 8 && j < 2 * s + 8 + (s | 2) && k >= -1 && k <= 1);
+                            const bool arm = std::abs(k) >= R + 1;
+                            if (face || arm) continue;
+                            ASSERT_EQ(c.at(x, y), want) << "s" << s << " a" << alpha << " cx" << cx << " dy" << cam_dy
+                                                        << " at " << x << "," << y;
+                        }
+                    EXPECT_TRUE(c.guards_intact());
+                }
+}
