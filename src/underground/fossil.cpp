@@ -118,28 +118,79 @@ void u_fern(pl_world *W, i64 x, i64 y) {
     }
 }
 
+namespace {
+
+u32 sprite_colour(char ch, const fossil_pal *pal) {
+    switch (ch) {
+    case 'b': return pal->c[FOSSIL_BONE];
+    case 'h': return pal->c[FOSSIL_HIGHLIGHT];
+    case 's': return pal->c[FOSSIL_SHADE];
+    case 'x': return pal->c[FOSSIL_OUTLINE];
+    case 'k': return 0x1B100Cu;
+    case 't': return 0xFFF8E0u;
+    default: return 0x000000u;
+    }
+}
+
+bool sprite_opaque(char ch) { return ch != '.' && ch != ' '; }
+
+}  // namespace
+
 void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
               const fossil_pal *pal) {
     if (count <= 0 || width <= 0) return;
     // The sprite and its halo lie inside its box widened by one pixel.
     if (u_off(W, x - 1, x + width, y - 1, y + count)) return;
+    if (width > 62 || count > 62) {
+        u_sprite_direct(W, rows, count, width, x, y, mirror, pal);
+        return;
+    }
+    // Each row's opaque cells as bits j + 1, so that the halo of a row is
+    // its neighbours' bits and its own shifted by one, less its own cells.
+    // A pixel ends as its cell's colour when the cell is opaque (the cells
+    // go down after the halo), else as the outline when it is in the halo.
+    uint64_t m[62 + 4] = {};  // row i at i + 2
+    for (i32 i = 0; i < count; ++i) {
+        const char *r = rows[i];
+        uint64_t b = 0;
+        for (i32 j = 0; j < width && r[j]; ++j)
+            if (sprite_opaque(r[j])) b |= (uint64_t)1 << (j + 1);
+        m[i + 2] = b;
+    }
+    const u32 o = pal->c[FOSSIL_OUTLINE];
+    const i64 cw = W->w;
+    i32 i0 = -1, i1 = count;  // sprite rows, the halo's included, on the canvas
+    if (y + i0 + W->cam_dy < 0) i0 = (i32)(-W->cam_dy - y);
+    if (y + i1 + W->cam_dy > W->h - 1) i1 = (i32)(W->h - 1 - W->cam_dy - y);
+    for (i32 i = i0; i <= i1; ++i) {
+        const uint64_t own = m[i + 2];
+        const uint64_t halo = (m[i + 1] | m[i + 3] | (own << 1) | (own >> 1)) & ~own;
+        uint64_t all = own | halo;
+        if (!all) continue;
+        u32 *row = W->px + (y + i + W->cam_dy) * cw;
+        const char *r = i >= 0 && i < count ? rows[i] : nullptr;
+        while (all) {
+            const i32 bit = __builtin_ctzll(all);
+            all &= all - 1;
+            const i32 j = bit - 1;
+            const i64 px = mirror ? x + width - 1 - j : x + j;
+            if (px < 0 || px >= cw) continue;
+            row[px] = (own >> bit) & 1u ? sprite_colour(r[j], pal) : o;
+        }
+    }
+}
+
+void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
+                     const fossil_pal *pal) {
+    if (count <= 0 || width <= 0) return;
+    if (u_off(W, x - 1, x + width, y - 1, y + count)) return;
     auto col_of = [&](i32 j) { return mirror ? x + width - 1 - j : x + j; };
-    auto opaque = [](char ch) { return ch != '.' && ch != ' '; };
-    // The counted length of each row (the first 64 kept at hand).
-    constexpr i32 KEEP = 64;
-    i32 lens[KEEP];
-    auto measure = [&](i32 i) {
-        const i32 len = (i32)std::strlen(rows[i]);
-        return len < width ? len : width;
-    };
-    for (i32 i = 0; i < count && i < KEEP; ++i) lens[i] = measure(i);
-    auto len_of = [&](i32 i) { return i < KEEP ? lens[i] : measure(i); };
     // 1. The halo: the four neighbours of every opaque cell.
     const u32 o = pal->c[FOSSIL_OUTLINE];
     for (i32 i = 0; i < count; ++i) {
-        const i32 n = len_of(i);
+        const i32 len = (i32)std::strlen(rows[i]), n = len < width ? len : width;
         for (i32 j = 0; j < n; ++j) {
-            if (!opaque(rows[i][j])) continue;
+            if (!sprite_opaque(rows[i][j])) continue;
             const i64 px = col_of(j), py = y + i;
             u_px(W, px - 1, py, o);
             u_px(W, px + 1, py, o);
@@ -149,22 +200,9 @@ void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x,
     }
     // 2. The cells.
     for (i32 i = 0; i < count; ++i) {
-        const i32 n = len_of(i);
-        for (i32 j = 0; j < n; ++j) {
-            const char ch = rows[i][j];
-            if (!opaque(ch)) continue;
-            u32 c = 0x000000u;
-            switch (ch) {
-            case 'b': c = pal->c[FOSSIL_BONE]; break;
-            case 'h': c = pal->c[FOSSIL_HIGHLIGHT]; break;
-            case 's': c = pal->c[FOSSIL_SHADE]; break;
-            case 'x': c = pal->c[FOSSIL_OUTLINE]; break;
-            case 'k': c = 0x1B100Cu; break;
-            case 't': c = 0xFFF8E0u; break;
-            default: break;
-            }
-            u_px(W, col_of(j), y + i, c);
-        }
+        const i32 len = (i32)std::strlen(rows[i]), n = len < width ? len : width;
+        for (i32 j = 0; j < n; ++j)
+            if (sprite_opaque(rows[i][j])) u_px(W, col_of(j), y + i, sprite_colour(rows[i][j], pal));
     }
 }
 

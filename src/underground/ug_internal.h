@@ -251,8 +251,13 @@ void u_slab(pl_world *W, i64 x, i64 y, i32 w, i32 h, u32 c);
 void u_fish(pl_world *W, i64 x, i64 y, i32 dir);
 void u_trilo(pl_world *W, i64 x, i64 y);
 void u_fern(pl_world *W, i64 x, i64 y);
+// A letter sprite with the outline on the four neighbours of every opaque
+// cell, then the cells; u_sprite_direct plots it cell by cell, u_sprite
+// stores each pixel once (the same picture).
 void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
               const fossil_pal *pal);
+void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
+                     const fossil_pal *pal);
 void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
 
 // ---- Buried pieces ---------------------------------------------------------

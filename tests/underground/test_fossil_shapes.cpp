@@ -1,5 +1,7 @@
 // Fossil primitives and the buried pieces built from them: where they lie
 // for each facing and how their parts stack.
+#include <string>
+
 #include "ug_fixture.h"
 
 namespace {
@@ -95,6 +97,38 @@ TEST(FossilSprite, MirrorShiftsShortRowsToTheRight) {
     EXPECT_EQ(W.at(6, 3), PAL.c[FOSSIL_OUTLINE]);
     EXPECT_EQ(W.at(9, 3), PAL.c[FOSSIL_OUTLINE]);
     for (i32 x = 5; x <= 8; ++x) EXPECT_EQ(W.at(x, 4), PAL.c[FOSSIL_BONE]);
+}
+
+// The one-pass sprite stores exactly what plotting halo and cells one by
+// one stores: short rows, gaps, spaces, unknown letters, both facings,
+// every clipping edge, a sprite wider than the canvas, one cell, and the
+// widest sprite the one-pass form takes (62 columns) next to one wider.
+TEST(FossilSprite, OnePassMatchesCellByCell) {
+    static const char *blob[] = {"..hhx.", ".b k.t", "hbs?bb", "s", "", "x.x.x.x"};
+    static const char *one[] = {"b"};
+    static std::string wide_s[3] = {std::string(62, 'b'), "h" + std::string(60, '.') + "s",
+                                    std::string(63, 'k')};
+    static const char *wide62[] = {wide_s[0].c_str(), wide_s[1].c_str()};
+    static const char *wide63[] = {wide_s[2].c_str(), wide_s[1].c_str()};
+    struct Sprite {
+        const char *const *rows;
+        i32 count, width;
+    } sprites[] = {{blob, 6, 7}, {blob, 6, 4}, {one, 1, 1}, {wide62, 2, 62}, {wide63, 2, 63}};
+    UgWorld A(41, 23, 1), B(41, 23, 1);
+    for (const Sprite &s : sprites)
+        for (i32 dy : {0, -5})
+            for (i64 y = -10; y <= 26; ++y)
+                for (i64 x = -70; x <= 45; x += (x > -12 && x < 43) ? 1 : 7)
+                    for (i32 mirror : {0, 1}) {
+                        A->cam_dy = B->cam_dy = dy;
+                        A.fill(ug_test::MARK);
+                        B.fill(ug_test::MARK);
+                        u_sprite(A.get(), s.rows, s.count, s.width, x, y, mirror, &PAL);
+                        u_sprite_direct(B.get(), s.rows, s.count, s.width, x, y, mirror, &PAL);
+                        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 41 * 23))
+                            << "width " << s.width << " at " << x << ", " << y << " mirror " << mirror;
+                    }
+    EXPECT_TRUE(A.guards_intact());
 }
 
 TEST(BuriedPieces, SkullsFlipWithinTheirOwnColumns) {
