@@ -2,6 +2,7 @@
 // frond, a letter sprite in the four-colour fossil palette and a thick bone
 // between two points. Also the clipped fills every underground step uses.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "underground/ug_internal.h"
@@ -206,7 +207,70 @@ void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width,
     }
 }
 
+namespace {
+
+// The squares of side s with their top-left corners at (xs[i] + dx,
+// ys[i] + dy) for the n points of one u_line, in colour c. Along such a
+// line both coordinates move one way by at most one a step, so the squares
+// that reach a row are those of consecutive points and join into one span
+// there: each row is stored once.
+void line_squares(pl_world *W, const i64 *xs, const i64 *ys, i32 n, i64 dx, i64 dy, i32 s, u32 c) {
+    if (s <= 0 || n <= 0) return;
+    const i64 ya = ys[0] < ys[n - 1] ? ys[0] : ys[n - 1], yb = ys[0] < ys[n - 1] ? ys[n - 1] : ys[0];
+    constexpr i32 MAX_ROWS = 512;
+    if (s > 64 || yb - ya + s > MAX_ROWS) {
+        for (i32 i = 0; i < n; ++i) u_rect(W, xs[i] + dx, ys[i] + dy, s, s, c);
+        return;
+    }
+    const i32 rows = (i32)(yb - ya) + s;
+    i64 lo[MAX_ROWS], hi[MAX_ROWS];
+    for (i32 r = 0; r < rows; ++r) lo[r] = INT64_MAX, hi[r] = INT64_MIN;
+    for (i32 i = 0; i < n; ++i) {
+        const i32 r0 = (i32)(ys[i] - ya);
+        for (i32 r = r0; r < r0 + s; ++r) {
+            lo[r] = xs[i] < lo[r] ? xs[i] : lo[r];
+            hi[r] = xs[i] > hi[r] ? xs[i] : hi[r];
+        }
+    }
+    for (i32 r = 0; r < rows; ++r)
+        if (lo[r] <= hi[r]) u_rect(W, lo[r] + dx, ya + r + dy, hi[r] - lo[r] + s, 1, c);
+}
+
+}  // namespace
+
 void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs) {
+    if (th < 0) th = 0;
+    // Everything lies within the outline squares' box and the knobs'.
+    const i64 xa = x0 < x1 ? x0 : x1, xb = x0 < x1 ? x1 : x0, ya = y0 < y1 ? y0 : y1, yb = y0 < y1 ? y1 : y0;
+    if (u_off(W, xa - 1, xb + th, ya - 1, yb + th)) return;
+    const u32 O = pal->c[FOSSIL_OUTLINE], B = pal->c[FOSSIL_BONE], Hc = pal->c[FOSSIL_HIGHLIGHT],
+              S = pal->c[FOSSIL_SHADE];
+    // The outline squares, the bone squares and the highlight and shade
+    // lines all follow the one line from (x0, y0), shifted.
+    i64 xs[400], ys[400];
+    i32 n = 0;
+    u_line(x0, y0, x1, y1, [&](i64 px, i64 py) {
+        xs[n] = px;
+        ys[n] = py;
+        ++n;
+    });
+    line_squares(W, xs, ys, n, -1, -1, th + 2, O);
+    line_squares(W, xs, ys, n, 0, 0, th, B);
+    if (th >= 2) {
+        for (i32 i = 0; i < n; ++i) u_px(W, xs[i], ys[i], Hc);
+        for (i32 i = 0; i < n; ++i) u_px(W, xs[i], ys[i] + th - 1, S);
+    }
+    if (knobs == 1) {
+        const i64 ex[2] = {x0, x1}, ey[2] = {y0, y1};
+        for (i32 k = 0; k < 2; ++k) {
+            u_rect(W, ex[k] - 1, ey[k] - 1, th + 2, th + 2, O);
+            u_rect(W, ex[k] - 1, ey[k] - 1, th + 1, th + 1, B);
+            u_px(W, ex[k] - 1, ey[k] - 1, Hc);
+        }
+    }
+}
+
+void u_bone_direct(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs) {
     if (th < 0) th = 0;
     const u32 O = pal->c[FOSSIL_OUTLINE], B = pal->c[FOSSIL_BONE], Hc = pal->c[FOSSIL_HIGHLIGHT],
               S = pal->c[FOSSIL_SHADE];

@@ -258,7 +258,13 @@ void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x,
               const fossil_pal *pal);
 void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
                      const fossil_pal *pal);
+// A bone of thickness th from (x0, y0) to (x1, y1): outline squares of side
+// th + 2 along the line shifted by (-1, -1), bone squares of side th along
+// it, then (th >= 2) a highlight line and a shade line th - 1 rows lower,
+// and with knobs == 1 a knob at each end. u_bone_direct plots it square by
+// square; u_bone stores each row of a layer once (the same picture).
 void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
+void u_bone_direct(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
 
 // ---- Buried pieces ---------------------------------------------------------
 

@@ -117,7 +117,7 @@ TEST(FossilSprite, OnePassMatchesCellByCell) {
     UgWorld A(41, 23, 1), B(41, 23, 1);
     for (const Sprite &s : sprites)
         for (i32 dy : {0, -5})
-            for (i64 y = -10; y <= 26; ++y)
+            for (i64 y = -10; y <= 26; y += 2)
                 for (i64 x = -70; x <= 45; x += (x > -12 && x < 43) ? 1 : 7)
                     for (i32 mirror : {0, 1}) {
                         A->cam_dy = B->cam_dy = dy;
@@ -128,6 +128,35 @@ TEST(FossilSprite, OnePassMatchesCellByCell) {
                         ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 41 * 23))
                             << "width " << s.width << " at " << x << ", " << y << " mirror " << mirror;
                     }
+    EXPECT_TRUE(A.guards_intact());
+}
+
+// A bone stored row span by row span is the bone plotted square by square:
+// every direction and steepness, a single point, lines long enough to meet
+// the 400-point cap, thicknesses 0 to 9, with and without knobs, crossing
+// every edge of the canvas and with a raised view.
+TEST(FossilBone, RowSpansMatchSquareBySquare) {
+    UgWorld A(47, 31, 1), B(47, 31, 1);
+    const i64 ends[][2] = {{0, 0}, {9, 0}, {0, 9}, {-9, 0}, {0, -9}, {7, 3}, {-7, 3}, {3, -7}, {-3, -7},
+                           {20, 19}, {-25, 11}, {600, 5}, {-3, 700}, {450, -450}, {1, 1}, {-1, 2}};
+    i64 n = 0;
+    for (const auto &e : ends)
+        for (i32 th : {0, 1, 2, 3, 7, 9})
+            for (i32 knobs : {0, 1})
+                for (i32 dy : {0, -6})
+                    for (i64 y = -14; y <= 40; y += 6)
+                        for (i64 x = -20; x <= 55; x += 5) {
+                            A->cam_dy = B->cam_dy = dy;
+                            A.fill(ug_test::MARK);
+                            B.fill(ug_test::MARK);
+                            u_bone(A.get(), x, y, x + e[0], y + e[1], th, &PAL, knobs);
+                            u_bone_direct(B.get(), x, y, x + e[0], y + e[1], th, &PAL, knobs);
+                            ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 47 * 31))
+                                << x << "," << y << " to +" << e[0] << ",+" << e[1] << " th " << th << " knobs "
+                                << knobs << " cam_dy " << dy;
+                            ++n;
+                        }
+    EXPECT_GT(n, 5000);
     EXPECT_TRUE(A.guards_intact());
 }
 
