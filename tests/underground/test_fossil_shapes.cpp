@@ -245,3 +245,65 @@ TEST(FossilShapes, EllipseRowsGiveTheDirectFormulasPixels) {
                                 << ab[0] << "x" << ab[1] << " at " << x << "," << y << " dy " << dy << ": " << c << "," << s;
                 }
 }
+
+// Every figure, both facings, keeps within 48 columns of its anchor and
+// from 40 rows above it to 8 below: the box the pieces are culled by and
+// remembered in.
+TEST(BuriedPieces, EveryFigureStaysInsideItsBox) {
+    for (i32 kind = 0; kind <= 9; ++kind)
+        for (i32 dir : {1, -1})
+            for (u32 hash : {0u, 5u, 0xFFFFFFFFu}) {
+                UgWorld W(240, 160, 1);
+                const i32 sx = 120, B = 100;
+                u_paint_piece(W.get(), kind, dir, hash, sx, B);
+                i64 changed = 0;
+                for (i32 y = 0; y < 160; ++y)
+                    for (i32 x = 0; x < 240; ++x)
+                        if (W.at(x, y) != ug_test::MARK) {
+                            ++changed;
+                            EXPECT_TRUE(x >= sx - 48 && x <= sx + 48 && y >= B - 40 && y <= B + 8)
+                                << "kind " << kind << " dir " << dir << " at " << x - sx << "," << y - B;
+                        }
+                EXPECT_GT(changed, 50) << kind;
+            }
+}
+
+// The pieces drawn from their remembered stamps are the pieces painted
+// directly: every kind and facing, anchors on and across each canvas edge,
+// a raised view, the soil colours changing between frames (the stamps must
+// follow) and two rounds (stamps made, then stamps reused).
+TEST(BuriedPieces, RememberedFiguresGiveTheDirectPixels) {
+    UgWorld A(90, 60, 1), B(90, 60, 1);
+    u_lists L;
+    for (i32 round = 0; round < 2; ++round)
+        for (u32 soil : {0x6B4A32u, 0x5A3C28u})
+            for (i32 dy : {0, -9})
+                for (i64 x = -60; x <= 150; x += 13)
+                    for (i64 d = -15; d <= 110; d += 17) {
+                        A->cam_dy = B->cam_dy = dy;
+                        A->pal[PW_DIRT0] = B->pal[PW_DIRT0] = soil;
+                        A->pal[PW_DIRT1] = B->pal[PW_DIRT1] = soil ^ 0x102030u;
+                        A->ground_y = B->ground_y = 20;
+                        L.n_piece = 0;
+                        for (i32 kind = 0; kind <= 9; ++kind) {
+                            u_piece &p = L.piece[L.n_piece++];
+                            p.x0 = x + 29 * kind - 140 - 30;
+                            p.x1 = x + 29 * kind - 140 + 30;
+                            p.y1 = (i32)d - 3 * kind;
+                            p.y0 = p.y1 - 20;
+                            p.kind = kind;
+                            p.dir = (kind + round) % 2 ? 1 : -1;
+                            p.hash = (u32)(kind * 77 + x * 3);
+                        }
+                        A.fill(ug_test::MARK);
+                        B.fill(ug_test::MARK);
+                        u_draw_pieces(A.get(), 0, &L);
+                        for (i32 k = 0; k < L.n_piece; ++k) {
+                            const u_piece &p = L.piece[k];
+                            u_paint_piece(B.get(), p.kind, p.dir, p.hash, (p.x0 + p.x1) / 2, 20 + p.y1);
+                        }
+                        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 90 * 60))
+                            << "x " << x << " d " << d << " cam_dy " << dy << " round " << round;
+                    }
+    EXPECT_TRUE(A.guards_intact());
+}
