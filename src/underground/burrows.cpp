@@ -156,17 +156,20 @@ namespace {
 
 // A root's sway, the column offset of each of its rows, depends on its key
 // alone: the shapes of the roots in view are remembered from frame to
-// frame, a few dozen by key. Whoever finds the memory in use by another
-// thread works its root out afresh.
-constexpr i32 ROOT_ROWS = 37, ROOT_SLOTS = 64;  // rows 0..n + 11 with n <= 25
+// frame, in sets by key, four to a set, the longest unused making way.
+// Whoever finds the memory in use by another thread works its root out
+// afresh.
+constexpr i32 ROOT_ROWS = 37, ROOT_SETS = 64, ROOT_WAYS = 4;  // rows 0..n + 11 with n <= 25
 struct root_shape {
     u32 key;
     bool valid;
+    uint64_t used;  // when last drawn
     int8_t dx[ROOT_ROWS];
 };
 struct root_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
-    root_shape slot[ROOT_SLOTS];
+    uint64_t clock;
+    root_shape slot[ROOT_SETS * ROOT_WAYS];
 };
 root_memory ROOTS;
 
@@ -182,12 +185,22 @@ void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
     const i32 n = (i32)(26.0f * hash01(H, 2));
     int8_t sway[ROOT_ROWS];
     if (!ROOTS.busy.test_and_set(std::memory_order_acquire)) {
-        root_shape &s = ROOTS.slot[(H >> 11) & (ROOT_SLOTS - 1)];
+        root_shape *set = ROOTS.slot + ROOT_WAYS * (lowbias32(H) % ROOT_SETS);
+        i32 pick = 0;
+        for (i32 i = 0; i < ROOT_WAYS; ++i) {
+            if (set[i].valid && set[i].key == H) {
+                pick = i;
+                break;
+            }
+            if (!set[i].valid || (set[pick].valid && set[i].used < set[pick].used)) pick = i;
+        }
+        root_shape &s = set[pick];
         if (!s.valid || s.key != H) {
             root_sway(H, ROOT_ROWS, s.dx);
             s.key = H;
             s.valid = true;
         }
+        s.used = ++ROOTS.clock;
         std::memcpy(sway, s.dx, sizeof sway);
         ROOTS.busy.clear(std::memory_order_release);
     } else {
