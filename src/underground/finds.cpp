@@ -206,7 +206,7 @@ void find_glow(pl_world *W, i32 kind, u32 H, i64 sx, i64 d) {
     if (kind != PL_FIND_CRYSTAL) return;
     const i64 y = (i64)W->ground_y + d;
     const u32 g = u_draw_cave_t::GEM[(i32)(5.0f * hash01(H, 6)) % 5];
-    for (i32 k = 0; k < U_FIND_GLOW.n; ++k) u_blend(W, sx + U_FIND_GLOW.dx[k], y + U_FIND_GLOW.dy[k], g, 30);
+    u_glow(W, U_FIND_RUNS, sx, y, g, 30);
 }
 
 // The sparkles of gold, geodes and crystals at time t, stored after the body.

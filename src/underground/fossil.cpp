@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "panels/panel_util.h"
 #include "underground/ug_internal.h"
 
 void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c) {
@@ -52,6 +53,16 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
         if (x1 >= W->w) x1 = W->w - 1;
         u32 *row = W->px + yy * W->w;
         for (i64 x = x0; x <= x1; ++x) row[x] = c;
+    }
+}
+
+void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a) {
+    const i64 w = W->w;
+    if (cx + 9 < 0 || cx - 9 >= w) return;
+    for (i32 k = 0; k < R.n; ++k) {
+        const i64 yy = cy + R.dy[k] + W->cam_dy;
+        if (yy < 0 || yy >= W->h) continue;
+        panel_util::blend_every_other(W->px + yy * w, W->w, cx + R.x0[k], cx + R.x1[k], cx + R.x0[k], c, a);
     }
 }
 

@@ -303,7 +303,7 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         if (ci < 6) ci = 6;
         const i64 sxc = sx0 - hw + ci;
         const i64 bc = (i64)gy + bot[ci];
-        for (i32 k = 0; k < U_CAVE_GLOW.n; ++k) u_blend(W, sxc + U_CAVE_GLOW.dx[k], bc + U_CAVE_GLOW.dy[k], gem, 38);
+        u_glow(W, U_CAVE_RUNS, sxc, bc, gem, 38);
         const u32 light = lerpc(gem, 0xFFFFFFu, 0.45f), dark = mulc(gem, 0.7f), tip = lerpc(gem, 0xFFFFFFu, 0.6f);
         for (i32 k = 0; k < 3; ++k) {
             const i32 ht = 4 + (i32)(5.0f * hash01(H, 15 + k)) + (k == 1 ? 2 : 0);

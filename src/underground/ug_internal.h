@@ -66,6 +66,32 @@ constexpr u_glow_ring u_make_glow(i32 y0, i32 y1, i32 lo) {
 inline constexpr u_glow_ring U_CAVE_GLOW = u_make_glow(-9, 4, 10);
 inline constexpr u_glow_ring U_FIND_GLOW = u_make_glow(-9, 9, 14);
 
+// The same ring as runs along its rows: on row dy, the cells x0, x0 + 2,
+// ..., x1 (x1 - x0 even), in the ring's row order.
+struct u_glow_runs {
+    int8_t dy[80], x0[80], x1[80];
+    i32 n;
+};
+constexpr u_glow_runs u_make_runs(const u_glow_ring &g) {
+    u_glow_runs r{};
+    for (i32 k = 0; k < g.n; ++k) {
+        if (r.n > 0 && r.dy[r.n - 1] == g.dy[k] && r.x1[r.n - 1] + 2 == g.dx[k]) {
+            r.x1[r.n - 1] = g.dx[k];
+            continue;
+        }
+        r.dy[r.n] = g.dy[k];
+        r.x0[r.n] = g.dx[k];
+        r.x1[r.n] = g.dx[k];
+        ++r.n;
+    }
+    return r;
+}
+inline constexpr u_glow_runs U_CAVE_RUNS = u_make_runs(U_CAVE_GLOW);
+inline constexpr u_glow_runs U_FIND_RUNS = u_make_runs(U_FIND_GLOW);
+// u_blend of colour c at alpha a (0..254) over every cell of a ring centred
+// on (cx, cy), run by run.
+void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a);
+
 // Floor division and the non-negative remainder of 64-bit integers.
 constexpr i64 u_fdiv(i64 a, i64 b) {
     i64 q = a / b;
