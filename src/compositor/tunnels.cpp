@@ -134,11 +134,42 @@ void draw_headlamp(pl_world *W) {
 #if defined(__SSE2__)
         const __m128 va0 = _mm_set1_ps(a0), vabs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         const __m128 c06 = _mm_set1_ps(0.6f), c055 = _mm_set1_ps(0.55f), one = _mm_set1_ps(1.0f);
+        const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i lamp16 = _mm_unpacklo_epi8(_mm_set1_epi32(0xFFE9A0), zero);
         for (; j + 4 <= end; j += 4) {
             const __m128 da = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(L.ang + j), va0), vabs);
             const __m128 f = _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(c06, da), c055));
             const __m128i k = _mm_andnot_si128(_mm_castps_si128(_mm_cmpgt_ps(da, c055)),
                                                _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(L.lit + j), f)));
+            // The four cells lie on every other column (a row's cells go
+            // one way along it); inside the canvas they are blended
+            // together, per channel d + (((s - d) * k) >> 8) in 16-bit
+            // lanes (|s - d| <= 255 and k <= 58 keep the product in range,
+            // and the sum stays in 0..255, so mixc's clamp never acts), the
+            // top byte cleared as mixc clears it, cells with k < 1 left alone.
+            const int64_t xa = (int64_t)ox + L.dx[j], xd = (int64_t)ox + L.dx[j + 3];
+            const int64_t xlo = xa < xd ? xa : xd;
+            if ((xd - xa == 6 || xa - xd == 6) && xlo >= 0 && xlo + 7 < w) {
+                const __m128i kc0 = xa < xd ? k : _mm_shuffle_epi32(k, _MM_SHUFFLE(0, 1, 2, 3));
+                const __m128i on = _mm_cmpgt_epi32(kc0, zero);
+                const __m128i kc = _mm_and_si128(kc0, on);
+                u32 *const p = row + xlo;
+                const __m128 v0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+                const __m128 v1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4)));
+                const __m128i even = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)));
+                const __m128i a16 = _mm_packs_epi32(kc, kc);
+                const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+                const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+                const __m128i dlo = _mm_unpacklo_epi8(even, zero), dhi = _mm_unpackhi_epi8(even, zero);
+                const __m128i rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(lamp16, dlo), alo), 8));
+                const __m128i rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(lamp16, dhi), ahi), 8));
+                const __m128i res = _mm_and_si128(_mm_packus_epi16(rlo, rhi), rgb);
+                const __m128i out = _mm_or_si128(_mm_and_si128(on, res), _mm_andnot_si128(on, even));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_unpacklo_epi32(out, odd));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 4), _mm_unpackhi_epi32(out, odd));
+                continue;
+            }
             alignas(16) i32 ks[4];
             _mm_store_si128(reinterpret_cast<__m128i *>(ks), k);
             for (i32 q = 0; q < 4; q++) put(j + q, ks[q]);
