@@ -269,11 +269,12 @@ namespace {
 
 // A figure only stores colours (nothing blends or animates) and depends on
 // its kind, facing, hash and the two soil colours alone, so the figures in
-// view are remembered from frame to frame as stamps, the sixteen last
-// drawn: the box of columns -48..48 and rows -40..8 around the anchor, each
-// pixel the colour the figure leaves there or STAMP_NONE where it leaves
-// the canvas alone. Whoever finds the memory in use by another thread
-// paints its figure directly.
+// view are remembered from frame to frame as stamps, the sixteen last drawn
+// (with more in view, the rest are painted directly): the box of columns
+// -48..48 and rows -40..8 around the anchor, each pixel the colour the
+// figure leaves there or STAMP_NONE where it leaves the canvas alone.
+// Whoever finds the memory in use by another thread paints its figures
+// directly.
 constexpr i32 STAMP_L = 48, STAMP_T = 40, STAMP_W = 97, STAMP_H = 49, STAMP_SLOTS = 16;
 constexpr u32 STAMP_NONE = 0xFFFFFFFFu;  // no colour has its top byte set
 struct piece_stamp {
@@ -328,30 +329,35 @@ void put_stamp(pl_world *W, const piece_stamp *S, i64 sx, i64 B) {
 }  // namespace
 
 void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L) {
+    // The stamps are this thread's for the whole step, or not at all.
+    const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
+    const uint64_t frame = mine ? STAMPS.clock : 0;
+    const u32 d0 = pal_dirt0(W), d1 = pal_dirt1(W);
     for (i32 k = 0; k < L->n_piece; ++k) {
         const u_piece &p = L->piece[k];
         const i64 sx = (p.x0 + p.x1) / 2 - cx, B = (i64)W->ground_y + p.y1;
         // Every figure stays within 48 columns and 40 rows above its anchor.
         if (u_off(W, sx - STAMP_L, sx + STAMP_L, B - STAMP_T, B + STAMP_H - 1 - STAMP_T)) continue;
         const i32 dir = p.dir < 0 ? -1 : 1;
-        const u32 d0 = pal_dirt0(W), d1 = pal_dirt1(W);
-        if (STAMPS.busy.test_and_set(std::memory_order_acquire)) {
-            u_paint_piece(W, p.kind, p.dir, p.hash, sx, B);
-            continue;
-        }
-        // The stamp with this key, else the one longest unused.
+        // The stamp with this key, else the one longest unused; when that
+        // one was drawn this frame too, the figure is painted directly.
         i32 pick = 0;
-        for (i32 i = 0; i < STAMP_SLOTS; ++i) {
+        bool hit = false;
+        for (i32 i = 0; mine && i < STAMP_SLOTS; ++i) {
             const piece_stamp &T = STAMPS.slot[i];
             if (T.valid && T.kind == p.kind && T.dir == dir && T.hash == p.hash && T.d0 == d0 && T.d1 == d1) {
                 pick = i;
+                hit = true;
                 break;
             }
             if (!T.valid || (STAMPS.slot[pick].valid && T.used < STAMPS.slot[pick].used)) pick = i;
         }
         piece_stamp &S = STAMPS.slot[pick];
-        S.used = ++STAMPS.clock;
-        if (!S.valid || S.kind != p.kind || S.dir != dir || S.hash != p.hash || S.d0 != d0 || S.d1 != d1) {
+        if (!mine || (!hit && S.valid && S.used > frame)) {
+            u_paint_piece(W, p.kind, p.dir, p.hash, sx, B);
+            continue;
+        }
+        if (!hit) {
             S.kind = p.kind;
             S.dir = dir;
             S.hash = p.hash;
@@ -360,7 +366,8 @@ void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L) {
             record_stamp(W, &S);
             S.valid = true;
         }
+        S.used = ++STAMPS.clock;
         put_stamp(W, &S, sx, B);
-        STAMPS.busy.clear(std::memory_order_release);
     }
+    if (mine) STAMPS.busy.clear(std::memory_order_release);
 }

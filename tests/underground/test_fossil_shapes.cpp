@@ -307,3 +307,35 @@ TEST(BuriedPieces, RememberedFiguresGiveTheDirectPixels) {
                     }
     EXPECT_TRUE(A.guards_intact());
 }
+
+// More figures in view than the stamps kept: those beyond are painted
+// directly, and the picture is still the directly painted one, frame after
+// frame.
+TEST(BuriedPieces, MoreFiguresThanStampsGiveTheDirectPixels) {
+    UgWorld A(120, 70, 1), B(120, 70, 1);
+    u_lists L;
+    for (i32 frame = 0; frame < 4; ++frame) {
+        L.n_piece = 0;
+        for (i32 i = 0; i < U_MAX_PIECES; ++i) {
+            u_piece &p = L.piece[L.n_piece++];
+            p.x0 = 5 * i - 30 + frame;
+            p.x1 = p.x0 + 60;
+            p.y1 = 20 + (i % 5) * 6;
+            p.y0 = p.y1 - 20;
+            p.kind = i % 10;
+            p.dir = i % 3 ? 1 : -1;
+            p.hash = (u32)(i * 131 + frame % 2);
+        }
+        for (UgWorld *U : {&A, &B}) {
+            (*U)->ground_y = 10;
+            U->fill(ug_test::MARK);
+        }
+        u_draw_pieces(A.get(), 0, &L);
+        for (i32 k = 0; k < L.n_piece; ++k) {
+            const u_piece &p = L.piece[k];
+            u_paint_piece(B.get(), p.kind, p.dir, p.hash, (p.x0 + p.x1) / 2, 10 + p.y1);
+        }
+        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 120 * 70)) << "frame " << frame;
+    }
+    EXPECT_TRUE(A.guards_intact());
+}
