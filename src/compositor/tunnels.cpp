@@ -7,6 +7,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -88,7 +89,10 @@ const lamp_cells &lamp_table() {
                 if (d < 1.0f || d > 54.0f) continue;
                 row[m++] = cell{dx, 58.0f * (1.0f - d / 54.0f), atan2f((f32)dy, (f32)dx)};
             }
-            std::stable_sort(row, row + m, [](const cell &a, const cell &b) { return a.ang < b.ang; });
+            // By angle, equal angles (the middle row's) keeping their order:
+            // an insertion sort of at most 28 cells, with no buffer to take.
+            for (i32 i = 1; i < m; i++)
+                for (i32 k = i; k > 0 && row[k].ang < row[k - 1].ang; k--) std::swap(row[k], row[k - 1]);
             for (i32 i = 0; i < m; i++, n++) {
                 t.dx[n] = row[i].dx;
                 t.lit[n] = row[i].lit;
