@@ -99,6 +99,51 @@ void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
     panel_util::rect(W, gx, cr + 2, 1, 14, 0x2FA85Au);
 }
 
+// panel_util::ellipse_pair(cx, cy, rx, ry, outer, rx2, ry2, inner) except
+// for the pixels of the rectangle hx0..hx1, hy0..hy1 (inclusive, rows before
+// cam_dy): the board's backing covers those opaquely a little later, and
+// nothing drawn in between leaves a mark there.
+void cave_ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx2, i32 ry2, u32 inner, i32 hx0,
+                  i32 hy0, i32 hx1, i32 hy1) {
+    const i32 r0 = ry > ry2 ? ry : ry2;
+    i32 lo = -r0, hi_row = r0;
+    if ((i64)cy + lo + W->cam_dy < 0) lo = (i32)(-(i64)W->cam_dy - cy);
+    if ((i64)cy + hi_row + W->cam_dy > W->h - 1) hi_row = (i32)((i64)W->h - 1 - W->cam_dy - cy);
+    // Columns a..b of row y in colour c, leaving out the hidden columns.
+    auto span = [&](i32 y, i64 a, i64 b, u32 c) {
+        if (y < hy0 || y > hy1) {
+            panel_util::rect(W, (i32)a, y, (i32)(b - a + 1), 1, c);
+            return;
+        }
+        const i64 e = b < (i64)hx0 - 1 ? b : (i64)hx0 - 1, f = a > (i64)hx1 + 1 ? a : (i64)hx1 + 1;
+        if (a <= e) panel_util::rect(W, (i32)a, y, (i32)(e - a + 1), 1, c);
+        if (f <= b) panel_util::rect(W, (i32)f, y, (i32)(b - f + 1), 1, c);
+    };
+    for (i32 dy = lo; dy <= hi_row; dy++) {
+        const i32 y = cy + dy;
+        const i32 ho = dy >= -ry && dy <= ry ? panel_util::ell_half(dy, rx, ry) : -1;
+        const i32 hi = dy >= -ry2 && dy <= ry2 ? panel_util::ell_half(dy, rx2, ry2) : -1;
+        if (hi < 0) {
+            if (ho >= 0) span(y, (i64)cx - ho, (i64)cx + ho, outer);
+            continue;
+        }
+        if (ho > hi) {
+            span(y, (i64)cx - ho, (i64)cx - hi - 1, outer);
+            span(y, (i64)cx + hi + 1, (i64)cx + ho, outer);
+        }
+        span(y, (i64)cx - hi, (i64)cx + hi, inner);
+    }
+}
+
+// True when nothing of a board centred on (cx, cy) with half-sizes W2, H2
+// and its dressing (cave, ring, lanterns, crystals, posts, seaweed and
+// bulb, all within 30 pixels of the board) can reach the canvas.
+bool board_off(const pl_world *W, i32 cx, i32 cy, i32 W2, i32 H2) {
+    const i64 x0 = (i64)cx - W2 - 40, x1 = (i64)cx + W2 + 40;
+    const i64 y0 = (i64)cy - H2 - 40 + W->cam_dy, y1 = (i64)cy + H2 + 40 + W->cam_dy;
+    return x1 < 0 || x0 >= W->w || y1 < 0 || y0 >= W->h;
+}
+
 }  // namespace
 
 void draw_deep_panels(pl_world *W) {
@@ -124,8 +169,12 @@ void draw_deep_panels(pl_world *W) {
             panel_board_size(W, kind, s, &BW, &BH);
             const i32 W2 = BW / 2, H2 = BH / 2;
             const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+            if (board_off(W, cx, cy, W2, H2)) continue;
             const i32 bx = cx - W2, by = cy - H2;
-            panel_util::ellipse_pair(W, cx, cy, W2 + 18, H2 + 15, rim, W2 + 17, H2 + 14, fill);
+            // The backing (bx - 2, by - 2, BW + 4, BH + 4) both framings end
+            // with hides the cave's middle.
+            cave_ellipse(W, cx, cy, W2 + 18, H2 + 15, rim, W2 + 17, H2 + 14, fill, bx - 2, by - 2, bx + BW + 1,
+                         by + BH + 1);
             if (hs & 1u)
                 timber_frame(W, bx, by, BW, BH, cy);
             else
@@ -151,6 +200,7 @@ void draw_deep_panels(pl_world *W) {
             panel_board_size(W, kind, s, &BW, &BH);
             const i32 b = W->ground_y + d;
             const i32 bx = cx - BW / 2, by = b - 10 - BH;
+            if (board_off(W, cx, by + BH / 2, BW / 2, BH / 2 + 10)) continue;
             lake_stand(W, bx, by, BW, BH, b);
             panel_face(W, bx, by, kind, s);
             lake_dressing(W, hs, hc, bx, by, BW, b);

@@ -1,7 +1,9 @@
 // Burrows with an earthworm or a digging mole, and the roots hanging down
 // from the surface. Worms wave and crawl, moles bob and paw and throw earth
 // behind them; roots sway only with their position.
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "underground/ug_internal.h"
 
@@ -150,12 +152,62 @@ void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t) {
         }
 }
 
+namespace {
+
+// A root's sway, the column offset of each of its rows, depends on its key
+// alone: the shapes of the roots in view are remembered from frame to
+// frame, in sets by key, four to a set, the longest unused making way.
+// Whoever finds the memory in use by another thread works its root out
+// afresh.
+constexpr i32 ROOT_ROWS = 37, ROOT_SETS = 64, ROOT_WAYS = 4;  // rows 0..n + 11 with n <= 25
+struct root_shape {
+    u32 key;
+    bool valid;
+    uint64_t used;  // when last drawn
+    int8_t dx[ROOT_ROWS];
+};
+struct root_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    root_shape slot[ROOT_SETS * ROOT_WAYS];
+};
+root_memory ROOTS;
+
+void root_sway(u32 H, i32 rows, int8_t *dx) {
+    const f32 ph = 6.0f * hash01(H, 3);
+    for (i32 i = 0; i < rows; ++i) dx[i] = (int8_t)(i32)std::floor(2.0f * std::sin(0.33f * (f32)i + ph) + 0.5f);
+}
+
+}  // namespace
+
 void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
     const u32 Qe = mulc(Q, 0.8f);
     const i32 n = (i32)(26.0f * hash01(H, 2));
-    const f32 ph = 6.0f * hash01(H, 3);
+    int8_t sway[ROOT_ROWS];
+    if (!ROOTS.busy.test_and_set(std::memory_order_acquire)) {
+        root_shape *set = ROOTS.slot + ROOT_WAYS * (lowbias32(H) % ROOT_SETS);
+        i32 pick = 0;
+        for (i32 i = 0; i < ROOT_WAYS; ++i) {
+            if (set[i].valid && set[i].key == H) {
+                pick = i;
+                break;
+            }
+            if (!set[i].valid || (set[pick].valid && set[i].used < set[pick].used)) pick = i;
+        }
+        root_shape &s = set[pick];
+        if (!s.valid || s.key != H) {
+            root_sway(H, ROOT_ROWS, s.dx);
+            s.key = H;
+            s.valid = true;
+        }
+        s.used = ++ROOTS.clock;
+        std::memcpy(sway, s.dx, sizeof sway);
+        ROOTS.busy.clear(std::memory_order_release);
+    } else {
+        root_sway(H, n + 12, sway);
+    }
     for (i32 i = 0; i <= n + 11; ++i) {
-        const i64 x = sx + (i32)std::floor(2.0f * std::sin(0.33f * (f32)i + ph) + 0.5f);
+        const i64 x = sx + sway[i];
         u_px(W, x, y0 + i, i > n + 8 ? Qe : Q);
         if (i % 16 == 13)
             for (i32 e = 1; e <= 3; ++e) u_px(W, x + e, y0 + i, Q);

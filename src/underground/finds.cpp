@@ -2,7 +2,10 @@
 // stone stacks, layered slabs, dark lumps, ore stones, geodes, fossil slabs,
 // crystal clusters, bones and pebbles. They keep clear of the surface, the
 // caves and the buried pieces and darken with depth.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "underground/ug_internal.h"
 
@@ -52,7 +55,11 @@ bool u_find_dropped(const pl_world *W, const u_find *f, const u_lists *L) {
     return false;
 }
 
-void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
+namespace {
+
+// What a find leaves whatever the time: every colour it stores (not the
+// crystal's glow, which blends into what lies below it, nor the sparkles).
+void find_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d) {
     auto h = [H](u32 n) { return hash01(H, n); };
     const i64 y = (i64)W->ground_y + d;
     const u32 target = h(12) < 0.35f ? 0xA89A86u : 0x9A9AA8u;
@@ -125,7 +132,6 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
             const i64 py = y + (i32)(hash01(Hi, 1) * (f32)(bh / 2 + 1)) - bh / 4;
             u_px(W, px, py, gold ? 0xFFD23Fu : ((i & 1) ? 0xC4552Au : 0x8E3A20u));
         }
-        if (gold && std::sin(2.2f * t + (f32)wx) > 0.85f) u_px(W, sx, y - 1, 0xFFFFFFu);
         break;
     }
     case PL_FIND_GEODE: {
@@ -141,7 +147,6 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
             const f32 a = 1.047f * (f32)i + 6.0f * h(8);
             u_px(W, sx + (i32)(std::cos(a) * (f32)(s - 3)), y + (i32)(std::sin(a) * (f32)(s - 3) * 0.85f), glint);
         }
-        if (std::sin(2.0f * t + 0.2f * (f32)wx) > 0.75f) u_px(W, sx, y - 1, 0xFFFFFFu);
         break;
     }
     case PL_FIND_FOSSIL: {
@@ -161,7 +166,6 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
     }
     case PL_FIND_CRYSTAL: {
         const u32 g = GEM[(i32)(5.0f * h(6)) % 5];
-        for (i32 k = 0; k < U_FIND_GLOW.n; ++k) u_blend(W, sx + U_FIND_GLOW.dx[k], y + U_FIND_GLOW.dy[k], g, 30);
         const i32 n = 3 + (i32)(3.0f * h(9));
         const u32 tip = lerpc(g, 0xFFFFFFu, 0.6f), light = lerpc(g, 0xFFFFFFu, 0.45f), dark = mulc(g, 0.7f);
         for (i32 k = 0; k < n; ++k) {
@@ -176,12 +180,6 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
             u_rect(W, xk + 1, y - hk / 2, 1, hk / 2, dark);
         }
         u_rect(W, sx - 1 - (3 * n) / 2, y, 3 * n + 2, 2, mulc(S, 0.8f));
-        if (std::sin(2.6f * t + 0.3f * (f32)wx) > 0.72f) {
-            const u32 half = lerpc(g, 0xFFFFFFu, 0.5f);
-            u_px(W, sx, y - 12, 0xFFFFFFu);
-            u_px(W, sx - 1, y - 12, half);
-            u_px(W, sx + 1, y - 12, half);
-        }
         break;
     }
     case PL_FIND_BONE:
@@ -203,10 +201,140 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
     }
 }
 
+// The crystal's glow, blended before its body is stored over it.
+void find_glow(pl_world *W, i32 kind, u32 H, i64 sx, i64 d) {
+    if (kind != PL_FIND_CRYSTAL) return;
+    const i64 y = (i64)W->ground_y + d;
+    const u32 g = u_draw_cave_t::GEM[(i32)(5.0f * hash01(H, 6)) % 5];
+    u_glow(W, U_FIND_RUNS, sx, y, g, 30);
+}
+
+// The sparkles of gold, geodes and crystals at time t, stored after the body.
+void find_sparkle(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
+    const i64 y = (i64)W->ground_y + d;
+    if (kind == PL_FIND_GOLD) {
+        if (std::sin(2.2f * t + (f32)wx) > 0.85f) u_px(W, sx, y - 1, 0xFFFFFFu);
+    } else if (kind == PL_FIND_GEODE) {
+        if (std::sin(2.0f * t + 0.2f * (f32)wx) > 0.75f) u_px(W, sx, y - 1, 0xFFFFFFu);
+    } else if (kind == PL_FIND_CRYSTAL) {
+        if (std::sin(2.6f * t + 0.3f * (f32)wx) > 0.72f) {
+            const u32 g = u_draw_cave_t::GEM[(i32)(5.0f * hash01(H, 6)) % 5];
+            const u32 half = lerpc(g, 0xFFFFFFu, 0.5f);
+            u_px(W, sx, y - 12, 0xFFFFFFu);
+            u_px(W, sx - 1, y - 12, half);
+            u_px(W, sx + 1, y - 12, half);
+        }
+    }
+}
+
+// The bodies of the finds in view are remembered from frame to frame as
+// stamps: the box of columns -17..17 and rows -15..9 around the find (every
+// find keeps inside it), each pixel the colour the body leaves there or
+// STAMP_NONE. A body depends on its kind, key, depth and the soil colour
+// alone. The stamps sit in sets by key, four to a set, the longest unused
+// making way; a find whose set is all in use this frame, or that finds the
+// memory in use by another thread, is painted directly.
+constexpr i32 STAMP_L = 17, STAMP_T = 15, STAMP_W = 35, STAMP_H = 25, STAMP_SETS = 32, STAMP_WAYS = 4;
+constexpr u32 STAMP_NONE = 0xFFFFFFFFu;  // no colour has its top byte set
+struct find_stamp {
+    bool valid;
+    uint64_t used;  // when last drawn
+    i32 kind;
+    u32 key, d0;
+    i64 d;
+    i32 lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
+    u32 px[STAMP_H * STAMP_W];
+};
+struct stamp_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    pl_world canvas;  // the stamp's own small canvas while a body is recorded
+    find_stamp slot[STAMP_SETS * STAMP_WAYS];
+};
+stamp_memory STAMPS;
+
+void record_stamp(const pl_world *W, find_stamp *S) {
+    pl_world &C = STAMPS.canvas;
+    std::memcpy(C.pal, W->pal, sizeof C.pal);
+    C.w = STAMP_W;
+    C.h = STAMP_H;
+    C.cam_dy = 0;
+    C.ground_y = STAMP_T - (i32)S->d;  // the find's row lands on row STAMP_T
+    C.px = S->px;
+    std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
+    find_body(&C, S->kind, S->key, STAMP_L, S->d);
+    for (i32 r = 0; r < STAMP_H; ++r) {
+        const u32 *row = S->px + r * STAMP_W;
+        i32 lo = 0, hi = STAMP_W - 1;
+        while (lo <= hi && row[lo] == STAMP_NONE) ++lo;
+        while (hi >= lo && row[hi] == STAMP_NONE) --hi;
+        S->lo[r] = lo;
+        S->hi[r] = hi;
+    }
+}
+
+void put_stamp(pl_world *W, const find_stamp *S, i64 sx, i64 y) {
+    const i64 w = W->w;
+    for (i32 r = 0; r < STAMP_H; ++r) {
+        const i64 yy = y - STAMP_T + r + W->cam_dy;
+        if (yy < 0 || yy >= W->h || S->lo[r] > S->hi[r]) continue;
+        i64 x0 = sx - STAMP_L + S->lo[r], x1 = sx - STAMP_L + S->hi[r];
+        if (x0 < 0) x0 = 0;
+        if (x1 > w - 1) x1 = w - 1;
+        const u32 *src = S->px + r * STAMP_W + (x0 - (sx - STAMP_L));
+        u32 *row = W->px + yy * w + x0;
+        for (i64 i = 0; i <= x1 - x0; ++i) row[i] = src[i] != STAMP_NONE ? src[i] : row[i];
+    }
+}
+
+// The body from its stamp; false (nothing drawn) when the memory is busy,
+// the find's set is all in use since `frame`, or the depth is too far out
+// for the stamp's own canvas.
+bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
+    if (d < -(1 << 30) || d > (1 << 30)) return false;
+    const u32 d0 = pal_dirt0(W);
+    find_stamp *set = STAMPS.slot + STAMP_WAYS * (lowbias32(H ^ (u32)kind) % STAMP_SETS);
+    i32 pick = 0;
+    bool hit = false;
+    for (i32 i = 0; i < STAMP_WAYS; ++i) {
+        const find_stamp &T = set[i];
+        if (T.valid && T.kind == kind && T.key == H && T.d == d && T.d0 == d0) {
+            pick = i;
+            hit = true;
+            break;
+        }
+        if (!T.valid || (set[pick].valid && T.used < set[pick].used)) pick = i;
+    }
+    find_stamp &S = set[pick];
+    if (!hit) {
+        if (S.valid && S.used > frame) return false;
+        S.kind = kind;
+        S.key = H;
+        S.d = d;
+        S.d0 = d0;
+        record_stamp(W, &S);
+        S.valid = true;
+    }
+    S.used = ++STAMPS.clock;
+    put_stamp(W, &S, sx, (i64)W->ground_y + d);
+    return true;
+}
+
+}  // namespace
+
+void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
+    find_glow(W, kind, H, sx, d);
+    find_body(W, kind, H, sx, d);
+    find_sparkle(W, kind, H, sx, d, wx, t);
+}
+
 void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
     const i64 gs = (i64)W->ground_y + W->cam_dy;
     const i64 r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, r1 = (W->h - gs + 24) / ROW_H;
     const i64 c0 = u_fdiv(cx - 24, COL_W), c1 = u_fdiv(cx + W->w + 24, COL_W);
+    // The stamps are this thread's for the whole step, or not at all.
+    const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
+    const uint64_t frame = mine ? STAMPS.clock : 0;
     for (i64 r = r0; r <= r1; ++r)
         for (i64 c = c0; c <= c1; ++c) {
             u_find f;
@@ -214,6 +342,10 @@ void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
             // Nothing of a find reaches beyond 24 columns and 24 rows of it.
             const i64 sx = f.wx - cx, y = (i64)W->ground_y + f.d;
             if (u_off(W, sx - 24, sx + 24, y - 24, y + 24) || u_find_dropped(W, &f, L)) continue;
-            u_paint_find(W, u_find_kind(hash01(f.key, 3), f.d), f.key, f.wx - cx, f.d, f.wx, t);
+            const i32 kind = u_find_kind(hash01(f.key, 3), f.d);
+            find_glow(W, kind, f.key, sx, f.d);
+            if (!mine || !stamped_body(W, kind, f.key, sx, f.d, frame)) find_body(W, kind, f.key, sx, f.d);
+            find_sparkle(W, kind, f.key, sx, f.d, f.wx, t);
         }
+    if (mine) STAMPS.busy.clear(std::memory_order_release);
 }

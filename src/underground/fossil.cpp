@@ -2,8 +2,10 @@
 // frond, a letter sprite in the four-colour fossil palette and a thick bone
 // between two points. Also the clipped fills every underground step uses.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "panels/panel_util.h"
 #include "underground/ug_internal.h"
 
 void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c) {
@@ -51,6 +53,16 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
         if (x1 >= W->w) x1 = W->w - 1;
         u32 *row = W->px + yy * W->w;
         for (i64 x = x0; x <= x1; ++x) row[x] = c;
+    }
+}
+
+void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a) {
+    const i64 w = W->w;
+    if (cx + 9 < 0 || cx - 9 >= w) return;
+    for (i32 k = 0; k < R.n; ++k) {
+        const i64 yy = cy + R.dy[k] + W->cam_dy;
+        if (yy < 0 || yy >= W->h) continue;
+        panel_util::blend_every_other(W->px + yy * w, W->w, cx + R.x0[k], cx + R.x1[k], cx + R.x0[k], c, a);
     }
 }
 
@@ -118,28 +130,79 @@ void u_fern(pl_world *W, i64 x, i64 y) {
     }
 }
 
+namespace {
+
+u32 sprite_colour(char ch, const fossil_pal *pal) {
+    switch (ch) {
+    case 'b': return pal->c[FOSSIL_BONE];
+    case 'h': return pal->c[FOSSIL_HIGHLIGHT];
+    case 's': return pal->c[FOSSIL_SHADE];
+    case 'x': return pal->c[FOSSIL_OUTLINE];
+    case 'k': return 0x1B100Cu;
+    case 't': return 0xFFF8E0u;
+    default: return 0x000000u;
+    }
+}
+
+bool sprite_opaque(char ch) { return ch != '.' && ch != ' '; }
+
+}  // namespace
+
 void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
               const fossil_pal *pal) {
     if (count <= 0 || width <= 0) return;
     // The sprite and its halo lie inside its box widened by one pixel.
     if (u_off(W, x - 1, x + width, y - 1, y + count)) return;
+    if (width > 62 || count > 62) {
+        u_sprite_direct(W, rows, count, width, x, y, mirror, pal);
+        return;
+    }
+    // Each row's opaque cells as bits j + 1, so that the halo of a row is
+    // its neighbours' bits and its own shifted by one, less its own cells.
+    // A pixel ends as its cell's colour when the cell is opaque (the cells
+    // go down after the halo), else as the outline when it is in the halo.
+    uint64_t m[62 + 4] = {};  // row i at i + 2
+    for (i32 i = 0; i < count; ++i) {
+        const char *r = rows[i];
+        uint64_t b = 0;
+        for (i32 j = 0; j < width && r[j]; ++j)
+            if (sprite_opaque(r[j])) b |= (uint64_t)1 << (j + 1);
+        m[i + 2] = b;
+    }
+    const u32 o = pal->c[FOSSIL_OUTLINE];
+    const i64 cw = W->w;
+    i32 i0 = -1, i1 = count;  // sprite rows, the halo's included, on the canvas
+    if (y + i0 + W->cam_dy < 0) i0 = (i32)(-W->cam_dy - y);
+    if (y + i1 + W->cam_dy > W->h - 1) i1 = (i32)(W->h - 1 - W->cam_dy - y);
+    for (i32 i = i0; i <= i1; ++i) {
+        const uint64_t own = m[i + 2];
+        const uint64_t halo = (m[i + 1] | m[i + 3] | (own << 1) | (own >> 1)) & ~own;
+        uint64_t all = own | halo;
+        if (!all) continue;
+        u32 *row = W->px + (y + i + W->cam_dy) * cw;
+        const char *r = i >= 0 && i < count ? rows[i] : nullptr;
+        while (all) {
+            const i32 bit = __builtin_ctzll(all);
+            all &= all - 1;
+            const i32 j = bit - 1;
+            const i64 px = mirror ? x + width - 1 - j : x + j;
+            if (px < 0 || px >= cw) continue;
+            row[px] = (own >> bit) & 1u ? sprite_colour(r[j], pal) : o;
+        }
+    }
+}
+
+void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
+                     const fossil_pal *pal) {
+    if (count <= 0 || width <= 0) return;
+    if (u_off(W, x - 1, x + width, y - 1, y + count)) return;
     auto col_of = [&](i32 j) { return mirror ? x + width - 1 - j : x + j; };
-    auto opaque = [](char ch) { return ch != '.' && ch != ' '; };
-    // The counted length of each row (the first 64 kept at hand).
-    constexpr i32 KEEP = 64;
-    i32 lens[KEEP];
-    auto measure = [&](i32 i) {
-        const i32 len = (i32)std::strlen(rows[i]);
-        return len < width ? len : width;
-    };
-    for (i32 i = 0; i < count && i < KEEP; ++i) lens[i] = measure(i);
-    auto len_of = [&](i32 i) { return i < KEEP ? lens[i] : measure(i); };
     // 1. The halo: the four neighbours of every opaque cell.
     const u32 o = pal->c[FOSSIL_OUTLINE];
     for (i32 i = 0; i < count; ++i) {
-        const i32 n = len_of(i);
+        const i32 len = (i32)std::strlen(rows[i]), n = len < width ? len : width;
         for (i32 j = 0; j < n; ++j) {
-            if (!opaque(rows[i][j])) continue;
+            if (!sprite_opaque(rows[i][j])) continue;
             const i64 px = col_of(j), py = y + i;
             u_px(W, px - 1, py, o);
             u_px(W, px + 1, py, o);
@@ -149,26 +212,76 @@ void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x,
     }
     // 2. The cells.
     for (i32 i = 0; i < count; ++i) {
-        const i32 n = len_of(i);
-        for (i32 j = 0; j < n; ++j) {
-            const char ch = rows[i][j];
-            if (!opaque(ch)) continue;
-            u32 c = 0x000000u;
-            switch (ch) {
-            case 'b': c = pal->c[FOSSIL_BONE]; break;
-            case 'h': c = pal->c[FOSSIL_HIGHLIGHT]; break;
-            case 's': c = pal->c[FOSSIL_SHADE]; break;
-            case 'x': c = pal->c[FOSSIL_OUTLINE]; break;
-            case 'k': c = 0x1B100Cu; break;
-            case 't': c = 0xFFF8E0u; break;
-            default: break;
-            }
-            u_px(W, col_of(j), y + i, c);
+        const i32 len = (i32)std::strlen(rows[i]), n = len < width ? len : width;
+        for (i32 j = 0; j < n; ++j)
+            if (sprite_opaque(rows[i][j])) u_px(W, col_of(j), y + i, sprite_colour(rows[i][j], pal));
+    }
+}
+
+namespace {
+
+// The squares of side s with their top-left corners at (xs[i] + dx,
+// ys[i] + dy) for the n points of one u_line, in colour c. Along such a
+// line both coordinates move one way by at most one a step, so the squares
+// that reach a row are those of consecutive points and join into one span
+// there: each row is stored once.
+void line_squares(pl_world *W, const i64 *xs, const i64 *ys, i32 n, i64 dx, i64 dy, i32 s, u32 c) {
+    if (s <= 0 || n <= 0) return;
+    const i64 ya = ys[0] < ys[n - 1] ? ys[0] : ys[n - 1], yb = ys[0] < ys[n - 1] ? ys[n - 1] : ys[0];
+    constexpr i32 MAX_ROWS = 512;
+    if (s > 64 || yb - ya + s > MAX_ROWS) {
+        for (i32 i = 0; i < n; ++i) u_rect(W, xs[i] + dx, ys[i] + dy, s, s, c);
+        return;
+    }
+    const i32 rows = (i32)(yb - ya) + s;
+    i64 lo[MAX_ROWS], hi[MAX_ROWS];
+    for (i32 r = 0; r < rows; ++r) lo[r] = INT64_MAX, hi[r] = INT64_MIN;
+    for (i32 i = 0; i < n; ++i) {
+        const i32 r0 = (i32)(ys[i] - ya);
+        for (i32 r = r0; r < r0 + s; ++r) {
+            lo[r] = xs[i] < lo[r] ? xs[i] : lo[r];
+            hi[r] = xs[i] > hi[r] ? xs[i] : hi[r];
+        }
+    }
+    for (i32 r = 0; r < rows; ++r)
+        if (lo[r] <= hi[r]) u_rect(W, lo[r] + dx, ya + r + dy, hi[r] - lo[r] + s, 1, c);
+}
+
+}  // namespace
+
+void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs) {
+    if (th < 0) th = 0;
+    // Everything lies within the outline squares' box and the knobs'.
+    const i64 xa = x0 < x1 ? x0 : x1, xb = x0 < x1 ? x1 : x0, ya = y0 < y1 ? y0 : y1, yb = y0 < y1 ? y1 : y0;
+    if (u_off(W, xa - 1, xb + th, ya - 1, yb + th)) return;
+    const u32 O = pal->c[FOSSIL_OUTLINE], B = pal->c[FOSSIL_BONE], Hc = pal->c[FOSSIL_HIGHLIGHT],
+              S = pal->c[FOSSIL_SHADE];
+    // The outline squares, the bone squares and the highlight and shade
+    // lines all follow the one line from (x0, y0), shifted.
+    i64 xs[400], ys[400];
+    i32 n = 0;
+    u_line(x0, y0, x1, y1, [&](i64 px, i64 py) {
+        xs[n] = px;
+        ys[n] = py;
+        ++n;
+    });
+    line_squares(W, xs, ys, n, -1, -1, th + 2, O);
+    line_squares(W, xs, ys, n, 0, 0, th, B);
+    if (th >= 2) {
+        for (i32 i = 0; i < n; ++i) u_px(W, xs[i], ys[i], Hc);
+        for (i32 i = 0; i < n; ++i) u_px(W, xs[i], ys[i] + th - 1, S);
+    }
+    if (knobs == 1) {
+        const i64 ex[2] = {x0, x1}, ey[2] = {y0, y1};
+        for (i32 k = 0; k < 2; ++k) {
+            u_rect(W, ex[k] - 1, ey[k] - 1, th + 2, th + 2, O);
+            u_rect(W, ex[k] - 1, ey[k] - 1, th + 1, th + 1, B);
+            u_px(W, ex[k] - 1, ey[k] - 1, Hc);
         }
     }
 }
 
-void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs) {
+void u_bone_direct(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs) {
     if (th < 0) th = 0;
     const u32 O = pal->c[FOSSIL_OUTLINE], B = pal->c[FOSSIL_BONE], Hc = pal->c[FOSSIL_HIGHLIGHT],
               S = pal->c[FOSSIL_SHADE];

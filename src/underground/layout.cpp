@@ -1,7 +1,9 @@
 // The cut-away underground: the entry point, the cave and piece lists the
 // later steps share, and the caves themselves with their wall texture,
 // pools, stalactites, stalagmites, drips and crystal clusters.
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "underground/ug_internal.h"
 
@@ -141,6 +143,62 @@ i32 u_cave_mites(const u_cave *cv, const i32 *top, const i32 *bot, u_mite *out) 
     return n_out;
 }
 
+namespace {
+
+// A cave's roof and floor depend on the cave alone: the profiles of the
+// caves in view are remembered from frame to frame, the eight last drawn.
+// Whoever finds the memory in use by another thread works its cave out
+// afresh.
+constexpr i32 PROFILE_SLOTS = 8;
+struct cave_profile {
+    bool valid;
+    uint64_t used;  // when last drawn
+    u_cave cave;
+    i32 top[199], bot[199];
+};
+struct profile_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    cave_profile slot[PROFILE_SLOTS];
+};
+profile_memory PROFILES;
+
+bool same_cave(const u_cave &a, const u_cave &b) {
+    return a.x == b.x && a.row == b.row && a.half_w == b.half_w && a.roof_h == b.roof_h && a.floor_d == b.floor_d &&
+           a.hash == b.hash;
+}
+
+// u_cave_profile, from the memory when it holds the cave.
+bool remembered_profile(const u_cave *cv, i32 *top, i32 *bot) {
+    if (cv->half_w < 1 || cv->half_w > 99) return false;
+    if (PROFILES.busy.test_and_set(std::memory_order_acquire)) return u_cave_profile(cv, top, bot);
+    i32 pick = 0;
+    bool hit = false;
+    for (i32 i = 0; i < PROFILE_SLOTS; ++i) {
+        const cave_profile &P = PROFILES.slot[i];
+        if (P.valid && same_cave(P.cave, *cv)) {
+            pick = i;
+            hit = true;
+            break;
+        }
+        if (!P.valid || (PROFILES.slot[pick].valid && P.used < PROFILES.slot[pick].used)) pick = i;
+    }
+    cave_profile &P = PROFILES.slot[pick];
+    if (!hit) {
+        u_cave_profile(cv, P.top, P.bot);
+        P.cave = *cv;
+        P.valid = true;
+    }
+    P.used = ++PROFILES.clock;
+    const i32 n = 2 * cv->half_w + 1;
+    std::memcpy(top, P.top, sizeof(i32) * n);
+    std::memcpy(bot, P.bot, sizeof(i32) * n);
+    PROFILES.busy.clear(std::memory_order_release);
+    return true;
+}
+
+}  // namespace
+
 void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;  // screen column of the centre
@@ -151,7 +209,7 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     if (u_off(W, sx0 - hw - 3, sx0 + hw + 3, gy64 + cv->row - cv->roof_h - 2, gy64 + cv->row + cv->floor_d + 5))
         return;
     i32 top[199], bot[199];
-    if (!u_cave_profile(cv, top, bot)) return;
+    if (!remembered_profile(cv, top, bot)) return;
     const u32 H = cv->hash * PL_G;
     const i32 gy = W->ground_y;
 
@@ -303,7 +361,7 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         if (ci < 6) ci = 6;
         const i64 sxc = sx0 - hw + ci;
         const i64 bc = (i64)gy + bot[ci];
-        for (i32 k = 0; k < U_CAVE_GLOW.n; ++k) u_blend(W, sxc + U_CAVE_GLOW.dx[k], bc + U_CAVE_GLOW.dy[k], gem, 38);
+        u_glow(W, U_CAVE_RUNS, sxc, bc, gem, 38);
         const u32 light = lerpc(gem, 0xFFFFFFu, 0.45f), dark = mulc(gem, 0.7f), tip = lerpc(gem, 0xFFFFFFu, 0.6f);
         for (i32 k = 0; k < 3; ++k) {
             const i32 ht = 4 + (i32)(5.0f * hash01(H, 15 + k)) + (k == 1 ? 2 : 0);

@@ -1,7 +1,10 @@
 // Buried pieces: skeletons, skulls, a serpent, a horned skull, crossed
 // bones, a nest of eggs and fossil slabs, the largest things in the soil.
 // Nothing here animates.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "underground/ug_internal.h"
@@ -262,12 +265,109 @@ void u_paint_piece(pl_world *W, i32 kind, i32 dir, u32 hash, i64 sx, i64 B) {
     }
 }
 
+namespace {
+
+// A figure only stores colours (nothing blends or animates) and depends on
+// its kind, facing, hash and the two soil colours alone, so the figures in
+// view are remembered from frame to frame as stamps, the sixteen last drawn
+// (with more in view, the rest are painted directly): the box of columns
+// -48..48 and rows -40..8 around the anchor, each pixel the colour the
+// figure leaves there or STAMP_NONE where it leaves the canvas alone.
+// Whoever finds the memory in use by another thread paints its figures
+// directly.
+constexpr i32 STAMP_L = 48, STAMP_T = 40, STAMP_W = 97, STAMP_H = 49, STAMP_SLOTS = 16;
+constexpr u32 STAMP_NONE = 0xFFFFFFFFu;  // no colour has its top byte set
+struct piece_stamp {
+    bool valid;
+    uint64_t used;  // when last drawn
+    i32 kind, dir;
+    u32 hash, d0, d1;
+    i32 lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
+    u32 px[STAMP_H * STAMP_W];
+};
+struct stamp_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    pl_world canvas;  // the stamp's own small canvas while a figure is recorded
+    piece_stamp slot[STAMP_SLOTS];
+};
+stamp_memory STAMPS;
+
+void record_stamp(const pl_world *W, piece_stamp *S) {
+    pl_world &C = STAMPS.canvas;
+    std::memcpy(C.pal, W->pal, sizeof C.pal);
+    C.w = STAMP_W;
+    C.h = STAMP_H;
+    C.cam_dy = 0;
+    C.px = S->px;
+    std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
+    u_paint_piece(&C, S->kind, S->dir, S->hash, STAMP_L, STAMP_T);
+    for (i32 r = 0; r < STAMP_H; ++r) {
+        const u32 *row = S->px + r * STAMP_W;
+        i32 lo = 0, hi = STAMP_W - 1;
+        while (lo <= hi && row[lo] == STAMP_NONE) ++lo;
+        while (hi >= lo && row[hi] == STAMP_NONE) --hi;
+        S->lo[r] = lo;
+        S->hi[r] = hi;
+    }
+}
+
+void put_stamp(pl_world *W, const piece_stamp *S, i64 sx, i64 B) {
+    const i64 w = W->w;
+    for (i32 r = 0; r < STAMP_H; ++r) {
+        const i64 yy = B - STAMP_T + r + W->cam_dy;
+        if (yy < 0 || yy >= W->h || S->lo[r] > S->hi[r]) continue;
+        i64 x0 = sx - STAMP_L + S->lo[r], x1 = sx - STAMP_L + S->hi[r];
+        if (x0 < 0) x0 = 0;
+        if (x1 > w - 1) x1 = w - 1;
+        const u32 *src = S->px + r * STAMP_W + (x0 - (sx - STAMP_L));
+        u32 *row = W->px + yy * w + x0;
+        for (i64 i = 0; i <= x1 - x0; ++i) row[i] = src[i] != STAMP_NONE ? src[i] : row[i];
+    }
+}
+
+}  // namespace
+
 void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L) {
+    // The stamps are this thread's for the whole step, or not at all.
+    const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
+    const uint64_t frame = mine ? STAMPS.clock : 0;
+    const u32 d0 = pal_dirt0(W), d1 = pal_dirt1(W);
     for (i32 k = 0; k < L->n_piece; ++k) {
         const u_piece &p = L->piece[k];
         const i64 sx = (p.x0 + p.x1) / 2 - cx, B = (i64)W->ground_y + p.y1;
         // Every figure stays within 48 columns and 40 rows above its anchor.
-        if (u_off(W, sx - 48, sx + 48, B - 40, B + 8)) continue;
-        u_paint_piece(W, p.kind, p.dir, p.hash, sx, B);
+        if (u_off(W, sx - STAMP_L, sx + STAMP_L, B - STAMP_T, B + STAMP_H - 1 - STAMP_T)) continue;
+        const i32 dir = p.dir < 0 ? -1 : 1;
+        // The stamp with this key, else the one longest unused; when that
+        // one was drawn this frame too, the figure is painted directly.
+        i32 pick = 0;
+        bool hit = false;
+        for (i32 i = 0; mine && i < STAMP_SLOTS; ++i) {
+            const piece_stamp &T = STAMPS.slot[i];
+            if (T.valid && T.kind == p.kind && T.dir == dir && T.hash == p.hash && T.d0 == d0 && T.d1 == d1) {
+                pick = i;
+                hit = true;
+                break;
+            }
+            if (!T.valid || (STAMPS.slot[pick].valid && T.used < STAMPS.slot[pick].used)) pick = i;
+        }
+        piece_stamp &S = STAMPS.slot[pick];
+        if (!mine || (!hit && S.valid && S.used > frame)) {
+            u_paint_piece(W, p.kind, p.dir, p.hash, sx, B);
+            continue;
+        }
+        if (!hit) {
+            S.kind = p.kind;
+            S.dir = dir;
+            S.hash = p.hash;
+            S.d0 = d0;
+            S.d1 = d1;
+            record_stamp(W, &S);
+            S.valid = true;
+        }
+        S.used = ++STAMPS.clock;
+        put_stamp(W, &S, sx, B);
     }
+    if (mine) STAMPS.busy.clear(std::memory_order_release);
 }

@@ -66,6 +66,32 @@ constexpr u_glow_ring u_make_glow(i32 y0, i32 y1, i32 lo) {
 inline constexpr u_glow_ring U_CAVE_GLOW = u_make_glow(-9, 4, 10);
 inline constexpr u_glow_ring U_FIND_GLOW = u_make_glow(-9, 9, 14);
 
+// The same ring as runs along its rows: on row dy, the cells x0, x0 + 2,
+// ..., x1 (x1 - x0 even), in the ring's row order.
+struct u_glow_runs {
+    int8_t dy[80], x0[80], x1[80];
+    i32 n;
+};
+constexpr u_glow_runs u_make_runs(const u_glow_ring &g) {
+    u_glow_runs r{};
+    for (i32 k = 0; k < g.n; ++k) {
+        if (r.n > 0 && r.dy[r.n - 1] == g.dy[k] && r.x1[r.n - 1] + 2 == g.dx[k]) {
+            r.x1[r.n - 1] = g.dx[k];
+            continue;
+        }
+        r.dy[r.n] = g.dy[k];
+        r.x0[r.n] = g.dx[k];
+        r.x1[r.n] = g.dx[k];
+        ++r.n;
+    }
+    return r;
+}
+inline constexpr u_glow_runs U_CAVE_RUNS = u_make_runs(U_CAVE_GLOW);
+inline constexpr u_glow_runs U_FIND_RUNS = u_make_runs(U_FIND_GLOW);
+// u_blend of colour c at alpha a (0..254) over every cell of a ring centred
+// on (cx, cy), run by run.
+void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a);
+
 // Floor division and the non-negative remainder of 64-bit integers.
 constexpr i64 u_fdiv(i64 a, i64 b) {
     i64 q = a / b;
@@ -251,9 +277,20 @@ void u_slab(pl_world *W, i64 x, i64 y, i32 w, i32 h, u32 c);
 void u_fish(pl_world *W, i64 x, i64 y, i32 dir);
 void u_trilo(pl_world *W, i64 x, i64 y);
 void u_fern(pl_world *W, i64 x, i64 y);
+// A letter sprite with the outline on the four neighbours of every opaque
+// cell, then the cells; u_sprite_direct plots it cell by cell, u_sprite
+// stores each pixel once (the same picture).
 void u_sprite(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
               const fossil_pal *pal);
+void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width, i64 x, i64 y, i32 mirror,
+                     const fossil_pal *pal);
+// A bone of thickness th from (x0, y0) to (x1, y1): outline squares of side
+// th + 2 along the line shifted by (-1, -1), bone squares of side th along
+// it, then (th >= 2) a highlight line and a shade line th - 1 rows lower,
+// and with knobs == 1 a knob at each end. u_bone_direct plots it square by
+// square; u_bone stores each row of a layer once (the same picture).
 void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
+void u_bone_direct(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
 
 // ---- Buried pieces ---------------------------------------------------------
 

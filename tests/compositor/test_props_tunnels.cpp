@@ -1,4 +1,5 @@
 // Tunnels from the tunnel ring and the digger's head-lamp.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -124,6 +125,55 @@ TEST_F(Tunnels, SpeckWhereFiveXPlusSevenYIsAMultipleOfNine) {
             EXPECT_EQ(frame_test::at(W, x, y) == speck, ((y % 9) + 9) % 9 == want) << k.X << "," << y;
         }
     }
+}
+
+// The slices by their direct per-row rule, every row of every column.
+void tunnels_reference(pl_world *W) {
+    const u32 d = mulc(pal_dirt1(W), 0.55f);
+    const u32 fill = lerpc(d, 0x0C0706u, 0.55f);
+    const u32 rim = lerpc(pal_dirt1(W), 0x0C0706u, 0.30f);
+    const u32 speck = lerpc(fill, 0x3A2418u, 0.60f);
+    const i32 wx0 = (i32)wcol(W->cam_x);
+    for (i32 x = 0; x < W->w; x++) {
+        const i32 X = (i32)((u32)wx0 + (u32)x);
+        const u32 slot = (u32)X & (PL_TUN_SLOTS - 1);
+        if (W->tun_x[slot] != (u32)X || W->tun_r[slot] < 0) continue;
+        const i32 c = W->tun_y[slot], r = W->tun_r[slot];
+        const i32 top = W->ground_y - ground_h(W, X);
+        for (i32 y = c - r; y <= c + r; y++) {
+            if (y < top) continue;
+            const i32 e = std::min(y - (c - r), (c + r) - y);
+            const int64_t m = ((5 * (int64_t)X + 7 * (int64_t)y) % 9 + 9) % 9;
+            pset(W, x, y, e == 0 ? rim : (e == 1 || m != 0 ? fill : speck));
+        }
+    }
+}
+
+TEST_F(Tunnels, SlicesGiveTheDirectRulesPixels) {
+    // Every half-height from 0 to 12 (and stale and empty slots), centres
+    // above, across and below the surface and every canvas edge, negative
+    // columns, raised and lowered views.
+    for (f64 cam : {5000.0, -140.0})
+        for (i32 dy : {0, -40, 6}) {
+            for (i32 s = 0; s < PL_TUN_SLOTS; s++) W->tun_x[s] = EMPTY_KEY;
+            const i32 c0 = (i32)std::floor(cam);
+            for (i32 x = -5; x < W->w + 5; x++) {
+                const i32 X = c0 + x;
+                const u32 h = lowbias32((u32)X * 0x9E3779B1u);
+                if (h % 11 == 0) continue;
+                put(X, (i32)(h % (u32)(W->h + 30)) - 15 - dy, (i32)((h >> 8) % 14) - 1);
+            }
+            W->cam_x = cam;
+            W->cam_dy = dy;
+            frame_test::fill(W, BG);
+            draw_tunnels(W);
+            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+            frame_test::fill(W, BG);
+            tunnels_reference(W);
+            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+            ASSERT_EQ(got, want) << cam << " " << dy;
+            EXPECT_GT(std::count_if(got.begin(), got.end(), [](u32 v) { return v != BG; }), 20) << cam << " " << dy;
+        }
 }
 
 TEST_F(Tunnels, RowsFollowCamDy) {

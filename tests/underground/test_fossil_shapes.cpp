@@ -1,5 +1,7 @@
 // Fossil primitives and the buried pieces built from them: where they lie
 // for each facing and how their parts stack.
+#include <string>
+
 #include "ug_fixture.h"
 
 namespace {
@@ -97,6 +99,67 @@ TEST(FossilSprite, MirrorShiftsShortRowsToTheRight) {
     for (i32 x = 5; x <= 8; ++x) EXPECT_EQ(W.at(x, 4), PAL.c[FOSSIL_BONE]);
 }
 
+// The one-pass sprite stores exactly what plotting halo and cells one by
+// one stores: short rows, gaps, spaces, unknown letters, both facings,
+// every clipping edge, a sprite wider than the canvas, one cell, and the
+// widest sprite the one-pass form takes (62 columns) next to one wider.
+TEST(FossilSprite, OnePassMatchesCellByCell) {
+    static const char *blob[] = {"..hhx.", ".b k.t", "hbs?bb", "s", "", "x.x.x.x"};
+    static const char *one[] = {"b"};
+    static std::string wide_s[3] = {std::string(62, 'b'), "h" + std::string(60, '.') + "s",
+                                    std::string(63, 'k')};
+    static const char *wide62[] = {wide_s[0].c_str(), wide_s[1].c_str()};
+    static const char *wide63[] = {wide_s[2].c_str(), wide_s[1].c_str()};
+    struct Sprite {
+        const char *const *rows;
+        i32 count, width;
+    } sprites[] = {{blob, 6, 7}, {blob, 6, 4}, {one, 1, 1}, {wide62, 2, 62}, {wide63, 2, 63}};
+    UgWorld A(41, 23, 1), B(41, 23, 1);
+    for (const Sprite &s : sprites)
+        for (i32 dy : {0, -5})
+            for (i64 y = -10; y <= 26; y += 2)
+                for (i64 x = -70; x <= 45; x += (x > -12 && x < 43) ? 1 : 7)
+                    for (i32 mirror : {0, 1}) {
+                        A->cam_dy = B->cam_dy = dy;
+                        A.fill(ug_test::MARK);
+                        B.fill(ug_test::MARK);
+                        u_sprite(A.get(), s.rows, s.count, s.width, x, y, mirror, &PAL);
+                        u_sprite_direct(B.get(), s.rows, s.count, s.width, x, y, mirror, &PAL);
+                        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 41 * 23))
+                            << "width " << s.width << " at " << x << ", " << y << " mirror " << mirror;
+                    }
+    EXPECT_TRUE(A.guards_intact());
+}
+
+// A bone stored row span by row span is the bone plotted square by square:
+// every direction and steepness, a single point, lines long enough to meet
+// the 400-point cap, thicknesses 0 to 9, with and without knobs, crossing
+// every edge of the canvas and with a raised view.
+TEST(FossilBone, RowSpansMatchSquareBySquare) {
+    UgWorld A(47, 31, 1), B(47, 31, 1);
+    const i64 ends[][2] = {{0, 0}, {9, 0}, {0, 9}, {-9, 0}, {0, -9}, {7, 3}, {-7, 3}, {3, -7}, {-3, -7},
+                           {20, 19}, {-25, 11}, {600, 5}, {-3, 700}, {450, -450}, {1, 1}, {-1, 2}};
+    i64 n = 0;
+    for (const auto &e : ends)
+        for (i32 th : {0, 1, 2, 3, 7, 9})
+            for (i32 knobs : {0, 1})
+                for (i32 dy : {0, -6})
+                    for (i64 y = -14; y <= 40; y += 6)
+                        for (i64 x = -20; x <= 55; x += 5) {
+                            A->cam_dy = B->cam_dy = dy;
+                            A.fill(ug_test::MARK);
+                            B.fill(ug_test::MARK);
+                            u_bone(A.get(), x, y, x + e[0], y + e[1], th, &PAL, knobs);
+                            u_bone_direct(B.get(), x, y, x + e[0], y + e[1], th, &PAL, knobs);
+                            ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 47 * 31))
+                                << x << "," << y << " to +" << e[0] << ",+" << e[1] << " th " << th << " knobs "
+                                << knobs << " cam_dy " << dy;
+                            ++n;
+                        }
+    EXPECT_GT(n, 5000);
+    EXPECT_TRUE(A.guards_intact());
+}
+
 TEST(BuriedPieces, SkullsFlipWithinTheirOwnColumns) {
     struct Case {
         i32 kind, first, last;  // sprite columns relative to the anchor
@@ -181,4 +244,98 @@ TEST(FossilShapes, EllipseRowsGiveTheDirectFormulasPixels) {
                             ASSERT_EQ(A.at(c, s), B.at(c, s))
                                 << ab[0] << "x" << ab[1] << " at " << x << "," << y << " dy " << dy << ": " << c << "," << s;
                 }
+}
+
+// Every figure, both facings, keeps within 48 columns of its anchor and
+// from 40 rows above it to 8 below: the box the pieces are culled by and
+// remembered in.
+TEST(BuriedPieces, EveryFigureStaysInsideItsBox) {
+    for (i32 kind = 0; kind <= 9; ++kind)
+        for (i32 dir : {1, -1})
+            for (u32 hash : {0u, 5u, 0xFFFFFFFFu}) {
+                UgWorld W(240, 160, 1);
+                const i32 sx = 120, B = 100;
+                u_paint_piece(W.get(), kind, dir, hash, sx, B);
+                i64 changed = 0;
+                for (i32 y = 0; y < 160; ++y)
+                    for (i32 x = 0; x < 240; ++x)
+                        if (W.at(x, y) != ug_test::MARK) {
+                            ++changed;
+                            EXPECT_TRUE(x >= sx - 48 && x <= sx + 48 && y >= B - 40 && y <= B + 8)
+                                << "kind " << kind << " dir " << dir << " at " << x - sx << "," << y - B;
+                        }
+                EXPECT_GT(changed, 50) << kind;
+            }
+}
+
+// The pieces drawn from their remembered stamps are the pieces painted
+// directly: every kind and facing, anchors on and across each canvas edge,
+// a raised view, the soil colours changing between frames (the stamps must
+// follow) and two rounds (stamps made, then stamps reused).
+TEST(BuriedPieces, RememberedFiguresGiveTheDirectPixels) {
+    UgWorld A(90, 60, 1), B(90, 60, 1);
+    u_lists L;
+    for (i32 round = 0; round < 2; ++round)
+        for (u32 soil : {0x6B4A32u, 0x5A3C28u})
+            for (i32 dy : {0, -9})
+                for (i64 x = -60; x <= 150; x += 13)
+                    for (i64 d = -15; d <= 110; d += 17) {
+                        A->cam_dy = B->cam_dy = dy;
+                        A->pal[PW_DIRT0] = B->pal[PW_DIRT0] = soil;
+                        A->pal[PW_DIRT1] = B->pal[PW_DIRT1] = soil ^ 0x102030u;
+                        A->ground_y = B->ground_y = 20;
+                        L.n_piece = 0;
+                        for (i32 kind = 0; kind <= 9; ++kind) {
+                            u_piece &p = L.piece[L.n_piece++];
+                            p.x0 = x + 29 * kind - 140 - 30;
+                            p.x1 = x + 29 * kind - 140 + 30;
+                            p.y1 = (i32)d - 3 * kind;
+                            p.y0 = p.y1 - 20;
+                            p.kind = kind;
+                            p.dir = (kind + round) % 2 ? 1 : -1;
+                            p.hash = (u32)(kind * 77 + x * 3);
+                        }
+                        A.fill(ug_test::MARK);
+                        B.fill(ug_test::MARK);
+                        u_draw_pieces(A.get(), 0, &L);
+                        for (i32 k = 0; k < L.n_piece; ++k) {
+                            const u_piece &p = L.piece[k];
+                            u_paint_piece(B.get(), p.kind, p.dir, p.hash, (p.x0 + p.x1) / 2, 20 + p.y1);
+                        }
+                        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 90 * 60))
+                            << "x " << x << " d " << d << " cam_dy " << dy << " round " << round;
+                    }
+    EXPECT_TRUE(A.guards_intact());
+}
+
+// More figures in view than the stamps kept: those beyond are painted
+// directly, and the picture is still the directly painted one, frame after
+// frame.
+TEST(BuriedPieces, MoreFiguresThanStampsGiveTheDirectPixels) {
+    UgWorld A(120, 70, 1), B(120, 70, 1);
+    u_lists L;
+    for (i32 frame = 0; frame < 4; ++frame) {
+        L.n_piece = 0;
+        for (i32 i = 0; i < U_MAX_PIECES; ++i) {
+            u_piece &p = L.piece[L.n_piece++];
+            p.x0 = 5 * i - 30 + frame;
+            p.x1 = p.x0 + 60;
+            p.y1 = 20 + (i % 5) * 6;
+            p.y0 = p.y1 - 20;
+            p.kind = i % 10;
+            p.dir = i % 3 ? 1 : -1;
+            p.hash = (u32)(i * 131 + frame % 2);
+        }
+        for (UgWorld *U : {&A, &B}) {
+            (*U)->ground_y = 10;
+            U->fill(ug_test::MARK);
+        }
+        u_draw_pieces(A.get(), 0, &L);
+        for (i32 k = 0; k < L.n_piece; ++k) {
+            const u_piece &p = L.piece[k];
+            u_paint_piece(B.get(), p.kind, p.dir, p.hash, (p.x0 + p.x1) / 2, 10 + p.y1);
+        }
+        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 120 * 70)) << "frame " << frame;
+    }
+    EXPECT_TRUE(A.guards_intact());
 }

@@ -116,3 +116,34 @@ TEST_P(UndergroundClip, WreckAnywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Canvas, UndergroundClip, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "guarded" : "exact"; });
+
+// A glow blended run by run is the glow blended cell by cell, for both
+// rings, centred on, near and beyond every edge, over a mottled canvas.
+TEST(UndergroundGlow, RunsGiveTheCellByCellPixels) {
+    struct Ring {
+        const u_glow_ring &cells;
+        const u_glow_runs &runs;
+        i32 a;
+    } rings[] = {{U_CAVE_GLOW, U_CAVE_RUNS, 38}, {U_FIND_GLOW, U_FIND_RUNS, 30}};
+    UgWorld A(37, 29, 1), B(37, 29, 1);
+    auto mottle = [](UgWorld &U) {
+        for (i64 i = 0; i < (i64)U->w * U->h; ++i) U->px[i] = lowbias32((u32)i * 0x85EBCA6Bu) & 0xFFFFFFu;
+    };
+    for (const Ring &R : rings) {
+        for (i32 dy : {0, -4})
+            for (i64 y = -12; y <= 44; y += 3)
+                for (i64 x = -12; x <= 50; ++x) {
+                    A->cam_dy = B->cam_dy = dy;
+                    mottle(A);
+                    mottle(B);
+                    u_glow(A.get(), R.runs, x, y, 0x7DF9FFu, R.a);
+                    for (i32 k = 0; k < R.cells.n; ++k)
+                        u_blend(B.get(), x + R.cells.dx[k], y + R.cells.dy[k], 0x7DF9FFu, R.a);
+                    ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 37 * 29)) << x << "," << y;
+                }
+        i32 n = 0;
+        for (i32 k = 0; k < R.runs.n; ++k) n += (R.runs.x1[k] - R.runs.x0[k]) / 2 + 1;
+        EXPECT_EQ(n, R.cells.n);
+    }
+    EXPECT_TRUE(A.guards_intact());
+}

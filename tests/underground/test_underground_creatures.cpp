@@ -172,3 +172,35 @@ TEST(UndergroundRoots, NoneOverALake) {
     W->lake_on = 0;
     EXPECT_GT(u_draw_roots(W.get(), u_cam(W.get())), 0);
 }
+
+// A root drawn from the remembered sway is the root by its direct formula,
+// for keys that share a memory slot and keys met again after others took
+// their slot, anchored on and across the canvas edges.
+TEST(UndergroundRoots, RememberedSwayGivesTheDirectFormulasPixels) {
+    auto reference = [](pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
+        const u32 Qe = mulc(Q, 0.8f);
+        const i32 n = (i32)(26.0f * hash01(H, 2));
+        const f32 ph = 6.0f * hash01(H, 3);
+        for (i32 i = 0; i <= n + 11; ++i) {
+            const i64 x = sx + (i32)std::floor(2.0f * std::sin(0.33f * (f32)i + ph) + 0.5f);
+            u_px(W, x, y0 + i, i > n + 8 ? Qe : Q);
+            if (i % 16 == 13)
+                for (i32 e = 1; e <= 3; ++e) u_px(W, x + e, y0 + i, Q);
+        }
+    };
+    UgWorld A(40, 50, 1), B(40, 50, 1);
+    const u32 Q = 0x6A4A2Au;
+    for (i32 pass = 0; pass < 2; ++pass)
+        for (u32 k = 0; k < 600; ++k) {
+            // Keys 0..599 times a large odd number, and keys equal in the
+            // bits that pick the slot.
+            const u32 H = (k & 1) ? k * 0x9E3779B1u : (k << 17) | 0x5A5u;
+            const i64 sx = (i64)(k % 46) - 3, y0 = (i64)(k % 61) - 30;
+            A.fill(ug_test::MARK);
+            B.fill(ug_test::MARK);
+            u_root(A.get(), sx, y0, H, Q);
+            reference(B.get(), sx, y0, H, Q);
+            ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 40 * 50)) << "key " << H << " pass " << pass;
+        }
+    EXPECT_TRUE(A.guards_intact());
+}

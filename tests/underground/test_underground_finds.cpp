@@ -147,3 +147,65 @@ TEST(UndergroundFinds, GeodesNearTheSurfaceAreViolet) {
         EXPECT_GT(W.count(0xB58CFFu), 0) << h;
     }
 }
+
+// Everything a find paints lies within 17 columns of it and from 15 rows
+// above to 9 below: inside the box finds are culled by (24 all round) and
+// the box their bodies are remembered in. Every kind over many keys, at
+// depths near the surface and deep down.
+TEST(UndergroundFinds, EveryFindStaysInsideItsBox) {
+    UgWorld W(120, 120, 1);
+    W->ground_y = 0;
+    for (i32 kind = PL_FIND_BOULDER; kind <= PL_FIND_PEBBLE; ++kind)
+        for (u32 k = 0; k < 150; ++k)
+            for (i64 d : {5, 13, 20, 25, 40, 60}) {
+                W.fill(ug_test::MARK);
+                const u32 H = lowbias32(k * 0x9E3779B1u + (u32)kind);
+                u_paint_find(W.get(), kind, H, 60, d, 777 + k, 0.25f * (f32)k);
+                for (i32 y = 0; y < 120; ++y)
+                    for (i32 x = 0; x < 120; ++x)
+                        if (W.at(x, y) != ug_test::MARK)
+                            ASSERT_TRUE(x >= 60 - 17 && x <= 60 + 17 && y >= d - 15 && y <= d + 9)
+                                << "kind " << kind << " key " << H << " at " << x - 60 << "," << y - d;
+            }
+}
+
+// The finds drawn with their bodies from remembered stamps are the finds
+// painted directly: a run of frames along a walk with the view raised and
+// lowered, the time moving (sparkles) and the soil colour changing (the
+// stamps must follow), over a mottled canvas (the crystals' glow blends
+// into it).
+TEST(UndergroundFinds, RememberedBodiesGiveTheDirectPixels) {
+    UgWorld A(150, 90, 21), B(150, 90, 21);
+    auto mottle = [](UgWorld &U) {
+        for (i64 i = 0; i < (i64)U->w * U->h; ++i) U->px[i] = lowbias32((u32)i * 0x85EBCA6Bu) & 0xFFFFFFu;
+    };
+    i64 painted = 0;
+    for (i32 frame = 0; frame < 120; ++frame) {
+        for (UgWorld *U : {&A, &B}) {
+            (*U)->cam_x = 37.0 * frame - 900.0;
+            (*U)->cam_dy = -((frame * 7) % 60);
+            (*U)->pal[PW_DIRT0] = frame < 60 ? 0x6B4A32u : 0x71502Eu;
+            mottle(*U);
+        }
+        const i64 cx = u_cam(A.get());
+        const f32 t = 0.1f * (f32)frame;
+        u_lists L;
+        u_build_caves(A.get(), cx, &L);
+        u_build_pieces(A.get(), cx, &L);
+        u_draw_finds(A.get(), cx, &L, t);
+        // The same cells painted directly.
+        pl_world *V = B.get();
+        const i64 gs = (i64)V->ground_y + V->cam_dy;
+        const i64 r0 = (-24 - gs > 8 ? -24 - gs : 8) / 30, r1 = (V->h - gs + 24) / 30;
+        for (i64 r = r0; r <= r1; ++r)
+            for (i64 c = u_fdiv(cx - 24, 40); c <= u_fdiv(cx + V->w + 24, 40); ++c) {
+                u_find f;
+                if (!u_find_cell(V, r, c, &f) || u_find_dropped(V, &f, &L)) continue;
+                u_paint_find(V, u_find_kind(hash01(f.key, 3), f.d), f.key, f.wx - cx, f.d, f.wx, t);
+            }
+        ASSERT_EQ(0, std::memcmp(A->px, B->px, sizeof(u32) * 150 * 90)) << "frame " << frame;
+        for (i64 i = 0; i < 150 * 90; ++i) painted += A->px[i] != (lowbias32((u32)i * 0x85EBCA6Bu) & 0xFFFFFFu);
+    }
+    EXPECT_GT(painted, 120 * 300);  // a few finds in every frame
+    EXPECT_TRUE(A.guards_intact());
+}

@@ -1,4 +1,5 @@
 // The underground's entry, its cave and piece lists and the cave shapes.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -379,4 +380,38 @@ TEST(UndergroundPicture, OnlyTheClockMovesIt) {
     B->t = 1.7;
     draw_underground(B.get());
     EXPECT_NE(A.pixels(), B.pixels()) << "worms, moles, glints and drips move";
+}
+
+// A cave drawn from its remembered profile is the cave drawn from a profile
+// worked out afresh: each cave is drawn once after enough others to push
+// it out of the memory, then again at once, and then right after caves
+// that differ from it in one field each (position, depth, size, roof,
+// floor, hash), which must not lend it their profiles.
+TEST(UndergroundCaves, RememberedProfilesGiveTheFreshPixels) {
+    UgWorld W(240, 120, 5);
+    W->cam_dy = -70;
+    auto draw = [&](const u_cave &c) {
+        W.fill(ug_test::MARK);
+        u_draw_cave(W.get(), 0, &c, 0.7f);
+        return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
+    };
+    for (u32 h = 1; h < 40; ++h) {
+        const u_cave c{120 + (i64)(h % 7), 40 + (i32)(h % 5), 22 + (i32)(h % 15), 11 + (i32)(h % 3), 6 + (i32)(h % 2),
+                       lowbias32(h * 977u)};
+        for (u32 k = 0; k < 12; ++k) draw(u_cave{300 + (i64)k, 40, 30, 12, 7, k + 0x51u});  // push c out
+        const std::vector<u32> fresh = draw(c);
+        EXPECT_GT(std::count_if(fresh.begin(), fresh.end(), [](u32 v) { return v != ug_test::MARK; }), 500) << h;
+        EXPECT_EQ(draw(c), fresh) << h;
+        u_cave near[6] = {c, c, c, c, c, c};
+        near[0].x += 1;
+        near[1].row += 1;
+        near[2].half_w += 1;
+        near[3].roof_h += 1;
+        near[4].floor_d = 13 - c.floor_d;
+        near[5].hash ^= 1u;
+        for (const u_cave &n : near) {
+            draw(n);
+            ASSERT_EQ(draw(c), fresh) << h;
+        }
+    }
 }
