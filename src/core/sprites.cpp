@@ -34,6 +34,14 @@ constexpr std::array<u32, 256> make_sp_byte() {
 }
 constexpr std::array<u32, 256> SP_BYTE = make_sp_byte();
 
+// SP_BYTE with the clear bytes (".", " " and 0) keyed above 24 bits.
+constexpr std::array<u32, 256> make_sp_keyed() {
+    std::array<u32, 256> t = make_sp_byte();
+    t['.'] = t[' '] = t[0] = 0xFF000000u;
+    return t;
+}
+constexpr std::array<u32, 256> SP_KEYED = make_sp_keyed();
+
 }  // namespace
 
 u32 sp_col(char ch, i32 alt) {
@@ -168,6 +176,91 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
         if (va > (f64)a + 2.0) a = (int64_t)std::floor(va) - 2;
         if (vb < (f64)b - 2.0) b = (int64_t)std::ceil(vb) + 2;
     };
+    // The source point of (v, i) is floor(fv*c + px + fi*s), floor(py - fv*s
+    // + fi*c) in single precision, summed left to right: the first two terms
+    // of each depend on the column alone and are tabled once, the last on
+    // the row alone. With the pivot and the offsets within a million, every
+    // sum lies well inside +-1e9 and the floor is the truncation stepped
+    // down. The sprite is then copied into a grid with a clear border, so
+    // that a point off the sprite is clamped onto that border and each
+    // pixel is looked up and stored without a branch.
+    constexpr int64_t MAXV = 512, NEAR = 1000000;
+    constexpr i32 GMAX = 64;
+    const bool quick = measured && spr->rows <= GMAX && widest <= GMAX && v1 - v0 < MAXV && i1 - i0 < MAXV &&
+                       std::fabs(px) <= (f32)NEAR && std::fabs(py) <= (f32)NEAR && v0 >= -NEAR && v1 <= NEAR &&
+                       i0 >= -NEAR && i1 <= NEAR;
+    if (quick) {
+        f32 colx[MAXV], coly[MAXV];
+        for (int64_t v = v0; v <= v1; v++) {
+            const f32 fv = (f32)v + 0.5f;
+            colx[v - v0] = fv * c + px;
+            coly[v - v0] = py - fv * s;
+        }
+        const int64_t gw = widest + 2, gh = spr->rows + 2;
+        uint8_t grid[(GMAX + 2) * (GMAX + 2)];
+        std::memset(grid, '.', (size_t)(gw * gh));
+        for (i32 r = 0; r < spr->rows; r++) std::memcpy(grid + (r + 1) * gw + 1, spr->r[r], (size_t)len[r]);
+        const int64_t cw = W->w, gcols = widest, grows = spr->rows;
+        u32 *const dst = W->px;
+        if (s == 0.0f || c == 0.0f) {
+            // A quarter turn: with s zero the source row is the same along a
+            // destination row and the source column depends on the column
+            // alone (fv*s and fi*s are zeros, which leave a sum's value as
+            // it was); with c zero the other way round. Each column's grid
+            // offset is tabled, each row adds its own.
+            const bool level = s == 0.0f;
+            int64_t off[MAXV];
+            for (int64_t v = v0; v <= v1; v++) {
+                const f32 t = level ? colx[v - v0] : coly[v - v0];
+                int64_t it = (i32)t;
+                it -= (f32)it > t;
+                off[v - v0] = level ? std::clamp<int64_t>(it - ox, -1, gcols) + 1
+                                    : (std::clamp<int64_t>(it - oy, -1, grows) + 1) * gw;
+            }
+            for (int64_t i = i0; i <= i1; i++) {
+                int64_t va = v0, vb = v1;
+                const f64 fi0 = (f64)i + 0.5;
+                narrow((f64)c, 0.5 * c + px + fi0 * s, (f64)ox - 2.0, (f64)ox + widest + 2.0, va, vb);
+                narrow(-(f64)s, (f64)py - 0.5 * s + fi0 * c, (f64)oy - 2.0, (f64)oy + spr->rows + 2.0, va, vb);
+                const f32 fi = (f32)i + 0.5f;
+                const f32 t = level ? py + fi * c : px + fi * s;
+                int64_t it = (i32)t;
+                it -= (f32)it > t;
+                const int64_t base = level ? (std::clamp<int64_t>(it - oy, -1, grows) + 1) * gw
+                                           : std::clamp<int64_t>(it - ox, -1, gcols) + 1;
+                const uint8_t *const g = grid + base;
+                const int64_t *const o = off - v0;
+                u32 *const d = dst + ((sy + i) * cw + dx);
+                for (int64_t v = va; v <= vb; v++) {
+                    const u32 k = SP_KEYED[g[o[v]]];
+                    const u32 keep = (u32)((i32)k >> 31);
+                    d[v] = (d[v] & keep) | (k & ~keep);
+                }
+            }
+            return;
+        }
+        for (int64_t i = i0; i <= i1; i++) {
+            int64_t va = v0, vb = v1;
+            const f64 fi0 = (f64)i + 0.5;
+            narrow((f64)c, 0.5 * c + px + fi0 * s, (f64)ox - 2.0, (f64)ox + widest + 2.0, va, vb);
+            narrow(-(f64)s, (f64)py - 0.5 * s + fi0 * c, (f64)oy - 2.0, (f64)oy + spr->rows + 2.0, va, vb);
+            const f32 fi = (f32)i + 0.5f;
+            const f32 fis = fi * s, fic = fi * c;
+            const int64_t at = (sy + i) * cw + dx;
+            for (int64_t v = va; v <= vb; v++) {
+                const f32 xs = colx[v - v0] + fis, ys = coly[v - v0] + fic;
+                int64_t ix = (i32)xs, iy = (i32)ys;
+                ix -= (f32)ix > xs;
+                iy -= (f32)iy > ys;
+                const int64_t col = std::clamp<int64_t>(ix - ox, -1, gcols);
+                const int64_t row = std::clamp<int64_t>(iy - oy, -1, grows);
+                const u32 k = SP_KEYED[grid[(row + 1) * gw + col + 1]];
+                const u32 keep = (u32)((i32)k >> 31);  // all ones on a clear cell
+                dst[at + v] = (dst[at + v] & keep) | (k & ~keep);
+            }
+        }
+        return;
+    }
     for (int64_t i = i0; i <= i1; i++) {
         int64_t va = v0, vb = v1;
         const f64 fi0 = (f64)i + 0.5;
