@@ -470,4 +470,71 @@ TEST(FastPaths, BlitEqualsClippedPixelStoresForEveryByte) {
     }
 }
 
+// ---- Filled ellipse --------------------------------------------------------------
+
+// The ellipse as first written: every offset of the clipped square around
+// the centre put to the single-precision test.
+void ell_fill_direct(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f32 angle) {
+    const f32 sn = std::sin(angle), cs = std::cos(angle);
+    const f32 m = std::ceil(std::max(rx, ry));
+    if (!(m >= -1.0f)) return;
+    const int64_t sy0 = (int64_t)cy + W->cam_dy;
+    const int64_t reach = std::max(std::abs((int64_t)cx) + W->w, std::abs(sy0) + W->h);
+    const int64_t n = m > (f32)reach ? reach : (int64_t)m;
+    const int64_t j0 = std::max<int64_t>(-n - 1, -sy0), j1 = std::min<int64_t>(n + 1, (int64_t)W->h - 1 - sy0);
+    const int64_t k0 = std::max<int64_t>(-n - 1, -(int64_t)cx), k1 = std::min<int64_t>(n + 1, (int64_t)W->w - 1 - cx);
+    for (int64_t j = j0; j <= j1; j++) {
+        if ((int64_t)cy + j >= y_end) break;
+        for (int64_t k = k0; k <= k1; k++) {
+            const f32 u = ((f32)k * cs + (f32)j * sn) / rx;
+            const f32 v = ((f32)j * cs - (f32)k * sn) / ry;
+            if (u * u + v * v <= 1.0f) pset(W, (i32)(cx + k), (i32)(cy + j), col);
+        }
+    }
+}
+
+// Radii on and beside whole and half numbers (where many pixels sit on the
+// rim and rounding decides), slivers, tiny and huge ones, negative ones and
+// ones without a number; angles whole, random and huge; centres across and
+// far past every edge; cuts; odd and tiny canvases.
+TEST(FastPaths, EllipseEqualsEveryOffsetTested) {
+    Rng r{77};
+    const i32 sizes[][2] = {{64, 48}, {1, 1}, {3, 7}, {97, 31}, {320, 180}};
+    auto radius = [&r]() -> f32 {
+        switch (r.in(0, 9)) {
+        case 0: return (f32)r.in(0, 30);
+        case 1: return (f32)r.in(0, 60) * 0.5f;
+        case 2: return std::nextafter((f32)r.in(1, 30), 0.0f);
+        case 3: return std::sqrt((f32)r.in(1, 900));
+        case 4: return (f32)r.in(1, 1000) / 1000.0f;
+        case 5: return (f32)r.in(-40, 0) * 0.75f;
+        case 6: return (f32)r.in(1, 2000) * 1000.0f;
+        case 7: return r.in(0, 3) == 0 ? NAN : 4.0e6f;
+        default: return (f32)r.in(1, 4000) / 100.0f;
+        }
+    };
+    for (i32 n = 0; n < 6000; n++) {
+        const i32 *wh = sizes[n % 5];
+        DrawCanvas a(wh[0], wh[1]), b(wh[0], wh[1]);
+        a.fill(5), b.fill(5);
+        a.W->cam_dy = b.W->cam_dy = r.in(-10, 10);
+        const f32 rx = radius(), ry = radius();
+        f32 angle = 0.0f;
+        switch (r.in(0, 4)) {
+        case 0: angle = 0.0f; break;
+        case 1: angle = (f32)r.in(-8, 8) * 0.78539816f; break;
+        case 2: angle = (f32)r.in(-1000000, 1000000) / 65536.0f; break;
+        case 3: angle = (f32)r.in(-1000, 1000) * 1.0e5f; break;
+        default: angle = (f32)r.in(-300, 300) / 100.0f; break;
+        }
+        const i32 cx = r.in(0, 9) == 0 ? r.in(-3000000, 3000000) : r.in(-40, wh[0] + 40);
+        const i32 cy = r.in(0, 9) == 0 ? r.in(-3000000, 3000000) : r.in(-40, wh[1] + 40);
+        const i32 y_end = r.in(0, 3) == 0 ? cy + r.in(-20, 20) : PL_NO_CUT;
+        ell_fill(a.W.get(), cx, cy, 0xABCDEFu, y_end, rx, ry, angle);
+        ell_fill_direct(b.W.get(), cx, cy, 0xABCDEFu, y_end, rx, ry, angle);
+        ASSERT_EQ(a.buf, b.buf) << "case " << n << " centre " << cx << "," << cy << " radii " << rx << "," << ry
+                                << " angle " << angle;
+    }
+}
+
 }  // namespace
