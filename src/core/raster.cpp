@@ -78,6 +78,38 @@ void mix_above(u32 *p, const i32 *lim, i32 y, i32 n, u32 c, i32 a) {
         if (y < lim[i]) p[i] = mixc(p[i], c, a);
 }
 
+void blend_alphas(u32 *p, const i32 *a, i32 n, u32 c) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF), top = _mm_set1_epi32(254);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i av = _mm_loadu_si128((const __m128i *)(a + i));
+        const __m128i keep = _mm_cmplt_epi32(av, zero);
+        const int km = _mm_movemask_epi8(keep);
+        if (km == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(av, top)) != 0) {
+            // A full alpha stores c: the word form.
+            for (i32 k = i; k < i + 4; k++)
+                if (a[k] >= 0) p[k] = blendc(p[k], c, a[k]);
+            continue;
+        }
+        // Each word's alpha in its four 16-bit channel lanes (0 where kept).
+        const __m128i a16 = _mm_packs_epi32(_mm_andnot_si128(keep, av), zero);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+        const __m128i lo = mix_lanes(_mm_unpacklo_epi8(d, zero), cs, alo);
+        const __m128i hi = mix_lanes(_mm_unpackhi_epi8(d, zero), cs, ahi);
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+        _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d)));
+    }
+#endif
+    for (; i < n; i++)
+        if (a[i] >= 0) p[i] = blendc(p[i], c, a[i]);
+}
+
 namespace {
 
 // Whether ell_fill draws offset (k, j): the test in single precision.

@@ -133,6 +133,26 @@ TEST(FastPaths, ColourMixersEqualTheChannelLoop) {
     }
 }
 
+// Per-word alphas: negative leaves the word (top byte and all), 255 and more
+// store the colour, the rest mix; spans of every length and alignment.
+TEST(FastPaths, BlendAlphasEqualsTheWordBlend) {
+    Rng r{19};
+    u32 a[64], b[64];
+    i32 al[64];
+    for (i32 k = 0; k < 20000; k++) {
+        const i32 n = r.in(0, 40), at = r.in(0, 7);
+        for (i32 i = 0; i < 64; i++) a[i] = b[i] = r.next();
+        const i32 kind = r.in(0, 3);
+        for (i32 &x : al)
+            x = kind == 0 ? r.in(-1, 300) : (kind == 1 ? r.in(-2, 254) : (kind == 2 ? -1 : r.in(0, 60)));
+        const u32 c = r.next();
+        blend_alphas(a + at, al, n, c);
+        for (i32 i = 0; i < n; i++)
+            if (al[i] >= 0) b[at + i] = blendc(b[at + i], c, al[i]);
+        for (i32 i = 0; i < 64; i++) ASSERT_EQ(a[i], b[i]) << "case " << k << " word " << i;
+    }
+}
+
 // ---- Hologram halo ------------------------------------------------------------
 
 // The halo as first written: each neighbour asked by walking its row.
