@@ -1,7 +1,9 @@
 // The hero's figure: its rows, leg poses and blink, drawn solid or through
 // the hologram shader, which also serves the small faces seen in windows.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "pl_draw.h"
 
@@ -70,6 +72,28 @@ void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0
     }
 }
 
+// holo_halo for a figure of at most 56 columns, its occupancy held as one
+// 64-bit word per row (bit c + 4 for column c, four clear rows above and
+// below): the near and far cells of a whole row come from shifts and ors,
+// and only the cells they mark are visited.
+void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0, i32 D, i32 G) {
+    // Columns -2 .. width + 1.
+    const uint64_t span = (((uint64_t)1 << (width + 6)) - 1) & ~(uint64_t)3;
+    for (i32 r = -2; r <= n_rows + 1; r++) {
+        const uint64_t *o = occ + r + 4;
+        const uint64_t on = o[0];
+        const uint64_t near_ = (on << 1) | (on >> 1) | o[-1] | o[1];
+        const uint64_t far_ = near_ | (on << 2) | (on >> 2) | o[-2] | o[2] | (o[-1] << 1) | (o[-1] >> 1) | (o[1] << 1) |
+                         (o[1] >> 1);
+        const uint64_t edge = r < n_rows - 2 ? near_ & ~on & span : 0;
+        const uint64_t glow_cells = far_ & ~on & ~edge & span;
+        for (uint64_t m = edge; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, HOLO_EDGE, D);
+        if (!glow_cells) continue;
+        const u32 glow = holo_hsv(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
+        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, glow, G);
+    }
+}
+
 }  // namespace
 
 void glim_rows(const char *rows[12], i32 legs, i32 blink) {
@@ -104,23 +128,28 @@ void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
 }
 
 u32 holo_hsv(f32 h, f32 s, f32 v) {
-    f32 fr = h - std::floor(h);
+    // floor(h) by truncation where that is exact (finite and well inside 32
+    // bits), so that the common hue costs no library call.
+    f32 fl;
+    if (h > -8388608.0f && h < 8388608.0f) {
+        fl = (f32)(i32)h;
+        if (fl > h) fl -= 1.0f;
+    } else {
+        fl = std::floor(h);
+    }
+    f32 fr = h - fl;
     // A hue a hair below a whole number rounds up to 1.0; that is hue 0.
     if (!(fr >= 0.0f && fr < 1.0f)) fr = 0.0f;
     i32 sector = (i32)(6.0f * fr) % 6;
     f32 f = 6.0f * fr - (f32)sector;
     f32 p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    f32 r, g, b;
-    switch (sector) {
-    case 0: r = v, g = t, b = p; break;
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = t; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = t, g = p, b = v; break;
-    default: r = v, g = p, b = q; break;
-    }
+    // Which of v, p, q, t each channel takes, by sector, looked up rather
+    // than switched on.
+    static constexpr uint8_t PICK[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    const f32 k[4] = {v, p, q, t};
+    const uint8_t *pk = PICK[sector];
     auto ch = [](f32 c) { return (u32)pl_clamp255((i32)(c * 255.0f + 0.5f)); };
-    return (ch(r) << 16) | (ch(g) << 8) | ch(b);
+    return (ch(k[pk[0]]) << 16) | (ch(k[pk[1]]) << 8) | ch(k[pk[2]]);
 }
 
 f32 holo_intensity(f32 t) {
@@ -182,20 +211,19 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     const i32 D = (i32)((I + 0.35f) * 120.0f);
     const i32 G = (i32)((I + 0.4f) * 52.0f);
     // The cells' occupancy with a four-cell empty border (the halo asks up
-    // to two cells beyond its own two-cell margin), looked up instead of
-    // walking a row for every neighbour asked about; figures too large for
-    // the table ask the rows directly.
+    // to two cells beyond its own two-cell margin), one bit per cell and a
+    // word per row; figures too large for the words ask the rows directly.
     constexpr i32 OCC_MAX = 56, PAD = 4;
     if (n_rows >= 0 && width >= 0 && n_rows <= OCC_MAX && width <= OCC_MAX) {
-        bool occ[(OCC_MAX + 2 * PAD) * (OCC_MAX + 2 * PAD)];
-        const i32 ow = width + 2 * PAD;
-        std::fill_n(occ, (n_rows + 2 * PAD) * ow, false);
+        uint64_t occ[OCC_MAX + 2 * PAD] = {};
         for (i32 r = 0; r < n_rows; r++) {
             const char *row = rows[r];
-            bool *o = occ + (r + PAD) * ow + PAD;
-            for (i32 c = 0; c < width && row[c]; c++) o[c] = row[c] != '.';
+            uint64_t bits = 0;
+            for (i32 c = 0; c < width && row[c]; c++)
+                if (row[c] != '.') bits |= (uint64_t)1 << (c + PAD);
+            occ[r + PAD] = bits;
         }
-        holo_halo(W, [&](i32 r, i32 c) { return occ[(r + PAD) * ow + c + PAD]; }, n_rows, width, x, y, hue0, D, G);
+        holo_halo_bits(W, occ, n_rows, width, x, y, hue0, D, G);
     } else {
         holo_halo(W, [&](i32 r, i32 c) { return holo_cell(rows, n_rows, width, r, c) != 0; }, n_rows, width, x, y,
                   hue0, D, G);

@@ -201,7 +201,7 @@ TEST(FastPaths, HologramHaloEqualsTheRowWalk) {
         // Ragged figures: rows shorter or longer than the width, empty rows,
         // and sizes up to and past the table's limit.
         const i32 n_rows = k % 50 == 0 ? r.in(57, 70) : r.in(0, 14);
-        const i32 width = k % 37 == 0 ? r.in(57, 70) : r.in(0, 14);
+        const i32 width = k % 37 == 0 ? r.in(57, 70) : (k % 5 == 0 ? r.in(40, 56) : r.in(0, 14));
         std::vector<std::string> text((size_t)n_rows);
         std::vector<const char *> rows((size_t)n_rows);
         for (i32 i = 0; i < n_rows; i++) {
