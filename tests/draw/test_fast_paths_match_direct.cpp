@@ -153,6 +153,44 @@ TEST(FastPaths, BlendAlphasEqualsTheWordBlend) {
     }
 }
 
+// The conversion as first written: floor from the library and a switch on
+// the sector.
+u32 hsv_direct(f32 h, f32 s, f32 v) {
+    f32 fr = h - std::floor(h);
+    if (!(fr >= 0.0f && fr < 1.0f)) fr = 0.0f;
+    i32 sector = (i32)(6.0f * fr) % 6;
+    f32 f = 6.0f * fr - (f32)sector;
+    f32 p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    f32 r, g, b;
+    switch (sector) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+    }
+    auto ch = [](f32 c) { return (u32)pl_clamp255((i32)(c * 255.0f + 0.5f)); };
+    return (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+// Hues across and between whole numbers (a hair below one rounds up),
+// negative, beyond the truncation's reach, infinite and not a number.
+TEST(FastPaths, HsvEqualsTheSwitchedForm) {
+    Rng r{99};
+    const f32 odd[] = {0.0f, -0.0f, 1.0f, -1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f),
+                       8388607.5f, 8388608.0f, -8388608.0f, -8388607.5f, 1e20f, -1e20f, INFINITY, -INFINITY, NAN,
+                       1.0e-30f, -1.0e-30f, 5.0f / 6.0f, 1.0f / 6.0f};
+    for (i32 k = 0; k < 300000; k++) {
+        f32 h;
+        if (k % 11 == 0) h = odd[(u32)k / 11 % (sizeof odd / sizeof odd[0])];
+        else if (k % 3 == 0) h = (f32)(i32)(r.next() % 200001u - 100000) / 6.0f;
+        else h = std::bit_cast<f32>(r.next() % 0x4B800000u) * ((k & 4) ? -1.0f : 1.0f);
+        const f32 s = (f32)r.in(0, 100) / 100.0f, v = (f32)r.in(0, 100) / 100.0f;
+        ASSERT_EQ(holo_hsv(h, s, v), hsv_direct(h, s, v)) << h << " " << s << " " << v;
+    }
+}
+
 // ---- Hologram halo ------------------------------------------------------------
 
 // The halo as first written: each neighbour asked by walking its row.
