@@ -23,18 +23,6 @@ inline i32 bob(f32 k, f32 T) { return (i32)floorf(sinf(k * T) + 0.5f); }
 // Inclusive column and row ranges.
 inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, col); }
 
-// Blends c along row y from column x0 on, word k with alpha al[k] (left
-// alone where negative), clipped to the canvas.
-void blend_row(pl_world *W, i32 x0, i32 y, const i32 *al, i32 n, u32 c) {
-    const int64_t sy = (int64_t)y + W->cam_dy;
-    if ((uint64_t)sy >= (uint64_t)(int64_t)W->h) return;
-    int64_t a = 0, b = n;
-    if ((int64_t)x0 + a < 0) a = -(int64_t)x0;
-    if ((int64_t)x0 + b > W->w) b = (int64_t)W->w - x0;
-    if (a >= b) return;
-    blend_alphas(W->px + sy * W->w + x0 + a, al + a, (i32)(b - a), c);
-}
-
 // The dithered cone of light ahead of a diver or a submarine: rows cy + j
 // for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
 // even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
@@ -44,7 +32,7 @@ void light_cone(pl_world *W, i32 x0, i32 cy, i32 len, f32 peak, u32 c) {
     for (i32 j = -10; j <= 10; j++) {
         for (i32 l = 0; l <= len; l++)
             al[l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : (i32)(peak * (1.0f - (f32)l / (f32)len));
-        blend_row(W, x0, cy + j, al, len + 1, c);
+        blend_run(W, x0, cy + j, al, len + 1, c);
     }
 }
 
@@ -243,7 +231,7 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
             const i32 q = i * i + j * j;
             al[j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
         }
-        blend_row(W, sx - 15, top + 6 + i, al, 31, 0xBFEFFFu);
+        blend_run(W, sx - 15, top + 6 + i, al, 31, 0xBFEFFFu);
     }
     if (deep) {
         if (alt < -12.0f) light_cone(W, sx + 7, top + 5, 44, 44.0f, 0xFFF59Au);

@@ -110,6 +110,16 @@ void blend_alphas(u32 *p, const i32 *a, i32 n, u32 c) {
         if (a[i] >= 0) p[i] = blendc(p[i], c, a[i]);
 }
 
+void blend_run(pl_world *W, i32 x0, i32 y, const i32 *a, i32 n, u32 c) {
+    const int64_t sy = (int64_t)y + W->cam_dy;
+    if ((uint64_t)sy >= (uint64_t)(int64_t)W->h) return;
+    int64_t k0 = 0, k1 = n;
+    if ((int64_t)x0 + k0 < 0) k0 = -(int64_t)x0;
+    if ((int64_t)x0 + k1 > W->w) k1 = (int64_t)W->w - x0;
+    if (k0 >= k1) return;
+    blend_alphas(W->px + sy * W->w + x0 + k0, a + k0, (i32)(k1 - k0), c);
+}
+
 namespace {
 
 // Whether ell_fill draws offset (k, j): the test in single precision.

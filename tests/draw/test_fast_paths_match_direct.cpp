@@ -153,6 +153,26 @@ TEST(FastPaths, BlendAlphasEqualsTheWordBlend) {
     }
 }
 
+// A run of alphas along a row, clipped: the pixel blends it stands for,
+// across the left and right edges, above and below the canvas, panned.
+TEST(FastPaths, BlendRunEqualsPixelBlends) {
+    Rng r{23};
+    DrawCanvas a(37, 11), b(37, 11);
+    i32 al[80];
+    for (i32 k = 0; k < 20000; k++) {
+        scribble(a, (u32)k), scribble(b, (u32)k);
+        a.W->cam_dy = b.W->cam_dy = r.in(-4, 4);
+        const i32 n = r.in(0, 80), x0 = k % 50 == 0 ? r.in(-2000000000, 2000000000) : r.in(-90, 50);
+        const i32 y = r.in(-8, 18);
+        for (i32 &v : al) v = r.in(-3, 270);
+        const u32 c = r.next();
+        blend_run(a.W.get(), x0, y, al, n, c);
+        for (i32 i = 0; i < n; i++)
+            if (al[i] >= 0 && (int64_t)x0 + i >= 0 && (int64_t)x0 + i < 37) blend_px(b.W.get(), x0 + i, y, c, al[i]);
+        ASSERT_EQ(a.buf, b.buf) << "case " << k;
+    }
+}
+
 // The conversion as first written: floor from the library and a switch on
 // the sector.
 u32 hsv_direct(f32 h, f32 s, f32 v) {
