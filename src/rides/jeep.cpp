@@ -174,8 +174,9 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
             const int64_t ra = std::max<int64_t>(bx.r0, -y0), rb = std::min<int64_t>(bx.r1, chh - 1 - y0);
             for (int64_t r = ra; r <= rb; r++) {
                 const u32 v = jp_scratch[r * JP_W + k];
+                const u32 keep = (u32)0 - (u32)(v == JP_KEY);
                 u32 &d = dst[(y0 + r) * cw + (int64_t)sx - 30 + k];
-                d = v == JP_KEY ? d : v;
+                d = (d & keep) | (v & ~keep);
             }
         }
     }
