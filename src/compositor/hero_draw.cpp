@@ -27,11 +27,11 @@ inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0
 // for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
 // even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
 void light_cone(pl_world *W, i32 x0, i32 cy, i32 len, f32 peak, u32 c) {
-    i32 al[64];
+    i32 fade[64], al[64];
     if (len < 0 || len >= 64) return;
+    for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
     for (i32 j = -10; j <= 10; j++) {
-        for (i32 l = 0; l <= len; l++)
-            al[l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : (i32)(peak * (1.0f - (f32)l / (f32)len));
+        for (i32 l = 0; l <= len; l++) al[l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
         blend_run(W, x0, cy + j, al, len + 1, c);
     }
 }

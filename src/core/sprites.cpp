@@ -83,16 +83,33 @@ void blit_span(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, i32 
     const i32 wd = mirror ? sprite_w(spr) : 0;
     const int64_t cw = W->w, chh = W->h;
     for (i32 i = 0; i < spr->rows; i++) {
-        // A row off the canvas writes nothing; on it, each pixel is clipped
-        // by its column alone.
+        // A row off the canvas writes nothing; on it, the columns whose
+        // pixel falls on the canvas are found first and each of them is
+        // kept or replaced by a mask rather than a branch.
         const int64_t sy = (int64_t)(y + i) + W->cam_dy;
         if ((uint64_t)sy >= (uint64_t)chh) continue;
         u32 *const prow = W->px + sy * cw;
         const char *row = spr->r[i];
-        for (i32 j = 0; j < last && row[j]; j++) {
-            if (j < first || !opaque(row[j])) continue;
-            const i32 px = mirror ? x + wd - 1 - j : x + j;
-            if ((uint64_t)(int64_t)px < (uint64_t)cw) prow[px] = SP_BYTE[(uint8_t)row[j]];
+        int64_t n = 0;
+        while (n < last && row[n]) n++;
+        int64_t j0 = first, j1 = n;
+        if (mirror) {
+            // Pixel x + wd - 1 - j.
+            j0 = std::max<int64_t>(j0, (int64_t)x + wd - cw);
+            j1 = std::min<int64_t>(j1, (int64_t)x + wd);
+            for (int64_t j = j0; j < j1; j++) {
+                const u32 k = SP_KEYED[(uint8_t)row[j]], keep = (u32)((i32)k >> 31);
+                u32 &d = prow[(int64_t)x + wd - 1 - j];
+                d = (d & keep) | (k & ~keep);
+            }
+        } else {
+            j0 = std::max<int64_t>(j0, -(int64_t)x);
+            j1 = std::min<int64_t>(j1, cw - x);
+            for (int64_t j = j0; j < j1; j++) {
+                const u32 k = SP_KEYED[(uint8_t)row[j]], keep = (u32)((i32)k >> 31);
+                u32 &d = prow[(int64_t)x + j];
+                d = (d & keep) | (k & ~keep);
+            }
         }
     }
 }

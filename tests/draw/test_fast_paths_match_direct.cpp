@@ -534,7 +534,8 @@ TEST(FastPaths, BlitEqualsClippedPixelStoresForEveryByte) {
             ptr[(size_t)i] = text[(size_t)i].c_str();
         }
         const pl_sprite spr{rows, ptr.data()};
-        const i32 x = r.in(-18, 34), y = r.in(-14, 30), mirror = (i32)(r.next() & 1), first = r.in(-2, 12);
+        const i32 x = k % 53 == 0 ? r.in(-1000000000, 1000000000) : r.in(-18, 34), y = r.in(-14, 30);
+        const i32 mirror = (i32)(r.next() & 1), first = r.in(-2, 12);
         a.W->cam_dy = b.W->cam_dy = r.in(-6, 6);
         a.fill(3), b.fill(3);
         if (k & 1) {
