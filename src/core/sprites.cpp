@@ -1,6 +1,8 @@
 // Letter sprites: the two colour tables and the four blitters.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -136,11 +138,30 @@ void blit_outlined(pl_world *W, const pl_sprite *spr, i32 x, i32 y, i32 mirror, 
             }
         }
     };
-    // The opaque cells with a two-cell clear border, looked up instead of
-    // walking a row for every neighbour asked about; larger sprites ask the
-    // rows directly.
-    constexpr i32 OCC_MAX = 64, PAD = 2;
-    if (spr->rows <= OCC_MAX && wd <= OCC_MAX) {
+    // Sprites up to 60 columns: the opaque cells as one 64-bit word per row
+    // (bit j + 2 for column j), so that a row's outline cells come from
+    // shifts and ors and only they are visited. Larger ones look the cells up
+    // in a table with a two-cell clear border, or ask the rows directly.
+    constexpr i32 OCC_MAX = 64, PAD = 2, BITS_MAX = 60;
+    if (spr->rows <= OCC_MAX && wd <= BITS_MAX) {
+        uint64_t occ[OCC_MAX + 2 * PAD] = {};
+        for (i32 i = 0; i < spr->rows; i++) {
+            const char *row = spr->r[i];
+            uint64_t bits = 0;
+            for (i32 j = 0; row[j]; j++)
+                if (opaque(row[j])) bits |= (uint64_t)1 << (j + PAD);
+            occ[i + PAD] = bits;
+        }
+        const uint64_t span = (((uint64_t)1 << (wd + 1 + PAD)) - 1) & ~(uint64_t)1;  // columns -1 .. wd
+        for (i32 i = -1; i <= spr->rows; i++) {
+            const uint64_t *o = occ + i + PAD;
+            const uint64_t edge = ((o[0] << 1) | (o[0] >> 1) | o[-1] | o[1]) & ~o[0] & span;
+            for (uint64_t m = edge; m; m &= m - 1) {
+                const i32 j = std::countr_zero(m) - PAD;
+                mix_px(W, mirror ? x + wd - 1 - j : x + j, y + i, PL_INK, a);
+            }
+        }
+    } else if (spr->rows <= OCC_MAX && wd <= OCC_MAX) {
         bool occ[(OCC_MAX + 2 * PAD) * (OCC_MAX + 2 * PAD)];
         const i32 ow = wd + 2 * PAD;
         std::fill_n(occ, (spr->rows + 2 * PAD) * ow, false);
