@@ -116,7 +116,15 @@ void draw_ufo(pl_world *W, const pl_guest *g, i32 sx, i32 r) {
             if (x0 < 0) x0 = 0;
             if (x1 > W->w - 1) x1 = W->w - 1;
             if (((x0 - sx + i) & 1) != 0) ++x0;
-            for (i32 x = x0; x <= x1; x += 2) blend_px(W, x, i, 0xFFF59Au, 54);
+            // Every other pixel from x0 to x1, as one run where it fits.
+            i32 al[40];
+            const i32 n = x1 - x0 + 1;
+            if (n > 40) {
+                for (i32 x = x0; x <= x1; x += 2) blend_px(W, x, i, 0xFFF59Au, 54);
+                continue;
+            }
+            for (i32 k = 0; k < n; ++k) al[k] = (k & 1) ? -1 : 54;
+            blend_run(W, x0, i, al, n, 0xFFF59Au);
         }
     }
     blit_outlined(W, &UFO, sx - 11, r, 0, 80);
