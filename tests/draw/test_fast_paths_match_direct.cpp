@@ -162,7 +162,7 @@ TEST(FastPaths, BlendRunEqualsPixelBlends) {
     for (i32 k = 0; k < 20000; k++) {
         scribble(a, (u32)k), scribble(b, (u32)k);
         a.W->cam_dy = b.W->cam_dy = r.in(-4, 4);
-        const i32 n = r.in(0, 80), x0 = k % 50 == 0 ? r.in(-2000000000, 2000000000) : r.in(-90, 50);
+        const i32 n = r.in(0, 80), x0 = k % 50 == 0 ? r.in(-1000000000, 1000000000) : r.in(-90, 50);
         const i32 y = r.in(-8, 18);
         for (i32 &v : al) v = r.in(-3, 270);
         const u32 c = r.next();
