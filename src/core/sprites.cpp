@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pl_draw.h"
 
 constexpr u32 SP_PAL[74] = {
@@ -226,7 +230,7 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
     constexpr i32 GMAX = 64;
     const bool quick = measured && spr->rows <= GMAX && widest <= GMAX && v1 - v0 < MAXV && i1 - i0 < MAXV &&
                        std::fabs(px) <= (f32)NEAR && std::fabs(py) <= (f32)NEAR && v0 >= -NEAR && v1 <= NEAR &&
-                       i0 >= -NEAR && i1 <= NEAR;
+                       i0 >= -NEAR && i1 <= NEAR && ox >= -NEAR && ox <= NEAR && oy >= -NEAR && oy <= NEAR;
     if (quick) {
         f32 colx[MAXV], coly[MAXV];
         for (int64_t v = v0; v <= v1; v++) {
@@ -266,13 +270,11 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
                 it -= (f32)it > t;
                 const int64_t base = level ? (std::clamp<int64_t>(it - oy, -1, grows) + 1) * gw
                                            : std::clamp<int64_t>(it - ox, -1, gcols) + 1;
-                const uint8_t *const g = grid + base;
-                const int64_t *const o = off - v0;
-                u32 *const d = dst + ((sy + i) * cw + dx);
+                const int64_t at = (sy + i) * cw + dx;
                 for (int64_t v = va; v <= vb; v++) {
-                    const u32 k = SP_KEYED[g[o[v]]];
+                    const u32 k = SP_KEYED[grid[base + off[v - v0]]];
                     const u32 keep = (u32)((i32)k >> 31);
-                    d[v] = (d[v] & keep) | (k & ~keep);
+                    dst[at + v] = (dst[at + v] & keep) | (k & ~keep);
                 }
             }
             return;
@@ -285,7 +287,43 @@ void blit_rot(pl_world *W, const pl_sprite *spr, i32 ox, i32 oy, i32 fw, i32 fh,
             const f32 fi = (f32)i + 0.5f;
             const f32 fis = fi * s, fic = fi * c;
             const int64_t at = (sy + i) * cw + dx;
-            for (int64_t v = va; v <= vb; v++) {
+            int64_t v = va;
+#if defined(__SSE2__)
+            // Four offsets at a time: the same single-precision sums and
+            // floors, the clamps by compare and select, each cell's grid
+            // index (row + 1) * gw + col + 1 from a 16-bit multiply (both
+            // factors below 2^15).
+            const __m128 vfis = _mm_set1_ps(fis), vfic = _mm_set1_ps(fic);
+            const __m128i vox = _mm_set1_epi32(ox), voy = _mm_set1_epi32(oy), one = _mm_set1_epi32(1);
+            const __m128i cmin = _mm_set1_epi32(-1), cmax = _mm_set1_epi32((i32)gcols), rmax = _mm_set1_epi32((i32)grows);
+            const __m128i vgw = _mm_set1_epi32((i32)gw);
+            auto clampv = [&](__m128i q, __m128i hi) {
+                const __m128i over = _mm_cmpgt_epi32(q, hi);
+                q = _mm_or_si128(_mm_and_si128(over, hi), _mm_andnot_si128(over, q));
+                const __m128i under = _mm_cmplt_epi32(q, cmin);
+                return _mm_or_si128(_mm_and_si128(under, cmin), _mm_andnot_si128(under, q));
+            };
+            for (; v + 4 <= vb + 1; v += 4) {
+                const __m128 xs = _mm_add_ps(_mm_loadu_ps(colx + (v - v0)), vfis);
+                const __m128 ys = _mm_add_ps(_mm_loadu_ps(coly + (v - v0)), vfic);
+                __m128i ix = _mm_cvttps_epi32(xs), iy = _mm_cvttps_epi32(ys);
+                ix = _mm_add_epi32(ix, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(ix), xs)));
+                iy = _mm_add_epi32(iy, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(iy), ys)));
+                const __m128i col = clampv(_mm_sub_epi32(ix, vox), cmax);
+                const __m128i row = clampv(_mm_sub_epi32(iy, voy), rmax);
+                const __m128i idx =
+                    _mm_add_epi32(_mm_madd_epi16(_mm_add_epi32(row, one), vgw), _mm_add_epi32(col, one));
+                alignas(16) i32 ii[4];
+                _mm_store_si128((__m128i *)ii, idx);
+                const __m128i k = _mm_set_epi32((int)SP_KEYED[grid[ii[3]]], (int)SP_KEYED[grid[ii[2]]],
+                                                (int)SP_KEYED[grid[ii[1]]], (int)SP_KEYED[grid[ii[0]]]);
+                const __m128i keep = _mm_srai_epi32(k, 31);
+                u32 *const p = dst + (at + v);
+                const __m128i d = _mm_loadu_si128((const __m128i *)p);
+                _mm_storeu_si128((__m128i *)p, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, k)));
+            }
+#endif
+            for (; v <= vb; v++) {
                 const f32 xs = colx[v - v0] + fis, ys = coly[v - v0] + fic;
                 int64_t ix = (i32)xs, iy = (i32)ys;
                 ix -= (f32)ix > xs;

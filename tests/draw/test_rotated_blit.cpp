@@ -84,7 +84,7 @@ TEST(RotatedBlit, SameAsVisitingEveryOffsetOverManyPlacements) {
         const pl_sprite *spr = sprites[n % 3];
         const i32 *wh = sizes[(n / 3) % 5];
         const i32 fw = rnd(1, 90), fh = rnd(1, 80);
-        const i32 ox = rnd(-4, 30), oy = rnd(-4, 30);
+        const i32 ox = n % 83 == 0 ? rnd(-3000000, 3000000) : rnd(-4, 30), oy = rnd(-4, 30);
         f32 px = (f32)rnd(-200, 2000) / 16.0f, py = (f32)rnd(-200, 2000) / 16.0f;
         if (n % 97 == 0) px += 999990.0f;  // near and beyond the quick form's reach
         if (n % 89 == 0) py -= 1000003.0f;
