@@ -59,11 +59,14 @@ void draw_walker(pl_world *W, const pl_guest *g, i32 sx) {
 void draw_wisp(pl_world *W, const pl_guest *g, i32 sx, i32 gy) {
     const i32 i = g->kind - PL_GUEST_WISP_FIRE;
     const u32 glow = g->kind == PL_GUEST_WISP_AIR ? WISP_AIR_GLOW : WISP_GLOW[i];
-    for (i32 j = -8; j <= 8; ++j)
+    for (i32 j = -8; j <= 8; ++j) {
+        i32 al[17];
         for (i32 k = -8; k <= 8; ++k) {
             const i32 r2 = j * j + k * k;
-            if (r2 >= 17 && r2 <= 63 && ((j + k) & 1) == 0) blend_px(W, sx + k, gy + 6 + j, glow, 34);
+            al[k + 8] = (r2 >= 17 && r2 <= 63 && ((j + k) & 1) == 0) ? 34 : -1;
         }
+        blend_run(W, sx - 8, gy + 6 + j, al, 17, glow);
+    }
     const pl_sprite *spr = g->kind == PL_GUEST_WISP_AIR ? &WISP_A : WISP_SPR[i];
     blit_outlined(W, spr, sx - 4, gy + round_down(std::sin(3.0f * g->age) + 0.5f), 0, 60);
 }
@@ -113,7 +116,15 @@ void draw_ufo(pl_world *W, const pl_guest *g, i32 sx, i32 r) {
             if (x0 < 0) x0 = 0;
             if (x1 > W->w - 1) x1 = W->w - 1;
             if (((x0 - sx + i) & 1) != 0) ++x0;
-            for (i32 x = x0; x <= x1; x += 2) blend_px(W, x, i, 0xFFF59Au, 54);
+            // Every other pixel from x0 to x1, as one run where it fits.
+            i32 al[40];
+            const i32 n = x1 - x0 + 1;
+            if (n > 40) {
+                for (i32 x = x0; x <= x1; x += 2) blend_px(W, x, i, 0xFFF59Au, 54);
+                continue;
+            }
+            for (i32 k = 0; k < n; ++k) al[k] = (k & 1) ? -1 : 54;
+            blend_run(W, x0, i, al, n, 0xFFF59Au);
         }
     }
     blit_outlined(W, &UFO, sx - 11, r, 0, 80);
@@ -137,27 +148,21 @@ void draw_sky_passer(pl_world *W, const pl_guest *g, i32 sx) {
 
 // ---- Burrowers ----------------------------------------------------------------
 
-// The chamber's dithered glow: the offsets (c, on), c in -18..18 and on in
-// -12..12 with c + on even and (c/18)^2 + (on/12)^2 < 0.8 in single
-// precision, row by row. They depend on the offset alone, so they are
-// worked out once.
+// The chamber's dithered glow, row by row (on in -12..12): alpha 14 at the
+// columns c in -18..18 with c + on even and (c/18)^2 + (on/12)^2 < 0.8 in
+// single precision, -1 elsewhere. They depend on the offset alone, so they
+// are worked out once.
 struct chamber_glow {
-    int8_t c[25 * 37], on[25 * 37];
-    i32 n = 0;
+    i32 a[25][37];
 };
 
-const chamber_glow &chamber_glow_cells() {
+const chamber_glow &chamber_glow_rows() {
     static const chamber_glow G = [] {
         chamber_glow g{};
         for (i32 on = -12; on <= 12; ++on)
             for (i32 c = -18; c <= 18; ++c) {
-                if ((on + c) & 1) continue;
                 const f32 a = (f32)c / 18.0f, b = (f32)on / 12.0f;
-                if (a * a + b * b < 0.8f) {
-                    g.c[g.n] = (int8_t)c;
-                    g.on[g.n] = (int8_t)on;
-                    ++g.n;
-                }
+                g.a[on + 12][c + 18] = ((on + c) & 1) == 0 && a * a + b * b < 0.8f ? 14 : -1;
             }
         return g;
     }();
@@ -170,8 +175,8 @@ void burrow_chamber(pl_world *W, i32 sx, i32 row) {
     ell_fill(W, sx, row, lerpc(mulc(d1, 0.55f), BURROW_DARK, 0.55f), PL_NO_CUT, 18.0f, 12.0f, 0.0f);
     R(W, sx - 14, row + 7, 28, 2, lerpc(d2, BURROW_DARK, 0.45f));
     R(W, sx - 14, row + 7, 28, 1, lerpc(d2, BURROW_DARK, 0.25f));
-    const chamber_glow &G = chamber_glow_cells();
-    for (i32 k = 0; k < G.n; ++k) blend_px(W, sx + G.c[k], row + G.on[k], 0xFFC860u, 14);
+    const chamber_glow &G = chamber_glow_rows();
+    for (i32 on = -12; on <= 12; ++on) blend_run(W, sx - 18, row + on, G.a[on + 12], 37, 0xFFC860u);
 }
 
 void burrow_worm(pl_world *W, const pl_guest *g, i32 sx, i32 row) {

@@ -59,29 +59,39 @@ void lake_fish(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
 void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const u32 c = JELLY_COL[g->rnd & 3u];
     const i32 bf = row + round_down(8.0f * std::sin(0.5f * g->age + g->ph));
-    for (i32 j = -15; j <= 15; ++j)
+    // Each shape is blended a row at a time, one alpha per cell (-1 for the
+    // cells it leaves alone).
+    i32 al[64];
+    for (i32 j = -15; j <= 15; ++j) {
         for (i32 k = -15; k <= 15; ++k) {
             const i32 r2 = j * j + k * k;
-            if (r2 >= 61 && r2 <= 224 && ((j + k) & 1) == 0) blend_px(W, sx + k, bf + j, c, 24);
+            al[k + 15] = (r2 >= 61 && r2 <= 224 && ((j + k) & 1) == 0) ? 24 : -1;
         }
+        blend_run(W, sx - 15, bf + j, al, 31, c);
+    }
     const f32 s = std::sin(2.0f * g->age + g->ph);
     const i32 e = sat_i32(1.4f * s + 0.5f), o = sat_i32(1.6f * s + 0.5f);
-    const i32 hw = 10 + e;
+    const i32 hw = 10 + e;  // 10 or 11
     const f32 fhw = (f32)hw, fbh = (f32)(7 - o);
-    for (i32 L = o - 7; L <= 0; ++L)
+    for (i32 L = o - 7; L <= 0; ++L) {
         for (i32 d = -hw; d <= hw; ++d) {
             const f32 a = (f32)d / fhw, b = (f32)L / fbh;
-            if (a * a + b * b <= 1.0f) blend_px(W, sx + d, bf + L, c, 225);
+            al[d + hw] = a * a + b * b <= 1.0f ? 225 : -1;
         }
+        blend_run(W, sx - hw, bf + L, al, 2 * hw + 1, c);
+    }
     const f32 shw = (f32)hw * 0.5f, shh = (f32)(6 - o);
-    for (i32 L = o - 6; L <= -1; ++L)
-        for (i32 d = (-10 - e) / 2; d <= hw / 2; ++d) {
-            if (d > L) continue;
+    const i32 d0 = (-10 - e) / 2, d1 = hw / 2;
+    for (i32 L = o - 6; L <= -1; ++L) {
+        for (i32 d = d0; d <= d1; ++d) {
             const f32 a = (f32)d / shw, b = (f32)L / shh;
-            if (a * a + b * b <= 1.0f) blend_px(W, sx + d, bf + L, 0xFFFFFFu, 90);
+            al[d - d0] = d <= L && a * a + b * b <= 1.0f ? 90 : -1;
         }
+        blend_run(W, sx + d0, bf + L, al, d1 - d0 + 1, 0xFFFFFFu);
+    }
     const u32 rim = lerpc(c, 0xFFFFFFu, 0.35f);
-    for (i32 x = sx - e - 10; x <= sx + e + 10; ++x) blend_px(W, x, bf + 1, rim, 240);
+    for (i32 k = 0; k <= 2 * e + 20; ++k) al[k] = 240;
+    blend_run(W, sx - e - 10, bf + 1, al, 2 * e + 21, rim);
     for (i32 t = 0; t < 6; ++t) {
         const i32 x0 = sx - e - 9 + (t * (2 * e + 18)) / 5;
         const i32 last = (i32)((g->rnd >> (t + 3)) & 7u) + 8;

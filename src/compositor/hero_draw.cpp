@@ -23,6 +23,19 @@ inline i32 bob(f32 k, f32 T) { return (i32)floorf(sinf(k * T) + 0.5f); }
 // Inclusive column and row ranges.
 inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, col); }
 
+// The dithered cone of light ahead of a diver or a submarine: rows cy + j
+// for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
+// even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
+void light_cone(pl_world *W, i32 x0, i32 cy, i32 len, f32 peak, u32 c) {
+    i32 fade[64], al[64];
+    if (len < 0 || len >= 64) return;
+    for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
+    for (i32 j = -10; j <= 10; j++) {
+        for (i32 l = 0; l <= len; l++) al[l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
+        blend_run(W, x0, cy + j, al, len + 1, c);
+    }
+}
+
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.
 void walking_pose(pl_world *W, i32 sx, i32 sy, i32 b) {
     const i32 legs = (((i32)(5.0f * W->walk_ph)) & 1) ? PL_LEGS_STEP_B : PL_LEGS_STEP_A;
@@ -189,14 +202,7 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const f32 alt = W->alt;
     const i32 r = alt < -8.0f ? 0 : (i32)(3.0f * fminf(1.0f, (alt + 8.0f) / 8.0f) + 0.5f);
     const i32 top = sy - r + bob(alt > -3.0f ? 2.0f : 1.1f, T) - 14;
-    if (alt < -12.0f) {
-        for (i32 i = -10; i <= 10; i++) {
-            for (i32 j = 0; j <= 42; j++) {
-                if (((i + j) & 1) || 4 * std::abs(i) > j + 6) continue;
-                blend_px(W, sx + 20 + j, top + 13 + i, 0xFFF59Au, (i32)(46.0f * (1.0f - (f32)j / 42.0f)));
-            }
-        }
-    }
+    if (alt < -12.0f) light_cone(W, sx + 20, top + 13, 42, 46.0f, 0xFFF59Au);
     blit(W, &SUB_BODY, sx - 20, top, 0);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
     const i32 f = (i32)(sat_i64(18.0f * T) & 1);
@@ -216,23 +222,19 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     }
     // Glow around the swimmer.
     const f32 gs = deep ? 34.0f * clampf(-alt / 20.0f, 0.0f, 1.0f) : 8.5f;
+    // The alpha depends on the squared distance q alone: tabled per q.
+    i32 aq[226];
+    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
     for (i32 i = -15; i <= 15; i++) {
+        i32 al[31];
         for (i32 j = -15; j <= 15; j++) {
             const i32 q = i * i + j * j;
-            if (q > 225 || ((i + j) & 1)) continue;
-            const i32 a = (i32)(gs * (1.0f - (f32)q / 225.0f));
-            if (a >= 1) blend_px(W, sx + j, top + 6 + i, 0xBFEFFFu, a);
+            al[j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
         }
+        blend_run(W, sx - 15, top + 6 + i, al, 31, 0xBFEFFFu);
     }
     if (deep) {
-        if (alt < -12.0f) {
-            for (i32 j = -10; j <= 10; j++) {
-                for (i32 l = 0; l <= 44; l++) {
-                    if (((j + l) & 1) || 4 * std::abs(j) > l + 6) continue;
-                    blend_px(W, sx + 7 + l, top + 5 + j, 0xFFF59Au, (i32)(44.0f * (1.0f - (f32)l / 44.0f)));
-                }
-            }
-        }
+        if (alt < -12.0f) light_cone(W, sx + 7, top + 5, 44, 44.0f, 0xFFF59Au);
         fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
         fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
         fill(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);

@@ -55,9 +55,18 @@ void draw_particles(pl_world *W) {
                 const i32 r = (i32)(3.0f * (1.0f - f));
                 const i32 R1 = r + 1;
                 const i32 a = (i32)(150.0f * f);
-                for (i32 dy = -R1; dy <= R1; dy++)
-                    for (i32 dx = -R1; dx <= R1; dx++)
-                        if (dx * dx + dy * dy <= R1 * R1 + 1) blend_px(W, sx + dx, sy + dy, c, a);
+                // A row at a time: the puff is at most seven cells across.
+                i32 al[7];
+                if (R1 > 3) {
+                    for (i32 dy = -R1; dy <= R1; dy++)
+                        for (i32 dx = -R1; dx <= R1; dx++)
+                            if (dx * dx + dy * dy <= R1 * R1 + 1) blend_px(W, sx + dx, sy + dy, c, a);
+                    break;
+                }
+                for (i32 dy = -R1; dy <= R1; dy++) {
+                    for (i32 dx = -R1; dx <= R1; dx++) al[dx + R1] = dx * dx + dy * dy <= R1 * R1 + 1 ? a : -1;
+                    blend_run(W, sx - R1, sy + dy, al, 2 * R1 + 1, c);
+                }
                 break;
             }
             case PK_EMBER: {

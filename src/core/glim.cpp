@@ -1,7 +1,10 @@
 // The hero's figure: its rows, leg poses and blink, drawn solid or through
 // the hologram shader, which also serves the small faces seen in windows.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "pl_draw.h"
 
@@ -27,6 +30,45 @@ constexpr i32 GLIM_OUTLINE_A = 95;
 constexpr u32 HOLO_EDGE = 0x2A1A5Au;   // dark outline of the hologram
 constexpr u32 HOLO_CYAN = 0x20E8FFu;   // fringe left of a shifted row
 constexpr u32 HOLO_MAGENTA = 0xFF30D8u;  // fringe right of a shifted row
+
+// holo_hsv, inline for the shader's loops.
+inline u32 hsv_rgb(f32 h, f32 s, f32 v) {
+    // floor(h) by truncation where that is exact (finite and well inside 32
+    // bits), so that the common hue costs no library call.
+    f32 fl;
+    if (h > -8388608.0f && h < 8388608.0f) {
+        fl = (f32)(i32)h;
+        if (fl > h) fl -= 1.0f;
+    } else {
+        fl = std::floor(h);
+    }
+    f32 fr = h - fl;
+    // A hue a hair below a whole number rounds up to 1.0; that is hue 0.
+    if (!(fr >= 0.0f && fr < 1.0f)) fr = 0.0f;
+    i32 sector = (i32)(6.0f * fr) % 6;
+    f32 f = 6.0f * fr - (f32)sector;
+    f32 p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    // Which of v, p, q, t each channel takes, by sector, looked up rather
+    // than switched on.
+    static constexpr uint8_t PICK[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+    const f32 k[4] = {v, p, q, t};
+    const uint8_t *pk = PICK[sector];
+    auto ch = [](f32 c) { return (u32)pl_clamp255((i32)(c * 255.0f + 0.5f)); };
+    return (ch(k[pk[0]]) << 16) | (ch(k[pk[1]]) << 8) | ch(k[pk[2]]);
+}
+
+// The hologram's letter kinds: C, D, H and L, Y, P, M, K, and every other
+// letter (the body).
+enum : uint8_t { HL_C = 0, HL_D, HL_HL, HL_Y, HL_P, HL_M, HL_K, HL_O, HL_N };
+
+constexpr std::array<uint8_t, 256> make_holo_letters() {
+    std::array<uint8_t, 256> t{};
+    for (auto &v : t) v = HL_O;
+    t['C'] = HL_C, t['D'] = HL_D, t['H'] = HL_HL, t['L'] = HL_HL, t['Y'] = HL_Y, t['P'] = HL_P, t['M'] = HL_M;
+    t['K'] = HL_K;
+    return t;
+}
+constexpr std::array<uint8_t, 256> HOLO_LETTER = make_holo_letters();
 
 inline f32 smoothstep(f32 e0, f32 e1, f32 x) {
     f32 s = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -70,6 +112,28 @@ void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0
     }
 }
 
+// holo_halo for a figure of at most 56 columns, its occupancy held as one
+// 64-bit word per row (bit c + 4 for column c, four clear rows above and
+// below): the near and far cells of a whole row come from shifts and ors,
+// and only the cells they mark are visited.
+void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0, i32 D, i32 G) {
+    // Columns -2 .. width + 1.
+    const uint64_t span = (((uint64_t)1 << (width + 6)) - 1) & ~(uint64_t)3;
+    for (i32 r = -2; r <= n_rows + 1; r++) {
+        const uint64_t *o = occ + r + 4;
+        const uint64_t on = o[0];
+        const uint64_t near_ = (on << 1) | (on >> 1) | o[-1] | o[1];
+        const uint64_t far_ = near_ | (on << 2) | (on >> 2) | o[-2] | o[2] | (o[-1] << 1) | (o[-1] >> 1) | (o[1] << 1) |
+                         (o[1] >> 1);
+        const uint64_t edge = r < n_rows - 2 ? near_ & ~on & span : 0;
+        const uint64_t glow_cells = far_ & ~on & ~edge & span;
+        for (uint64_t m = edge; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, HOLO_EDGE, D);
+        if (!glow_cells) continue;
+        const u32 glow = hsv_rgb(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
+        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, glow, G);
+    }
+}
+
 }  // namespace
 
 void glim_rows(const char *rows[12], i32 legs, i32 blink) {
@@ -103,25 +167,7 @@ void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
             if (on(r, c)) pset(W, x + c, y + r, sp_col(rows[r][c], 1));
 }
 
-u32 holo_hsv(f32 h, f32 s, f32 v) {
-    f32 fr = h - std::floor(h);
-    // A hue a hair below a whole number rounds up to 1.0; that is hue 0.
-    if (!(fr >= 0.0f && fr < 1.0f)) fr = 0.0f;
-    i32 sector = (i32)(6.0f * fr) % 6;
-    f32 f = 6.0f * fr - (f32)sector;
-    f32 p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    f32 r, g, b;
-    switch (sector) {
-    case 0: r = v, g = t, b = p; break;
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = t; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = t, g = p, b = v; break;
-    default: r = v, g = p, b = q; break;
-    }
-    auto ch = [](f32 c) { return (u32)pl_clamp255((i32)(c * 255.0f + 0.5f)); };
-    return (ch(r) << 16) | (ch(g) << 8) | ch(b);
-}
+u32 holo_hsv(f32 h, f32 s, f32 v) { return hsv_rgb(h, s, v); }
 
 f32 holo_intensity(f32 t) {
     f32 a = std::fmod(t + 4.0f, 14.0f) / 14.0f;
@@ -142,6 +188,20 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     const u32 k24 = std::isfinite(t24) ? (u32)(uint64_t)std::fmod(t24, 4294967296.0) : 0u;
     const f32 p_val = 0.9f + 0.1f * std::sin(4.0f * t);
 
+    // Each letter's hue offset, saturation, value and intensity J, and the
+    // alpha J gives on a plain row and on a scan line (0.82 J), worked out
+    // once per call; M and the body letters take the hue as it is.
+    const f32 hue_off[HL_N] = {0.45f, 0.05f, 0.02f, 0.1f, 0.5f, 0.0f, 0.0f, 0.0f};
+    const f32 sat[HL_N] = {0.4f, 0.88f, 0.34f, 0.78f, 0.85f, 0.9f, 0.0f, 0.74f};
+    const f32 val[HL_N] = {1.0f, 0.66f, 1.0f, 1.0f, p_val, 0.45f, 0.0f, 0.98f};
+    const f32 Js[HL_N] = {I + 0.1f, I + 0.1f, I + 0.1f, I + 0.1f, I + 0.2f, std::max(I, 0.75f) + 0.15f,
+                          std::max(I, 0.8f) + 0.15f, I};
+    i32 A_flat[HL_N], A_scan[HL_N];
+    for (i32 l = 0; l < HL_N; l++) {
+        A_flat[l] = (i32)(255.0f * std::clamp(Js[l], 0.0f, 1.0f));
+        A_scan[l] = (i32)(255.0f * std::clamp(0.82f * Js[l], 0.0f, 1.0f));
+    }
+
     for (i32 i = 0; i < n_rows; i++) {
         i32 s = 0;
         if (glitch) {
@@ -151,30 +211,19 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
         const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
         const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
         const char *row = rows[i];
+        const i32 *const A = scan ? A_scan : A_flat;
         for (i32 k = 0; k < width && row[k]; k++) {
             const char ch = row[k];
             if (ch == '.') continue;
             const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
-            u32 col;
-            f32 J;
-            switch (ch) {
-            case 'C': col = holo_hsv(h + 0.45f, 0.4f, 1.0f), J = I + 0.1f; break;
-            case 'D': col = holo_hsv(h + 0.05f, 0.88f, 0.66f), J = I + 0.1f; break;
-            case 'H':
-            case 'L': col = holo_hsv(h + 0.02f, 0.34f, 1.0f), J = I + 0.1f; break;
-            case 'Y': col = holo_hsv(h + 0.1f, 0.78f, 1.0f), J = I + 0.1f; break;
-            case 'P': col = holo_hsv(h + 0.5f, 0.85f, p_val), J = I + 0.2f; break;
-            case 'M': col = holo_hsv(h, 0.9f, 0.45f), J = std::max(I, 0.75f) + 0.15f; break;
-            case 'K': col = PL_INK, J = std::max(I, 0.8f) + 0.15f; break;
-            default: col = holo_hsv(h, 0.74f, 0.98f), J = I; break;
-            }
-            if (scan) J = 0.82f * J;
-            const i32 A = (i32)(255.0f * std::clamp(J, 0.0f, 1.0f));
+            const i32 lt = HOLO_LETTER[(uint8_t)ch];
+            const f32 hl = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
+            const u32 col = lt == HL_K ? PL_INK : hsv_rgb(hl, sat[lt], val[lt]);
             if (s != 0) {
-                mix_px(W, x + s + k - 1, y + i, HOLO_CYAN, A / 3);
-                mix_px(W, x + s + k + 1, y + i, HOLO_MAGENTA, A / 3);
+                mix_px(W, x + s + k - 1, y + i, HOLO_CYAN, A[lt] / 3);
+                mix_px(W, x + s + k + 1, y + i, HOLO_MAGENTA, A[lt] / 3);
             }
-            mix_px(W, x + s + k, y + i, col, A);
+            mix_px(W, x + s + k, y + i, col, A[lt]);
         }
     }
 
@@ -182,20 +231,19 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     const i32 D = (i32)((I + 0.35f) * 120.0f);
     const i32 G = (i32)((I + 0.4f) * 52.0f);
     // The cells' occupancy with a four-cell empty border (the halo asks up
-    // to two cells beyond its own two-cell margin), looked up instead of
-    // walking a row for every neighbour asked about; figures too large for
-    // the table ask the rows directly.
+    // to two cells beyond its own two-cell margin), one bit per cell and a
+    // word per row; figures too large for the words ask the rows directly.
     constexpr i32 OCC_MAX = 56, PAD = 4;
     if (n_rows >= 0 && width >= 0 && n_rows <= OCC_MAX && width <= OCC_MAX) {
-        bool occ[(OCC_MAX + 2 * PAD) * (OCC_MAX + 2 * PAD)];
-        const i32 ow = width + 2 * PAD;
-        std::fill_n(occ, (n_rows + 2 * PAD) * ow, false);
+        uint64_t occ[OCC_MAX + 2 * PAD] = {};
         for (i32 r = 0; r < n_rows; r++) {
             const char *row = rows[r];
-            bool *o = occ + (r + PAD) * ow + PAD;
-            for (i32 c = 0; c < width && row[c]; c++) o[c] = row[c] != '.';
+            uint64_t bits = 0;
+            for (i32 c = 0; c < width && row[c]; c++)
+                if (row[c] != '.') bits |= (uint64_t)1 << (c + PAD);
+            occ[r + PAD] = bits;
         }
-        holo_halo(W, [&](i32 r, i32 c) { return occ[(r + PAD) * ow + c + PAD]; }, n_rows, width, x, y, hue0, D, G);
+        holo_halo_bits(W, occ, n_rows, width, x, y, hue0, D, G);
     } else {
         holo_halo(W, [&](i32 r, i32 c) { return holo_cell(rows, n_rows, width, r, c) != 0; }, n_rows, width, x, y,
                   hue0, D, G);

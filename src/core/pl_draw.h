@@ -174,6 +174,12 @@ void mix_span(u32 *p, i32 n, u32 c, i32 a);
 // mix_span over the words i < n of p whose limit lim[i] lies below row y
 // (y < lim[i]); the others are left as they are.
 void mix_above(u32 *p, const i32 *lim, i32 y, i32 n, u32 c, i32 a);
+// blendc(p[i], c, a[i]) into each of the n words at p whose a[i] >= 0 (the
+// others are left as they are), four at a time where the machine allows.
+void blend_alphas(u32 *p, const i32 *a, i32 n, u32 c);
+// blend_alphas along row y + cam_dy from column x0 on, clipped to the canvas:
+// what blend_px(W, x0 + k, y, c, a[k]) gives for every k < n with a[k] >= 0.
+void blend_run(pl_world *W, i32 x0, i32 y, const i32 *a, i32 n, u32 c);
 
 // ell_fill's y_end when the ellipse is not cut.
 constexpr i32 PL_NO_CUT = INT32_MAX;

@@ -43,6 +43,19 @@ const well_cells &well_table() {
 
 void veh_jeep_well(pl_world *W, i32 c) {
     const well_cells &T = well_table();
+    // Rows 26..39 and columns c - 8 .. c + 8 all on the canvas (the jeep's
+    // scratch): the cells are addressed directly.
+    const int64_t top = 26 + (int64_t)W->cam_dy;
+    if (top >= 0 && top + 14 <= W->h && (int64_t)c - 8 >= 0 && (int64_t)c + 8 < W->w) {
+        for (i32 i = 0; i <= 13; i++) {
+            u32 *const row = W->px + (top + 13 - i) * W->w + (c - 8);
+            for (i32 l = 0; l <= 16; l++) {
+                if (T.what[i][l] == WELL_CUT) row[l] = JP_KEY;
+                else if (T.what[i][l] == WELL_RIM_CELL && row[l] != JP_KEY) row[l] = WELL_RIM;
+            }
+        }
+        return;
+    }
     for (i32 i = 0; i <= 13; i++) {
         const i32 row = 39 - i;
         for (i32 l = 0; l <= 16; l++) {
@@ -135,7 +148,10 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
         W->w = JP_W;
         W->h = JP_H;
         W->cam_dy = 0;
-        for (u32 &c : jp_scratch) c = JP_KEY;
+        // Only the cells this layer can paint are read back below: only they
+        // need to start as the key.
+        const jp_box &bx = JP_LAYER_BOX[layer];
+        for (i32 r = bx.r0; r <= bx.r1; r++) pl_fill_words(jp_scratch + r * JP_W + bx.c0, bx.c1 - bx.c0 + 1, JP_KEY);
         veh_jeep_parts(W, layer, B, lamp, f);
         W->px = px;
         W->w = w;
@@ -146,15 +162,21 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
         // Shear copy: scratch row 40 lands on the line through the contact
         // points, every column moved as a unit. Only the part of the scratch
         // the layer can paint and that falls on the canvas is walked.
-        const jp_box &bx = JP_LAYER_BOX[layer];
+        // Each scratch cell lands on its own canvas pixel, so the cells are
+        // copied a column at a time, over the rows that fall on the canvas,
+        // the key keeping what is there.
         const int64_t k0 = std::max<int64_t>(bx.c0, 30 - (int64_t)sx);
         const int64_t k1 = std::min<int64_t>(bx.c1 + 1, (int64_t)W->w + 30 - (int64_t)sx);
-        for (i32 r = bx.r0; r <= bx.r1; r++) {
-            const u32 *row = jp_scratch + r * JP_W;
-            for (int64_t k = k0; k < k1; k++) {
-                if (row[k] == JP_KEY) continue;
-                const int64_t y = (int64_t)off[k] + r - 40 + W->cam_dy;
-                if (y >= 0 && y < W->h) W->px[y * W->w + (int64_t)sx - 30 + k] = row[k];
+        const int64_t cw = W->w, chh = W->h;
+        u32 *const dst = W->px;
+        for (int64_t k = k0; k < k1; k++) {
+            const int64_t y0 = (int64_t)off[k] - 40 + W->cam_dy;  // scratch row 0
+            const int64_t ra = std::max<int64_t>(bx.r0, -y0), rb = std::min<int64_t>(bx.r1, chh - 1 - y0);
+            for (int64_t r = ra; r <= rb; r++) {
+                const u32 v = jp_scratch[r * JP_W + k];
+                const u32 keep = (u32)0 - (u32)(v == JP_KEY);
+                u32 &d = dst[(y0 + r) * cw + (int64_t)sx - 30 + k];
+                d = (d & keep) | (v & ~keep);
             }
         }
     }

@@ -132,9 +132,20 @@ void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
     static constexpr i32 SHIP_DECKS[16] = {8, 80, 9, 6, 11, 16, 70, 15, 5, 16, 26, 60, 20, 4, 21, 0};
     const vfig p{W, x0, yb};
     const u32 band = mulc(C, 0.8f);
-    for (i32 c = 0; c < 92; c++) {  // hull, column by column
+    // Hull, column by column: rows 2 - k for lo <= k < hi (k up to 12).
+    // When its whole box (columns 0..91, rows -10..0) is on the canvas the
+    // pixels are stored directly.
+    const int64_t row0 = (int64_t)yb + W->cam_dy;
+    const bool inside = x0 >= 0 && (int64_t)x0 + 91 < W->w && row0 - 10 >= 0 && row0 < W->h;
+    for (i32 c = 0; c < 92; c++) {
         const i32 lo = c < 7 ? 2 + ((7 - c) >> 1) + (c < 3 ? 1 : 0) : (c <= 83 ? 2 : c - 81);
         const i32 hi = c < 80 ? 9 : 9 + (c - 79) / 3;
+        if (inside) {
+            u32 *const col = W->px + row0 * W->w + x0 + c;
+            for (i32 k = lo; k < hi; k++)
+                col[(int64_t)(2 - k) * W->w] = k == hi - 1 ? 0xC8CCD8u : (k == 3 ? band : (k == 2 ? C : 0xF4F4F8u));
+            continue;
+        }
         for (i32 k = lo; k < hi; k++)
             p.dot(c, 2 - k, k == hi - 1 ? 0xC8CCD8u : (k == 3 ? band : (k == 2 ? C : 0xF4F4F8u)));
     }

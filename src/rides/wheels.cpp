@@ -160,7 +160,14 @@ void vwheel_4x4(pl_world *W, i32 x, i32 y) {
             if (r == W4_TREAD) {
                 // The block index grows with the distance travelled; only its
                 // parity matters, so it is taken through 64 bits, saturated.
-                i64 n = sat_i64(floorf((T.angle[j][k] - c) * 12.0f / 6.28318f + 120.0f));
+                const f32 v = (T.angle[j][k] - c) * 12.0f / 6.28318f + 120.0f;
+                i64 n;
+                if (v > -1.0e9f && v < 1.0e9f) {
+                    n = (i32)v;  // the floor by truncation, stepped down below zero
+                    n -= (f32)n > v;
+                } else {
+                    n = sat_i64(floorf(v));
+                }
                 col = (n & 1) ? 0x4A4F5Cu : 0x15101Au;
             }
             put(W, x + k, y - 11 + j, col);

@@ -1,7 +1,9 @@
 // Particles by kind and life fraction, and the water tint.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "compositor/pl_comp_b.h"
 #include "frame_fixture.h"
@@ -87,6 +89,31 @@ TEST_F(Particles, SmokeGrowsWhileItFades) {
     EXPECT_EQ(drawn().size(), 37u);
     EXPECT_EQ(frame_test::at(W, 63, 41), blendc(BG, 0xFFFFFFu, 15));
     EXPECT_EQ(frame_test::at(W, 63, 42), BG);
+}
+
+// Puffs are blended a row at a time: over a speckled canvas, at every life
+// fraction, across every edge and panned, the pixels are the ones each cell
+// of the disc blended on its own gives.
+TEST_F(Particles, SmokeEqualsItsCellByCellBlend) {
+    std::vector<u32> start((size_t)W->w * W->h), want;
+    u32 st = 77u;
+    for (i32 n = 0; n < 600; n++) {
+        for (u32 &p : start) p = (st = st * 1664525u + 1013904223u) >> 8;
+        const f32 f = (f32)(n % 97 + 1) / 97.0f;
+        const i32 x = (n * 7) % (W->w + 12) - 6, y = (n * 11) % (W->h + 12) - 6;
+        W->cam_dy = n % 3 - 1;
+        for (auto &p : W->parts) p = pl_particle{};
+        emit(0, PK_SMOKE, 500.0 + x, (f32)y, f, 0x123456u * (u32)(n + 1));
+        std::copy(start.begin(), start.end(), W->px);
+        draw_particles(W);
+        want = start;
+        std::swap_ranges(want.begin(), want.end(), W->px);
+        const i32 r1 = (i32)(3.0f * (1.0f - f)) + 1, a = (i32)(150.0f * f);
+        for (i32 dy = -r1; dy <= r1; dy++)
+            for (i32 dx = -r1; dx <= r1; dx++)
+                if (dx * dx + dy * dy <= r1 * r1 + 1) blend_px(W, x + dx, y + dy, W->parts[0].col, a);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), W->px)) << "case " << n;
+    }
 }
 
 TEST_F(Particles, SquaresBarsAndFixedColours) {

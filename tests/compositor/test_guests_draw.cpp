@@ -3,7 +3,9 @@
 // the mole's rows.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "compositor/guest_sprites.h"
 #include "lake_fixture.h"
 
 namespace {
@@ -288,6 +290,57 @@ TEST_F(GuestDraw, GhostIsTranslucentAndFacesItsWay) {
     EXPECT_EQ(frame_test::at(W, 85, 33), grey);
     EXPECT_EQ(frame_test::at(W, 80, 30), white);
     EXPECT_EQ(right.size(), left.size());
+}
+
+// The wisp and the UFO as first painted, every glow cell blended on its own.
+void wisp_fire_direct(pl_world *W, const pl_guest *g, i32 sx, i32 gy) {
+    for (i32 j = -8; j <= 8; ++j)
+        for (i32 k = -8; k <= 8; ++k) {
+            const i32 r2 = j * j + k * k;
+            if (r2 >= 17 && r2 <= 63 && ((j + k) & 1) == 0) blend_px(W, sx + k, gy + 6 + j, 0xFFA030u, 34);
+        }
+    blit_outlined(W, &WISP_F, sx - 4, gy + sat_i32(std::floor(std::sin(3.0f * g->age) + 0.5f)), 0, 60);
+}
+
+void ufo_direct(pl_world *W, const pl_guest *g, i32 sx, i32 r) {
+    const f32 cyc = std::fmod(g->age, 7.0f);
+    const i32 top = r + 8, span = W->ground_y - 2 - top;
+    if (cyc > 2.5f && cyc < 4.6f && W->cam_dy < 10 && span > 0) {
+        for (i32 i = top; i <= W->ground_y - 3; ++i) {
+            const i32 half = (i32)(12.0f * (f32)(i - top) / (f32)span);
+            i32 x0 = sx - 4 - half, x1 = sx + 4 + half;
+            if (x0 < 0) x0 = 0;
+            if (x1 > W->w - 1) x1 = W->w - 1;
+            if (((x0 - sx + i) & 1) != 0) ++x0;
+            for (i32 x = x0; x <= x1; x += 2) blend_px(W, x, i, 0xFFF59Au, 54);
+        }
+    }
+    blit_outlined(W, &UFO, sx - 11, r, 0, 80);
+    pset(W, sx - 8 + 8 * (i32)(sat_i64(5.0f * g->age) % 3), r + 4, 0xFFE45Eu);
+}
+
+// The wisp's ring and the UFO's beam are blended a row at a time: on a
+// speckled canvas, across its edges and panned, the pixels are the
+// cell-by-cell ones.
+TEST_F(GuestDraw, GlowRowsEqualTheirCellByCellBlends) {
+    std::vector<u32> start((size_t)W->w * W->h), got;
+    u32 st = 99u;
+    for (i32 n = 0; n < 300; ++n) {
+        W->cam_dy = n % 4 - 2;
+        const i32 sx = (n * 29) % (W->w + 40) - 20;
+        const bool ufo = (n & 1) != 0;
+        pl_guest &g = put(0, ufo ? PL_GUEST_UFO : PL_GUEST_WISP_FIRE, (f64)sx, (f32)((n * 13) % (W->h + 20) - 10));
+        g.age = ufo ? 2.6f + 0.0191f * (f32)n : 0.37f * (f32)n;
+        g.t1 = ufo ? (f32)((n * 7) % 60 - 10) : g.y;
+        for (u32 &p : start) p = (st = st * 1664525u + 1013904223u) >> 8;
+        std::copy(start.begin(), start.end(), W->px);
+        draw_guests(W);
+        got.assign(W->px, W->px + start.size());
+        std::copy(start.begin(), start.end(), W->px);
+        if (ufo) ufo_direct(W, &g, sx, (i32)std::floor(g.t1));
+        else wisp_fire_direct(W, &g, sx, (i32)std::floor(g.y));
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), W->px)) << "case " << n;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // facing, the jellyfish bell's width, and the fish school's lake rules.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "compositor/guests_draw.h"
 #include "lake_fixture.h"
 
 namespace {
@@ -185,6 +187,69 @@ TEST_F(LakeGuest, CrabWalksOnlyWhileMoving) {
     for (const px_at &p : still)
         if (p.c != mixc(BG, PL_INK, 70)) low = std::max(low, p.y);
     EXPECT_EQ(low, 99);
+}
+
+// The jellyfish as first painted, cell by cell through blend_px.
+void jelly_direct(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
+    const u32 JELLY[4] = {0xFF6FC0u, 0x6FF2FFu, 0xC08CFFu, 0xFFA05Au};
+    const u32 c = JELLY[g->rnd & 3u];
+    const i32 bf = row + sat_i32(std::floor(8.0f * std::sin(0.5f * g->age + g->ph)));
+    for (i32 j = -15; j <= 15; ++j)
+        for (i32 k = -15; k <= 15; ++k) {
+            const i32 r2 = j * j + k * k;
+            if (r2 >= 61 && r2 <= 224 && ((j + k) & 1) == 0) blend_px(W, sx + k, bf + j, c, 24);
+        }
+    const f32 s = std::sin(2.0f * g->age + g->ph);
+    const i32 e = sat_i32(1.4f * s + 0.5f), o = sat_i32(1.6f * s + 0.5f);
+    const i32 hw = 10 + e;
+    const f32 fhw = (f32)hw, fbh = (f32)(7 - o);
+    for (i32 L = o - 7; L <= 0; ++L)
+        for (i32 d = -hw; d <= hw; ++d) {
+            const f32 a = (f32)d / fhw, b = (f32)L / fbh;
+            if (a * a + b * b <= 1.0f) blend_px(W, sx + d, bf + L, c, 225);
+        }
+    const f32 shw = (f32)hw * 0.5f, shh = (f32)(6 - o);
+    for (i32 L = o - 6; L <= -1; ++L)
+        for (i32 d = (-10 - e) / 2; d <= hw / 2; ++d) {
+            if (d > L) continue;
+            const f32 a = (f32)d / shw, b = (f32)L / shh;
+            if (a * a + b * b <= 1.0f) blend_px(W, sx + d, bf + L, 0xFFFFFFu, 90);
+        }
+    const u32 rim = lerpc(c, 0xFFFFFFu, 0.35f);
+    for (i32 x = sx - e - 10; x <= sx + e + 10; ++x) blend_px(W, x, bf + 1, rim, 240);
+    for (i32 t = 0; t < 6; ++t) {
+        const i32 x0 = sx - e - 9 + (t * (2 * e + 18)) / 5;
+        const i32 last = (i32)((g->rnd >> (t + 3)) & 7u) + 8;
+        for (i32 k = 0; k <= last; ++k) {
+            const f32 fk = (f32)k;
+            const i32 x = x0 + sat_i32(std::floor(std::sin(0.9f * (f32)t + 2.4f * g->age - 0.45f * fk) *
+                                                      (0.18f * fk + 1.0f) + 0.5f));
+            blend_px(W, x, bf + 2 + k, c, 205 - 7 * k);
+        }
+    }
+}
+
+// The bell, its shine, rim and ring are blended a row at a time; over a
+// speckled background, at every phase of the pulse, across the canvas edges
+// and with the view panned, the pixels are the cell-by-cell ones.
+TEST_F(LakeGuest, JellyfishEqualsItsCellByCellBlend) {
+    std::vector<u32> want((size_t)W->w * W->h);
+    u32 st = 12345u;
+    for (i32 n = 0; n < 400; ++n) {
+        put(PL_GUEST_JELLYFISH, (f64)((n * 37) % (W->w + 60) - 30), (f32)((n * 53) % (W->h + 60) - 30));
+        g.age = 0.173f * (f32)n;
+        g.ph = 0.61f * (f32)(n % 11);
+        g.rnd = 0x9E3779B9u * (u32)(n + 1);
+        W->cam_dy = (n % 5) - 2;
+        for (u32 &p : want) p = (st = st * 1664525u + 1013904223u) >> 8;
+        std::copy(want.begin(), want.end(), W->px);
+        const i32 cam = (i32)std::floor(W->cam_x);
+        draw_guest_deep(W, &g, cam);
+        std::vector<u32> got(W->px, W->px + want.size());
+        std::copy(want.begin(), want.end(), W->px);
+        jelly_direct(W, &g, guest_sx(W, &g, cam), guest_row(&g));
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), W->px)) << "case " << n;
+    }
 }
 
 }  // namespace

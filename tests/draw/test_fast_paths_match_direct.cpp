@@ -133,6 +133,84 @@ TEST(FastPaths, ColourMixersEqualTheChannelLoop) {
     }
 }
 
+// Per-word alphas: negative leaves the word (top byte and all), 255 and more
+// store the colour, the rest mix; spans of every length and alignment.
+TEST(FastPaths, BlendAlphasEqualsTheWordBlend) {
+    Rng r{19};
+    u32 a[64], b[64];
+    i32 al[64];
+    for (i32 k = 0; k < 20000; k++) {
+        const i32 n = r.in(0, 40), at = r.in(0, 7);
+        for (i32 i = 0; i < 64; i++) a[i] = b[i] = r.next();
+        const i32 kind = r.in(0, 3);
+        for (i32 &x : al)
+            x = kind == 0 ? r.in(-1, 300) : (kind == 1 ? r.in(-2, 254) : (kind == 2 ? -1 : r.in(0, 60)));
+        const u32 c = r.next();
+        blend_alphas(a + at, al, n, c);
+        for (i32 i = 0; i < n; i++)
+            if (al[i] >= 0) b[at + i] = blendc(b[at + i], c, al[i]);
+        for (i32 i = 0; i < 64; i++) ASSERT_EQ(a[i], b[i]) << "case " << k << " word " << i;
+    }
+}
+
+// A run of alphas along a row, clipped: the pixel blends it stands for,
+// across the left and right edges, above and below the canvas, panned.
+TEST(FastPaths, BlendRunEqualsPixelBlends) {
+    Rng r{23};
+    DrawCanvas a(37, 11), b(37, 11);
+    i32 al[80];
+    for (i32 k = 0; k < 20000; k++) {
+        scribble(a, (u32)k), scribble(b, (u32)k);
+        a.W->cam_dy = b.W->cam_dy = r.in(-4, 4);
+        const i32 n = r.in(0, 80), x0 = k % 50 == 0 ? r.in(-1000000000, 1000000000) : r.in(-90, 50);
+        const i32 y = r.in(-8, 18);
+        for (i32 &v : al) v = r.in(-3, 270);
+        const u32 c = r.next();
+        blend_run(a.W.get(), x0, y, al, n, c);
+        for (i32 i = 0; i < n; i++)
+            if (al[i] >= 0 && (int64_t)x0 + i >= 0 && (int64_t)x0 + i < 37) blend_px(b.W.get(), x0 + i, y, c, al[i]);
+        ASSERT_EQ(a.buf, b.buf) << "case " << k;
+    }
+}
+
+// The conversion as first written: floor from the library and a switch on
+// the sector.
+u32 hsv_direct(f32 h, f32 s, f32 v) {
+    f32 fr = h - std::floor(h);
+    if (!(fr >= 0.0f && fr < 1.0f)) fr = 0.0f;
+    i32 sector = (i32)(6.0f * fr) % 6;
+    f32 f = 6.0f * fr - (f32)sector;
+    f32 p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    f32 r, g, b;
+    switch (sector) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+    }
+    auto ch = [](f32 c) { return (u32)pl_clamp255((i32)(c * 255.0f + 0.5f)); };
+    return (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+// Hues across and between whole numbers (a hair below one rounds up),
+// negative, beyond the truncation's reach, infinite and not a number.
+TEST(FastPaths, HsvEqualsTheSwitchedForm) {
+    Rng r{99};
+    const f32 odd[] = {0.0f, -0.0f, 1.0f, -1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f),
+                       8388607.5f, 8388608.0f, -8388608.0f, -8388607.5f, 1e20f, -1e20f, INFINITY, -INFINITY, NAN,
+                       1.0e-30f, -1.0e-30f, 5.0f / 6.0f, 1.0f / 6.0f};
+    for (i32 k = 0; k < 300000; k++) {
+        f32 h;
+        if (k % 11 == 0) h = odd[(u32)k / 11 % (sizeof odd / sizeof odd[0])];
+        else if (k % 3 == 0) h = (f32)(i32)(r.next() % 200001u - 100000) / 6.0f;
+        else h = std::bit_cast<f32>(r.next() % 0x4B800000u) * ((k & 4) ? -1.0f : 1.0f);
+        const f32 s = (f32)r.in(0, 100) / 100.0f, v = (f32)r.in(0, 100) / 100.0f;
+        ASSERT_EQ(holo_hsv(h, s, v), hsv_direct(h, s, v)) << h << " " << s << " " << v;
+    }
+}
+
 // ---- Hologram halo ------------------------------------------------------------
 
 // The halo as first written: each neighbour asked by walking its row.
@@ -181,7 +259,7 @@ TEST(FastPaths, HologramHaloEqualsTheRowWalk) {
         // Ragged figures: rows shorter or longer than the width, empty rows,
         // and sizes up to and past the table's limit.
         const i32 n_rows = k % 50 == 0 ? r.in(57, 70) : r.in(0, 14);
-        const i32 width = k % 37 == 0 ? r.in(57, 70) : r.in(0, 14);
+        const i32 width = k % 37 == 0 ? r.in(57, 70) : (k % 5 == 0 ? r.in(40, 56) : r.in(0, 14));
         std::vector<std::string> text((size_t)n_rows);
         std::vector<const char *> rows((size_t)n_rows);
         for (i32 i = 0; i < n_rows; i++) {
@@ -456,7 +534,8 @@ TEST(FastPaths, BlitEqualsClippedPixelStoresForEveryByte) {
             ptr[(size_t)i] = text[(size_t)i].c_str();
         }
         const pl_sprite spr{rows, ptr.data()};
-        const i32 x = r.in(-18, 34), y = r.in(-14, 30), mirror = (i32)(r.next() & 1), first = r.in(-2, 12);
+        const i32 x = k % 53 == 0 ? r.in(-1000000000, 1000000000) : r.in(-18, 34), y = r.in(-14, 30);
+        const i32 mirror = (i32)(r.next() & 1), first = r.in(-2, 12);
         a.W->cam_dy = b.W->cam_dy = r.in(-6, 6);
         a.fill(3), b.fill(3);
         if (k & 1) {
@@ -467,6 +546,73 @@ TEST(FastPaths, BlitEqualsClippedPixelStoresForEveryByte) {
             blit_direct(b.W.get(), &spr, x, y, mirror, first < 0 ? 0 : first, 11);
         }
         ASSERT_EQ(a.buf, b.buf) << "case " << k;
+    }
+}
+
+// ---- Filled ellipse --------------------------------------------------------------
+
+// The ellipse as first written: every offset of the clipped square around
+// the centre put to the single-precision test.
+void ell_fill_direct(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f32 angle) {
+    const f32 sn = std::sin(angle), cs = std::cos(angle);
+    const f32 m = std::ceil(std::max(rx, ry));
+    if (!(m >= -1.0f)) return;
+    const int64_t sy0 = (int64_t)cy + W->cam_dy;
+    const int64_t reach = std::max(std::abs((int64_t)cx) + W->w, std::abs(sy0) + W->h);
+    const int64_t n = m > (f32)reach ? reach : (int64_t)m;
+    const int64_t j0 = std::max<int64_t>(-n - 1, -sy0), j1 = std::min<int64_t>(n + 1, (int64_t)W->h - 1 - sy0);
+    const int64_t k0 = std::max<int64_t>(-n - 1, -(int64_t)cx), k1 = std::min<int64_t>(n + 1, (int64_t)W->w - 1 - cx);
+    for (int64_t j = j0; j <= j1; j++) {
+        if ((int64_t)cy + j >= y_end) break;
+        for (int64_t k = k0; k <= k1; k++) {
+            const f32 u = ((f32)k * cs + (f32)j * sn) / rx;
+            const f32 v = ((f32)j * cs - (f32)k * sn) / ry;
+            if (u * u + v * v <= 1.0f) pset(W, (i32)(cx + k), (i32)(cy + j), col);
+        }
+    }
+}
+
+// Radii on and beside whole and half numbers (where many pixels sit on the
+// rim and rounding decides), slivers, tiny and huge ones, negative ones and
+// ones without a number; angles whole, random and huge; centres across and
+// far past every edge; cuts; odd and tiny canvases.
+TEST(FastPaths, EllipseEqualsEveryOffsetTested) {
+    Rng r{77};
+    const i32 sizes[][2] = {{64, 48}, {1, 1}, {3, 7}, {97, 31}, {320, 180}};
+    auto radius = [&r]() -> f32 {
+        switch (r.in(0, 9)) {
+        case 0: return (f32)r.in(0, 30);
+        case 1: return (f32)r.in(0, 60) * 0.5f;
+        case 2: return std::nextafter((f32)r.in(1, 30), 0.0f);
+        case 3: return std::sqrt((f32)r.in(1, 900));
+        case 4: return (f32)r.in(1, 1000) / 1000.0f;
+        case 5: return (f32)r.in(-40, 0) * 0.75f;
+        case 6: return (f32)r.in(1, 2000) * 1000.0f;
+        case 7: return r.in(0, 3) == 0 ? NAN : 4.0e6f;
+        default: return (f32)r.in(1, 4000) / 100.0f;
+        }
+    };
+    for (i32 n = 0; n < 6000; n++) {
+        const i32 *wh = sizes[n % 5];
+        DrawCanvas a(wh[0], wh[1]), b(wh[0], wh[1]);
+        a.fill(5), b.fill(5);
+        a.W->cam_dy = b.W->cam_dy = r.in(-10, 10);
+        const f32 rx = radius(), ry = radius();
+        f32 angle = 0.0f;
+        switch (r.in(0, 4)) {
+        case 0: angle = 0.0f; break;
+        case 1: angle = (f32)r.in(-8, 8) * 0.78539816f; break;
+        case 2: angle = (f32)r.in(-1000000, 1000000) / 65536.0f; break;
+        case 3: angle = (f32)r.in(-1000, 1000) * 1.0e5f; break;
+        default: angle = (f32)r.in(-300, 300) / 100.0f; break;
+        }
+        const i32 cx = r.in(0, 9) == 0 ? r.in(-3000000, 3000000) : r.in(-40, wh[0] + 40);
+        const i32 cy = r.in(0, 9) == 0 ? r.in(-3000000, 3000000) : r.in(-40, wh[1] + 40);
+        const i32 y_end = r.in(0, 3) == 0 ? cy + r.in(-20, 20) : PL_NO_CUT;
+        ell_fill(a.W.get(), cx, cy, 0xABCDEFu, y_end, rx, ry, angle);
+        ell_fill_direct(b.W.get(), cx, cy, 0xABCDEFu, y_end, rx, ry, angle);
+        ASSERT_EQ(a.buf, b.buf) << "case " << n << " centre " << cx << "," << cy << " radii " << rx << "," << ry
+                                << " angle " << angle;
     }
 }
 

@@ -57,4 +57,46 @@ TEST(RotatedBlit, SameAsVisitingEveryOffset) {
         }
 }
 
+// Sprites wider or taller than the blitter's grid, and one with a letter
+// outside the palette, take the same picture as the plain visit.
+PL_SPRITE(T_WIDE, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ", "..Z",
+          "~~~~.~~~~");
+constexpr const char *T_TALL_R[70] = {
+    "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA",
+    "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B",
+    "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA",
+    "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA", "A.", ".B", "AB", "BA",
+};
+constexpr pl_sprite T_TALL = {70, T_TALL_R};
+
+// Random frames, pivots (whole, half and any fraction, and far beyond the
+// sprite), destinations across and past every canvas edge, vertical offsets,
+// odd and tiny canvases: every direction must give the plain visit's pixels.
+TEST(RotatedBlit, SameAsVisitingEveryOffsetOverManyPlacements) {
+    u32 st = 0x9E3779B9u;
+    auto rnd = [&st](i32 lo, i32 hi) {
+        st ^= st << 13, st ^= st >> 17, st ^= st << 5;
+        return lo + (i32)(st % (u32)(hi - lo + 1));
+    };
+    const pl_sprite *sprites[] = {&T_RAGGED, &T_WIDE, &T_TALL};
+    const i32 sizes[][2] = {{80, 64}, {1, 1}, {3, 2}, {37, 23}, {97, 5}};
+    for (i32 n = 0; n < 3000; n++) {
+        const pl_sprite *spr = sprites[n % 3];
+        const i32 *wh = sizes[(n / 3) % 5];
+        const i32 fw = rnd(1, 90), fh = rnd(1, 80);
+        const i32 ox = n % 83 == 0 ? rnd(-3000000, 3000000) : rnd(-4, 30), oy = rnd(-4, 30);
+        f32 px = (f32)rnd(-200, 2000) / 16.0f, py = (f32)rnd(-200, 2000) / 16.0f;
+        if (n % 97 == 0) px += 999990.0f;  // near and beyond the quick form's reach
+        if (n % 89 == 0) py -= 1000003.0f;
+        const i32 dx = rnd(-60, wh[0] + 60), dy = rnd(-60, wh[1] + 60);
+        const i32 dir = rnd(0, 15);
+        DrawCanvas A(wh[0], wh[1], 0x010203u), B(wh[0], wh[1], 0x010203u);
+        A.W->cam_dy = B.W->cam_dy = rnd(-20, 20);
+        blit_rot(A.W.get(), spr, ox, oy, fw, fh, px, py, dx, dy, dir);
+        blit_rot_plain(B.W.get(), spr, ox, oy, fw, fh, px, py, dx, dy, dir);
+        ASSERT_EQ(A.buf, B.buf) << "case " << n << " dir " << dir << " pivot " << px << "," << py << " at " << dx
+                                << "," << dy << " frame " << fw << "x" << fh;
+    }
+}
+
 }  // namespace
