@@ -295,8 +295,48 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
 // range every single-precision value is even anyway.
 inline bool odd_floor(f32 v) { return (sat_i64((f64)v) & 1) != 0; }
 
+// The draws of a window row's windows m < WIN_N at columns xo = 1 + p m of
+// the row keyed ry in the building hashed H: window m is lit where the
+// low 24 bits of d[m] (hash01 of v PL_G, scaled by 2^24) fall below the
+// building's share, and takes colour d[m] >> 24 (v mod 3), with v =
+// lowbias32(lowbias32(ry + xo) ^ H).
+constexpr i32 WIN_N = 8;
+
+const u32 *window_draws_into(u32 *d, u32 ry, u32 H, i32 p) {
+    for (i32 m = 0; m < WIN_N; ++m) {
+        const u32 v = lowbias32(lowbias32(ry + 1u + (u32)(p * m)) ^ H);
+        d[m] = (lowbias32(v * PL_G + 0x01234567u) & 0xFFFFFFu) | (v % 3u) << 24;
+    }
+    return d;
+}
+
+// Window rows' draws kept from frame to frame: a frame shows nearly the
+// same rows as the one before. Each slot is tagged with everything its
+// draws depend on. Used only by the world that owns the frame cover, so
+// one frame at a time.
+struct win_slot {
+    u32 ry, H;
+    i32 p;  // 0: empty
+    u32 d[WIN_N];
+};
+constexpr i32 WIN_SLOTS = 2048;
+win_slot WIN_MEMO[WIN_SLOTS];
+
+const u32 *window_draws(u32 ry, u32 H, i32 p) {
+    win_slot &s = WIN_MEMO[((ry * PL_G) ^ H) >> 21];
+    if (s.p != p || s.ry != ry || s.H != H) {
+        window_draws_into(s.d, ry, H, p);
+        s.ry = ry;
+        s.H = H;
+        s.p = p;
+    }
+    return s.d;
+}
+
 void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
     const bg_cover *cv = C.cover;
+    // Only the world that owns the frame cover has the cover's hidden rows.
+    const bool memo = cv && cv->hid;
     const i32 L = C.layer, c = bg_city::CELL[L];
     const u32 key = salt_key(W->seed, 131u * (u32)L + 49520u);
     const f32 dim = 1.0f - 0.62f * C.nk;
@@ -375,7 +415,8 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         static_assert(bg_city::CELL[0] <= 17 && bg_city::CELL[1] <= 17 && bg_city::CELL[2] <= 17,
                       "copy_row takes rows of at most 16 words");
         static_assert(CITY_Z[0] <= 2 && CITY_Z[1] <= 2 && CITY_Z[2] <= 2, "windows are at most 2 px square");
-        u32 plain[bg_city::CELL[2]], lined[bg_city::CELL[2]];
+        static_assert(CITY_P[0] >= 2 && CITY_P[1] >= 2 && CITY_P[2] >= 2, "at most 8 windows in a row");
+        u32 plain[bg_city::CELL[2]], lined[bg_city::CELL[2]], draws[WIN_N];
         plain[0] = gl;
         for (i32 j = 1; j < Wb - 1; ++j) plain[j] = g;
         plain[Wb - 1] = gr;
@@ -399,12 +440,14 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                     if (yw != wm) {
                         copy_row(lined, plain, Wb);
                         const u32 ry = 31u * (u32)yw + 0x7F4A7C15u;
-                        for (i32 xo = 1; xo + z < Wb; xo += p) {
+                        const u32 *wd = nullptr;
+                        if (any_lit) wd = memo ? window_draws(ry, H, p) : window_draws_into(draws, ry, H, p);
+                        for (i32 xo = 1, m = 0; xo + z < Wb; xo += p, ++m) {
                             u32 wc = unlit;
                             if (any_lit) {
-                                const u32 v = lowbias32(lowbias32(ry + (u32)xo) ^ H);
-                                if (hash01(v * PL_G, 0) < lam)
-                                    wc = bg_city::LC[v % 3u];
+                                const u32 d = wd[m];
+                                if ((f32)(d & 0xFFFFFFu) * (1.0f / 16777216.0f) < lam)
+                                    wc = bg_city::LC[d >> 24];
                                 else if (L == 0)
                                     continue;
                             }

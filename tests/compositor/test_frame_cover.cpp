@@ -302,3 +302,53 @@ TEST(FrameCover, RidgesKeptFromFrameToFrameMatchRidgesMadeAfresh) {
     pl_destroy(V);
     pl_destroy(W);
 }
+
+TEST(FrameCover, CityWindowsKeptBetweenFramesMatchWindowsDrawnAlone) {
+    // Inside a frame the city windows' draws are kept from frame to frame,
+    // in slots shared by every building and seed; painted on its own a
+    // skyline draws them afresh. Hop two night worlds of other seeds over
+    // many segments, back and forth, so that slots are filled, reused and
+    // taken over by other buildings, and compare above the cover.
+    frame_test::standing_date("2026-06-10 12:00:00");
+    pl_set_clock(frame_test::standing_clock, nullptr);
+    pl_world *A = pl_create(333, 197, 3);
+    pl_world *B = pl_create(320, 180, 7);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    for (i32 s = 0; s < 30; ++s) {
+        pl_step(A, 1.0 / 30.0);
+        pl_step(B, 1.0 / 30.0);
+    }
+    const f64 HOPS[] = {0.0, 3.0, 5.0, -700.0, 1300.0, 2900.0, 2903.0, 4400.0, 9000.0, -5200.0, 4400.0, 12345.0, 0.0};
+    i64 compared = 0;
+    i32 f = 0;
+    for (f64 hop : HOPS) {
+        for (pl_world *W : {A, B}) {
+            W->cam_x = hop * (W == A ? 1.0 : 1.7) + 40.0 * f;
+            for (const sky_pass &p : PASSES) {
+                g_sw = W;
+                g_pass = &p;
+                g_in_pass = g_seen = false;
+                pl_render_hook = grab_pass;
+                pl_render(W);
+                pl_render_hook = nullptr;
+                ASSERT_TRUE(g_seen) << p.mark;
+                std::copy(g_before.begin(), g_before.end(), W->px);
+                p.paint(W);
+                i64 bad = 0;
+                for (i32 x = 0; x < W->w; ++x)
+                    for (i32 y = 0; y < g_cov[x]; ++y) {
+                        const size_t i = (size_t)y * W->w + x;
+                        if (W->px[i] != g_after[i]) ++bad;
+                        ++compared;
+                    }
+                EXPECT_EQ(bad, 0) << "hop " << hop << " seed " << W->seed << " " << p.mark;
+            }
+        }
+        ++f;
+    }
+    EXPECT_GT(compared, 100000);
+    pl_destroy(B);
+    pl_destroy(A);
+    pl_set_clock(nullptr, nullptr);
+}
