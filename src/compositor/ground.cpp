@@ -231,15 +231,20 @@ void draw_lake_water(pl_world *W) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
         i32 shallowest = INT32_MAX;  // every column is wet above this row
+        ground_h_run(W, wrap_col(wx0, c0), n, gys);
         for (i32 i = 0; i < n; ++i) {
-            i32 gh = ground_h(W, wrap_col(wx0, c0 + i));
+            const i32 gh = gys[i];
             gys[i] = gh < 0 ? W->ground_y - gh : INT32_MIN;
             if (gys[i] > bottom) bottom = gys[i];
             if (gys[i] < shallowest) shallowest = gys[i];
         }
         if (bottom <= ystart) continue;
         i32 yend = bottom < W->h - W->cam_dy ? bottom : W->h - W->cam_dy;
+        // Only rows where the fade is above zero read the tables: the fade
+        // 1 - d / depth_fade falls to zero or below once d >= depth_fade.
         i32 dmax = yend - 1 - W->ground_y;
+        if (dmax > (i32)depth_fade + 1) dmax = (i32)depth_fade + 1;
+        while (dmax >= 0 && !(1.0f - (f32)dmax / depth_fade > 0.0f)) --dmax;
         i32 q3max = dmax / 3, q4max = dmax / 4;
         bool tab = q3max < QMAX && q4max < QMAX;
         i32 base = wrap_col(wx0, c0);

@@ -165,16 +165,18 @@ void draw_water_tint(pl_world *W) {
 
     // 1. Depth tint of each lake column down to its bed row (exclusive),
     // within the canvas. The strength depends on the row alone, so rows are
-    // tinted left to right, a chunk of columns at a time. Steps 2 to 4 only
-    // store pixels in their own column, so tinting every column first leaves
-    // the same picture as tinting each just before them.
+    // tinted left to right, a chunk of columns at a time, and steps 2 to 4
+    // follow for the chunk's columns with the heights read for it. Those
+    // steps only store pixels in their own column, so tinting the chunk's
+    // columns first leaves the same picture as tinting each just before them.
     constexpr i32 CH = 512;
-    i32 yend[CH];
+    i32 yend[CH], ghs[CH];
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
         i32 ymax = ytop, ymin = INT32_MAX;
+        ground_h_run(W, (i32)((u32)wx0 + (u32)c0), n, ghs);
         for (i32 i = 0; i < n; i++) {
-            const i32 gh = ground_h(W, (i32)((u32)wx0 + (u32)(c0 + i)));
+            const i32 gh = ghs[i];
             i32 e = gh < 0 ? gy0 - gh : ytop;  // a dry column is not tinted
             if (e > ylim) e = ylim;
             yend[i] = e;
@@ -188,38 +190,37 @@ void draw_water_tint(pl_world *W) {
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
             tint_run(row, yend, y, n, y < ymin, T, a);
         }
-    }
 
-    for (i32 i = 0; i < w; i++) {
-        const i32 wx = (i32)((u32)wx0 + (u32)i);
-        const i32 gh = ground_h(W, wx);
-        if (gh >= 0) continue;
-        // 2. Surface row with dashes moving left.
-        const int64_t rp = ((int64_t)wx + ripple) % 8;
-        pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
-        // 3. Glints just below the surface.
-        int64_t gp = (3 * (int64_t)wx + glint) % 16;
-        if (gp < 0) gp += 16;
-        if (gp < 2) pset(W, i, gy0 + 1, glint_col);
-        // 4. Ice floes in winter.
-        if (winter > 0.35f) {
-            const int64_t v = (int64_t)wx + drift;
-            const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
-            const u32 K = cell_hash(floe_key, (i32)cl);
-            if (hash01(K, 0) < floe_p) {
-                const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
-                const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
-                if (v >= s && v < e) {
-                    if (v == s || v == e - 1) {
-                        pset(W, i, gy0, 0xF0F8FFu);
-                        pset(W, i, gy0 + 1, 0xCFE8F6u);
-                    } else {
-                        pset(W, i, gy0 - 1, 0xFFFFFFu);
-                        pset(W, i, gy0, 0xF0F8FFu);
-                        pset(W, i, gy0 + 1, 0xA8CCE4u);
-                        int64_t m = (v + cl) % 4;
-                        if (m < 0) m += 4;
-                        if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
+        for (i32 i = c0; i < c0 + n; i++) {
+            const i32 wx = (i32)((u32)wx0 + (u32)i);
+            if (ghs[i - c0] >= 0) continue;
+            // 2. Surface row with dashes moving left.
+            const int64_t rp = ((int64_t)wx + ripple) % 8;
+            pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
+            // 3. Glints just below the surface.
+            int64_t gp = (3 * (int64_t)wx + glint) % 16;
+            if (gp < 0) gp += 16;
+            if (gp < 2) pset(W, i, gy0 + 1, glint_col);
+            // 4. Ice floes in winter.
+            if (winter > 0.35f) {
+                const int64_t v = (int64_t)wx + drift;
+                const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
+                const u32 K = cell_hash(floe_key, (i32)cl);
+                if (hash01(K, 0) < floe_p) {
+                    const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
+                    const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
+                    if (v >= s && v < e) {
+                        if (v == s || v == e - 1) {
+                            pset(W, i, gy0, 0xF0F8FFu);
+                            pset(W, i, gy0 + 1, 0xCFE8F6u);
+                        } else {
+                            pset(W, i, gy0 - 1, 0xFFFFFFu);
+                            pset(W, i, gy0, 0xF0F8FFu);
+                            pset(W, i, gy0 + 1, 0xA8CCE4u);
+                            int64_t m = (v + cl) % 4;
+                            if (m < 0) m += 4;
+                            if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
+                        }
                     }
                 }
             }

@@ -356,4 +356,70 @@ TEST_F(WaterTint, FloeShapeAndDrift) {
     for (i32 x = 0; x + 5 < W->w; x++) EXPECT_EQ(later[x], on[x + 5]) << x;
 }
 
+// The depth tint over a canvas of colour runs of every length and phase
+// (runs of equal colours are where a mixed result is reused) against
+// mixc pixel by pixel, on odd, tiny and multi-chunk canvases and with the
+// camera looking down and up. Rows g and g + 1 get the surface dashes and
+// glints after the tint, so they are left out.
+TEST(WaterTintDepth, EqualsThePerPixelMixOverRunsOfColour) {
+    struct size_case {
+        i32 w, h, cam_dy;
+    };
+    const size_case CASES[] = {{160, 120, 0}, {37, 50, -20}, {3, 40, 0}, {1030, 60, -5}, {7, 90, 8}, {517, 33, 0}};
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    for (const size_case &sc : CASES) {
+        pl_world *W = pl_create(sc.w, sc.h, 3);
+        ASSERT_NE(W, nullptr);
+        W->cam_x = 3000.0;
+        W->cam_dy = sc.cam_dy;
+        W->t = 10.0;
+        for (f32 &w : W->season_w) w = 0.0f;
+        // Banks on the canvas for the wide ones, water past both edges for
+        // the narrow ones.
+        frame_test::put_lake(W, sc.w > 100 ? 3030.0 : 2000.0, sc.w > 100 ? 3000.0 + sc.w - 25 : 5000.0,
+                             PL_LAKE_DEEP, 0, 70.0f);
+        const u32 COLS[3] = {0x123456u, 0x123456u, 0xFFEEDDu};
+        u32 state = 12345u;
+        i32 left = 0;
+        u32 col = 0;
+        for (int64_t k = 0; k < (int64_t)W->w * W->h; k++) {
+            if (left == 0) {
+                state = state * 1664525u + 1013904223u;
+                left = 1 + (i32)((state >> 8) % 11u);
+                col = (state >> 20) % 4u == 3 ? (state | 0xFF000000u) : COLS[(state >> 20) % 3u];
+            }
+            W->px[k] = col;
+            left--;
+        }
+        std::vector<u32> want(W->px, W->px + (int64_t)W->w * W->h);
+        const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
+        const i32 g = W->ground_y;
+        const f32 den = 0.4f * (f32)W->h;
+        int64_t tinted = 0;
+        for (i32 x = 0; x < W->w; x++) {
+            const i32 gh = ground_h(W, 3000 + x);
+            if (gh >= 0) continue;
+            for (i32 y = g + 1; y < g - gh; y++) {
+                const i32 s = y + W->cam_dy;
+                if (s < 0 || s >= W->h) continue;
+                const i32 a = 38 + std::min(80, (i32)(80.0f * (f32)(y - g) / den));
+                u32 &p = want[(int64_t)s * W->w + x];
+                p = mixc(p, T, a);
+                tinted++;
+            }
+        }
+        EXPECT_GT(tinted, 0) << sc.w << "x" << sc.h;
+        draw_water_tint(W);
+        for (i32 s = 0; s < W->h; s++) {
+            const i32 y = s - W->cam_dy;
+            if (y == g || y == g + 1) continue;
+            for (i32 x = 0; x < W->w; x++)
+                ASSERT_EQ(frame_test::at(W, x, s), want[(int64_t)s * W->w + x])
+                    << sc.w << "x" << sc.h << " column " << x << " row " << s;
+        }
+        pl_destroy(W);
+    }
+    pl_set_clock(nullptr, nullptr);
+}
+
 }  // namespace
