@@ -4,6 +4,7 @@
 // of the lake bed carries panels on posts, overgrown with seaweed and lit
 // by a glowing bulb. The kind, ink and date-style rules are the sky row's,
 // with salts of their own.
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 
@@ -19,6 +20,17 @@ constexpr u32 gc[4] = {0x7DF9FFu, 0xFF7AD9u, 0xB58CFFu, 0u};
 }
 
 constexpr i64 DEEP_PITCH = 230, DEEP_MARGIN = 200;
+
+// The board's backing, the rectangle bx - 2, by - 2, BW + 4, BH + 4 in
+// colour c: only its two-pixel border is stored, since the board's face,
+// drawn over it before anything else, covers bx, by, BW, BH opaquely
+// wherever it lies on the canvas.
+void board_backing(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, u32 c) {
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, 2, c);
+    panel_util::rect(W, bx - 2, by + BH, BW + 4, 2, c);
+    panel_util::rect(W, bx - 2, by, 2, BH, c);
+    panel_util::rect(W, bx + BW, by, 2, BH, c);
+}
 
 void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
     const i32 a = (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26;
@@ -40,7 +52,7 @@ void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy) {
     panel_util::rect(W, bx + BW - 5, by - 4, 1, 3, 0x8FA3C0u);
     lantern(W, bx - 11, cy, 0);
     lantern(W, bx + BW + 8, cy, 3);
-    panel_util::rect(W, bx - 2, by - 2, BW + 4, BH + 4, 0x4F2F18u);
+    board_backing(W, bx, by, BW, BH, 0x4F2F18u);
 }
 
 void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW, i32 BH) {
@@ -60,7 +72,7 @@ void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW,
             panel_util::rect(W, a - 3 + 3 * i, yb - hh, 1, hh, L2);
         }
     if (std::sin((f64)hs + 2.1 * W->t) > 0.7) pset(W, cx - W2 - 9, cy + H2, 0xFFFFFFu);
-    panel_util::rect(W, bx - 2, by - 2, BW + 4, BH + 4, 0x2A3A66u);
+    board_backing(W, bx, by, BW, BH, 0x2A3A66u);
     panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, lerpc(g, 0xFFFFFFu, 0.3f));
 }
 
@@ -70,7 +82,7 @@ void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
         panel_util::rect(W, p, b - 10, 3, 10, 0x4F5A3Au);
         panel_util::rect(W, p, b - 10, 1, 10, 0x6B7A4Au);
     }
-    panel_util::rect(W, bx - 2, by - 2, BW + 4, BH + 4, 0x5A6A48u);
+    board_backing(W, bx, by, BW, BH, 0x5A6A48u);
     panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, 0x86A06Au);
     panel_util::rect(W, bx - 2, b - 9, BW + 4, 1, 0x34402Au);
 }
@@ -99,6 +111,56 @@ void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
     panel_util::rect(W, gx, cr + 2, 1, 14, 0x2FA85Au);
 }
 
+// Row dy's half-width of the filled ellipse rx, ry, or -1 outside it.
+inline i32 cave_half(i32 dy, i32 rx, i32 ry) {
+    return dy >= -ry && dy <= ry ? panel_util::ell_half(dy, rx, ry) : -1;
+}
+
+// The caves' row half-widths depend on the four radii alone (a handful of
+// board sizes): the last few sets are remembered from frame to frame, each
+// row dy's pair at dy + max(ry, ry2). Taken by one renderer at a time; a
+// renderer that finds them in use, or radii beyond the table, works the
+// rows out itself.
+constexpr i32 CAVE_ROWS_MAX = 120, CAVE_ROWS_N = 4;
+struct cave_rows {
+    i32 rx, ry, rx2, ry2;
+    u32 used;  // 0 while empty
+    i32 ho[2 * CAVE_ROWS_MAX + 1], hi[2 * CAVE_ROWS_MAX + 1];
+};
+struct cave_rows_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    u32 clock = 0;
+    cave_rows set[CAVE_ROWS_N];
+};
+cave_rows_memory CAVE_ROWS;
+
+// The rows of radii rx, ry, rx2, ry2 with the memory held, or nullptr
+// (memory not held) when the caller must work them out.
+const cave_rows *cave_rows_take(i32 rx, i32 ry, i32 rx2, i32 ry2) {
+    if (ry < 0 || ry2 < 0 || ry > CAVE_ROWS_MAX || ry2 > CAVE_ROWS_MAX) return nullptr;
+    cave_rows_memory &M = CAVE_ROWS;
+    if (M.busy.test_and_set(std::memory_order_acquire)) return nullptr;
+    if (++M.clock == 0) {
+        for (cave_rows &C : M.set) C.used = 0;
+        M.clock = 1;
+    }
+    cave_rows *E = &M.set[0];
+    for (cave_rows &C : M.set) {
+        if (C.used && C.rx == rx && C.ry == ry && C.rx2 == rx2 && C.ry2 == ry2) {
+            C.used = M.clock;
+            return &C;
+        }
+        if (C.used < E->used) E = &C;
+    }
+    const i32 r0 = ry > ry2 ? ry : ry2;
+    for (i32 dy = -r0; dy <= r0; dy++) {
+        E->ho[dy + r0] = cave_half(dy, rx, ry);
+        E->hi[dy + r0] = cave_half(dy, rx2, ry2);
+    }
+    E->rx = rx, E->ry = ry, E->rx2 = rx2, E->ry2 = ry2, E->used = M.clock;
+    return E;
+}
+
 // panel_util::ellipse_pair(cx, cy, rx, ry, outer, rx2, ry2, inner) except
 // for the pixels of the rectangle hx0..hx1, hy0..hy1 (inclusive, rows before
 // cam_dy): the board's backing covers those opaquely a little later, and
@@ -119,10 +181,15 @@ void cave_ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx
         if (a <= e) panel_util::rect(W, (i32)a, y, (i32)(e - a + 1), 1, c);
         if (f <= b) panel_util::rect(W, (i32)f, y, (i32)(b - f + 1), 1, c);
     };
+    const cave_rows *R = lo <= hi_row ? cave_rows_take(rx, ry, rx2, ry2) : nullptr;
     for (i32 dy = lo; dy <= hi_row; dy++) {
         const i32 y = cy + dy;
-        const i32 ho = dy >= -ry && dy <= ry ? panel_util::ell_half(dy, rx, ry) : -1;
-        const i32 hi = dy >= -ry2 && dy <= ry2 ? panel_util::ell_half(dy, rx2, ry2) : -1;
+        i32 ho, hi;
+        if (R) {
+            ho = R->ho[dy + r0], hi = R->hi[dy + r0];
+        } else {
+            ho = cave_half(dy, rx, ry), hi = cave_half(dy, rx2, ry2);
+        }
         if (hi < 0) {
             if (ho >= 0) span(y, (i64)cx - ho, (i64)cx + ho, outer);
             continue;
@@ -133,6 +200,7 @@ void cave_ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx
         }
         span(y, (i64)cx - hi, (i64)cx + hi, inner);
     }
+    if (R) CAVE_ROWS.busy.clear(std::memory_order_release);
 }
 
 // True when nothing of a board centred on (cx, cy) with half-sizes W2, H2

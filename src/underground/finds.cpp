@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "underground/ug_internal.h"
 
@@ -283,7 +286,21 @@ void put_stamp(pl_world *W, const find_stamp *S, i64 sx, i64 y) {
         if (x1 > w - 1) x1 = w - 1;
         const u32 *src = S->px + r * STAMP_W + (x0 - (sx - STAMP_L));
         u32 *row = W->px + yy * w + x0;
-        for (i64 i = 0; i <= x1 - x0; ++i) row[i] = src[i] != STAMP_NONE ? src[i] : row[i];
+        const i64 n = x1 - x0 + 1;
+        i64 i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: the stamp's word where it holds a colour,
+        // the canvas's where it holds none.
+        const __m128i none = _mm_set1_epi32((int)STAMP_NONE);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i));
+            const __m128i keep = _mm_cmpeq_epi32(s, none);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i),
+                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s)));
+        }
+#endif
+        for (; i < n; ++i) row[i] = src[i] != STAMP_NONE ? src[i] : row[i];
     }
 }
 

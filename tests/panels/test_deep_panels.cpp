@@ -197,3 +197,73 @@ TEST(DeepPanels, CaveAndRingSpansMatchTheirPixelTests) {
             EXPECT_TRUE(A.same_rect(B, 0, 0, 200, 120)) << rx << " " << ry;
         }
 }
+
+TEST(DeepPanels, CavesAndBoardsDrawnAgainGiveTheSamePixels) {
+    // Caves of many board sizes (three scales, both clock forms, one- to
+    // three-digit temperatures), drawn one after another and then again in
+    // the reverse order: the remembered cave rows of one size never leak
+    // into another's, and a board's backing border and face leave no pixel
+    // of the cave showing through.
+    struct Case {
+        i32 w, h, clock24;
+        f32 temp;
+        i64 k;
+    };
+    std::vector<Case> cases;
+    for (i32 h : {90, 180, 270})
+        for (i32 c24 : {0, 1})
+            for (f32 t : {-5.0f, 21.0f, 104.0f})
+                for (i64 k : {-3, 0, 4}) cases.push_back({h == 270 ? 479 : 320, h, c24, t, k});
+    auto draw = [](const Case &c) {
+        PanelCanvas C(c.w, c.h, 0x123456u);
+        pl_world *W = C.W.get();
+        W->mode = PL_MODE_DIG;
+        W->clock24 = c.clock24, W->hour = 15, W->wx_temp = c.temp, W->wx_code = 3;
+        const u32 hc = cell_mix(salt_key(W->seed, 0x3D16u), (u32)c.k) * PL_G;
+        const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+        aim_camera(W, slot_x(W->seed, 0x3D16u, c.k), cy);
+        draw_deep_panels(W);
+        EXPECT_TRUE(C.guards_intact());
+        return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
+    };
+    std::vector<std::vector<u32>> first;
+    for (const Case &c : cases) first.push_back(draw(c));
+    for (size_t i = cases.size(); i-- > 0;) {
+        const Case &c = cases[i];
+        EXPECT_EQ(draw(c), first[i]) << c.h << " " << c.clock24 << " " << c.temp << " " << c.k;
+    }
+}
+
+TEST(DeepPanels, BackingAndFaceCoverTheirWholeRectangle) {
+    // The backing stores only its border, the face the rest: together
+    // they leave no pixel of the backing's rectangle unpainted, on any
+    // scale and for boards cut by the canvas edges.
+    for (i32 h : {90, 180, 270})
+        for (i32 shift : {0, -150, 150, 75})
+            for (i64 k : {-2, 1, 6}) {
+                PanelCanvas C(h == 270 ? 479 : 320, h, 0x123456u);
+                pl_world *W = C.W.get();
+                W->mode = PL_MODE_DIG;
+                const u32 hc = cell_mix(salt_key(W->seed, 0x3D16u), (u32)k) * PL_G;
+                const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+                const i64 X = slot_x(W->seed, 0x3D16u, k);
+                aim_camera(W, X + shift, cy);
+                draw_deep_panels(W);
+                const i32 kind = panel_kind_pick(W, k, 13);
+                ink_pick(W, W->seed, 0xAB30u, 0xB1F2u, k);
+                date_style_pick(W, W->seed, 0x714Eu, k);  // the date board's size follows its style
+                i32 BW, BH;
+                panel_board_size(W, kind, panel_scale(W), &BW, &BH);
+                const i32 cx = (i32)(X - wcol(W->cam_x)), bx = cx - BW / 2, by = cy - BH / 2;
+                i32 seen = 0;
+                for (i32 y = by - 2; y <= by + BH + 1; y++)
+                    for (i32 x = bx - 2; x <= bx + BW + 1; x++) {
+                        const i64 sy = (i64)y + W->cam_dy;
+                        if (x < 0 || x >= W->w || sy < 0 || sy >= W->h) continue;
+                        seen++;
+                        ASSERT_NE(C.at(x, (i32)sy), 0x123456u) << h << " " << shift << " " << k << " " << x << "," << y;
+                    }
+                if (shift == 0) EXPECT_GT(seen, 0);
+                EXPECT_TRUE(C.guards_intact());
+            }
+}
