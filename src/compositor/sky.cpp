@@ -273,13 +273,21 @@ void draw_sky_bands(pl_world *W) {
         cv = nullptr;
     }
     // The band's colour and the next band's are taken once per band.
+    // The band b and the row r within it are stepped down the rows rather
+    // than divided out on each one.
     i32 band = INT32_MIN;
     u32 C = 0, N = 0;
     bool have_next = false;
-    for (i32 y = 0; y < rows; ++y) {
-        i32 gy = y - dy;
-        i32 b = floordiv(gy, Z);
-        i32 r = gy - b * Z;
+    i32 b = 0, r = 0;
+    if (rows > 0) {
+        b = floordiv(-dy, Z);
+        r = -dy - b * Z;
+    }
+    for (i32 y = 0; y < rows; ++y, ++r) {
+        if (r == Z) {
+            r = 0;
+            ++b;
+        }
         if (b != band) {
             band = b;
             C = sky_at_alt(W, (f32)(gyr - (b * Z + Z / 2)));
