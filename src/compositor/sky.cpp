@@ -82,25 +82,37 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
 constexpr i32 SKY_BLOCK = 16;
 constexpr i32 COVER_MAX_COLS = 16384;
 
-// Columns x0..x1-1 of a row take pat[x & 3].
-void fill_pattern(u32 *row, i32 x0, i32 x1, const u32 pat[4]) {
-    if (pat[0] == pat[1] && pat[0] == pat[2] && pat[0] == pat[3]) {
-        pl_fill_words(row + x0, x1 - x0, pat[0]);
-        return;
-    }
-    i32 x = x0;
-    for (; x < x1 && (x & 3) != 0; ++x) row[x] = pat[x & 3];
+// Rows of the sky held before their blocks are filled.
+constexpr i32 SKY_HELD = 64;
+
+// Rows y0..y1-1, held[y - y0] the pattern of row y: block k (columns
+// 16k .. 16k+15 on the canvas) is filled in the rows above open[k].
+void fill_blocks(u32 *px, i32 w, i32 y0, i32 y1, const u32 (*held)[4], const i32 *open, i32 nblocks) {
+    for (i32 k = 0; k < nblocks; ++k) {
+        const i32 ye = open[k] < y1 ? open[k] : y1;
+        const i32 x0 = k * SKY_BLOCK;
+        u32 *p = px + (int64_t)y0 * w + x0;
+        if (w - x0 >= SKY_BLOCK) {
+            for (i32 y = y0; y < ye; ++y, p += w) {
+                const u32 *pat = held[y - y0];
 #if defined(__SSE2__)
-    const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
-    for (; x + 4 <= x1; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+                const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+                _mm_storeu_si128((__m128i *)p, pv);
+                _mm_storeu_si128((__m128i *)(p + 4), pv);
+                _mm_storeu_si128((__m128i *)(p + 8), pv);
+                _mm_storeu_si128((__m128i *)(p + 12), pv);
+#else
+                for (i32 x = 0; x < SKY_BLOCK; ++x) p[x] = pat[x & 3];
 #endif
-    for (; x + 4 <= x1; x += 4) {
-        row[x] = pat[0];
-        row[x + 1] = pat[1];
-        row[x + 2] = pat[2];
-        row[x + 3] = pat[3];
+            }
+        } else {
+            const i32 n = w - x0;
+            for (i32 y = y0; y < ye; ++y, p += w) {
+                const u32 *pat = held[y - y0];
+                for (i32 x = 0; x < n; ++x) p[x] = pat[x & 3];
+            }
+        }
     }
-    for (; x < x1; ++x) row[x] = pat[x & 3];
 }
 
 // A star cell's draws: whether it is lit (h0), its place in the cell, its
@@ -279,6 +291,8 @@ void draw_sky_bands(pl_world *W) {
     u32 C = 0, N = 0;
     bool have_next = false;
     i32 b = 0, r = 0;
+    u32 held[SKY_HELD][4];
+    i32 held0 = open_rows;
     if (rows > 0) {
         b = floordiv(-dy, Z);
         r = -dy - b * Z;
@@ -324,13 +338,12 @@ void draw_sky_bands(pl_world *W) {
                 continue;
             }
         }
-        // Each run of blocks with a column whose cover lies below this row.
-        i32 k = 0;
-        while (k < nblocks) {
-            while (k < nblocks && block_open[k] <= y) ++k;
-            const i32 k0 = k;
-            while (k < nblocks && block_open[k] > y) ++k;
-            if (k > k0) fill_pattern(row, k0 * SKY_BLOCK, std::min(w, k * SKY_BLOCK), pat);
+        // Rows under the cover's least entry are held a chunk at a time and
+        // then filled block by block, each block down to its own cover.
+        for (i32 x = 0; x < 4; ++x) held[y - held0][x] = pat[x];
+        if (y + 1 - held0 == SKY_HELD || y + 1 == rows) {
+            fill_blocks(px, w, held0, y + 1, held, block_open, nblocks);
+            held0 = y + 1;
         }
     }
 }
