@@ -218,6 +218,44 @@ void glow_row(u32 *row, const i32 *top, i32 sy, i32 x0, i32 x1, i32 cx, i32 y, i
     const __m128i vb = _mm_set1_epi32((int)B);
     const __m128i blo = _mm_unpacklo_epi8(vb, zero);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    // Eight columns at a time, of which only the four with x + y even can
+    // change: those are gathered into one vector, blended and put back.
+    const bool even0 = ((x0 + y) & 1) == 0;
+    for (; x + 8 <= x1 + 1; x += 8) {
+        const i32 xe = even0 ? x : x + 1;  // the first column of the row's parity
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(xe), _mm_setr_epi32(0, 2, 4, 6));
+        const __m128i dx = _mm_sub_epi32(xs, vcx);
+        const __m128i sg = _mm_srai_epi32(dx, 31);
+        const __m128i adx = _mm_sub_epi32(_mm_xor_si128(dx, sg), sg);
+        const __m128i in_inner = _mm_cmpgt_epi32(adx, vn1);
+        __m128i a = _mm_or_si128(_mm_andnot_si128(in_inner, v46), _mm_and_si128(in_inner, vouter));
+        __m128i keep = _mm_cmpgt_epi32(adx, vn0);
+        if (top) {
+            const __m128 t0 = _mm_loadu_ps((const float *)(top + x)), t1 = _mm_loadu_ps((const float *)(top + x + 4));
+            const __m128i tv = even0 ? _mm_castps_si128(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)))
+                                     : _mm_castps_si128(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
+            keep = _mm_and_si128(keep, _mm_cmpgt_epi32(tv, vsy));
+        }
+        a = _mm_and_si128(a, keep);
+        const __m128i on = _mm_cmpgt_epi32(a, zero);
+        if (_mm_movemask_epi8(on) == 0) continue;
+        const __m128 p0 = _mm_loadu_ps((const float *)(row + x)), p1 = _mm_loadu_ps((const float *)(row + x + 4));
+        const __m128i ev = _mm_castps_si128(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i od = _mm_castps_si128(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i d = even0 ? ev : od;
+        const __m128i a16 = _mm_packs_epi32(a, a);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        const __m128i rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dlo), alo), 8));
+        const __m128i rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dhi), ahi), 8));
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), rgb);
+        const __m128i res = _mm_or_si128(_mm_and_si128(on, mixed), _mm_andnot_si128(on, d));
+        const __m128i lo = even0 ? _mm_unpacklo_epi32(res, od) : _mm_unpacklo_epi32(ev, res);
+        const __m128i hi = even0 ? _mm_unpackhi_epi32(res, od) : _mm_unpackhi_epi32(ev, res);
+        _mm_storeu_si128((__m128i *)(row + x), lo);
+        _mm_storeu_si128((__m128i *)(row + x + 4), hi);
+    }
     for (; x + 4 <= x1 + 1; x += 4) {
         const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
         const __m128i dx = _mm_sub_epi32(xs, vcx);
