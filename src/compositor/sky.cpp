@@ -82,25 +82,37 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
 constexpr i32 SKY_BLOCK = 16;
 constexpr i32 COVER_MAX_COLS = 16384;
 
-// Columns x0..x1-1 of a row take pat[x & 3].
-void fill_pattern(u32 *row, i32 x0, i32 x1, const u32 pat[4]) {
-    if (pat[0] == pat[1] && pat[0] == pat[2] && pat[0] == pat[3]) {
-        pl_fill_words(row + x0, x1 - x0, pat[0]);
-        return;
-    }
-    i32 x = x0;
-    for (; x < x1 && (x & 3) != 0; ++x) row[x] = pat[x & 3];
+// Rows of the sky held before their blocks are filled.
+constexpr i32 SKY_HELD = 64;
+
+// Rows y0..y1-1, held[y - y0] the pattern of row y: block k (columns
+// 16k .. 16k+15 on the canvas) is filled in the rows above open[k].
+void fill_blocks(u32 *px, i32 w, i32 y0, i32 y1, const u32 (*held)[4], const i32 *open, i32 nblocks) {
+    for (i32 k = 0; k < nblocks; ++k) {
+        const i32 ye = open[k] < y1 ? open[k] : y1;
+        const i32 x0 = k * SKY_BLOCK;
+        u32 *p = px + (int64_t)y0 * w + x0;
+        if (w - x0 >= SKY_BLOCK) {
+            for (i32 y = y0; y < ye; ++y, p += w) {
+                const u32 *pat = held[y - y0];
 #if defined(__SSE2__)
-    const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
-    for (; x + 4 <= x1; x += 4) _mm_storeu_si128((__m128i *)(row + x), pv);
+                const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
+                _mm_storeu_si128((__m128i *)p, pv);
+                _mm_storeu_si128((__m128i *)(p + 4), pv);
+                _mm_storeu_si128((__m128i *)(p + 8), pv);
+                _mm_storeu_si128((__m128i *)(p + 12), pv);
+#else
+                for (i32 x = 0; x < SKY_BLOCK; ++x) p[x] = pat[x & 3];
 #endif
-    for (; x + 4 <= x1; x += 4) {
-        row[x] = pat[0];
-        row[x + 1] = pat[1];
-        row[x + 2] = pat[2];
-        row[x + 3] = pat[3];
+            }
+        } else {
+            const i32 n = w - x0;
+            for (i32 y = y0; y < ye; ++y, p += w) {
+                const u32 *pat = held[y - y0];
+                for (i32 x = 0; x < n; ++x) p[x] = pat[x & 3];
+            }
+        }
     }
-    for (; x < x1; ++x) row[x] = pat[x & 3];
 }
 
 // A star cell's draws: whether it is lit (h0), its place in the cell, its
@@ -206,6 +218,44 @@ void glow_row(u32 *row, const i32 *top, i32 sy, i32 x0, i32 x1, i32 cx, i32 y, i
     const __m128i vb = _mm_set1_epi32((int)B);
     const __m128i blo = _mm_unpacklo_epi8(vb, zero);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    // Eight columns at a time, of which only the four with x + y even can
+    // change: those are gathered into one vector, blended and put back.
+    const bool even0 = ((x0 + y) & 1) == 0;
+    for (; x + 8 <= x1 + 1; x += 8) {
+        const i32 xe = even0 ? x : x + 1;  // the first column of the row's parity
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(xe), _mm_setr_epi32(0, 2, 4, 6));
+        const __m128i dx = _mm_sub_epi32(xs, vcx);
+        const __m128i sg = _mm_srai_epi32(dx, 31);
+        const __m128i adx = _mm_sub_epi32(_mm_xor_si128(dx, sg), sg);
+        const __m128i in_inner = _mm_cmpgt_epi32(adx, vn1);
+        __m128i a = _mm_or_si128(_mm_andnot_si128(in_inner, v46), _mm_and_si128(in_inner, vouter));
+        __m128i keep = _mm_cmpgt_epi32(adx, vn0);
+        if (top) {
+            const __m128 t0 = _mm_loadu_ps((const float *)(top + x)), t1 = _mm_loadu_ps((const float *)(top + x + 4));
+            const __m128i tv = even0 ? _mm_castps_si128(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)))
+                                     : _mm_castps_si128(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)));
+            keep = _mm_and_si128(keep, _mm_cmpgt_epi32(tv, vsy));
+        }
+        a = _mm_and_si128(a, keep);
+        const __m128i on = _mm_cmpgt_epi32(a, zero);
+        if (_mm_movemask_epi8(on) == 0) continue;
+        const __m128 p0 = _mm_loadu_ps((const float *)(row + x)), p1 = _mm_loadu_ps((const float *)(row + x + 4));
+        const __m128i ev = _mm_castps_si128(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i od = _mm_castps_si128(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i d = even0 ? ev : od;
+        const __m128i a16 = _mm_packs_epi32(a, a);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        const __m128i rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dlo), alo), 8));
+        const __m128i rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(blo, dhi), ahi), 8));
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(rlo, rhi), rgb);
+        const __m128i res = _mm_or_si128(_mm_and_si128(on, mixed), _mm_andnot_si128(on, d));
+        const __m128i lo = even0 ? _mm_unpacklo_epi32(res, od) : _mm_unpacklo_epi32(ev, res);
+        const __m128i hi = even0 ? _mm_unpackhi_epi32(res, od) : _mm_unpackhi_epi32(ev, res);
+        _mm_storeu_si128((__m128i *)(row + x), lo);
+        _mm_storeu_si128((__m128i *)(row + x + 4), hi);
+    }
     for (; x + 4 <= x1 + 1; x += 4) {
         const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3));
         const __m128i dx = _mm_sub_epi32(xs, vcx);
@@ -273,13 +323,23 @@ void draw_sky_bands(pl_world *W) {
         cv = nullptr;
     }
     // The band's colour and the next band's are taken once per band.
+    // The band b and the row r within it are stepped down the rows rather
+    // than divided out on each one.
     i32 band = INT32_MIN;
     u32 C = 0, N = 0;
     bool have_next = false;
-    for (i32 y = 0; y < rows; ++y) {
-        i32 gy = y - dy;
-        i32 b = floordiv(gy, Z);
-        i32 r = gy - b * Z;
+    i32 b = 0, r = 0;
+    u32 held[SKY_HELD][4];
+    i32 held0 = open_rows;
+    if (rows > 0) {
+        b = floordiv(-dy, Z);
+        r = -dy - b * Z;
+    }
+    for (i32 y = 0; y < rows; ++y, ++r) {
+        if (r == Z) {
+            r = 0;
+            ++b;
+        }
         if (b != band) {
             band = b;
             C = sky_at_alt(W, (f32)(gyr - (b * Z + Z / 2)));
@@ -316,13 +376,12 @@ void draw_sky_bands(pl_world *W) {
                 continue;
             }
         }
-        // Each run of blocks with a column whose cover lies below this row.
-        i32 k = 0;
-        while (k < nblocks) {
-            while (k < nblocks && block_open[k] <= y) ++k;
-            const i32 k0 = k;
-            while (k < nblocks && block_open[k] > y) ++k;
-            if (k > k0) fill_pattern(row, k0 * SKY_BLOCK, std::min(w, k * SKY_BLOCK), pat);
+        // Rows under the cover's least entry are held a chunk at a time and
+        // then filled block by block, each block down to its own cover.
+        for (i32 x = 0; x < 4; ++x) held[y - held0][x] = pat[x];
+        if (y + 1 - held0 == SKY_HELD || y + 1 == rows) {
+            fill_blocks(px, w, held0, y + 1, held, block_open, nblocks);
+            held0 = y + 1;
         }
     }
 }

@@ -1,5 +1,5 @@
 // The star field and the sun or moon glow take short cuts (remembered star
-// cells, the glow's rings blended four pixels at a time).
+// cells, the glow's rings blended a vector at a time).
 // Each is checked here against the plain per-cell and per-pixel form it
 // stands for, over canvases of many sizes, far cameras and clocks, and a
 // background of a few colours so that reused blends meet changes.

@@ -1,7 +1,9 @@
 // The sky layers: bands and their Bayer seam, stars, planets, sun and moon,
 // and the year tower's ball, burst and fireworks schedule.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "frame_fixture.h"
 
@@ -61,6 +63,54 @@ TEST_F(FrameTest, SkyBandSeamFollowsBayer) {
         // Below the horizon nothing is painted.
         for (i32 y = std::max(rows, 0); y < W->h; ++y) ASSERT_EQ(at(W, 0, y), MARKER);
     }
+}
+
+// The band and the row within it are stepped down the canvas; every row
+// must still match the band the divided-out row gives, for cameras panned
+// far up and down (bands over negative world rows) and odd canvas sizes.
+TEST(SkyBands, EveryRowMatchesItsDividedBand) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    struct size_case {
+        i32 w, h;
+    };
+    const size_case sizes[] = {{1, 1}, {7, 5}, {33, 17}, {64, 64}, {320, 180}, {481, 271}};
+    for (const size_case &sz : sizes) {
+        pl_world *W = pl_create(sz.w, sz.h, 11);
+        ASSERT_NE(W, nullptr);
+        contrast_sky(W);
+        const i32 Z = band_height(W);
+        std::vector<i32> dys;
+        for (i32 dy = -2 * sz.h - 3; dy <= 3 * sz.h + 5; dy += 1 + sz.h / 40) dys.push_back(dy);
+        for (i32 dy : {100000, -100000, 1 << 24, 123457}) dys.push_back(dy);
+        for (i32 dy : dys) {
+            SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " dy " << dy);
+            W->cam_dy = dy;
+            fill(W, MARKER);
+            draw_sky_bands(W);
+            const i32 rows = std::min(W->h, W->ground_y + dy);
+            for (i32 y = 0; y < W->h; ++y) {
+                if (y >= rows) {
+                    ASSERT_EQ(at(W, 0, y), MARKER) << y;
+                    continue;
+                }
+                const i32 gy = y - dy;
+                const i32 b = gy >= 0 ? gy / Z : -((-gy + Z - 1) / Z);
+                const i32 r = gy - b * Z;
+                const u32 C = sky_at_alt(W, (f32)(W->ground_y - (b * Z + Z / 2)));
+                const u32 N = sky_at_alt(W, (f32)(W->ground_y - ((b + 1) * Z + Z / 2)));
+                for (i32 x = 0; x < W->w; ++x) {
+                    u32 want = C;
+                    if (r >= Z - 4) {
+                        const f32 f = ((f32)(r - (Z - 4)) + 0.5f) * 0.25f;
+                        if (f > (f32)BAYER[y & 3][x & 3] / 16.0f) want = N;
+                    }
+                    ASSERT_EQ(at(W, x, y), want) << x << "," << y;
+                }
+            }
+        }
+        pl_destroy(W);
+    }
+    pl_set_clock(nullptr, nullptr);
 }
 
 // Over a full Bayer tile the four seam rows take 2, 6, 10 and 14 cells.
