@@ -225,14 +225,15 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     // The alpha depends on the squared distance q alone: tabled per q.
     i32 aq[226];
     for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
-    for (i32 i = -15; i <= 15; i++) {
-        i32 al[31];
+    // Rows i and -i take the same alphas ((i + j) and (j - i) have the same
+    // parity): each is worked out once.
+    i32 al[16][31];
+    for (i32 i = 0; i <= 15; i++)
         for (i32 j = -15; j <= 15; j++) {
             const i32 q = i * i + j * j;
-            al[j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
+            al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
         }
-        blend_run(W, sx - 15, top + 6 + i, al, 31, 0xBFEFFFu);
-    }
+    for (i32 i = -15; i <= 15; i++) blend_run(W, sx - 15, top + 6 + i, al[std::abs(i)], 31, 0xBFEFFFu);
     if (deep) {
         if (alt < -12.0f) light_cone(W, sx + 7, top + 5, 44, 44.0f, 0xFFF59Au);
         fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);

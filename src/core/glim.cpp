@@ -5,7 +5,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "glim.h"
 #include "pl_draw.h"
 
 namespace {
@@ -169,6 +173,59 @@ void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
 
 u32 holo_hsv(f32 h, f32 s, f32 v) { return hsv_rgb(h, s, v); }
 
+// holo_hsv for n cells at once: out[i] = holo_hsv(h[i], s[i], v[i]). With
+// SSE2, four cells at a time by the same single-precision operations (the
+// floor by truncation, the sector by truncation with 6 taken as 0, the
+// channels picked by compare masks); a group holding a hue outside the
+// truncation's range, or a NaN, takes the scalar form.
+void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128 lim = _mm_set1_ps(8388608.0f), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 six = _mm_set1_ps(6.0f), k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128i i6 = _mm_set1_epi32(6), i255 = _mm_set1_epi32(255), izero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const __m128 H = _mm_loadu_ps(h + i), S = _mm_loadu_ps(s + i), V = _mm_loadu_ps(v + i);
+        // Both compares are false for NaN: those groups go the scalar way.
+        const __m128 inr = _mm_and_ps(_mm_cmpgt_ps(H, _mm_sub_ps(zero, lim)), _mm_cmplt_ps(H, lim));
+        if (_mm_movemask_ps(inr) != 15) {
+            for (i32 j = 0; j < 4; j++) out[i + j] = hsv_rgb(h[i + j], s[i + j], v[i + j]);
+            continue;
+        }
+        __m128 fl = _mm_cvtepi32_ps(_mm_cvttps_epi32(H));
+        fl = _mm_sub_ps(fl, _mm_and_ps(_mm_cmpgt_ps(fl, H), one));
+        __m128 fr = _mm_sub_ps(H, fl);
+        fr = _mm_and_ps(fr, _mm_and_ps(_mm_cmpge_ps(fr, zero), _mm_cmplt_ps(fr, one)));
+        const __m128 x6 = _mm_mul_ps(six, fr);
+        __m128i sec = _mm_cvttps_epi32(x6);
+        sec = _mm_andnot_si128(_mm_cmpeq_epi32(sec, i6), sec);  // 0 <= x6 <= 6: % 6 only maps 6 to 0
+        const __m128 f = _mm_sub_ps(x6, _mm_cvtepi32_ps(sec));
+        const __m128 P = _mm_mul_ps(V, _mm_sub_ps(one, S));
+        const __m128 Q = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, f)));
+        const __m128 T = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, _mm_sub_ps(one, f))));
+        auto is = [&](i32 k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sec, _mm_set1_epi32(k))); };
+        const __m128 m0 = is(0), m1 = is(1), m2 = is(2), m3 = is(3), m4 = is(4), m5 = is(5);
+        auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+        // Sector:   0  1  2  3  4  5
+        // red:      v  q  p  p  t  v
+        // green:    t  v  v  q  p  p
+        // blue:     p  p  t  v  v  q
+        const __m128 Rc = sel(_mm_or_ps(m0, m5), V, sel(m1, Q, sel(m4, T, P)));
+        const __m128 Gc = sel(_mm_or_ps(m1, m2), V, sel(m0, T, sel(m3, Q, P)));
+        const __m128 Bc = sel(_mm_or_ps(m3, m4), V, sel(m2, T, sel(m5, Q, P)));
+        auto ch = [&](__m128 c) {
+            __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+            q = _mm_and_si128(q, _mm_cmpgt_epi32(q, izero));
+            const __m128i big = _mm_cmpgt_epi32(q, i255);
+            return _mm_or_si128(_mm_and_si128(big, i255), _mm_andnot_si128(big, q));
+        };
+        const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ch(Rc), 16), _mm_slli_epi32(ch(Gc), 8)), ch(Bc));
+        _mm_storeu_si128((__m128i *)(out + i), rgb);
+    }
+#endif
+    for (; i < n; i++) out[i] = hsv_rgb(h[i], s[i], v[i]);
+}
+
 f32 holo_intensity(f32 t) {
     f32 a = std::fmod(t + 4.0f, 14.0f) / 14.0f;
     f32 pulse_a = smoothstep(0.0f, 0.07f, a) * (1.0f - smoothstep(0.17f, 0.26f, a));
@@ -212,18 +269,36 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
         const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
         const char *row = rows[i];
         const i32 *const A = scan ? A_scan : A_flat;
-        for (i32 k = 0; k < width && row[k]; k++) {
-            const char ch = row[k];
-            if (ch == '.') continue;
-            const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
-            const i32 lt = HOLO_LETTER[(uint8_t)ch];
-            const f32 hl = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
-            const u32 col = lt == HL_K ? PL_INK : hsv_rgb(hl, sat[lt], val[lt]);
-            if (s != 0) {
-                mix_px(W, x + s + k - 1, y + i, HOLO_CYAN, A[lt] / 3);
-                mix_px(W, x + s + k + 1, y + i, HOLO_MAGENTA, A[lt] / 3);
+        // The row's colours first, a chunk of cells at a time (the colours
+        // read no pixel), then the blends in the row's order: a shifted
+        // row's fringes fall on its neighbours' cells.
+        i32 k = 0;
+        while (k < width && row[k]) {
+            constexpr i32 CH = 64;
+            f32 hh[CH], ss[CH], vv[CH];
+            u32 cc[CH];
+            const i32 kb = k;
+            i32 n = 0;
+            for (; n < CH && k < width && row[k]; k++, n++) {
+                const i32 lt = HOLO_LETTER[(uint8_t)row[k]];
+                const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
+                hh[n] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
+                ss[n] = sat[lt];
+                vv[n] = val[lt];
             }
-            mix_px(W, x + s + k, y + i, col, A[lt]);
+            holo_hsv_n(hh, ss, vv, cc, n);
+            for (i32 j = 0; j < n; j++) {
+                const i32 c = kb + j;
+                const char ch = row[c];
+                if (ch == '.') continue;
+                const i32 lt = HOLO_LETTER[(uint8_t)ch];
+                const u32 col = lt == HL_K ? PL_INK : cc[j];
+                if (s != 0) {
+                    mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, A[lt] / 3);
+                    mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, A[lt] / 3);
+                }
+                mix_px(W, x + s + c, y + i, col, A[lt]);
+            }
         }
     }
 

@@ -207,6 +207,11 @@ void ell_fill(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f
     const f64 E = 3.01 * eps * (Mu + Mv);
     const f64 T = (1.0 + E + 2.0 * eps) * (1.0 + E + 2.0 * eps);
     const f64 A = c * c * irx2 + s * s * iry2;
+    // Unturned, the test is (k / rx)^2 + (j / ry)^2 <= 1 exactly as single
+    // precision works it out (k * 1 + j * 0 is k, j * 1 - k * 0 is j); each
+    // step rounds monotonically and u(-k) = -u(k), so in every row the
+    // offsets that pass are those with |k| up to some bound: one run.
+    const bool upright = sn == 0.0f && cs == 1.0f;
     for (int64_t j = j0; j <= j1; j++) {
         if ((int64_t)cy + j >= y_end) break;
         const f64 fj = (f64)j;
@@ -238,6 +243,14 @@ void ell_fill(pl_world *W, i32 cx, i32 cy, u32 col, i32 y_end, f32 rx, f32 ry, f
             }
         }
         if (ka > kb) continue;
+        if (upright) {
+            // The offsets that pass form one run: trim the window's ends
+            // to it and fill.
+            while (ka <= kb && !ell_in(ka, j, cs, sn, rx, ry)) ka++;
+            while (kb >= ka && !ell_in(kb, j, cs, sn, rx, ry)) kb--;
+            if (ka <= kb) pl_fill_words(px + (sy0 + j) * cw + cx + ka, kb - ka + 1, col);
+            continue;
+        }
         ell_row(px + (sy0 + j) * cw, cx, j, ka, kb, cs, sn, rx, ry, col);
     }
 }

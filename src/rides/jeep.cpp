@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rides/pl_rides_int.h"
 
@@ -37,6 +40,25 @@ const well_cells &well_table() {
         return t;
     }();
     return T;
+}
+
+// Copies n scratch cells to d, a key cell keeping what d holds.
+inline void jp_copy_run(const u32 *src, u32 *d, int64_t n) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32((int)JP_KEY);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
+        const __m128i keep = _mm_cmpeq_epi32(v, key);
+        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
+    }
+#endif
+    for (; i < n; i++) {
+        const u32 v = src[i];
+        const u32 keep = (u32)0 - (u32)(v == JP_KEY);
+        d[i] = (d[i] & keep) | (v & ~keep);
+    }
 }
 
 }  // namespace
@@ -162,22 +184,19 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
         // Shear copy: scratch row 40 lands on the line through the contact
         // points, every column moved as a unit. Only the part of the scratch
         // the layer can paint and that falls on the canvas is walked.
-        // Each scratch cell lands on its own canvas pixel, so the cells are
-        // copied a column at a time, over the rows that fall on the canvas,
-        // the key keeping what is there.
+        // Each scratch cell lands on its own canvas pixel, the key keeping
+        // what is there. Neighbouring columns with the same shift move as a
+        // block, copied a row at a time.
         const int64_t k0 = std::max<int64_t>(bx.c0, 30 - (int64_t)sx);
         const int64_t k1 = std::min<int64_t>(bx.c1 + 1, (int64_t)W->w + 30 - (int64_t)sx);
         const int64_t cw = W->w, chh = W->h;
         u32 *const dst = W->px;
-        for (int64_t k = k0; k < k1; k++) {
-            const int64_t y0 = (int64_t)off[k] - 40 + W->cam_dy;  // scratch row 0
+        for (int64_t ka = k0, kb; ka < k1; ka = kb) {
+            for (kb = ka + 1; kb < k1 && off[kb] == off[ka];) kb++;
+            const int64_t y0 = (int64_t)off[ka] - 40 + W->cam_dy;  // scratch row 0
             const int64_t ra = std::max<int64_t>(bx.r0, -y0), rb = std::min<int64_t>(bx.r1, chh - 1 - y0);
-            for (int64_t r = ra; r <= rb; r++) {
-                const u32 v = jp_scratch[r * JP_W + k];
-                const u32 keep = (u32)0 - (u32)(v == JP_KEY);
-                u32 &d = dst[(y0 + r) * cw + (int64_t)sx - 30 + k];
-                d = (d & keep) | (v & ~keep);
-            }
+            for (int64_t r = ra; r <= rb; r++)
+                jp_copy_run(jp_scratch + r * JP_W + ka, dst + (y0 + r) * cw + (int64_t)sx - 30 + ka, kb - ka);
         }
     }
 }

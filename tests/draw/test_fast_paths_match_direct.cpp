@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compositor/pl_comp.h"
+#include "core/glim.h"
 #include "draw_fixture.h"
 
 namespace {
@@ -208,6 +209,33 @@ TEST(FastPaths, HsvEqualsTheSwitchedForm) {
         else h = std::bit_cast<f32>(r.next() % 0x4B800000u) * ((k & 4) ? -1.0f : 1.0f);
         const f32 s = (f32)r.in(0, 100) / 100.0f, v = (f32)r.in(0, 100) / 100.0f;
         ASSERT_EQ(holo_hsv(h, s, v), hsv_direct(h, s, v)) << h << " " << s << " " << v;
+    }
+}
+
+// The run form converts four cells at a time: every lane must give the
+// one-cell colour, with odd hues (beyond the truncation, NaN, a hair below a
+// whole number) in any lane, saturations and values outside 0..1 and run
+// lengths that leave a tail.
+TEST(FastPaths, HsvRunEqualsOneCellForm) {
+    Rng r{7};
+    const f32 odd[] = {0.0f, -0.0f, 1.0f, -1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f),
+                       8388607.5f, 8388608.0f, -8388608.0f, -8388607.5f, 1e20f, -1e20f, INFINITY, -INFINITY, NAN,
+                       1.0e-30f, -1.0e-30f, 5.0f / 6.0f, 1.0f / 6.0f, 2.0f / 6.0f, 0.5f, 4.0f / 6.0f};
+    constexpr i32 N = 67;
+    f32 h[N], s[N], v[N];
+    u32 out[N];
+    for (i32 round = 0; round < 20000; round++) {
+        const i32 n = (i32)r.in(0, N);
+        for (i32 i = 0; i < n; i++) {
+            const u32 k = r.next() % 8u;
+            if (k == 0) h[i] = odd[r.next() % (sizeof odd / sizeof odd[0])];
+            else if (k < 4) h[i] = (f32)(i32)(r.next() % 200001u - 100000) / 6.0f;
+            else h[i] = std::bit_cast<f32>(r.next() % 0x4B800000u) * ((k & 1) ? -1.0f : 1.0f);
+            s[i] = (f32)r.in(-20, 120) / 100.0f;
+            v[i] = (f32)r.in(-20, 140) / 100.0f;
+        }
+        holo_hsv_n(h, s, v, out, n);
+        for (i32 i = 0; i < n; i++) ASSERT_EQ(out[i], holo_hsv(h[i], s[i], v[i])) << h[i] << " " << s[i] << " " << v[i];
     }
 }
 

@@ -1,0 +1,8 @@
+// The hologram shader's colour conversion for a run of cells.
+#pragma once
+
+#include "pl_draw.h"
+
+// out[i] = holo_hsv(h[i], s[i], v[i]) for i in 0..n-1, four cells at a time
+// where the hue allows; the same colours as the one-cell form.
+void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n);
