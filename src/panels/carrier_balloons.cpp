@@ -3,6 +3,7 @@
 // days pick the pair from sixteen everyday designs; the holidays bring
 // their own pairs. Every balloon is drawn cell by cell from a silhouette
 // test and a colouring rule per design.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -902,6 +903,104 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
     }
 }
 
+// The ghost's silhouette test at a point (bal_in_k's, with the head's q*q
+// of the point's row and the hem's bound of its column worked out) holds
+// over one run of rows in every column: for the rows with v <= 0.1 the
+// head's q*q shrinks as v grows, so the head holds on their last rows; for
+// the rows below, v <= bound holds on their first rows. The run [lo, hi)
+// of rows 0..c-1 for the points (pu, vv[n]) of a column, vv and qq rising
+// and falling with n, nh the first row with vv above 0.1.
+struct row_run {
+    i32 lo, hi;
+};
+inline row_run ghost_run(f32 pu, f32 bound, const f32 *vv, const f32 *qq, i32 nh, i32 c) {
+    const f32 uu = pu * pu;
+    i32 a = 0, z = nh;  // first head row that holds, in [0, nh]
+    while (a < z) {
+        const i32 mid = (a + z) / 2;
+        if (uu + qq[mid] <= 1.0f)
+            z = mid;
+        else
+            a = mid + 1;
+    }
+    i32 e = nh;  // first body row that fails, in [nh, c]
+    if (std::fabs(pu) <= 0.98f) {
+        i32 f = c;
+        while (e < f) {
+            const i32 mid = (e + f) / 2;
+            if (vv[mid] <= bound)
+                e = mid + 1;
+            else
+                f = mid;
+        }
+    }
+    return {a, e};
+}
+
+// The first row n of 0..c-1 with vv[n] above 0.1 (c if none).
+inline i32 ghost_head_rows(const f32 *vv, i32 c) {
+    i32 n = 0;
+    while (n < c && vv[n] <= 0.1f) n++;
+    return n;
+}
+
+// Fills image E, found for the ghost of A at its clock, from its kept cell
+// colours (base: px[0] the colours, px[1] the same under the outline's
+// shade): each column's run of body rows and the run of rows whose four
+// written neighbour points all lie inside are found once, so a cell takes
+// two comparisons. The silhouette's runs are read from the columns' runs.
+void ghost_image_fill(body_image &E, const body_image &base, const body_args &A) {
+    const i32 c = A.c, cols = 2 * A.b + 3;
+    const f32 du = A.du, dv = A.dv;
+    f32 V[MASK_H], Q[MASK_H], VM[MASK_H], QM[MASK_H], VP[MASK_H], QP[MASK_H];
+    auto qq = [](f32 pv) {
+        const f32 q = (pv - 0.1f) / 1.1f;
+        return q * q;
+    };
+    for (i32 n = 0; n < c; n++) {
+        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        V[n] = v, Q[n] = qq(v);
+        VM[n] = v - dv, QM[n] = qq(v - dv);
+        VP[n] = v + dv, QP[n] = qq(v + dv);
+    }
+    const i32 nh = ghost_head_rows(V, c), nhm = ghost_head_rows(VM, c), nhp = ghost_head_rows(VP, c);
+    row_run IN[MASK_W], KEEP[MASK_W];
+    for (i32 j = 0; j < cols; j++) {
+        const f32 u = A.U[j];
+        const f32 gc = 0.7f + 0.28f * A.hem[j], gl = 0.7f + 0.28f * A.hem_l[j], gr = 0.7f + 0.28f * A.hem_r[j];
+        IN[j] = ghost_run(u, gc, V, Q, nh, c);
+        const row_run l = ghost_run(u - du, gl, V, Q, nh, c), r = ghost_run(u + du, gr, V, Q, nh, c);
+        const row_run up = ghost_run(u, gc, VM, QM, nhm, c), dn = ghost_run(u, gc, VP, QP, nhp, c);
+        KEEP[j].lo = std::max(std::max(l.lo, r.lo), std::max(std::max(up.lo, dn.lo), 1));
+        KEEP[j].hi = std::min(std::min(l.hi, r.hi), std::min(up.hi, dn.hi));
+    }
+    E.stamp = BODY_IMAGES.clock;
+    E.glint = false;
+    E.bad = false;
+    for (i32 n = 0; n < c; n++) {
+        u32 *const dst = E.px[0] + n * IMG_W;
+        const u32 *const col = base.px[0] + n * IMG_W, *const rim = base.px[1] + n * IMG_W;
+        i32 nr = 0;
+        for (i32 j = 0; j < cols;) {
+            if (n < IN[j].lo || n >= IN[j].hi) {
+                j++;
+                continue;
+            }
+            i32 e = j;
+            for (; e < cols && n >= IN[e].lo && n < IN[e].hi; e++)
+                dst[e] = n >= KEEP[e].lo && n < KEEP[e].hi ? col[e] : rim[e];
+            if (nr == IMG_RUNS) {
+                E.bad = true;
+                return;
+            }
+            E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
+            nr++;
+            j = e;
+        }
+        E.nruns[n] = (uint8_t)nr;
+    }
+}
+
 }  // namespace
 
 // ---- Designs, pairs and colours ----------------------------------------------
@@ -1067,18 +1166,6 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             E = nullptr;
         }
     }
-    bal_mask own;
-    if (S) {
-        A.in = S->in;
-        A.coded = true;
-    } else {
-        if (design == PL_BAL_FLOWER)
-            fill_flower(own, s, b, c, (f32)t);
-        else
-            fill_mask(own, design, b, c, (f32)t);
-        A.in = own.in;
-        A.own = &own;
-    }
     // The outline looks at the points u +- 1/(b + 0.5) and v +- 2/c. Those
     // are the neighbouring grid cells or an ulp or two beside them, which
     // every design that stands still decides alike (checked once for all
@@ -1108,21 +1195,43 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     }
     A.cf = CF;
     A.U = U, A.hem = hem, A.hem_l = hem_l, A.hem_r = hem_r;
-    if (E) {
-        if (design == PL_BAL_GHOST) {
-            // The ghost's cell colours stand still: kept under a key of
-            // their own, then only its silhouette and outline are decided.
-            E->stamp = BODY_IMAGES.clock;
-            const body_key kb{PL_BAL_GHOST + 100, s, b, c, A.C.m, A.C.a, 0u};
-            bool have = false;
-            body_image *Bi = body_image_find(BODY_IMAGES, kb, &have);
-            if (!have) {
-                A.plain = true;
-                body_image_fill(*Bi, A);
-                A.plain = false;
-            }
-            A.base = Bi->px[0];
+    if (E && design == PL_BAL_GHOST) {
+        // The ghost's cell colours stand still: kept under a key of their
+        // own (and under the outline's shade beside them), then only its
+        // silhouette and outline are decided.
+        E->stamp = BODY_IMAGES.clock;
+        const body_key kb{PL_BAL_GHOST + 100, s, b, c, A.C.m, A.C.a, 0u};
+        bool have = false;
+        body_image *Bi = body_image_find(BODY_IMAGES, kb, &have);
+        if (!have) {
+            Bi->stamp = BODY_IMAGES.clock;
+            Bi->glint = false;
+            Bi->bad = false;
+            A.plain = true;
+            draw_body<PL_BAL_GHOST>(body_sink{Bi->px[0], IMG_W, 0, c, 0, 0, cols}, A);
+            A.plain = false;
+            for (i32 n = 0; n < c; n++)
+                for (i32 j = 0; j < cols; j++) Bi->px[1][n * IMG_W + j] = mulc(Bi->px[0][n * IMG_W + j], 0.68f);
         }
+        ghost_image_fill(*E, *Bi, A);
+        if (!E->bad) draw_body_image(W, *E, A);
+        BODY_IMAGES.busy.clear(std::memory_order_release);
+        if (!E->bad) return;
+        E = nullptr;
+    }
+    bal_mask own;
+    if (S) {
+        A.in = S->in;
+        A.coded = true;
+    } else {
+        if (design == PL_BAL_FLOWER)
+            fill_flower(own, s, b, c, (f32)t);
+        else
+            fill_mask(own, design, b, c, (f32)t);
+        A.in = own.in;
+        A.own = &own;
+    }
+    if (E) {
         body_image_fill(*E, A);
         if (!E->bad) draw_body_image(W, *E, A);
         BODY_IMAGES.busy.clear(std::memory_order_release);

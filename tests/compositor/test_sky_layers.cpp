@@ -489,3 +489,98 @@ TEST_F(FrameTest, YearTowerBurstEndsAtNineTenths) {
         }
     }
 }
+
+namespace {
+// The year tower's glow and ball written cell by cell over their squares:
+// the ring's checkered cells at squared distance 26..80 mixed toward the
+// glow colour, then the ball's cells within squared distance 28 in its
+// grid, tile and sparkle colours shaded by distance. The rest of the tower
+// as drawn.
+void ref_year_tower(pl_world *W) {
+    const f32 tf = (f32)W->t;
+    const i32 tx = (i32)(0.9f * (f32)W->w), th = (i32)(0.46f * (f32)W->ground_y), top = W->ground_y - th;
+    R(W, tx - 10, top, 21, th, 0x1B2252u);
+    R(W, tx - 10, top, 21, 1, 0x4A5A9Au);
+    R(W, tx - 10, top, 1, th, 0x33407Eu);
+    R(W, tx + 10, top, 1, th, 0x10163Au);
+    const i32 WIN_DX[4] = {-7, -3, 1, 5};
+    for (i32 wy = top + 14; wy < W->ground_y - 4; wy += 5)
+        for (i32 j = 0; j < 4; ++j) {
+            const i32 wx = tx + WIN_DX[j];
+            const u32 k = lowbias32(((u32)(13 * wx + wy) * PL_G) ^ 0x40E242F8u);
+            if ((k & 7u) > 4u) continue;
+            R(W, wx, wy, 2, 3, (k & 0x30u) == 0 ? 0xFFE9A0u : 0xBFD0FFu);
+        }
+    R(W, tx - 13, top + 2, 27, 11, 0x0A0F1Eu);
+    R(W, tx - 12, top + 3, 25, 9, 0x2A3166u);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%lld", (long long)W->year + (W->holiday == PL_HOL_NEW_YEARS_EVE ? 1 : 0));
+    text57(W, tx - 11, top + 4, buf, 1, (sat_i64(2.0f * tf) & 1) == 0 ? 0xFFF3C2u : 0xFFD23Fu);
+    R(W, tx, top - 24, 1, 24, 0xC8D0E0u);
+    R(W, tx - 1, top - 24, 3, 1, 0xFFFFFFu);
+    pset(W, tx, top - 25, 0xFF4D6Du);
+    f32 f, B;
+    year_tower_ball(W, &f, &B);
+    const i32 y0 = top - 19, y1 = top - 4;
+    const i32 by = (i32)((f32)y0 + (f32)(y1 - y0) * f);
+    const i32 ga = (i32)(34.0f + 30.0f * (0.5f + 0.5f * std::sin(5.0f * tf)));
+    for (i32 dy = -9; dy <= 9; ++dy)
+        for (i32 dx = -9; dx <= 9; ++dx) {
+            const i32 d2 = dx * dx + dy * dy;
+            if (d2 >= 26 && d2 <= 80 && (dx + dy) % 2 == 0) mix_px(W, tx + dx, by + dy, 0xFFE9A0u, ga);
+        }
+    const u32 K = lowbias32((u32)(i32)(6.0f * tf) + 0x7F4A7C15u);
+    const u32 BASE[5] = {0x8890B8u, 0xE8ECF8u, 0xFFFFFFu, 0xFFB0E8u, 0xA8F0FFu};
+    for (i32 dy = -5; dy <= 5; ++dy)
+        for (i32 dx = -5; dx <= 5; ++dx) {
+            const i32 d2 = dx * dx + dy * dy;
+            if (d2 > 28) continue;
+            i32 ci = ((dx + 8) % 3 == 0 || (dy + 8) % 3 == 0) ? 0 : 1;
+            const u32 sp = lowbias32(((u32)((dy + 8) + 7 * (dx + 8)) * PL_G) ^ K) & 15u;
+            if (sp <= 2u) ci = 2;
+            else if (sp == 3u) ci = 3;
+            else if (sp == 4u) ci = 4;
+            pset(W, tx + dx, by + dy, mulc(BASE[ci], 1.08f - 0.0075f * (f32)d2));
+        }
+    if (B >= 0.0f && B < 0.9f) {
+        const f32 D = 6.0f + 26.0f * B;
+        const u32 c = lerpc(0xFFFFFFu, 0xFFD23Fu, B);
+        for (i32 i = 0; i < 18; ++i) {
+            const f32 ang = 0.349f * (f32)i;
+            pset(W, tx + (i32)(std::cos(ang) * D), by + (i32)(std::sin(ang) * D * 0.8f), c);
+        }
+    }
+}
+}  // namespace
+
+// The tabled glow ring and ball against their cells written one by one:
+// the ball at the top, falling and after the drop, the burst, the tower at
+// the canvas's right edge (the smallest canvas clips the ring) and the
+// camera lifting the ball over the top edge or lowering it.
+TEST_F(FrameTest, YearTowerGlowAndBallMatchTheirCells) {
+    struct Size {
+        i32 w, h;
+    };
+    for (const Size z : {Size{160, 120}, Size{64, 64}, Size{67, 71}, Size{321, 181}}) {
+        pl_world *V = pl_create(z.w, z.h, 9);
+        ASSERT_NE(V, nullptr);
+        V->year = 2026;
+        for (i32 hol : {PL_HOL_NEW_YEAR, PL_HOL_NEW_YEARS_EVE})
+            for (i32 dy : {0, 5, -V->ground_y / 2, -V->ground_y, V->h / 2})
+                for (i32 k = 0; k < 80; ++k) {
+                    V->holiday = hol;
+                    V->cam_dy = dy;
+                    V->t = 0.53 * k + (k % 13 == 12 ? 4.0e5 : 0.0);
+                    at_time_of_day(V, 23, k < 10 ? 58 : 59, (7 * k) % 60);
+                    for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 5u + 1u) & 0xFFFFFFu;
+                    ref_year_tower(V);
+                    const std::vector<u32> want(V->px, V->px + (size_t)V->w * V->h);
+                    for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 5u + 1u) & 0xFFFFFFu;
+                    draw_year_tower(V);
+                    for (size_t i = 0; i < want.size(); ++i)
+                        ASSERT_EQ(V->px[i], want[i]) << z.w << "x" << z.h << " hol " << hol << " cam_dy " << dy
+                                                     << " t " << V->t << " k " << k << " at " << i;
+                }
+        pl_destroy(V);
+    }
+}

@@ -366,6 +366,42 @@ TEST_F(HolFront, OverlaysMatchTheirFormulas) {
     }
 }
 
+TEST_F(HolFront, HalloweenFogMixesLikeMixcAtEveryPlace) {
+    // The fog mixes its checkered cells two at a time in 16-bit lanes; the
+    // per-pixel mixc is the rule. The patches drift 2 to 4 columns a second,
+    // so clocks 0.13 s apart put their centres at both parities and every
+    // place modulo 4, across both canvas edges; the smallest and odd widths cut
+    // the runs short of a whole lane group; cam_dy lifts the fog rows over
+    // the top edge and lowers them past the bottom one. The canvas words
+    // are colours as every painter stores them (top byte clear), on which
+    // mixc at alpha 0 changes nothing, so the cells the fog leaves alone
+    // at alpha 0 agree as well.
+    struct Case {
+        i32 w, h;
+    };
+    // The smallest canvas (64) and widths of every remainder modulo 4.
+    const Case sizes[] = {{64, 64}, {65, 67}, {66, 65}, {67, 64}, {95, 70}, {97, 64}, {321, 181}};
+    for (const Case &z : sizes) {
+        make(z.w, z.h, 23);
+        W->holiday = PL_HOL_HALLOWEEN;
+        const i32 gy = W->ground_y;
+        for (i32 dy : {0, 1, -3, -gy + 1, z.h - gy - 2, z.h - gy + 1, -gy - 9})
+            for (i32 f = 0; f < 120; ++f) {
+                W->cam_dy = dy;
+                W->t = 0.13 * f + (f % 40 == 39 ? 5000.0 : 0.0);
+                for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 7u + 3u) & 0xFFFFFFu;
+                ref_halloween(W);
+                const std::vector<u32> want = snap(W);
+                for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 7u + 3u) & 0xFFFFFFu;
+                hol_front(W);
+                const std::vector<u32> got = snap(W);
+                for (size_t i = 0; i < got.size(); i++)
+                    ASSERT_EQ(got[i], want[i]) << z.w << "x" << z.h << " cam_dy " << dy << " t " << W->t << " x "
+                                               << (i32)(i % (size_t)W->w) << " y " << (i32)(i / (size_t)W->w) << " w " << W->w << " gy " << W->ground_y;
+            }
+    }
+}
+
 TEST_F(HolFront, RisingItemsShowUpToTheirLastRowInclusive) {
     // A heart shows while y <= ground_y + 6 and a sky lantern while
     // y <= ground_y - 10: find an item and a clock (as the overlay reads
