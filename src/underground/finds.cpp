@@ -6,9 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "underground/ug_internal.h"
 
@@ -238,7 +235,7 @@ void find_sparkle(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
 // making way; a find whose set is all in use this frame, or that finds the
 // memory in use by another thread, is painted directly.
 constexpr i32 STAMP_L = 17, STAMP_T = 15, STAMP_W = 35, STAMP_H = 25, STAMP_SETS = 32, STAMP_WAYS = 4;
-constexpr u32 STAMP_NONE = 0xFFFFFFFFu;  // no colour has its top byte set
+constexpr u32 STAMP_NONE = U_STAMP_NONE;
 struct find_stamp {
     bool valid;
     uint64_t used;  // when last drawn
@@ -266,42 +263,11 @@ void record_stamp(const pl_world *W, find_stamp *S) {
     C.px = S->px;
     std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
     find_body(&C, S->kind, S->key, STAMP_L, S->d);
-    for (i32 r = 0; r < STAMP_H; ++r) {
-        const u32 *row = S->px + r * STAMP_W;
-        i32 lo = 0, hi = STAMP_W - 1;
-        while (lo <= hi && row[lo] == STAMP_NONE) ++lo;
-        while (hi >= lo && row[hi] == STAMP_NONE) --hi;
-        S->lo[r] = lo;
-        S->hi[r] = hi;
-    }
+    u_stamp_bounds(S->px, STAMP_W, STAMP_H, S->lo, S->hi);
 }
 
 void put_stamp(pl_world *W, const find_stamp *S, i64 sx, i64 y) {
-    const i64 w = W->w;
-    for (i32 r = 0; r < STAMP_H; ++r) {
-        const i64 yy = y - STAMP_T + r + W->cam_dy;
-        if (yy < 0 || yy >= W->h || S->lo[r] > S->hi[r]) continue;
-        i64 x0 = sx - STAMP_L + S->lo[r], x1 = sx - STAMP_L + S->hi[r];
-        if (x0 < 0) x0 = 0;
-        if (x1 > w - 1) x1 = w - 1;
-        const u32 *src = S->px + r * STAMP_W + (x0 - (sx - STAMP_L));
-        u32 *row = W->px + yy * w + x0;
-        const i64 n = x1 - x0 + 1;
-        i64 i = 0;
-#if defined(__SSE2__)
-        // Four pixels at a time: the stamp's word where it holds a colour,
-        // the canvas's where it holds none.
-        const __m128i none = _mm_set1_epi32((int)STAMP_NONE);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i));
-            const __m128i keep = _mm_cmpeq_epi32(s, none);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i),
-                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s)));
-        }
-#endif
-        for (; i < n; ++i) row[i] = src[i] != STAMP_NONE ? src[i] : row[i];
-    }
+    u_stamp_put(W, S->px, S->lo, S->hi, STAMP_W, STAMP_H, STAMP_L, STAMP_T, sx, y);
 }
 
 // The body from its stamp; false (nothing drawn) when the memory is busy,

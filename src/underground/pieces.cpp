@@ -276,7 +276,7 @@ namespace {
 // Whoever finds the memory in use by another thread paints its figures
 // directly.
 constexpr i32 STAMP_L = 48, STAMP_T = 40, STAMP_W = 97, STAMP_H = 49, STAMP_SLOTS = 16;
-constexpr u32 STAMP_NONE = 0xFFFFFFFFu;  // no colour has its top byte set
+constexpr u32 STAMP_NONE = U_STAMP_NONE;
 struct piece_stamp {
     bool valid;
     uint64_t used;  // when last drawn
@@ -302,28 +302,11 @@ void record_stamp(const pl_world *W, piece_stamp *S) {
     C.px = S->px;
     std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
     u_paint_piece(&C, S->kind, S->dir, S->hash, STAMP_L, STAMP_T);
-    for (i32 r = 0; r < STAMP_H; ++r) {
-        const u32 *row = S->px + r * STAMP_W;
-        i32 lo = 0, hi = STAMP_W - 1;
-        while (lo <= hi && row[lo] == STAMP_NONE) ++lo;
-        while (hi >= lo && row[hi] == STAMP_NONE) --hi;
-        S->lo[r] = lo;
-        S->hi[r] = hi;
-    }
+    u_stamp_bounds(S->px, STAMP_W, STAMP_H, S->lo, S->hi);
 }
 
 void put_stamp(pl_world *W, const piece_stamp *S, i64 sx, i64 B) {
-    const i64 w = W->w;
-    for (i32 r = 0; r < STAMP_H; ++r) {
-        const i64 yy = B - STAMP_T + r + W->cam_dy;
-        if (yy < 0 || yy >= W->h || S->lo[r] > S->hi[r]) continue;
-        i64 x0 = sx - STAMP_L + S->lo[r], x1 = sx - STAMP_L + S->hi[r];
-        if (x0 < 0) x0 = 0;
-        if (x1 > w - 1) x1 = w - 1;
-        const u32 *src = S->px + r * STAMP_W + (x0 - (sx - STAMP_L));
-        u32 *row = W->px + yy * w + x0;
-        for (i64 i = 0; i <= x1 - x0; ++i) row[i] = src[i] != STAMP_NONE ? src[i] : row[i];
-    }
+    u_stamp_put(W, S->px, S->lo, S->hi, STAMP_W, STAMP_H, STAMP_L, STAMP_T, sx, B);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/pl_core.h"
 #include "core/pl_draw.h"
 #include "underground/pl_underground.h"
@@ -298,3 +302,55 @@ void u_bone_direct(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fo
 // row B; pal_dirt0 and pal_dirt1 of the world colour its slabs and outline.
 void u_paint_piece(pl_world *W, i32 kind, i32 dir, u32 hash, i64 sx, i64 B);
 void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L);
+
+// ---- Stamps -------------------------------------------------------------------
+// A figure painted once into a small canvas of its own (sw x sh words, the
+// word U_STAMP_NONE where it paints nothing) and copied onto the world's
+// canvas while it stays the same. No colour has its top byte set.
+constexpr u32 U_STAMP_NONE = 0xFFFFFFFFu;
+
+// First and last painted column of each of the stamp's sh rows (lo > hi for
+// an empty row).
+inline void u_stamp_bounds(const u32 *px, i32 sw, i32 sh, i32 *lo, i32 *hi) {
+    for (i32 r = 0; r < sh; ++r) {
+        const u32 *row = px + (i64)r * sw;
+        i32 a = 0, b = sw - 1;
+        while (a <= b && row[a] == U_STAMP_NONE) ++a;
+        while (b >= a && row[b] == U_STAMP_NONE) --b;
+        lo[r] = a;
+        hi[r] = b;
+    }
+}
+
+// Copies the stamp's painted words with its anchor (column L, row T of the
+// stamp) at screen column sx, canvas row y before cam_dy; clipped to the
+// canvas.
+inline void u_stamp_put(pl_world *W, const u32 *px, const i32 *lo, const i32 *hi, i32 sw, i32 sh, i32 L, i32 T,
+                        i64 sx, i64 y) {
+    const i64 w = W->w;
+    for (i32 r = 0; r < sh; ++r) {
+        const i64 yy = y - T + r + W->cam_dy;
+        if (yy < 0 || yy >= W->h || lo[r] > hi[r]) continue;
+        i64 x0 = sx - L + lo[r], x1 = sx - L + hi[r];
+        if (x0 < 0) x0 = 0;
+        if (x1 > w - 1) x1 = w - 1;
+        if (x0 > x1) continue;
+        const u32 *src = px + (i64)r * sw + (x0 - (sx - L));
+        u32 *row = W->px + yy * w + x0;
+        const i64 n = x1 - x0 + 1;
+        i64 i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time: the stamp's word where it holds a colour,
+        // the canvas's where it holds none.
+        const __m128i none = _mm_set1_epi32((int)U_STAMP_NONE);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i));
+            const __m128i keep = _mm_cmpeq_epi32(s, none);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + i),
+                             _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s)));
+        }
+#endif
+        for (; i < n; ++i) row[i] = src[i] != U_STAMP_NONE ? src[i] : row[i];
+    }
+}

@@ -162,10 +162,11 @@ TEST(UndergroundFinds, EveryFindStaysInsideItsBox) {
                 const u32 H = lowbias32(k * 0x9E3779B1u + (u32)kind);
                 u_paint_find(W.get(), kind, H, 60, d, 777 + k, 0.25f * (f32)k);
                 for (i32 y = 0; y < 120; ++y)
-                    for (i32 x = 0; x < 120; ++x)
-                        if (W.at(x, y) != ug_test::MARK)
-                            ASSERT_TRUE(x >= 60 - 17 && x <= 60 + 17 && y >= d - 15 && y <= d + 9)
-                                << "kind " << kind << " key " << H << " at " << x - 60 << "," << y - d;
+                    for (i32 x = 0; x < 120; ++x) {
+                        if (W.at(x, y) == ug_test::MARK) continue;
+                        ASSERT_TRUE(x >= 60 - 17 && x <= 60 + 17 && y >= d - 15 && y <= d + 9)
+                            << "kind " << kind << " key " << H << " at " << x - 60 << "," << y - d;
+                    }
             }
 }
 
