@@ -9,58 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/star_reference.h"
 #include "frame_fixture.h"
 
 namespace {
 
 // ---- The plain forms -------------------------------------------------------
-
-i32 fdiv(i32 a, i32 b) {
-    i32 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-void plain_stars(pl_world *W) {
-    i32 g = (i32)wcol(0.02 * W->cam_x);
-    i32 ylim = (7 * W->ground_y) / 10;
-    i32 top = W->h - W->cam_dy;
-    if (top > ylim) top = ylim;
-    i32 cy0 = fdiv(-W->cam_dy, 11), cy1 = fdiv(top, 11);
-    i32 cx0 = fdiv(g, 11) - 1, cx1 = fdiv(g, 11) + (W->w + 10) / 11;
-    u32 m = salt_key(W->seed, 0x57A2u);
-    f32 tf = (f32)W->t;
-    f32 pstars = pal_stars(W);
-    for (i32 cy = cy0; cy <= cy1; ++cy) {
-        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
-        for (i32 cx = cx0; cx <= cx1; ++cx) {
-            u32 H = cell_hash(m, (i32)lowbias32(((u32)cx * PL_G) ^ ry));
-            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
-            if (y > ylim) continue;
-            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
-            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-            f32 lv = v * v * (3.0f - 2.0f * v);
-            if (pstars > lv) lv = pstars;
-            if (lv < 0.02f) continue;
-            if (hash01(H, 0) > 0.3f * lv) continue;
-            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
-            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
-            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
-            if (tw > -0.5f) {
-                pset(W, x, y, c);
-                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
-                    u32 d = mulc(c, 0.6f);
-                    pset(W, x - 1, y, d);
-                    pset(W, x + 1, y, d);
-                    pset(W, x, y - 1, d);
-                    pset(W, x, y + 1, d);
-                }
-            } else if (hash01(H, 7) < 0.5f) {
-                pset(W, x, y, mulc(c, 0.5f));
-            }
-        }
-    }
-}
 
 void plain_disc(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
     for (i32 dy = -q; dy <= q; ++dy)
@@ -152,7 +106,7 @@ TEST_F(FrameTest, StarsMatchThePlainForm) {
                         frame_test::set_f32(W, PW_STARS, lv);
                         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " seed " << seed << " cam " << cam
                                                         << " dy " << dy << " level " << lv << " t " << W->t);
-                        expect_same(W, draw_stars, plain_stars, ++salt);
+                        expect_same(W, draw_stars, star_reference::stars_direct, ++salt);
                     }
         }
     }
@@ -201,7 +155,7 @@ TEST(StarMemory, TwoWorldsAtOnceEachGetTheirOwnStars) {
     }
     auto expected = [](pl_world *X) {
         patterned(X, 77u);
-        plain_stars(X);
+        star_reference::stars_direct(X);
         return std::vector<u32>(X->px, X->px + (int64_t)X->w * X->h);
     };
     const std::vector<u32> want_a = expected(A), want_b = expected(B);

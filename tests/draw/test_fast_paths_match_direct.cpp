@@ -12,6 +12,7 @@
 
 #include "compositor/pl_comp.h"
 #include "core/glim.h"
+#include "common/star_reference.h"
 #include "draw_fixture.h"
 
 namespace {
@@ -365,54 +366,6 @@ TEST(FastPaths, SkyBodyEqualsTheWholeSquare) {
         }
 }
 
-i32 floordiv_direct(i32 a, i32 b) {
-    i32 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-void stars_direct(pl_world *W) {
-    i32 g = (i32)wcol(0.02 * W->cam_x);
-    i32 ylim = (7 * W->ground_y) / 10;
-    i32 top = W->h - W->cam_dy;
-    if (top > ylim) top = ylim;
-    i32 cy0 = floordiv_direct(-W->cam_dy, 11), cy1 = floordiv_direct(top, 11);
-    i32 cx0 = floordiv_direct(g, 11) - 1, cx1 = floordiv_direct(g, 11) + (W->w + 10) / 11;
-    u32 m = salt_key(W->seed, 0x57A2u);
-    f32 tf = (f32)W->t;
-    f32 pstars = pal_stars(W);
-    for (i32 cy = cy0; cy <= cy1; ++cy) {
-        u32 ry = lowbias32((u32)cy + 4000u + 0x7F4A7C15u);
-        for (i32 cx = cx0; cx <= cx1; ++cx) {
-            u32 i = lowbias32(((u32)cx * PL_G) ^ ry);
-            u32 H = cell_hash(m, (i32)i);
-            i32 y = 11 * cy + (i32)(10.0f * hash01(H, 2));
-            if (y > ylim) continue;
-            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
-            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-            f32 lv = v * v * (3.0f - 2.0f * v);
-            if (pstars > lv) lv = pstars;
-            if (lv < 0.02f) continue;
-            if (hash01(H, 0) > 0.3f * lv) continue;
-            i32 x = (i32)(11u * (u32)cx - (u32)g) + (i32)(10.0f * hash01(H, 1));
-            u32 c = hash01(H, 5) < 0.25f ? 0xFFE9A8u : 0xFFFFFFu;
-            f32 tw = std::sin(tf * (1.0f + 2.0f * hash01(H, 3)) + 6.28f * hash01(H, 4));
-            if (tw > -0.5f) {
-                pset(W, x, y, c);
-                if (hash01(H, 6) < 0.18f && tw > 0.5f) {
-                    u32 d = mulc(c, 0.6f);
-                    pset(W, x - 1, y, d);
-                    pset(W, x + 1, y, d);
-                    pset(W, x, y - 1, d);
-                    pset(W, x, y + 1, d);
-                }
-            } else if (hash01(H, 7) < 0.5f) {
-                pset(W, x, y, mulc(c, 0.5f));
-            }
-        }
-    }
-}
-
 TEST(FastPaths, StarFieldEqualsEveryCellHashed) {
     const f32 levels[] = {0.0f, 0.019f, 0.02f, 0.3f, 0.85f, 1.0f, 1.7f, 3.5f};
     const f64 cams[] = {0.0, 1234.5, -987654.25, 4.5e15, -4.5e15, 9.007199254740992e15};
@@ -434,7 +387,7 @@ TEST(FastPaths, StarFieldEqualsEveryCellHashed) {
                     cv->W->t = t;
                 }
                 draw_stars(a.W.get());
-                stars_direct(b.W.get());
+                star_reference::stars_direct(b.W.get());
                 ASSERT_EQ(a.buf, b.buf) << s[0] << "x" << s[1] << " level " << lv << " cam " << cam << " dy " << dy;
                 lit += a.count_not(0) > 0;
             }
