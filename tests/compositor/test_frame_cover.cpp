@@ -77,16 +77,14 @@ const cover_case CASES[] = {
     {"halloween", 3, 333, 197, "2026-10-31 22:00:00", 0, 30, 3, 37, NO_PAN},
 };
 
-}  // namespace
-
-TEST(FrameCover, CoveredPixelsNeverShow) {
-    g_poisoned = 0;
-    for (i64 &l : g_lowered) l = 0;
+// Each case's frames, with the case's pan in place while `frame` runs.
+template <class Frame>
+void for_each_frame(Frame frame) {
     for (const auto &c : CASES) {
         frame_test::standing_date(c.date);
         pl_set_clock(frame_test::standing_clock, nullptr);
         pl_world *W = pl_create(c.w, c.h, c.seed);
-        ASSERT_NE(W, nullptr);
+        ASSERT_NE(W, nullptr) << c.name;
         if (c.mode >= 1) start_mode(W, c.mode);
         for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
         for (i32 f = 0; f < c.frames; ++f) {
@@ -94,20 +92,30 @@ TEST(FrameCover, CoveredPixelsNeverShow) {
                 for (i32 s = 0; s < c.every; ++s) pl_step(W, 1.0 / 30.0);
             const i32 dy = W->cam_dy;
             if (c.pan != NO_PAN) W->cam_dy = c.pan;
-            pl_render(W);
-            const uint64_t plain = frame_hash(W);
-            g_world = W;
-            g_missing = false;
-            pl_render_hook = poison;
-            pl_render(W);
-            pl_render_hook = nullptr;
-            EXPECT_FALSE(g_missing) << c.name << " frame " << f;
-            EXPECT_EQ(frame_hash(W), plain) << c.name << " frame " << f;
+            frame(W, c, f);
             W->cam_dy = dy;
         }
         pl_destroy(W);
         pl_set_clock(nullptr, nullptr);
     }
+}
+
+}  // namespace
+
+TEST(FrameCover, CoveredPixelsNeverShow) {
+    g_poisoned = 0;
+    for (i64 &l : g_lowered) l = 0;
+    for_each_frame([&](pl_world *W, const cover_case &c, i32 f) {
+        pl_render(W);
+        const uint64_t plain = frame_hash(W);
+        g_world = W;
+        g_missing = false;
+        pl_render_hook = poison;
+        pl_render(W);
+        pl_render_hook = nullptr;
+        EXPECT_FALSE(g_missing) << c.name << " frame " << f;
+        EXPECT_EQ(frame_hash(W), plain) << c.name << " frame " << f;
+    });
     // The check means something only if the cover names pixels.
     EXPECT_GT(g_poisoned, 100000);
     // The skylines' fills lower the cover of every stage behind them.
@@ -209,46 +217,31 @@ TEST(FrameCover, SkylinesInTheFrameMatchSkylinesAloneAboveTheCover) {
     // cover names; above the cover the picture must be the one they paint
     // with neither.
     i64 compared = 0, skipped = 0;
-    for (const auto &c : CASES) {
-        frame_test::standing_date(c.date);
-        pl_set_clock(frame_test::standing_clock, nullptr);
-        pl_world *W = pl_create(c.w, c.h, c.seed);
-        ASSERT_NE(W, nullptr);
-        if (c.mode >= 1) start_mode(W, c.mode);
-        for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
-        for (i32 f = 0; f < c.frames; ++f) {
-            if (f > 0)
-                for (i32 s = 0; s < c.every; ++s) pl_step(W, 1.0 / 30.0);
-            const i32 dy = W->cam_dy;
-            if (c.pan != NO_PAN) W->cam_dy = c.pan;
-            for (const sky_pass &p : PASSES) {
-                g_sw = W;
-                g_pass = &p;
-                g_in_pass = g_seen = false;
-                pl_render_hook = grab_pass;
-                pl_render(W);
-                pl_render_hook = nullptr;
-                ASSERT_TRUE(g_seen) << c.name << " " << p.mark;
-                std::copy(g_before.begin(), g_before.end(), W->px);
-                p.paint(W);
-                i64 bad = 0;
-                for (i32 x = 0; x < W->w; ++x)
-                    for (i32 y = 0; y < W->h; ++y) {
-                        if (y >= g_cov[x]) {
-                            ++skipped;
-                            continue;
-                        }
-                        const size_t i = (size_t)y * W->w + x;
-                        if (W->px[i] != g_after[i]) ++bad;
-                        ++compared;
+    for_each_frame([&](pl_world *W, const cover_case &c, i32 f) {
+        for (const sky_pass &p : PASSES) {
+            g_sw = W;
+            g_pass = &p;
+            g_in_pass = g_seen = false;
+            pl_render_hook = grab_pass;
+            pl_render(W);
+            pl_render_hook = nullptr;
+            ASSERT_TRUE(g_seen) << c.name << " " << p.mark;
+            std::copy(g_before.begin(), g_before.end(), W->px);
+            p.paint(W);
+            i64 bad = 0;
+            for (i32 x = 0; x < W->w; ++x)
+                for (i32 y = 0; y < W->h; ++y) {
+                    if (y >= g_cov[x]) {
+                        ++skipped;
+                        continue;
                     }
-                EXPECT_EQ(bad, 0) << c.name << " frame " << f << " " << p.mark;
-            }
-            W->cam_dy = dy;
+                    const size_t i = (size_t)y * W->w + x;
+                    if (W->px[i] != g_after[i]) ++bad;
+                    ++compared;
+                }
+            EXPECT_EQ(bad, 0) << c.name << " frame " << f << " " << p.mark;
         }
-        pl_destroy(W);
-        pl_set_clock(nullptr, nullptr);
-    }
+    });
     EXPECT_GT(compared, 100000);
     EXPECT_GT(skipped, 100000);
 }
