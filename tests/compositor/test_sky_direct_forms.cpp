@@ -9,47 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/star_reference.h"
+#include "common/sky_reference.h"
 #include "frame_fixture.h"
 
 namespace {
-
-// ---- The plain forms -------------------------------------------------------
-
-void plain_disc(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
-    for (i32 dy = -q; dy <= q; ++dy)
-        for (i32 dx = -q; dx <= q; ++dx)
-            if (dx * dx + dy * dy <= q * q + q / 2) pset(W, cx + dx, cy + dy, col);
-}
-
-void plain_sky_body(pl_world *W) {
-    i32 cx = (i32)(0.72f * (f32)W->w);
-    i32 cy = (i32)((f32)W->ground_y * W->body_y);
-    i32 R = W->h / 22;
-    if (R < 6) R = 5;
-    u32 B = W->body_col;
-    i32 ro = 2 * R + 2;
-    for (i32 dy = -ro; dy <= ro; ++dy)
-        for (i32 dx = -ro; dx <= ro; ++dx) {
-            i32 d2 = dx * dx + dy * dy;
-            if (d2 <= R * R || d2 > ro * ro) continue;
-            i32 x = cx + dx, y = cy + dy;
-            if (((x + y) & 1) != 0) continue;
-            if (d2 < (7 * ro * ro) / 10)
-                mix_px(W, x, y, B, 46);
-            else if ((y & 1) == 0)
-                mix_px(W, x, y, B, 26);
-        }
-    plain_disc(W, cx, cy, R, B);
-    if (W->body_kind == PL_BODY_MOON) {
-        u32 cc = mulc(B, 0.86f);
-        plain_disc(W, cx - R / 3, cy - R / 3, R / 4 > 1 ? R / 4 : 1, cc);
-        plain_disc(W, cx + R / 3, cy + R / 4, R / 5 > 1 ? R / 5 : 1, cc);
-        plain_disc(W, cx - R / 4, cy + R / 2, R / 6 > 1 ? R / 6 : 1, cc);
-    } else {
-        plain_disc(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
-    }
-}
 
 // ---- Background and comparison ---------------------------------------------
 
@@ -106,7 +69,7 @@ TEST_F(FrameTest, StarsMatchThePlainForm) {
                         frame_test::set_f32(W, PW_STARS, lv);
                         SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " seed " << seed << " cam " << cam
                                                         << " dy " << dy << " level " << lv << " t " << W->t);
-                        expect_same(W, draw_stars, star_reference::stars_direct, ++salt);
+                        expect_same(W, draw_stars, sky_reference::stars_direct, ++salt);
                     }
         }
     }
@@ -134,7 +97,7 @@ TEST_F(FrameTest, SkyBodyMatchesThePlainForm) {
                     W->body_col = COLS[salt & 1u];
                     SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " body_y " << by << " dy " << dy
                                                     << " kind " << kind);
-                    expect_same(W, draw_sky_body, plain_sky_body, ++salt);
+                    expect_same(W, draw_sky_body, sky_reference::sky_body_direct, ++salt);
                 }
     }
 }
@@ -155,7 +118,7 @@ TEST(StarMemory, TwoWorldsAtOnceEachGetTheirOwnStars) {
     }
     auto expected = [](pl_world *X) {
         patterned(X, 77u);
-        star_reference::stars_direct(X);
+        sky_reference::stars_direct(X);
         return std::vector<u32>(X->px, X->px + (int64_t)X->w * X->h);
     };
     const std::vector<u32> want_a = expected(A), want_b = expected(B);

@@ -12,7 +12,7 @@
 
 #include "compositor/pl_comp.h"
 #include "core/glim.h"
-#include "common/star_reference.h"
+#include "common/sky_reference.h"
 #include "draw_fixture.h"
 
 namespace {
@@ -309,42 +309,6 @@ TEST(FastPaths, HologramHaloEqualsTheRowWalk) {
 
 // ---- The sun's ring and the star field ------------------------------------------
 
-void disc_direct(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
-    i32 lim = q * q + q / 2;
-    for (i32 dy = -q; dy <= q; ++dy)
-        for (i32 dx = -q; dx <= q; ++dx)
-            if (dx * dx + dy * dy <= lim) pset(W, cx + dx, cy + dy, col);
-}
-
-void sky_body_direct(pl_world *W) {
-    i32 cx = (i32)(0.72f * (f32)W->w);
-    i32 cy = (i32)((f32)W->ground_y * W->body_y);
-    i32 R = W->h / 22;
-    if (R < 6) R = 5;
-    u32 B = W->body_col;
-    i32 ro = 2 * R + 2;
-    i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
-    for (i32 dy = -ro; dy <= ro; ++dy)
-        for (i32 dx = -ro; dx <= ro; ++dx) {
-            i32 d2 = dx * dx + dy * dy;
-            if (d2 <= R * R || d2 > ro2) continue;
-            i32 x = cx + dx, y = cy + dy;
-            if (((x + y) & 1) == 0 && d2 < inner)
-                mix_px(W, x, y, B, 46);
-            else if ((x & 1) == 0 && (y & 1) == 0)
-                mix_px(W, x, y, B, 26);
-        }
-    disc_direct(W, cx, cy, R, B);
-    if (W->body_kind == PL_BODY_MOON) {
-        u32 cc = mulc(B, 0.86f);
-        disc_direct(W, cx - R / 3, cy - R / 3, R / 4 > 1 ? R / 4 : 1, cc);
-        disc_direct(W, cx + R / 3, cy + R / 4, R / 5 > 1 ? R / 5 : 1, cc);
-        disc_direct(W, cx - R / 4, cy + R / 2, R / 6 > 1 ? R / 6 : 1, cc);
-    } else {
-        disc_direct(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
-    }
-}
-
 TEST(FastPaths, SkyBodyEqualsTheWholeSquare) {
     const i32 sizes[][2] = {{320, 180}, {480, 270}, {60, 44}, {17, 9}, {1, 1}, {333, 401}};
     Rng r{5};
@@ -361,7 +325,7 @@ TEST(FastPaths, SkyBodyEqualsTheWholeSquare) {
             }
             scribble(a, (u32)k), scribble(b, (u32)k);
             draw_sky_body(a.W.get());
-            sky_body_direct(b.W.get());
+            sky_reference::sky_body_direct(b.W.get());
             ASSERT_EQ(a.buf, b.buf) << s[0] << "x" << s[1] << " case " << k;
         }
 }
@@ -387,7 +351,7 @@ TEST(FastPaths, StarFieldEqualsEveryCellHashed) {
                     cv->W->t = t;
                 }
                 draw_stars(a.W.get());
-                star_reference::stars_direct(b.W.get());
+                sky_reference::stars_direct(b.W.get());
                 ASSERT_EQ(a.buf, b.buf) << s[0] << "x" << s[1] << " level " << lv << " cam " << cam << " dy " << dy;
                 lit += a.count_not(0) > 0;
             }

@@ -1,5 +1,6 @@
-// The star field as written, every cell hashed and plotted on its own: the
-// form the star painter's fast paths are checked against.
+// The star field and the sun or moon as written, every cell hashed and
+// every pixel plotted on its own: the forms the sky painters' fast paths are
+// checked against.
 #pragma once
 
 #include <cmath>
@@ -7,7 +8,7 @@
 #include "core/pl_core.h"
 #include "core/pl_draw.h"
 
-namespace star_reference {
+namespace sky_reference {
 
 inline i32 floordiv_direct(i32 a, i32 b) {
     i32 q = a / b;
@@ -57,4 +58,40 @@ inline void stars_direct(pl_world *W) {
     }
 }
 
-}  // namespace star_reference
+inline void disc_direct(pl_world *W, i32 cx, i32 cy, i32 q, u32 col) {
+    i32 lim = q * q + q / 2;
+    for (i32 dy = -q; dy <= q; ++dy)
+        for (i32 dx = -q; dx <= q; ++dx)
+            if (dx * dx + dy * dy <= lim) pset(W, cx + dx, cy + dy, col);
+}
+
+inline void sky_body_direct(pl_world *W) {
+    i32 cx = (i32)(0.72f * (f32)W->w);
+    i32 cy = (i32)((f32)W->ground_y * W->body_y);
+    i32 R = W->h / 22;
+    if (R < 6) R = 5;
+    u32 B = W->body_col;
+    i32 ro = 2 * R + 2;
+    i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
+    for (i32 dy = -ro; dy <= ro; ++dy)
+        for (i32 dx = -ro; dx <= ro; ++dx) {
+            i32 d2 = dx * dx + dy * dy;
+            if (d2 <= R * R || d2 > ro2) continue;
+            i32 x = cx + dx, y = cy + dy;
+            if (((x + y) & 1) == 0 && d2 < inner)
+                mix_px(W, x, y, B, 46);
+            else if ((x & 1) == 0 && (y & 1) == 0)
+                mix_px(W, x, y, B, 26);
+        }
+    disc_direct(W, cx, cy, R, B);
+    if (W->body_kind == PL_BODY_MOON) {
+        u32 cc = mulc(B, 0.86f);
+        disc_direct(W, cx - R / 3, cy - R / 3, R / 4 > 1 ? R / 4 : 1, cc);
+        disc_direct(W, cx + R / 3, cy + R / 4, R / 5 > 1 ? R / 5 : 1, cc);
+        disc_direct(W, cx - R / 4, cy + R / 2, R / 6 > 1 ? R / 6 : 1, cc);
+    } else {
+        disc_direct(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
+    }
+}
+
+}  // namespace sky_reference
