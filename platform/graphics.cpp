@@ -75,6 +75,9 @@ struct pl_cg_context {
     bool retained;
     bool last_valid;
     std::vector<uint32_t> last;
+    // For each image column, the damage tiles its device columns fall in
+    // (none when it is off the canvas); made with the record.
+    std::vector<uint64_t> tile_of;
     int last_iw, last_ih;
     double last_left, last_top, last_dw, last_dh;
     int last_x0, last_x1, last_y0, last_y1;  // the device span it covers
@@ -243,22 +246,28 @@ inline void copy_words(uint32_t *dst, const void *from, size_t n) {
     if (n) std::memcpy(dst, src, n * 4);
 }
 
-// The first column at or after u where the two rows of n words differ (n
-// when none does).
-inline int first_change(const uint32_t *a, const uint8_t *b, int u, int n) {
+// n words of w into each of nrows device rows, the first at dst.
+inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w) {
 #if defined(__SSE2__)
-    for (; u + 4 <= n; u += 4) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + u));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + (size_t)u * 4));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) != 0xFFFF) break;
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32((int)w);
+        if (n <= 8) {
+            // Two overlapping four-word stores cover a row.
+            for (int r = 0; r < nrows; r++, dst += stride) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4), v);
+            }
+            return;
+        }
+        for (int r = 0; r < nrows; r++, dst += stride) {
+            for (int k = 0; k + 4 < n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4), v);
+        }
+        return;
     }
 #endif
-    for (; u < n; u++) {
-        uint32_t w;
-        std::memcpy(&w, b + (size_t)u * 4, 4);
-        if (a[u] != w) return u;
-    }
-    return n;
+    for (int r = 0; r < nrows; r++, dst += stride)
+        for (int k = 0; k < n; k++) dst[k] = w;
 }
 
 uint32_t to_byte(double v) {
@@ -377,6 +386,16 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         // the tiles: the server copies those, not the rows' whole width.
         constexpr int TILE_ROWS = 8;
         const int tw = std::max(192, (x1 - x0 + 63) / 64);
+        if (c->retained && !again) {
+            c->tile_of.assign((size_t)iw, 0);
+            for (int u = 0; u < iw; u++) {
+                const long long xa = u == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)u * sx);
+                const long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
+                if (xa >= xb) continue;
+                const int ta = (int)((xa - x0) / tw), tb = (int)((xb - 1 - x0) / tw);
+                c->tile_of[(size_t)u] = (tb == 63 ? ~0ull : (1ull << (tb + 1)) - 1) & ~((1ull << ta) - 1);
+            }
+        }
         uint64_t tiles = 0;
         int tile_block = INT_MIN, tile_y0 = 0, tile_y1 = 0;
         auto emit_tiles = [&]() {
@@ -423,33 +442,44 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                     tile_y0 = ya;
                 }
                 tile_y1 = yb;
-                // Only the runs of image columns that changed (runs closer
-                // than GAP unchanged columns are painted as one).
-                constexpr int GAP = 4;
-                auto word = [src](int u) {
+                // One pass over the row: four columns compared at a time,
+                // and each changed column's block written straight into its
+                // device rows (no unchanged neighbours repainted, no row
+                // copied from another).
+                const size_t stride = (size_t)c->stride;
+                const int nrows = yb - ya;
+                const uint64_t *tmask = c->tile_of.data();
+                auto put = [&](int u, uint32_t w) {
+                    const uint64_t t = tmask[u];
+                    if (!t) return;  // no device column on the canvas
+                    tiles |= t;
+                    long long xa = u == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)u * sx);
+                    long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
+                    put_block(first + xa, stride, nrows, (int)(xb - xa), w & 0x00FFFFFFu);
+                };
+                int u = 0;
+#if defined(__SSE2__)
+                for (; u + 4 <= iw; u += 4) {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+                    int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))) ^ 0xF;
+                    if (!m) continue;
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), b);
+                    alignas(16) uint32_t lane[4];
+                    _mm_store_si128(reinterpret_cast<__m128i *>(lane), b);
+                    do {
+                        const int k = __builtin_ctz((unsigned)m);
+                        m &= m - 1;
+                        put(u + k, lane[k]);
+                    } while (m);
+                }
+#endif
+                for (; u < iw; u++) {
                     uint32_t w;
                     std::memcpy(&w, src + (size_t)u * 4, 4);
-                    return w;
-                };
-                for (int u = 0; u < iw;) {
-                    u = first_change(prev, src, u, iw);
-                    if (u >= iw) break;
-                    const int ua = u;
-                    int ub = u + 1, same = 0;
-                    for (u++; u < iw; u++) {
-                        if (prev[u] != word(u)) {
-                            ub = u + 1;
-                            same = 0;
-                        } else if (++same >= GAP) {
-                            break;
-                        }
-                    }
-                    copy_words(prev + ua, src + (size_t)ua * 4, (size_t)(ub - ua));
-                    long long ta, tb;
-                    paint(ua, ub, &ta, &tb);
-                    if (ta >= tb) continue;
-                    const int ta_i = (int)((ta - x0) / tw), tb_i = (int)((tb - 1 - x0) / tw);
-                    tiles |= (tb_i == 63 ? ~0ull : (1ull << (tb_i + 1)) - 1) & ~((1ull << ta_i) - 1);
+                    if (prev[u] == w) continue;
+                    prev[u] = w;
+                    put(u, w);
                 }
                 continue;
             } else {
