@@ -287,3 +287,80 @@ TEST(display_path, a_small_change_reports_its_tile_not_its_rows) {
         EXPECT_EQ(r[i].h, 18);
     }
 }
+
+TEST(display_path, retained_blocks_stay_inside_a_padded_buffer_and_follow_a_new_layout) {
+    // Each changed pixel's block is written straight into its device rows:
+    // a buffer whose rows are longer than the canvas must keep its padding,
+    // blocks cut by the canvas's edges (image off the left, top, right or
+    // bottom) must be cut exactly, blocks narrower than four words and wider
+    // than eight take their own stores, and a draw at a new place or scale
+    // makes a new record. After every frame the buffer equals a fresh draw
+    // and the damage shows all of it.
+    struct shape {
+        int iw, ih;
+        int s;
+        int left, top;  // the image's device position (the top measured down)
+        int W, H, pad;  // canvas and extra words per buffer row
+    };
+    const shape SHAPES[] = {
+        {7, 5, 1, 0, 0, 9, 6, 3},      {6, 4, 2, -3, -1, 11, 7, 1},   {9, 7, 3, -4, 2, 23, 19, 5},
+        {5, 5, 5, 2, -7, 21, 20, 2},   {11, 6, 6, -9, -5, 57, 28, 7}, {4, 3, 9, -5, 1, 31, 27, 4},
+        {6, 4, 12, 5, -13, 70, 40, 1}, {3, 3, 17, -20, -3, 29, 47, 6}, {13, 9, 4, 3, 3, 50, 38, 0},
+    };
+    constexpr uint32_t SENTINEL = 0xA5A5A5u;
+    uint32_t rnd = 777u;
+    auto next = [&rnd]() {
+        rnd ^= rnd << 13;
+        rnd ^= rnd >> 17;
+        rnd ^= rnd << 5;
+        return rnd;
+    };
+    for (const shape &sh : SHAPES) {
+        const int stride = sh.W + sh.pad;
+        std::vector<uint32_t> buf((size_t)stride * sh.H, SENTINEL);
+        CGContextRef a = plat_context_create(buf.data(), sh.W, sh.H, stride, 1.0);
+        ASSERT_NE(a, nullptr);
+        plat_context_set_retained(a, true);
+        canvas ref(sh.W, sh.H, 1.0, 0);
+        image im(sh.iw, sh.ih, (uint32_t)sh.s);
+        const CGRect view{{0, 0}, {(double)sh.W, (double)sh.H}};
+        std::vector<uint32_t> shown((size_t)sh.W * sh.H, 0);
+        for (int f = 0; f < 30; f++) {
+            // Frames 10 and 20 move the image one device pixel and, at 20,
+            // draw it one step larger: a new record over the old pixels.
+            const int s = sh.s + (f >= 20 ? 1 : 0), left = sh.left + (f >= 10 ? 1 : 0);
+            const CGRect at{{(double)left, (double)(sh.H - sh.top - sh.ih * s)},
+                            {(double)(sh.iw * s), (double)(sh.ih * s)}};
+            const int n = f == 0 ? 0 : (int)(next() % (uint32_t)(sh.iw * sh.ih)) + 1;
+            for (int k = 0; k < n; k++) {
+                const int u = (int)(next() % (uint32_t)sh.iw), v = (int)(next() % (uint32_t)sh.ih);
+                // The top byte is not part of the colour: a change there alone
+                // must still show the same pixel.
+                im.px[(size_t)v * sh.iw + u] = next() % 3 == 0 ? im.px[(size_t)v * sh.iw + u] ^ 0xFF000000u
+                                                                 : next() & 0xFFFFFFFFu;
+            }
+            frame(a, view, at, im.img, true);
+            frame(ref.c, view, at, im.img, true);
+            int bad = 0, padding = 0;
+            for (int y = 0; y < sh.H; y++) {
+                for (int x = 0; x < sh.W; x++) bad += buf[(size_t)y * stride + x] != ref.px[(size_t)y * sh.W + x];
+                for (int x = sh.W; x < stride; x++) padding += buf[(size_t)y * stride + x] != SENTINEL;
+            }
+            ASSERT_EQ(bad, 0) << "image " << sh.iw << "x" << sh.ih << " scale " << s << " frame " << f;
+            ASSERT_EQ(padding, 0) << "image " << sh.iw << "x" << sh.ih << " scale " << s << " frame " << f;
+            plat_rect r[512];
+            const int nr = plat_context_take_damage(a, r, 512);
+            for (int i = 0; i < nr; i++) {
+                ASSERT_GE(r[i].x, 0);
+                ASSERT_GE(r[i].y, 0);
+                ASSERT_LE(r[i].x + r[i].w, sh.W);
+                ASSERT_LE(r[i].y + r[i].h, sh.H);
+                for (int y = r[i].y; y < r[i].y + r[i].h; y++)
+                    for (int x = r[i].x; x < r[i].x + r[i].w; x++)
+                        shown[(size_t)y * sh.W + x] = buf[(size_t)y * stride + x];
+            }
+            ASSERT_EQ(shown, ref.px) << "image " << sh.iw << "x" << sh.ih << " scale " << s << " frame " << f;
+        }
+        plat_context_destroy(a);
+    }
+}
