@@ -251,24 +251,20 @@ inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w
 #if defined(__SSE2__)
     if (n >= 4) {
         const __m128i v = _mm_set1_epi32((int)w);
-        if (n <= 8) {
-            // Four words, then the rest without writing any word twice where
-            // a two- or one-word store fits (six, the scale of a 1080-line
-            // screen, is four and two).
+        if (n == 6) {
+            // Six, the scale of a 1080-line screen: a four-word and a
+            // two-word store, no word written twice.
             for (int r = 0; r < nrows; r++, dst += stride) {
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
-                switch (n) {
-                case 5:
-                    dst[4] = w;
-                    break;
-                case 6:
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 4), v);
-                    break;
-                case 7:
-                case 8:
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4), v);
-                    break;
-                }
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + 4), v);
+            }
+            return;
+        }
+        if (n <= 8) {
+            // Two overlapping four-word stores cover a row.
+            for (int r = 0; r < nrows; r++, dst += stride) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), v);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4), v);
             }
             return;
         }
