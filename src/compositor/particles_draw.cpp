@@ -104,40 +104,80 @@ void draw_particles(pl_world *W) {
 namespace {
 
 // mixc(p[i], c, a) for the columns i < n whose row limit lim[i] lies below
-// row y (every one of them when all_wet), four at a time where the machine
-// allows. For a in 0..128 every channel lands between the pixel and c, so
-// it needs no clamp, and each product d * a or c * a lies below 2^15:
-// d + ((c * a - d * a) >> 8) is mixc's sum in one 16-bit multiply.
-void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool all_wet, u32 c, i32 a) {
+// row y (every one of them unless `masked`), four at a time where the
+// machine allows; a cell holding the colour `same` takes mixed, which the
+// caller has set to mixc(same, c, a). For a in 0..127 each channel's
+// (c - d) * a lies within 16 bits once shifted up by 8, so the high half
+// of (c - d) * (a << 8) is ((c - d) * a) >> 8, rounded down as mixc's
+// shift is, and the sum d + that lands between the pixel and c: no clamp.
+void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u32 same, u32 mixed) {
     i32 i = 0;
 #if defined(__SSE2__)
-    if (a >= 0 && a <= 128) {
+    if (a >= 0 && a <= 127) {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i av = _mm_set1_epi16((short)a);
-        const __m128i ca = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32((i32)(c & 0xFFFFFFu)), zero), av);
+        const __m128i av = _mm_set1_epi16((short)(a << 8));
+        const __m128i cv = _mm_unpacklo_epi8(_mm_set1_epi32((i32)(c & 0xFFFFFFu)), zero);
         const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
         const __m128i yv = _mm_set1_epi32(y);
+        const __m128i sv = _mm_set1_epi32((i32)same), mv = _mm_set1_epi32((i32)mixed);
         auto mix = [&](__m128i d) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, sv)) == 0xFFFF) return mv;
             const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
-            const __m128i ml = _mm_add_epi16(dl, _mm_srai_epi16(_mm_sub_epi16(ca, _mm_mullo_epi16(dl, av)), 8));
-            const __m128i mh = _mm_add_epi16(dh, _mm_srai_epi16(_mm_sub_epi16(ca, _mm_mullo_epi16(dh, av)), 8));
+            const __m128i ml = _mm_add_epi16(dl, _mm_mulhi_epi16(_mm_sub_epi16(cv, dl), av));
+            const __m128i mh = _mm_add_epi16(dh, _mm_mulhi_epi16(_mm_sub_epi16(cv, dh), av));
             return _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
         };
-        if (all_wet) {
+        if (!masked) {
             for (; i + 4 <= n; i += 4)
                 _mm_storeu_si128((__m128i *)(p + i), mix(_mm_loadu_si128((const __m128i *)(p + i))));
         } else {
             for (; i + 4 <= n; i += 4) {
                 const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
-                if (_mm_movemask_epi8(m) == 0) continue;
+                const int bits = _mm_movemask_epi8(m);
+                if (bits == 0) continue;
                 const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
-                _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_and_si128(m, mix(d)), _mm_andnot_si128(m, d)));
+                const __m128i t = mix(d);
+                _mm_storeu_si128((__m128i *)(p + i), bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
             }
         }
     }
 #endif
     for (; i < n; i++)
-        if (y < lim[i]) p[i] = mixc(p[i], c, a);
+        if (!masked || y < lim[i]) p[i] = p[i] == same ? mixed : mixc(p[i], c, a);
+}
+
+// The colour the lake water gives row d below the surface before its
+// caustics and sparkles (its bands of five rows), which most cells of the
+// tinted rows still hold.
+u32 water_band_colour(const pl_world *W, i32 d) {
+    const u32 w0 = pal_water0(W);
+    const u32 top = lerpc(pal_water1(W), w0, 0.45f);
+    const u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
+    f32 k = (f32)(5 * (d / 5)) / (0.46f * (f32)W->h);
+    k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+    return k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
+}
+
+// Row limits lim[0..n-1]: env[i] becomes the lower of the greatest limit
+// to the left of i and to the right of i (both including i); the columns
+// with env[i] > y form one run and hold every column whose limit lies below
+// row y. Returns the first row from which that run may also hold columns
+// whose limit does not (a column whose limit lies above its envelope):
+// above it, the run is exactly those columns.
+i32 limit_envelope(const i32 *lim, i32 *env, i32 n) {
+    i32 hi = INT32_MIN;
+    for (i32 i = 0; i < n; ++i) {
+        if (lim[i] > hi) hi = lim[i];
+        env[i] = hi;
+    }
+    hi = INT32_MIN;
+    i32 split = INT32_MAX;
+    for (i32 i = n - 1; i >= 0; --i) {
+        if (lim[i] > hi) hi = lim[i];
+        if (hi < env[i]) env[i] = hi;
+        if (lim[i] < env[i] && lim[i] < split) split = lim[i];
+    }
+    return split;
 }
 
 }  // namespace
@@ -170,10 +210,10 @@ void draw_water_tint(pl_world *W) {
     // steps only store pixels in their own column, so tinting the chunk's
     // columns first leaves the same picture as tinting each just before them.
     constexpr i32 CH = 512;
-    i32 yend[CH], ghs[CH];
+    i32 yend[CH], ghs[CH], env[CH];
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
-        i32 ymax = ytop, ymin = INT32_MAX;
+        i32 ymax = ytop;
         ground_h_run(W, (i32)((u32)wx0 + (u32)c0), n, ghs);
         for (i32 i = 0; i < n; i++) {
             const i32 gh = ghs[i];
@@ -181,14 +221,25 @@ void draw_water_tint(pl_world *W) {
             if (e > ylim) e = ylim;
             yend[i] = e;
             if (e > ymax) ymax = e;
-            if (e < ymin) ymin = e;
         }
+        // Above row `split` the tinted columns of a row are the run
+        // lo .. hi-1; below it they lie among them.
+        const i32 split = limit_envelope(yend, env, n);
+        i32 lo = 0, hi = n;
+        i32 band = -1;
+        u32 same = 0;
         for (i32 y = ytop; y < ymax; y++) {
             i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
+            while (lo < hi && !(env[lo] > y)) ++lo;
+            while (hi > lo && !(env[hi - 1] > y)) --hi;
+            if ((y - gy0) / 5 != band) {
+                band = (y - gy0) / 5;
+                same = water_band_colour(W, y - gy0);
+            }
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            tint_run(row, yend, y, n, y < ymin, T, a);
+            tint_run(row + lo, yend + lo, y, hi - lo, !(y < split), T, a, same, mixc(same, T, a));
         }
 
         for (i32 i = c0; i < c0 + n; i++) {
