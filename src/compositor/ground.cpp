@@ -142,8 +142,11 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
                     bool masked, i32 lo, i32 hi, f32 fade, u32 c) {
     i32 g = 0;
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi32((i32)((c >> 16) & 255u)), cg = _mm_set1_epi32((i32)((c >> 8) & 255u)),
-                  cb = _mm_set1_epi32((i32)(c & 255u));
+    // A lane whose weight a is zero or below (or not a number) is given
+    // the weight 0, which leaves every channel at c's: (i32)(0 * d + 0.5)
+    // is 0. So lit and unlit lanes take one sum, c plus each channel's
+    // step in its place (no channel passes 255, so no carry).
+    const __m128i cv = _mm_set1_epi32((i32)c);
     const __m128 dr = _mm_set1_ps((f32)(255 - (i32)((c >> 16) & 255u))),
                  dg = _mm_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))), db = _mm_set1_ps((f32)(255 - (i32)(c & 255u)));
     const __m128 half = _mm_set1_ps(0.5f), fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
@@ -152,16 +155,19 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
         const i32 j = lit[g];
         if (j + 4 <= lo) continue;
         if (j >= hi) break;
-        const __m128 a = _mm_mul_ps(_mm_loadu_ps(u + j), fv);
-        __m128i on = _mm_castps_si128(_mm_cmpgt_ps(a, zero));
-        if (masked || j < lo || j + 4 > hi) on = _mm_and_si128(on, _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + j)), yv));
-        if (_mm_movemask_epi8(on) == 0) continue;
-        const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
-        const __m128i gg = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
-        const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
-        const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(gg, 8)), b);
-        const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
-        _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(on, px), _mm_andnot_si128(on, old)));
+        const __m128 a = _mm_max_ps(_mm_mul_ps(_mm_loadu_ps(u + j), fv), zero);
+        const __m128i r = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half));
+        const __m128i gg = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half));
+        const __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half));
+        const __m128i px =
+            _mm_add_epi32(_mm_add_epi32(cv, b), _mm_add_epi32(_mm_slli_epi32(r, 16), _mm_slli_epi32(gg, 8)));
+        if (masked || j < lo || j + 4 > hi) {
+            const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + j)), yv);
+            const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
+            _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(wet, px), _mm_andnot_si128(wet, old)));
+        } else {
+            _mm_storeu_si128((__m128i *)(row + j), px);
+        }
     }
 #endif
     for (; g < nl; ++g)

@@ -121,13 +121,33 @@ void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u
         const __m128i yv = _mm_set1_epi32(y);
         const __m128i sv = _mm_set1_epi32((i32)same), mv = _mm_set1_epi32((i32)mixed);
         auto mix = [&](__m128i d) {
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, sv)) == 0xFFFF) return mv;
             const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
             const __m128i ml = _mm_add_epi16(dl, _mm_mulhi_epi16(_mm_sub_epi16(cv, dl), av));
             const __m128i mh = _mm_add_epi16(dh, _mm_mulhi_epi16(_mm_sub_epi16(cv, dh), av));
             return _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
         };
         if (!masked) {
+            // Sixteen cells at a time: where all of them hold `same` (the
+            // open water, in long runs) they take `mixed` without a blend.
+            for (; i + 16 <= n; i += 16) {
+                const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i));
+                const __m128i d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
+                const __m128i d2 = _mm_loadu_si128((const __m128i *)(p + i + 8));
+                const __m128i d3 = _mm_loadu_si128((const __m128i *)(p + i + 12));
+                const __m128i e = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(d0, sv), _mm_cmpeq_epi32(d1, sv)),
+                                                _mm_and_si128(_mm_cmpeq_epi32(d2, sv), _mm_cmpeq_epi32(d3, sv)));
+                if (_mm_movemask_epi8(e) == 0xFFFF) {
+                    _mm_storeu_si128((__m128i *)(p + i), mv);
+                    _mm_storeu_si128((__m128i *)(p + i + 4), mv);
+                    _mm_storeu_si128((__m128i *)(p + i + 8), mv);
+                    _mm_storeu_si128((__m128i *)(p + i + 12), mv);
+                } else {
+                    _mm_storeu_si128((__m128i *)(p + i), mix(d0));
+                    _mm_storeu_si128((__m128i *)(p + i + 4), mix(d1));
+                    _mm_storeu_si128((__m128i *)(p + i + 8), mix(d2));
+                    _mm_storeu_si128((__m128i *)(p + i + 12), mix(d3));
+                }
+            }
             for (; i + 4 <= n; i += 4)
                 _mm_storeu_si128((__m128i *)(p + i), mix(_mm_loadu_si128((const __m128i *)(p + i))));
         } else {
@@ -137,7 +157,8 @@ void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u
                 if (bits == 0) continue;
                 const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
                 const __m128i t = mix(d);
-                _mm_storeu_si128((__m128i *)(p + i), bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
+                _mm_storeu_si128((__m128i *)(p + i),
+                                 bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
             }
         }
     }
