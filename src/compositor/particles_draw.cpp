@@ -106,25 +106,25 @@ namespace {
 // mixc(p[i], c, a) for the columns i < n whose row limit lim[i] lies below
 // row y (every one of them unless `masked`), four at a time where the
 // machine allows; a cell holding the colour `same` takes mixed, which the
-// caller has set to mixc(same, c, a). For a in 0..127 each channel's
-// (c - d) * a lies within 16 bits once shifted up by 8, so the high half
-// of (c - d) * (a << 8) is ((c - d) * a) >> 8, rounded down as mixc's
-// shift is, and the sum d + that lands between the pixel and c: no clamp.
+// caller has set to mixc(same, c, a). For a in 0..256 each channel of mixc
+// is d + floor((c - d) * a / 256) = (d * (256 - a) + c * a) >> 8 (d * 256
+// being a whole multiple of 256), a sum below 2^16: so red and blue, then
+// green, each in the low byte of a 16-bit lane, take one 16-bit multiply
+// and no clamp.
 void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u32 same, u32 mixed) {
     i32 i = 0;
 #if defined(__SSE2__)
-    if (a >= 0 && a <= 127) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i av = _mm_set1_epi16((short)(a << 8));
-        const __m128i cv = _mm_unpacklo_epi8(_mm_set1_epi32((i32)(c & 0xFFFFFFu)), zero);
-        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    if (a >= 0 && a <= 256) {
+        const __m128i inv = _mm_set1_epi16((short)(256 - a));
+        const __m128i lo8 = _mm_set1_epi32(0x00FF00FF), g8 = _mm_set1_epi32(0x0000FF00);
+        const __m128i crb = _mm_set1_epi32((i32)((c & 0x00FF00FFu) * (u32)a));
+        const __m128i cg = _mm_set1_epi32((i32)(((c >> 8) & 0xFFu) * (u32)a));
         const __m128i yv = _mm_set1_epi32(y);
         const __m128i sv = _mm_set1_epi32((i32)same), mv = _mm_set1_epi32((i32)mixed);
         auto mix = [&](__m128i d) {
-            const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
-            const __m128i ml = _mm_add_epi16(dl, _mm_mulhi_epi16(_mm_sub_epi16(cv, dl), av));
-            const __m128i mh = _mm_add_epi16(dh, _mm_mulhi_epi16(_mm_sub_epi16(cv, dh), av));
-            return _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
+            const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lo8), inv), crb), 8);
+            const __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv), cg);
+            return _mm_or_si128(rb, _mm_and_si128(g, g8));
         };
         if (!masked) {
             // Sixteen cells at a time: where all of them hold `same` (the
