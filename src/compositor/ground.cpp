@@ -102,9 +102,10 @@ inline u32 caustic_u(f32 u, f32 fade, u32 c) {
 // The caustic factors u = (s - 0.25) * 0.3 of the m columns of a row from
 // the two factor tables (s = s3[j] * s4[j]), and the starts of the groups
 // of four columns (j + 4 <= m) holding a factor above zero: only those can
-// be lit at a fade above zero (u <= 0 gives a = u * fade <= 0). Returns
+// be lit at a fade above zero (u <= 0 gives a = u * fade <= 0), listed as
+// columns from j0 on (u[0] and s3[0], s4[0] stand for column j0). Returns
 // how many groups were listed.
-i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4) {
+i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, i32 j0) {
     i32 j = 0, nl = 0;
 #if defined(__SSE2__)
     const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), zero = _mm_setzero_ps();
@@ -112,7 +113,7 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4) 
         const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + j), _mm_loadu_ps(s4 + j));
         const __m128 v = _mm_mul_ps(_mm_sub_ps(s, quarter), k03);
         _mm_storeu_ps(u + j, v);
-        lit[nl] = (uint16_t)j;
+        lit[nl] = (uint16_t)(j0 + j);
         nl += _mm_movemask_ps(_mm_cmpgt_ps(v, zero)) != 0;
     }
 #else
@@ -122,7 +123,7 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4) 
             u[k] = (s3[k] * s4[k] - 0.25f) * 0.3f;
             any |= u[k] > 0.0f;
         }
-        lit[nl] = (uint16_t)j;
+        lit[nl] = (uint16_t)(j0 + j);
         nl += any;
     }
 #endif
@@ -173,7 +174,7 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
     for (; g < nl; ++g)
         for (i32 j = lit[g]; j < lit[g] + 4; ++j)
             if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
-    for (i32 j = tail; j < m; ++j)
+    for (i32 j = tail > lo ? tail : lo; j < m; ++j)
         if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
 }
 
@@ -330,8 +331,9 @@ void draw_lake_water(pl_world *W) {
         bool tab = q3max < QMAX && q4max < QMAX;
         i32 base = wrap_col(wx0, c0);
         if (tab) {
-            for (i32 k = 0; k < n + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
-            for (i32 k = 0; k < n + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
+            // Only the wet columns L .. R-1 read them.
+            for (i32 k = L; k < R + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
+            for (i32 k = L; k < R + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
         }
         i32 band = -1;
         u32 bandc = 0;
@@ -364,7 +366,9 @@ void draw_lake_water(pl_world *W) {
                     if (q3 != uq3 || q4 != uq4) {
                         uq3 = q3;
                         uq4 = q4;
-                        nl = caustic_factors(U, lit, m, S3 + L + q3, S4 + L + q4max - q4);
+                        // Rows further down keep within this row's run.
+                        const i32 j0 = lo & ~3;
+                        nl = caustic_factors(U + j0, lit, m - j0, S3 + L + q3 + j0, S4 + L + q4max - q4 + j0, j0);
                     }
                     caustic_groups(row + L, U, lit, nl, m & ~3, m, gys + L, y, !(y < split), lo, hi, fade, bandc);
                 }
