@@ -134,13 +134,13 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, 
 // caustic_u for the listed groups of four columns of a row and for the
 // columns from `tail` to m one by one, in the cells whose bed row gys[j]
 // lies below row y, over a row already holding the band colour c in those
-// cells. Unless `masked`, those are the columns lo .. hi-1; otherwise they
-// lie among them. With fade > 0 a cell is lit
+// cells. They lie in the columns lo .. hi-1, and every column of ca .. cb-1
+// is one of them. With fade > 0 a cell is lit
 // exactly when a = u * fade is above zero; a lies in (0, 0.3] there, where
 // lerpc toward white needs no clamp, and the lanes do lerpc's
 // single-precision steps in its order.
 void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail, i32 m, const i32 *gys, i32 y,
-                    bool masked, i32 lo, i32 hi, f32 fade, u32 c) {
+                    i32 lo, i32 hi, i32 ca, i32 cb, f32 fade, u32 c) {
     i32 g = 0;
 #if defined(__SSE2__)
     // A lane whose weight a is zero or below (or not a number) is given
@@ -162,7 +162,7 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
         const __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half));
         const __m128i px =
             _mm_add_epi32(_mm_add_epi32(cv, b), _mm_add_epi32(_mm_slli_epi32(r, 16), _mm_slli_epi32(gg, 8)));
-        if (masked || j < lo || j + 4 > hi) {
+        if (j < ca || j + 4 > cb) {
             const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + j)), yv);
             const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
             _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(wet, px), _mm_andnot_si128(wet, old)));
@@ -200,34 +200,44 @@ void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
         if (y < gys[i]) row[i] = c;
 }
 
-// The wet columns of rows below the top of a chunk whose bed rows are
-// gys[0..n-1] (INT32_MIN where dry). env[i] becomes the lower of the deepest
-// bed to the left of i and to the right of i (both including i); the
-// columns with env[i] > y form one run, and hold every wet column of row y.
-// Returns the first row from which that run may also hold dry columns
-// (a column whose bed lies above its envelope): above it, the run is
-// exactly the row's wet columns.
-i32 wet_envelope(const i32 *gys, i32 *env, i32 n) {
-    i32 hi = INT32_MIN;
+// The wet columns of a chunk's rows, from its bed rows gys[0..n-1]
+// (INT32_MIN where dry): env[i] becomes the lower of the deepest bed to the
+// left of i and to the right of i (both including i), and core[i] the
+// shallowest bed between i and the deepest column c (both included). Both
+// rise to c and fall after it, so the columns with env[i] > y form one run,
+// holding every wet column of row y, and those with core[i] > y another,
+// inside it, of wet columns only.
+void wet_runs(const i32 *gys, i32 *env, i32 *core, i32 n) {
+    i32 hi = INT32_MIN, c = 0;
     for (i32 i = 0; i < n; ++i) {
-        if (gys[i] > hi) hi = gys[i];
+        if (gys[i] > hi) {
+            hi = gys[i];
+            c = i;
+        }
         env[i] = hi;
     }
     hi = INT32_MIN;
-    i32 split = INT32_MAX;
     for (i32 i = n - 1; i >= 0; --i) {
         if (gys[i] > hi) hi = gys[i];
         if (hi < env[i]) env[i] = hi;
-        if (gys[i] < env[i] && gys[i] < split) split = gys[i];
     }
-    return split;
+    i32 lo = INT32_MAX;
+    for (i32 i = c; i >= 0; --i) {
+        if (gys[i] < lo) lo = gys[i];
+        core[i] = lo;
+    }
+    lo = INT32_MAX;
+    for (i32 i = c; i < n; ++i) {
+        if (gys[i] < lo) lo = gys[i];
+        core[i] = lo;
+    }
 }
 
-// The run of columns lo .. hi-1 with env > y, narrowed from the run of a
-// row above (the runs only narrow going down).
-inline void wet_run(const i32 *env, i32 y, i32 *lo, i32 *hi) {
-    while (*lo < *hi && !(env[*lo] > y)) ++*lo;
-    while (*hi > *lo && !(env[*hi - 1] > y)) --*hi;
+// The run of columns lo .. hi-1 with v > y (v rising and then falling),
+// narrowed from the run of a row above (the runs only narrow going down).
+inline void wet_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
+    while (*lo < *hi && !(v[*lo] > y)) ++*lo;
+    while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
 
 inline u32 soil_base(const pl_world *W, i32 pick) {
@@ -300,7 +310,7 @@ void draw_lake_water(pl_world *W) {
     // groups of four columns that can be lit.
     f32 U[CH];
     uint16_t lit[CH / 4];
-    i32 env[CH];
+    i32 env[CH], core[CH];
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
@@ -316,11 +326,11 @@ void draw_lake_water(pl_world *W) {
             if (gys[i] > bottom) bottom = gys[i];
         }
         if (bottom <= ystart) continue;
-        // Above row `split` the wet columns of a row are the run lo .. hi-1
-        // (relative to L); below it they lie among them.
+        // The wet columns of a row lie in the run lo .. hi-1 (relative to
+        // L), and every column of the run ca .. cb-1 inside it is wet.
         const i32 m = R - L;
-        const i32 split = wet_envelope(gys + L, env, m);
-        i32 lo = 0, hi = m;
+        wet_runs(gys + L, env, core, m);
+        i32 lo = 0, hi = m, ca = 0, cb = m;
         i32 yend = bottom < W->h - W->cam_dy ? bottom : W->h - W->cam_dy;
         // Only rows where the fade is above zero read the tables: the fade
         // 1 - d / depth_fade falls to zero or below once d >= depth_fade.
@@ -360,8 +370,11 @@ void draw_lake_water(pl_world *W) {
                 // cell (its factor is (s - 0.25) * 0.3 * fade with
                 // s - 0.25 > 0).
                 wet_run(env, y, &lo, &hi);
-                if (y < split) pl_fill_words(row + L + lo, hi - lo, bandc);
-                else wet_fill(row + L + lo, hi - lo, gys + L + lo, y, bandc);
+                wet_run(core, y, &ca, &cb);
+                const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
+                wet_fill(row + L + lo, a0 - lo, gys + L + lo, y, bandc);
+                pl_fill_words(row + L + a0, b0 - a0, bandc);
+                wet_fill(row + L + b0, hi - b0, gys + L + b0, y, bandc);
                 if (fade > 0.0f) {
                     if (q3 != uq3 || q4 != uq4) {
                         uq3 = q3;
@@ -370,7 +383,7 @@ void draw_lake_water(pl_world *W) {
                         const i32 j0 = lo & ~3;
                         nl = caustic_factors(U + j0, lit, m - j0, S3 + L + q3 + j0, S4 + L + q4max - q4 + j0, j0);
                     }
-                    caustic_groups(row + L, U, lit, nl, m & ~3, m, gys + L, y, !(y < split), lo, hi, fade, bandc);
+                    caustic_groups(row + L, U, lit, nl, m & ~3, m, gys + L, y, lo, hi, a0, b0, fade, bandc);
                 }
                 // Then the sparkles on every 17th column near the surface
                 // (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).

@@ -180,25 +180,42 @@ u32 water_band_colour(const pl_world *W, i32 d) {
 }
 
 // Row limits lim[0..n-1]: env[i] becomes the lower of the greatest limit
-// to the left of i and to the right of i (both including i); the columns
-// with env[i] > y form one run and hold every column whose limit lies below
-// row y. Returns the first row from which that run may also hold columns
-// whose limit does not (a column whose limit lies above its envelope):
-// above it, the run is exactly those columns.
-i32 limit_envelope(const i32 *lim, i32 *env, i32 n) {
-    i32 hi = INT32_MIN;
+// to the left of i and to the right of i (both including i), and core[i]
+// the least limit between i and the column c of the greatest (both
+// included). Both rise to c and fall after it, so the columns with
+// env[i] > y form one run, holding every column whose limit lies below row
+// y, and those with core[i] > y another, inside it, of such columns only.
+void limit_runs(const i32 *lim, i32 *env, i32 *core, i32 n) {
+    i32 hi = INT32_MIN, c = 0;
     for (i32 i = 0; i < n; ++i) {
-        if (lim[i] > hi) hi = lim[i];
+        if (lim[i] > hi) {
+            hi = lim[i];
+            c = i;
+        }
         env[i] = hi;
     }
     hi = INT32_MIN;
-    i32 split = INT32_MAX;
     for (i32 i = n - 1; i >= 0; --i) {
         if (lim[i] > hi) hi = lim[i];
         if (hi < env[i]) env[i] = hi;
-        if (lim[i] < env[i] && lim[i] < split) split = lim[i];
     }
-    return split;
+    i32 lo = INT32_MAX;
+    for (i32 i = c; i >= 0; --i) {
+        if (lim[i] < lo) lo = lim[i];
+        core[i] = lo;
+    }
+    lo = INT32_MAX;
+    for (i32 i = c; i < n; ++i) {
+        if (lim[i] < lo) lo = lim[i];
+        core[i] = lo;
+    }
+}
+
+// The run of columns lo .. hi-1 with v > y (v rising and then falling),
+// narrowed from the run of a row above (the runs only narrow going down).
+inline void limit_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
+    while (*lo < *hi && !(v[*lo] > y)) ++*lo;
+    while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
 
 }  // namespace
@@ -231,7 +248,7 @@ void draw_water_tint(pl_world *W) {
     // steps only store pixels in their own column, so tinting the chunk's
     // columns first leaves the same picture as tinting each just before them.
     constexpr i32 CH = 512;
-    i32 yend[CH], ghs[CH], env[CH];
+    i32 yend[CH], ghs[CH], env[CH], core[CH];
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
         i32 ymax = ytop;
@@ -243,24 +260,28 @@ void draw_water_tint(pl_world *W) {
             yend[i] = e;
             if (e > ymax) ymax = e;
         }
-        // Above row `split` the tinted columns of a row are the run
-        // lo .. hi-1; below it they lie among them.
-        const i32 split = limit_envelope(yend, env, n);
-        i32 lo = 0, hi = n;
+        // The tinted columns of a row lie in the run lo .. hi-1, and every
+        // column of the run ca .. cb-1 inside it is one.
+        limit_runs(yend, env, core, n);
+        i32 lo = 0, hi = n, ca = 0, cb = n;
         i32 band = -1;
         u32 same = 0;
         for (i32 y = ytop; y < ymax; y++) {
             i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
-            while (lo < hi && !(env[lo] > y)) ++lo;
-            while (hi > lo && !(env[hi - 1] > y)) --hi;
+            limit_run(env, y, &lo, &hi);
+            limit_run(core, y, &ca, &cb);
+            const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
             if ((y - gy0) / 5 != band) {
                 band = (y - gy0) / 5;
                 same = water_band_colour(W, y - gy0);
             }
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            tint_run(row + lo, yend + lo, y, hi - lo, !(y < split), T, a, same, mixc(same, T, a));
+            const u32 mixed = mixc(same, T, a);
+            tint_run(row + lo, yend + lo, y, a0 - lo, true, T, a, same, mixed);
+            tint_run(row + a0, yend + a0, y, b0 - a0, false, T, a, same, mixed);
+            tint_run(row + b0, yend + b0, y, hi - b0, true, T, a, same, mixed);
         }
 
         for (i32 i = c0; i < c0 + n; i++) {
