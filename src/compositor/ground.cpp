@@ -135,10 +135,9 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, 
 // columns from `tail` to m one by one, in the cells whose bed row gys[j]
 // lies below row y, over a row already holding the band colour c in those
 // cells. They lie in the columns lo .. hi-1, and every column of ca .. cb-1
-// is one of them. With fade > 0 a cell is lit
-// exactly when a = u * fade is above zero; a lies in (0, 0.3] there, where
-// lerpc toward white needs no clamp, and the lanes do lerpc's
-// single-precision steps in its order.
+// is one of them. With fade > 0 a cell is lit exactly when a = u * fade is
+// above zero; a lies in (0, 0.3] there, where lerpc toward white needs no
+// clamp, and the lanes do lerpc's single-precision steps in its order.
 void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail, i32 m, const i32 *gys, i32 y,
                     i32 lo, i32 hi, i32 ca, i32 cb, f32 fade, u32 c) {
     i32 g = 0;
