@@ -132,13 +132,13 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, 
 }
 
 // caustic_u for the listed groups of four columns of a row and for the
-// columns from `tail` to m one by one, in the cells whose bed row gys[j]
+// columns from `tail` on one by one, in the cells whose bed row gys[j]
 // lies below row y, over a row already holding the band colour c in those
 // cells. They lie in the columns lo .. hi-1, and every column of ca .. cb-1
 // is one of them. With fade > 0 a cell is lit exactly when a = u * fade is
 // above zero; a lies in (0, 0.3] there, where lerpc toward white needs no
 // clamp, and the lanes do lerpc's single-precision steps in its order.
-void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail, i32 m, const i32 *gys, i32 y,
+void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail, const i32 *gys, i32 y,
                     i32 lo, i32 hi, i32 ca, i32 cb, f32 fade, u32 c) {
     i32 g = 0;
 #if defined(__SSE2__)
@@ -173,7 +173,7 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
     for (; g < nl; ++g)
         for (i32 j = lit[g]; j < lit[g] + 4; ++j)
             if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
-    for (i32 j = tail > lo ? tail : lo; j < m; ++j)
+    for (i32 j = tail > lo ? tail : lo; j < hi; ++j)
         if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
 }
 
@@ -379,10 +379,11 @@ void draw_lake_water(pl_world *W) {
                         uq3 = q3;
                         uq4 = q4;
                         // Rows further down keep within this row's run.
-                        const i32 j0 = lo & ~3;
-                        nl = caustic_factors(U + j0, lit, m - j0, S3 + L + q3 + j0, S4 + L + q4max - q4 + j0, j0);
+                        const i32 j0 = lo & ~3, j1 = (hi + 3) & ~3;
+                        nl = caustic_factors(U + j0, lit, (j1 < m ? j1 : m) - j0, S3 + L + q3 + j0,
+                                             S4 + L + q4max - q4 + j0, j0);
                     }
-                    caustic_groups(row + L, U, lit, nl, m & ~3, m, gys + L, y, lo, hi, a0, b0, fade, bandc);
+                    caustic_groups(row + L, U, lit, nl, m & ~3, gys + L, y, lo, hi, a0, b0, fade, bandc);
                 }
                 // Then the sparkles on every 17th column near the surface
                 // (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
