@@ -91,53 +91,90 @@ inline u32 caustic(f32 s, f32 fade, u32 c) {
     return c;
 }
 
-// caustic() for the columns i < n of a row whose bed row gys[i] lies below
-// row y (every one of them when all_wet), the products taken from the two
-// factor tables (s3[i] * s4[i]), for a fade above zero; four columns at a
-// time where the machine allows. With fade > 0 a cell is lit exactly when
-// its factor (s - 0.25) * 0.3 * fade is above zero; that factor lies in
-// (0, 0.3], where lerpc toward white needs no clamp, and the lanes do
-// lerpc's single-precision steps in its order.
-void caustic_run(u32 *row, i32 n, const i32 *gys, i32 y, bool all_wet, const f32 *s3, const f32 *s4, f32 fade,
-                 u32 c) {
-    i32 i = 0;
+// The caustic weight of a lit cell from its factor u = (s - 0.25) * 0.3
+// (s the caustic product) at depth fade `fade` > 0: caustic() takes the
+// same single-precision steps, and a cell with u <= 0 keeps the band colour.
+inline u32 caustic_u(f32 u, f32 fade, u32 c) {
+    const f32 a = u * fade;
+    return a > 0.0f ? lerpc(c, 0xFFFFFFu, a) : c;
+}
+
+// The caustic factors u = (s - 0.25) * 0.3 of the m columns of a row from
+// the two factor tables (s = s3[j] * s4[j]), and the starts of the groups
+// of four columns (j + 4 <= m) holding a factor above zero: only those can
+// be lit at a fade above zero (u <= 0 gives a = u * fade <= 0), listed as
+// columns from j0 on (u[0] and s3[0], s4[0] stand for column j0). Returns
+// how many groups were listed.
+i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, i32 j0) {
+    i32 j = 0, nl = 0;
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi32((i32)((c >> 16) & 255u)), cg = _mm_set1_epi32((i32)((c >> 8) & 255u)),
-                  cb = _mm_set1_epi32((i32)(c & 255u));
+    const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), zero = _mm_setzero_ps();
+    for (; j + 4 <= m; j += 4) {
+        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + j), _mm_loadu_ps(s4 + j));
+        const __m128 v = _mm_mul_ps(_mm_sub_ps(s, quarter), k03);
+        _mm_storeu_ps(u + j, v);
+        lit[nl] = (uint16_t)(j0 + j);
+        nl += _mm_movemask_ps(_mm_cmpgt_ps(v, zero)) != 0;
+    }
+#else
+    for (; j + 4 <= m; j += 4) {
+        bool any = false;
+        for (i32 k = j; k < j + 4; ++k) {
+            u[k] = (s3[k] * s4[k] - 0.25f) * 0.3f;
+            any |= u[k] > 0.0f;
+        }
+        lit[nl] = (uint16_t)(j0 + j);
+        nl += any;
+    }
+#endif
+    for (; j < m; ++j) u[j] = (s3[j] * s4[j] - 0.25f) * 0.3f;
+    return nl;
+}
+
+// caustic_u for the listed groups of four columns of a row and for the
+// columns from `tail` on one by one, in the cells whose bed row gys[j]
+// lies below row y, over a row already holding the band colour c in those
+// cells. They lie in the columns lo .. hi-1, and every column of ca .. cb-1
+// is one of them. With fade > 0 a cell is lit exactly when a = u * fade is
+// above zero; a lies in (0, 0.3] there, where lerpc toward white needs no
+// clamp, and the lanes do lerpc's single-precision steps in its order.
+void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail, const i32 *gys, i32 y,
+                    i32 lo, i32 hi, i32 ca, i32 cb, f32 fade, u32 c) {
+    i32 g = 0;
+#if defined(__SSE2__)
+    // A lane whose weight a is zero or below (or not a number) is given
+    // the weight 0, which leaves every channel at c's: (i32)(0 * d + 0.5)
+    // is 0. So lit and unlit lanes take one sum, c plus each channel's
+    // step in its place (no channel passes 255, so no carry).
+    const __m128i cv = _mm_set1_epi32((i32)c);
     const __m128 dr = _mm_set1_ps((f32)(255 - (i32)((c >> 16) & 255u))),
                  dg = _mm_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))), db = _mm_set1_ps((f32)(255 - (i32)(c & 255u)));
-    const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), half = _mm_set1_ps(0.5f),
-                 fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
-    const __m128i cv = _mm_set1_epi32((i32)c), yv = _mm_set1_epi32(y);
-    auto lanes = [&](i32 k) {
-        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + k), _mm_loadu_ps(s4 + k));
-        const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(s, quarter), k03), fv);
-        const __m128i lit = _mm_castps_si128(_mm_cmpgt_ps(a, zero));
-        if (_mm_movemask_epi8(lit) == 0) return cv;
-        const __m128i r = _mm_add_epi32(cr, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half)));
-        const __m128i g = _mm_add_epi32(cg, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half)));
-        const __m128i b = _mm_add_epi32(cb, _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half)));
-        const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(g, 8)), b);
-        return _mm_or_si128(_mm_and_si128(lit, px), _mm_andnot_si128(lit, cv));
-    };
-    if (all_wet) {
-        for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i *)(row + i), lanes(i));
-    } else {
-        for (; i + 4 <= n; i += 4) {
-            const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + i)), yv);
-            const int wet_bits = _mm_movemask_epi8(wet);
-            if (wet_bits == 0) continue;
-            __m128i out = lanes(i);
-            if (wet_bits != 0xFFFF) {
-                const __m128i old = _mm_loadu_si128((const __m128i *)(row + i));
-                out = _mm_or_si128(_mm_and_si128(wet, out), _mm_andnot_si128(wet, old));
-            }
-            _mm_storeu_si128((__m128i *)(row + i), out);
+    const __m128 half = _mm_set1_ps(0.5f), fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
+    const __m128i yv = _mm_set1_epi32(y);
+    for (; g < nl; ++g) {
+        const i32 j = lit[g];
+        if (j + 4 <= lo) continue;
+        if (j >= hi) break;
+        const __m128 a = _mm_max_ps(_mm_mul_ps(_mm_loadu_ps(u + j), fv), zero);
+        const __m128i r = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half));
+        const __m128i gg = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half));
+        const __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half));
+        const __m128i px =
+            _mm_add_epi32(_mm_add_epi32(cv, b), _mm_add_epi32(_mm_slli_epi32(r, 16), _mm_slli_epi32(gg, 8)));
+        if (j < ca || j + 4 > cb) {
+            const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + j)), yv);
+            const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
+            _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(wet, px), _mm_andnot_si128(wet, old)));
+        } else {
+            _mm_storeu_si128((__m128i *)(row + j), px);
         }
     }
 #endif
-    for (; i < n; ++i)
-        if (y < gys[i]) row[i] = caustic(s3[i] * s4[i], fade, c);
+    for (; g < nl; ++g)
+        for (i32 j = lit[g]; j < lit[g] + 4; ++j)
+            if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
+    for (i32 j = tail > lo ? tail : lo; j < hi; ++j)
+        if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
 }
 
 // Colour c in the columns i < n of a row whose bed row gys[i] lies below
@@ -160,6 +197,46 @@ void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
 #endif
     for (; i < n; ++i)
         if (y < gys[i]) row[i] = c;
+}
+
+// The wet columns of a chunk's rows, from its bed rows gys[0..n-1]
+// (INT32_MIN where dry): env[i] becomes the lower of the deepest bed to the
+// left of i and to the right of i (both including i), and core[i] the
+// shallowest bed between i and the deepest column c (both included). Both
+// rise to c and fall after it, so the columns with env[i] > y form one run,
+// holding every wet column of row y, and those with core[i] > y another,
+// inside it, of wet columns only.
+void wet_runs(const i32 *gys, i32 *env, i32 *core, i32 n) {
+    i32 hi = INT32_MIN, c = 0;
+    for (i32 i = 0; i < n; ++i) {
+        if (gys[i] > hi) {
+            hi = gys[i];
+            c = i;
+        }
+        env[i] = hi;
+    }
+    hi = INT32_MIN;
+    for (i32 i = n - 1; i >= 0; --i) {
+        if (gys[i] > hi) hi = gys[i];
+        if (hi < env[i]) env[i] = hi;
+    }
+    i32 lo = INT32_MAX;
+    for (i32 i = c; i >= 0; --i) {
+        if (gys[i] < lo) lo = gys[i];
+        core[i] = lo;
+    }
+    lo = INT32_MAX;
+    for (i32 i = c; i < n; ++i) {
+        if (gys[i] < lo) lo = gys[i];
+        core[i] = lo;
+    }
+}
+
+// The run of columns lo .. hi-1 with v > y (v rising and then falling),
+// narrowed from the run of a row above (the runs only narrow going down).
+inline void wet_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
+    while (*lo < *hi && !(v[*lo] > y)) ++*lo;
+    while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
 
 inline u32 soil_base(const pl_world *W, i32 pick) {
@@ -223,22 +300,36 @@ void draw_lake_water(pl_world *W) {
 
     // The caustic factors depend on wx + d/3 and wx - d/4 only, so each
     // chunk of columns tabulates them once over the range of those sums;
-    // rows are then painted left to right.
+    // rows are then painted left to right, and only over the chunk's wet
+    // columns (from the first to the last).
     constexpr i32 CH = 512, QMAX = 1024;
     i32 gys[CH];
     f32 S3[CH + QMAX], S4[CH + QMAX];
+    // The caustic factors of the rows sharing d / 3 and d / 4, and their
+    // groups of four columns that can be lit.
+    f32 U[CH];
+    uint16_t lit[CH / 4];
+    i32 env[CH], core[CH];
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
-        i32 shallowest = INT32_MAX;  // every column is wet above this row
+        i32 L = n, R = 0;        // wet columns lie in L .. R-1
         ground_h_run(W, wrap_col(wx0, c0), n, gys);
         for (i32 i = 0; i < n; ++i) {
             const i32 gh = gys[i];
             gys[i] = gh < 0 ? W->ground_y - gh : INT32_MIN;
+            if (gh < 0) {
+                if (i < L) L = i;
+                R = i + 1;
+            }
             if (gys[i] > bottom) bottom = gys[i];
-            if (gys[i] < shallowest) shallowest = gys[i];
         }
         if (bottom <= ystart) continue;
+        // The wet columns of a row lie in the run lo .. hi-1 (relative to
+        // L), and every column of the run ca .. cb-1 inside it is wet.
+        const i32 m = R - L;
+        wet_runs(gys + L, env, core, m);
+        i32 lo = 0, hi = m, ca = 0, cb = m;
         i32 yend = bottom < W->h - W->cam_dy ? bottom : W->h - W->cam_dy;
         // Only rows where the fade is above zero read the tables: the fade
         // 1 - d / depth_fade falls to zero or below once d >= depth_fade.
@@ -249,11 +340,13 @@ void draw_lake_water(pl_world *W) {
         bool tab = q3max < QMAX && q4max < QMAX;
         i32 base = wrap_col(wx0, c0);
         if (tab) {
-            for (i32 k = 0; k < n + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
-            for (i32 k = 0; k < n + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
+            // Only the wet columns L .. R-1 read them.
+            for (i32 k = L; k < R + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
+            for (i32 k = L; k < R + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
         }
         i32 band = -1;
         u32 bandc = 0;
+        i32 uq3 = -1, uq4 = -1, nl = 0;  // the rows U and lit were made for
         for (i32 y = ystart; y < yend; ++y) {
             i32 d = y - W->ground_y;
             if (d / 5 != band) {
@@ -269,25 +362,33 @@ void draw_lake_water(pl_world *W) {
             i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
             if (g < 0) g += 17;
             u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
-            if (!(fade > 0.0f)) {
-                // From the depth where the fade reaches zero no caustic
-                // lights a cell (its factor is (s - 0.25) * 0.3 * fade with
-                // s - 0.25 > 0): the row is its band colour and the sparkles.
-                if (y < shallowest) pl_fill_words(row, n, bandc);
-                else wet_fill(row, n, gys, y, bandc);
+            if (tab || !(fade > 0.0f)) {
+                // The row's band colour in its wet cells; where the fade is
+                // above zero the lit cells are then painted over it. From
+                // the depth where the fade reaches zero no caustic lights a
+                // cell (its factor is (s - 0.25) * 0.3 * fade with
+                // s - 0.25 > 0).
+                wet_run(env, y, &lo, &hi);
+                wet_run(core, y, &ca, &cb);
+                const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
+                wet_fill(row + L + lo, a0 - lo, gys + L + lo, y, bandc);
+                pl_fill_words(row + L + a0, b0 - a0, bandc);
+                wet_fill(row + L + b0, hi - b0, gys + L + b0, y, bandc);
+                if (fade > 0.0f) {
+                    if (q3 != uq3 || q4 != uq4) {
+                        uq3 = q3;
+                        uq4 = q4;
+                        // Rows further down keep within this row's run.
+                        const i32 j0 = lo & ~3, j1 = (hi + 3) & ~3;
+                        nl = caustic_factors(U + j0, lit, (j1 < m ? j1 : m) - j0, S3 + L + q3 + j0,
+                                             S4 + L + q4max - q4 + j0, j0);
+                    }
+                    caustic_groups(row + L, U, lit, nl, m & ~3, gys + L, y, lo, hi, a0, b0, fade, bandc);
+                }
+                // Then the sparkles on every 17th column near the surface
+                // (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
                 if (d <= 13)
                     for (i32 k = ((17 - g) % 17) * 5 % 17; k < n; k += 17)
-                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
-                continue;
-            }
-            if (tab) {
-                // Runs of columns whose bed lies below this row: first the
-                // caustics, then the sparkles on every 17th column near the
-                // surface (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
-                const i32 i17 = ((17 - g) % 17) * 5 % 17;
-                caustic_run(row, n, gys, y, y < shallowest, S3 + q3, S4 + q4max - q4, fade, bandc);
-                if (d <= 13)
-                    for (i32 k = i17; k < n; k += 17)
                         if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
                 continue;
             }

@@ -104,40 +104,118 @@ void draw_particles(pl_world *W) {
 namespace {
 
 // mixc(p[i], c, a) for the columns i < n whose row limit lim[i] lies below
-// row y (every one of them when all_wet), four at a time where the machine
-// allows. For a in 0..128 every channel lands between the pixel and c, so
-// it needs no clamp, and each product d * a or c * a lies below 2^15:
-// d + ((c * a - d * a) >> 8) is mixc's sum in one 16-bit multiply.
-void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool all_wet, u32 c, i32 a) {
+// row y (every one of them unless `masked`), four at a time where the
+// machine allows; a cell holding the colour `same` takes mixed, which the
+// caller has set to mixc(same, c, a). For a in 0..256 each channel of mixc
+// is d + floor((c - d) * a / 256) = (d * (256 - a) + c * a) >> 8 (d * 256
+// being a whole multiple of 256), a sum below 2^16: so red and blue, then
+// green, each in the low byte of a 16-bit lane, take one 16-bit multiply
+// and no clamp.
+void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u32 same, u32 mixed) {
     i32 i = 0;
 #if defined(__SSE2__)
-    if (a >= 0 && a <= 128) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i av = _mm_set1_epi16((short)a);
-        const __m128i ca = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32((i32)(c & 0xFFFFFFu)), zero), av);
-        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    if (a >= 0 && a <= 256) {
+        const __m128i inv = _mm_set1_epi16((short)(256 - a));
+        const __m128i lo8 = _mm_set1_epi32(0x00FF00FF), g8 = _mm_set1_epi32(0x0000FF00);
+        const __m128i crb = _mm_set1_epi32((i32)((c & 0x00FF00FFu) * (u32)a));
+        const __m128i cg = _mm_set1_epi32((i32)(((c >> 8) & 0xFFu) * (u32)a));
         const __m128i yv = _mm_set1_epi32(y);
+        const __m128i sv = _mm_set1_epi32((i32)same), mv = _mm_set1_epi32((i32)mixed);
         auto mix = [&](__m128i d) {
-            const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
-            const __m128i ml = _mm_add_epi16(dl, _mm_srai_epi16(_mm_sub_epi16(ca, _mm_mullo_epi16(dl, av)), 8));
-            const __m128i mh = _mm_add_epi16(dh, _mm_srai_epi16(_mm_sub_epi16(ca, _mm_mullo_epi16(dh, av)), 8));
-            return _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
+            const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lo8), inv), crb), 8);
+            const __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv), cg);
+            return _mm_or_si128(rb, _mm_and_si128(g, g8));
         };
-        if (all_wet) {
+        if (!masked) {
+            // Sixteen cells at a time: where all of them hold `same` (the
+            // open water, in long runs) they take `mixed` without a blend.
+            for (; i + 16 <= n; i += 16) {
+                const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i));
+                const __m128i d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
+                const __m128i d2 = _mm_loadu_si128((const __m128i *)(p + i + 8));
+                const __m128i d3 = _mm_loadu_si128((const __m128i *)(p + i + 12));
+                const __m128i e = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(d0, sv), _mm_cmpeq_epi32(d1, sv)),
+                                                _mm_and_si128(_mm_cmpeq_epi32(d2, sv), _mm_cmpeq_epi32(d3, sv)));
+                if (_mm_movemask_epi8(e) == 0xFFFF) {
+                    _mm_storeu_si128((__m128i *)(p + i), mv);
+                    _mm_storeu_si128((__m128i *)(p + i + 4), mv);
+                    _mm_storeu_si128((__m128i *)(p + i + 8), mv);
+                    _mm_storeu_si128((__m128i *)(p + i + 12), mv);
+                } else {
+                    _mm_storeu_si128((__m128i *)(p + i), mix(d0));
+                    _mm_storeu_si128((__m128i *)(p + i + 4), mix(d1));
+                    _mm_storeu_si128((__m128i *)(p + i + 8), mix(d2));
+                    _mm_storeu_si128((__m128i *)(p + i + 12), mix(d3));
+                }
+            }
             for (; i + 4 <= n; i += 4)
                 _mm_storeu_si128((__m128i *)(p + i), mix(_mm_loadu_si128((const __m128i *)(p + i))));
         } else {
             for (; i + 4 <= n; i += 4) {
                 const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
-                if (_mm_movemask_epi8(m) == 0) continue;
+                const int bits = _mm_movemask_epi8(m);
+                if (bits == 0) continue;
                 const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
-                _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_and_si128(m, mix(d)), _mm_andnot_si128(m, d)));
+                const __m128i t = mix(d);
+                _mm_storeu_si128((__m128i *)(p + i),
+                                 bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
             }
         }
     }
 #endif
     for (; i < n; i++)
-        if (y < lim[i]) p[i] = mixc(p[i], c, a);
+        if (!masked || y < lim[i]) p[i] = p[i] == same ? mixed : mixc(p[i], c, a);
+}
+
+// The colour the lake water gives row d below the surface before its
+// caustics and sparkles (its bands of five rows), which most cells of the
+// tinted rows still hold.
+u32 water_band_colour(const pl_world *W, i32 d) {
+    const u32 w0 = pal_water0(W);
+    const u32 top = lerpc(pal_water1(W), w0, 0.45f);
+    const u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
+    f32 k = (f32)(5 * (d / 5)) / (0.46f * (f32)W->h);
+    k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+    return k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
+}
+
+// Row limits lim[0..n-1]: env[i] becomes the lower of the greatest limit
+// to the left of i and to the right of i (both including i), and core[i]
+// the least limit between i and the column c of the greatest (both
+// included). Both rise to c and fall after it, so the columns with
+// env[i] > y form one run, holding every column whose limit lies below row
+// y, and those with core[i] > y another, inside it, of such columns only.
+void limit_runs(const i32 *lim, i32 *env, i32 *core, i32 n) {
+    i32 hi = INT32_MIN, c = 0;
+    for (i32 i = 0; i < n; ++i) {
+        if (lim[i] > hi) {
+            hi = lim[i];
+            c = i;
+        }
+        env[i] = hi;
+    }
+    hi = INT32_MIN;
+    for (i32 i = n - 1; i >= 0; --i) {
+        if (lim[i] > hi) hi = lim[i];
+        if (hi < env[i]) env[i] = hi;
+    }
+    i32 lo = INT32_MAX;
+    for (i32 i = c; i >= 0; --i) {
+        if (lim[i] < lo) lo = lim[i];
+        core[i] = lo;
+    }
+    lo = INT32_MAX;
+    for (i32 i = c; i < n; ++i) {
+        if (lim[i] < lo) lo = lim[i];
+        core[i] = lo;
+    }
+}
+
+// The run of columns lo .. hi-1 with v > y (v rising and then falling),
+// narrowed from the run of a row above (the runs only narrow going down).
+inline void limit_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
+    while (*lo < *hi && !(v[*lo] > y)) ++*lo;
+    while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
 
 }  // namespace
@@ -170,10 +248,10 @@ void draw_water_tint(pl_world *W) {
     // steps only store pixels in their own column, so tinting the chunk's
     // columns first leaves the same picture as tinting each just before them.
     constexpr i32 CH = 512;
-    i32 yend[CH], ghs[CH];
+    i32 yend[CH], ghs[CH], env[CH], core[CH];
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
-        i32 ymax = ytop, ymin = INT32_MAX;
+        i32 ymax = ytop;
         ground_h_run(W, (i32)((u32)wx0 + (u32)c0), n, ghs);
         for (i32 i = 0; i < n; i++) {
             const i32 gh = ghs[i];
@@ -181,14 +259,29 @@ void draw_water_tint(pl_world *W) {
             if (e > ylim) e = ylim;
             yend[i] = e;
             if (e > ymax) ymax = e;
-            if (e < ymin) ymin = e;
         }
+        // The tinted columns of a row lie in the run lo .. hi-1, and every
+        // column of the run ca .. cb-1 inside it is one.
+        limit_runs(yend, env, core, n);
+        i32 lo = 0, hi = n, ca = 0, cb = n;
+        i32 band = -1;
+        u32 same = 0;
         for (i32 y = ytop; y < ymax; y++) {
             i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
+            limit_run(env, y, &lo, &hi);
+            limit_run(core, y, &ca, &cb);
+            const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
+            if ((y - gy0) / 5 != band) {
+                band = (y - gy0) / 5;
+                same = water_band_colour(W, y - gy0);
+            }
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            tint_run(row, yend, y, n, y < ymin, T, a);
+            const u32 mixed = mixc(same, T, a);
+            tint_run(row + lo, yend + lo, y, a0 - lo, true, T, a, same, mixed);
+            tint_run(row + a0, yend + a0, y, b0 - a0, false, T, a, same, mixed);
+            tint_run(row + b0, yend + b0, y, hi - b0, true, T, a, same, mixed);
         }
 
         for (i32 i = c0; i < c0 + n; i++) {

@@ -253,6 +253,131 @@ TEST_F(LakeTest, WaterTintRowsGiveTheDirectFormulasPixels) {
     }
 }
 
+// The lake water by its direct formula, pixel by pixel: the band colour of
+// the row, lit by the caustic product of two sines, and the sparkles on
+// every 17th column near the surface.
+void water_reference(pl_world *W) {
+    const f32 tf = (f32)W->t;
+    const f32 phase1 = 0.35f * tf, phase2 = 0.17f * tf;
+    const i64 glint_step = sat_i64(3.0f * tf) % 17;
+    const f32 depth_fade = 0.4f * (f32)W->h;
+    const u32 w0 = pal_water0(W);
+    const i32 wx0 = (i32)wcol(W->cam_x);
+    for (i32 i = 0; i < W->w; ++i) {
+        const i32 wx = (i32)((u32)wx0 + (u32)i);
+        const i32 gh = ground_h(W, wx);
+        if (gh >= 0) continue;
+        for (i32 y = W->ground_y; y < W->ground_y - gh; ++y) {
+            const int64_t at = pl_px_index(W, i, y);
+            if (at < 0) continue;
+            const i32 d = y - W->ground_y;
+            f32 k = (f32)(5 * (d / 5)) / (0.46f * (f32)W->h);
+            k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+            u32 c = k < 0.3f ? lerpc(lerpc(pal_water1(W), w0, 0.45f), w0, k / 0.3f)
+                             : lerpc(w0, lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f), (k - 0.3f) / 0.7f);
+            const f32 s = std::sin((f32)(wx + d / 3) * 0.075f + phase1) * std::sin((f32)(wx - d / 4) * 0.031f + phase2);
+            if (s > 0.25f) {
+                const f32 a = (s - 0.25f) * 0.3f * (1.0f - (f32)d / depth_fade);
+                if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
+            }
+            int64_t g = (13 * (int64_t)d + 7 * (int64_t)wx + glint_step) % 17;
+            if (d <= 13 && g == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
+            W->px[at] = c;
+        }
+    }
+}
+
+void mottle_canvas(pl_world *V, u32 key) {
+    for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * key) & 0xFFFFFFu;
+}
+
+// The views the lake water and tint tests look through: cameras on both
+// sides of column 0, far along and far back (the columns wrap modulo 2^32);
+// views cutting the water column at the top or the bottom of the canvas,
+// or taking in the bumpy bed of a deep lake and its dips; early and huge
+// clocks; lakes with both banks on the canvas or spilling past it.
+struct water_view {
+    f64 cam;
+    i32 dy;
+    f64 t;
+    f64 x0, x1;  // the lake's ends relative to the camera
+};
+const water_view WATER_VIEWS[] = {
+    {1200.0, -60, 3.0, -200.0, 1000.0},  {1200.0, -150, 17.25, 20.0, 130.0}, {-350.0, -100, 123.4, -100.0, 900.0},
+    {-61.0, -20, 3.2e7, 5.0, 150.0},     {0.0, 30, 1e12, -50.0, 60.0},       {4294967000.0, -90, 9.5, 10.0, 151.0},
+    {9.0e15, -60, 77.0, -300.0, 300.0},  {-3.3e9, 0, 2.5, 33.0, 97.0},       {1220.0, -120, 41.0, 7.0, 1007.0},
+};
+
+TEST_F(LakeTest, LakeWaterRowsGiveTheDirectFormulasPixels) {
+    // Each row is painted as a band colour over its run of wet columns,
+    // then only the groups of four columns whose caustic factor can be lit:
+    // against the direct formula over a mottled canvas (so a cell painted
+    // where it should not be, or left unpainted, shows), at odd and tiny
+    // widths where groups of four and their tails meet the banks.
+    auto same = [&](const char *what) {
+        mottle_canvas(W, 0x9E3779B9u);
+        draw_lake_water(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        mottle_canvas(W, 0x9E3779B9u);
+        water_reference(W);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        EXPECT_EQ(got, want) << what << " " << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy
+                             << " t " << W->t;
+    };
+    for (auto [w, h] : {std::pair{160, 120}, std::pair{7, 150}, std::pair{1, 1}, std::pair{5, 3}, std::pair{161, 97},
+                        std::pair{1300, 200}, std::pair{333, 181}}) {
+        pl_resize(W, w, h);
+        for (const water_view &v : WATER_VIEWS)
+            for (f32 depth : {110.0f, 25.0f}) {
+                frame_test::put_lake(W, v.cam + v.x0, v.cam + v.x1, PL_LAKE_DEEP, 0, depth);
+                W->cam_x = v.cam;
+                W->cam_dy = v.dy;
+                W->t = v.t;
+                same("view");
+            }
+    }
+}
+
+TEST_F(LakeTest, WaterTintOverTheLakeWaterGivesTheDirectFormulasPixels) {
+    // The tint gives cells still holding their row's band colour one tinted
+    // colour: over the lake water (most cells in that colour, the lit and
+    // sparkling ones not), with cells sprinkled over it in other colours,
+    // in the band colour of a neighbouring row and in the row's own one,
+    // against the column-wise formula. Summer and a winter with floes.
+    auto under = [](pl_world *V) {
+        mottle_canvas(V, 0x85EBCA6Bu);
+        draw_lake_water(V);
+        for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) {
+            const u32 r = lowbias32((u32)i * 0x27D4EB2Fu);
+            if (r % 11 == 0) V->px[i] = r & 0xFFFFFFu;
+            else if (r % 13 == 0 && i >= V->w) V->px[i] = V->px[i - V->w];
+            else if (r % 17 == 0 && i + 1 < (int64_t)V->w * V->h) V->px[i] = V->px[i + 1];
+        }
+    };
+    auto same = [&]() {
+        under(W);
+        draw_water_tint(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        under(W);
+        tint_reference(W);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        EXPECT_EQ(got, want) << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t;
+    };
+    for (auto [w, h] : {std::pair{160, 120}, std::pair{7, 150}, std::pair{1, 1}, std::pair{5, 3}, std::pair{161, 97},
+                        std::pair{1300, 200}})
+        for (f32 winter : {0.0f, 1.0f}) {
+            pl_resize(W, w, h);
+            W->season_w[3] = winter;
+            for (const water_view &v : WATER_VIEWS) {
+                frame_test::put_lake(W, v.cam + v.x0, v.cam + v.x1, PL_LAKE_DEEP, 0, 110.0f);
+                W->cam_x = v.cam;
+                W->cam_dy = v.dy;
+                W->t = v.t;
+                same();
+            }
+        }
+}
+
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
     // Fish stay 40 px from the ends (two pixels of their shape beyond),
     // only over water at least 18 deep, their body row at least 5 below the
