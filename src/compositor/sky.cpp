@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cwchar>
 
 #include "compositor/cover.h"
 #include "core/pl_draw.h"
@@ -74,6 +75,17 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
             pset(W, cx + dx, cy - e, 0xE8D49Au);
             pset(W, cx + dx, cy - e - 1, 0xB9A97Bu);
         }
+    }
+}
+
+// n words of colour c from p. The C library's wide-character fill stores
+// 32-bit words with the widest stores the machine has, well ahead of a
+// loop of 16-byte stores on long runs.
+inline void fill_run(u32 *p, int64_t n, u32 c) {
+    if constexpr (sizeof(wchar_t) == sizeof(u32)) {
+        std::wmemset(reinterpret_cast<wchar_t *>(p), (wchar_t)c, (size_t)n);
+    } else {
+        pl_fill_words(p, n, c);
     }
 }
 
@@ -335,7 +347,14 @@ void draw_sky_bands(pl_world *W) {
         b = floordiv(-dy, Z);
         r = -dy - b * Z;
     }
+    // The pending run of whole one-colour rows: run_n rows from run_y.
+    i32 run_y = 0, run_n = 0;
+    u32 run_c = 0;
     for (i32 y = 0; y < rows; ++y, ++r) {
+        if (run_n > 0 && run_y + run_n != y) {
+            fill_run(px + (int64_t)run_y * w, (int64_t)run_n * w, run_c);
+            run_n = 0;
+        }
         if (r == Z) {
             r = 0;
             ++b;
@@ -357,7 +376,17 @@ void draw_sky_bands(pl_world *W) {
         u32 pat[4] = {C, C, C, C};
         if (one_colour) {
             if (y < open_rows) {
-                pl_fill_words(row, w, C);
+                // Whole rows of one colour lie end to end: they are filled
+                // as one run when the colour changes or the run ends.
+                if (run_n > 0 && run_c != C) {
+                    fill_run(px + (int64_t)run_y * w, (int64_t)run_n * w, run_c);
+                    run_n = 0;
+                }
+                if (run_n == 0) {
+                    run_y = y;
+                    run_c = C;
+                }
+                ++run_n;
                 continue;
             }
         } else {
@@ -384,6 +413,7 @@ void draw_sky_bands(pl_world *W) {
             held0 = y + 1;
         }
     }
+    if (run_n > 0) fill_run(px + (int64_t)run_y * w, (int64_t)run_n * w, run_c);
 }
 
 void draw_stars(pl_world *W) {
