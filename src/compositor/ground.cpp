@@ -643,6 +643,12 @@ void draw_wave_strip(pl_world *W) {
         const int64_t sy = (int64_t)y + cam_dy;
         if ((uint64_t)(int64_t)x < (uint64_t)(int64_t)w && (uint64_t)sy < (uint64_t)(int64_t)h) px[sy * w + x] = c;
     };
+    // The third and fourth rows' colours by the column modulo 32.
+    u32 row23[32][2];
+    for (i32 j = 0; j < 32; ++j) {
+        row23[j][0] = (j >= 8 && j <= 15) ? 0x9A7A48u : 0xB89A66u;
+        row23[j][1] = (j & 7) < 4 ? 0x9A7C4Cu : 0xA88A58u;
+    }
     // Columns in chunks: the surface rows and the pebble hashes of a chunk
     // first, then its columns left to right.
     constexpr i32 CHUNK = 512;
@@ -653,18 +659,44 @@ void draw_wave_strip(pl_world *W) {
         const i32 wc0 = (i32)(wx0 + c0);  // terrain columns wrap modulo 2^32
         ground_h_run(W, wc0, n, ghs);
         for (i32 k = 0; k < n; ++k) hs[k] = lowbias32(lowbias32((u32)wc0 + (u32)k + 0x7F4A7C15u) ^ mix);
+        // zone_fade is 0 outside the open zone and 1 where both ends lie 48
+        // or more away (its own steps). The column's single-precision place
+        // fx never falls as k rises, so za < fx with fx - za >= 48 holds from
+        // some column on, fx < zb with zb - fx >= 48 up to some column: the
+        // columns in between, [in0, in1), are inside; only the others need
+        // zone_fade worked out.
+        auto fx_of = [&](i32 k) { return (f32)(f64)(wx0 + c0 + k); };
+        auto from_left = [&](i32 k) {
+            const f32 fx = fx_of(k);
+            return za < fx && fx - za >= 48.0f;
+        };
+        auto to_right = [&](i32 k) {
+            const f32 fx = fx_of(k);
+            return fx < zb && zb - fx >= 48.0f;
+        };
+        i32 lo = 0, hi = n;  // first k with from_left(k), or n
+        while (lo < hi) {
+            const i32 mid = lo + (hi - lo) / 2;
+            if (from_left(mid)) hi = mid; else lo = mid + 1;
+        }
+        const i32 in0 = lo;
+        lo = 0;
+        hi = n;  // first k without to_right(k), or n
+        while (lo < hi) {
+            const i32 mid = lo + (hi - lo) / 2;
+            if (to_right(mid)) lo = mid + 1; else hi = mid;
+        }
+        const i32 in1 = lo;
         for (i32 k = 0; k < n; ++k) {
             const i32 i = c0 + k;
             const i32 wx = (i32)(wx0 + i);
-            // zone_fade is 0 outside the open zone and 1 where both ends lie
-            // 48 or more away (its own steps); only the ramps need it worked out.
-            const f32 fx = (f32)(f64)(wx0 + i);
-            if (!(za < fx && fx < zb)) continue;
-            const f32 d0 = zb - fx, d1 = fx - za;
-            if (!((d0 < d1 ? d0 : d1) >= 48.0f) && zone_fade((f64)(wx0 + i), zx0, zx1) < 0.55f) continue;
+            if (!(k >= in0 && k < in1)) {
+                const f32 fx = fx_of(k);
+                if (!(za < fx && fx < zb)) continue;
+                if (zone_fade((f64)(wx0 + i), zx0, zx1) < 0.55f) continue;
+            }
             const i32 gy = gy0 - ghs[k];
-            const i32 m32 = wx & 31, m8 = wx & 7;  // wx modulo 32 and 8
-            const u32 c2 = (m32 >= 8 && m32 <= 15) ? 0x9A7A48u : 0xB89A66u, c3 = m8 < 4 ? 0x9A7C4Cu : 0xA88A58u;
+            const u32 c2 = row23[wx & 31][0], c3 = row23[wx & 31][1];
             const int64_t s0 = (int64_t)gy + cam_dy;
             if (s0 >= 0 && s0 + 3 < h) {
                 u32 *p = px + s0 * w + i;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <cwchar>
 
 #include "compositor/cover.h"
 #include "core/pl_draw.h"
@@ -74,6 +76,17 @@ void planet_ring(pl_world *W, i32 cx, i32 cy, i32 r, i32 front) {
             pset(W, cx + dx, cy - e, 0xE8D49Au);
             pset(W, cx + dx, cy - e - 1, 0xB9A97Bu);
         }
+    }
+}
+
+// n words of colour c from p. The C library's wide-character fill stores
+// 32-bit words with the widest stores the machine has, well ahead of a
+// loop of 16-byte stores on long runs.
+inline void fill_run(u32 *p, int64_t n, u32 c) {
+    if constexpr (sizeof(wchar_t) == sizeof(u32)) {
+        std::wmemset(reinterpret_cast<wchar_t *>(p), (wchar_t)c, (size_t)n);
+    } else {
+        pl_fill_words(p, n, c);
     }
 }
 
@@ -159,8 +172,26 @@ void star_cell_make(u32 m, i32 cx, i32 cy, star_cell *s) {
 // cell row is at least -2^31 / 11, so a slot holding row INT32_MIN is empty.
 constexpr u32 STAR_SLOT_BITS_X = 6, STAR_SLOT_BITS_Y = 5;
 constexpr u32 STAR_SLOTS = 1u << (STAR_SLOT_BITS_X + STAR_SLOT_BITS_Y);
+// The field's lit cells of the last frame painted with the memory, in the
+// order they are drawn (rows down, columns left to right): the cells whose
+// first draw is within their row's limit, for the key they were listed
+// with. The star field scrolls at a fiftieth of the camera, so most frames
+// list the very same cells again.
+constexpr i32 STAR_LIT_CAP = 2048;
+struct star_lit_key {
+    u32 m;
+    i32 cx0, cx1, cy0, cy1;
+    u32 pstars;  // the theme's star level, its bits
+};
+struct star_lit_list {
+    bool valid = false;
+    star_lit_key key{};
+    i32 n = 0;
+    star_cell cell[STAR_LIT_CAP];
+};
 struct star_memory {
     std::atomic<bool> busy{false};
+    star_lit_list lit;
     star_cell slot[STAR_SLOTS];
     star_memory() {
         for (star_cell &s : slot) {
@@ -335,7 +366,14 @@ void draw_sky_bands(pl_world *W) {
         b = floordiv(-dy, Z);
         r = -dy - b * Z;
     }
+    // The pending run of whole one-colour rows: run_n rows from run_y.
+    i32 run_y = 0, run_n = 0;
+    u32 run_c = 0;
     for (i32 y = 0; y < rows; ++y, ++r) {
+        if (run_n > 0 && run_y + run_n != y) {
+            fill_run(px + (int64_t)run_y * w, (int64_t)run_n * w, run_c);
+            run_n = 0;
+        }
         if (r == Z) {
             r = 0;
             ++b;
@@ -357,7 +395,17 @@ void draw_sky_bands(pl_world *W) {
         u32 pat[4] = {C, C, C, C};
         if (one_colour) {
             if (y < open_rows) {
-                pl_fill_words(row, w, C);
+                // Whole rows of one colour lie end to end: they are filled
+                // as one run when the colour changes or the run ends.
+                if (run_n > 0 && run_c != C) {
+                    fill_run(px + (int64_t)run_y * w, (int64_t)run_n * w, run_c);
+                    run_n = 0;
+                }
+                if (run_n == 0) {
+                    run_y = y;
+                    run_c = C;
+                }
+                ++run_n;
                 continue;
             }
         } else {
@@ -384,6 +432,7 @@ void draw_sky_bands(pl_world *W) {
             held0 = y + 1;
         }
     }
+    if (run_n > 0) fill_run(px + (int64_t)run_y * w, (int64_t)run_n * w, run_c);
 }
 
 void draw_stars(pl_world *W) {
@@ -405,9 +454,83 @@ void draw_stars(pl_world *W) {
     // down the level is pstars itself.
     const f32 lv_max = pstars > 1.0f ? pstars : 1.0f;
     const bool plain = pstars >= 0.02f && W->h > 0;
+    // A cell's star, placed and drawn (the cell passed its row's limit).
+    auto draw_cell = [&](const star_cell *S) {
+        const i32 cx = S->cx, cy = S->cy;
+        const f32 h0 = S->h0;
+        i32 y = 11 * cy + S->oy;
+        if (y > ylim) return;
+        // On and below the world's top row the smoothstep is 0, so
+        // the level is pstars and the draw above already decided.
+        if (!(cy >= 0 && plain)) {
+            f32 v = (f32)(-y) / (0.8f * (f32)W->h);
+            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            f32 lv = v * v * (3.0f - 2.0f * v);
+            if (pstars > lv) lv = pstars;
+            if (lv < 0.02f) return;
+            if (h0 > 0.3f * lv) return;
+        }
+        i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
+        // A star whose pixels all lie under the cover or off the
+        // canvas leaves nothing to see.
+        if (cv && star_hidden(cv, x, (int64_t)y + W->cam_dy)) return;
+        u32 c = S->col;
+        f32 tw = std::sin(tf * S->rate + S->phase);
+        if (tw > -0.5f) {
+            pset(W, x, y, c);
+            if (S->halo && tw > 0.5f) {
+                u32 d = mulc(c, 0.6f);
+                pset(W, x - 1, y, d);
+                pset(W, x + 1, y, d);
+                pset(W, x, y - 1, d);
+                pset(W, x, y + 1, d);
+            }
+        } else if (S->dim) {
+            pset(W, x, y, mulc(c, 0.5f));
+        }
+    };
     // The cells' draws are remembered from frame to frame when no other
-    // world is painting its stars at the same time.
+    // world is painting its stars at the same time, and with them the list
+    // of lit cells.
     star_cell *const mem = star_memory_take();
+    if (mem) {
+        star_lit_key key;
+        std::memset(&key, 0, sizeof key);  // padding too: keys compare byte for byte
+        key.m = m;
+        key.cx0 = cx0;
+        key.cx1 = cx1;
+        key.cy0 = cy0;
+        key.cy1 = cy1;
+        std::memcpy(&key.pstars, &pstars, sizeof key.pstars);
+        star_lit_list &L = STARS.lit;
+        if (!L.valid || std::memcmp(&key, &L.key, sizeof key) != 0) {
+            // List the lit cells afresh (too many for the list: none kept).
+            L.valid = false;
+            L.key = key;
+            L.n = 0;
+            bool fits = true;
+            for (i32 cy = cy0; cy <= cy1 && fits; ++cy) {
+                if (cy >= 0 && pstars < 0.02f) continue;
+                const f32 lit_max = 0.3f * (cy >= 0 ? pstars : lv_max);
+                for (i32 cx = cx0; cx <= cx1; ++cx) {
+                    star_cell *S = &mem[star_slot(cx, cy)];
+                    if (!(S->cx == cx && S->cy == cy && S->m == m)) star_cell_make(m, cx, cy, S);
+                    if (!(S->h0 <= lit_max)) continue;
+                    if (L.n == STAR_LIT_CAP) {
+                        fits = false;
+                        break;
+                    }
+                    L.cell[L.n++] = *S;
+                }
+            }
+            L.valid = fits;
+        }
+        if (L.valid) {
+            for (i32 k = 0; k < L.n; ++k) draw_cell(&L.cell[k]);
+            star_memory_give(mem);
+            return;
+        }
+    }
     // A row is taken a chunk of cells at a time: first the cells lit by
     // their first draw are listed, then only those are placed and drawn.
     constexpr i32 CHUNK = 64;
@@ -431,47 +554,14 @@ void draw_stars(pl_world *W) {
                     S = &own[cx - c0];
                     const u32 H = star_cell_hash(m, cx, cy);
                     S->cx = cx;
+                    S->cy = cy;
                     S->h0 = hash01(H, 0);
                     if (S->h0 <= lit_max) star_cell_rest(H, S);
                 }
                 lit[n] = S;
                 n += S->h0 <= lit_max ? 1 : 0;
             }
-            for (i32 k = 0; k < n; ++k) {
-                const star_cell *S = lit[k];
-                const i32 cx = S->cx;
-                const f32 h0 = S->h0;
-                i32 y = 11 * cy + S->oy;
-                if (y > ylim) continue;
-                // On and below the world's top row the smoothstep is 0, so
-                // the level is pstars and the draw above already decided.
-                if (!(cy >= 0 && plain)) {
-                    f32 v = (f32)(-y) / (0.8f * (f32)W->h);
-                    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-                    f32 lv = v * v * (3.0f - 2.0f * v);
-                    if (pstars > lv) lv = pstars;
-                    if (lv < 0.02f) continue;
-                    if (h0 > 0.3f * lv) continue;
-                }
-                i32 x = (i32)(11u * (u32)cx - (u32)g) + S->ox;
-                // A star whose pixels all lie under the cover or off the
-                // canvas leaves nothing to see.
-                if (cv && star_hidden(cv, x, (int64_t)y + W->cam_dy)) continue;
-                u32 c = S->col;
-                f32 tw = std::sin(tf * S->rate + S->phase);
-                if (tw > -0.5f) {
-                    pset(W, x, y, c);
-                    if (S->halo && tw > 0.5f) {
-                        u32 d = mulc(c, 0.6f);
-                        pset(W, x - 1, y, d);
-                        pset(W, x + 1, y, d);
-                        pset(W, x, y - 1, d);
-                        pset(W, x, y + 1, d);
-                    }
-                } else if (S->dim) {
-                    pset(W, x, y, mulc(c, 0.5f));
-                }
-            }
+            for (i32 k = 0; k < n; ++k) draw_cell(lit[k]);
         }
     }
     star_memory_give(mem);

@@ -691,3 +691,55 @@ TEST(TerrainSoilShades, TwoThreadsPaintTheirOwnSoil) {
 }
 
 }  // namespace
+
+// The wave strip finds the columns deep inside its zone by searching the
+// columns' single-precision places; against the plain loop wherever the
+// zone's ends fall: inside one column, 47.5 to 48.5 columns from the canvas
+// edges and a chunk's end, narrower than both ramps together, off the canvas
+// on one side or both, at cameras so far along that single precision gives
+// many columns one place, and over the 2^31 wrap of the terrain columns.
+TEST(WaveStripZone, EndsAnywhereMatchTheDirectFormulas) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    struct zone_case {
+        i32 w;
+        f64 cam_x;
+        f64 x0, x1;  // relative to the camera's column
+    };
+    const zone_case CASES[] = {
+        {160, 1234.25, 30.2, 30.7},       // inside one column
+        {160, 1234.25, -47.5, 207.5},     // 48 columns from both edges, to the half
+        {160, 1234.25, -48.5, 208.5},
+        {160, 1234.25, -48.0, 208.0},
+        {700, -333.5, 463.9, 900.0},      // an end 48 columns before the chunk's end
+        {700, -333.5, 464.0, 560.1},      // two ramps meeting at the chunk's end
+        {160, 500.0, 40.0, 130.0},        // narrower than 96: no inside columns
+        {160, 500.0, -5000.0, 60.0},      // one end off the left
+        {160, 500.0, 100.0, 9000.0},      // one end off the right
+        {160, 500.0, -5000.0, 9000.0},    // both off: every column inside
+        {160, 500.0, 200.0, 900.0},       // wholly right of the canvas
+        {160, 500.0, -900.0, -100.0},     // wholly left
+        {333, 3.0e9 + 0.5, -700.0, 700.0},          // 256 columns to a place
+        {333, 3.0e9 + 0.5, 50.0, 400.0},
+        {333, -2.0e9, -120.0, 20000.0},
+        {300, 2147483647.0 - 150.0, -40.0, 400.0},  // the columns wrap on the canvas
+    };
+    for (const zone_case &c : CASES) {
+        pl_world *W = pl_create(c.w, 90, 5);
+        ASSERT_NE(W, nullptr);
+        W->cam_x = c.cam_x;
+        const f64 x = std::floor(c.cam_x);
+        frame_test::put_waves(W, x + c.x0, x + c.x1);
+        for (i32 dy : {0, -W->ground_y + 2}) {
+            W->cam_dy = dy;
+            fill(W, REF_MARK);
+            draw_wave_strip(W);
+            const std::vector<u32> got = pixels(W);
+            fill(W, REF_MARK);
+            ref_wave_strip(W);
+            ASSERT_TRUE(got == pixels(W)) << "w " << c.w << " cam " << c.cam_x << " zone " << c.x0 << ".." << c.x1
+                                          << " cam_dy " << dy;
+        }
+        pl_destroy(W);
+    }
+    pl_set_clock(nullptr, nullptr);
+}

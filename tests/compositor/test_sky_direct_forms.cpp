@@ -1,5 +1,6 @@
 // The star field and the sun or moon glow take short cuts (remembered star
-// cells, the glow's rings blended a vector at a time).
+// cells and the list of the last frame's lit cells, the glow's rings blended
+// a vector at a time).
 // Each is checked here against the plain per-cell and per-pixel form it
 // stands for, over canvases of many sizes, far cameras and clocks, and a
 // background of a few colours so that reused blends meet changes.
@@ -40,6 +41,13 @@ void expect_same(pl_world *W, Painter painter, Plain plain, u32 salt) {
         ASSERT_EQ(W->px[i], want[i]) << "pixel " << i % W->w << "," << i / W->w;
 }
 
+// A new size for the canvas with the theme's star level as it was.
+void resize_keeping_level(pl_world *W, i32 w, i32 h) {
+    const f32 level = pal_stars(W);
+    pl_resize(W, w, h);
+    frame_test::set_f32(W, PW_STARS, level);
+}
+
 }  // namespace
 
 // Cameras far along, the sky panned up and down, clocks up to 1e12 s and
@@ -72,6 +80,64 @@ TEST_F(FrameTest, StarsMatchThePlainForm) {
                         expect_same(W, draw_stars, sky_reference::stars_direct, ++salt);
                     }
         }
+    }
+}
+
+// The list of lit cells is kept while the field's cells, their rows'
+// limits and the theme's level stay; frame after frame on one world, each
+// step changes one thing: what only moves or twinkles the listed stars (the
+// clock, the camera within the same cells, the view within the same rows)
+// must reuse the list, and anything that changes the lit cells (a column or
+// row of cells more or less, the seed, the level by one unit in the last
+// place, the width and height) must not, or the picture would differ from the plain form.
+TEST_F(FrameTest, StarListFollowsWhatItDependsOn) {
+    pl_resize(W, 200, 150);
+    W->seed = 3;
+    W->cam_x = 1000.0;
+    W->cam_dy = 0;
+    W->t = 5.0;
+    frame_test::set_f32(W, PW_STARS, 0.6f);
+    struct step {
+        const char *what;
+        void (*apply)(pl_world *W);
+    };
+    const step STEPS[] = {
+        {"first", [](pl_world *) {}},
+        {"clock", [](pl_world *W) { W->t += 0.37; }},
+        {"clock far on", [](pl_world *W) { W->t = 1.0e7; }},
+        {"camera by a column", [](pl_world *W) { W->cam_x += 50.0; }},
+        {"camera by a cell", [](pl_world *W) { W->cam_x += 550.0; }},
+        {"camera back", [](pl_world *W) { W->cam_x -= 600.0; }},
+        {"view up a row", [](pl_world *W) { W->cam_dy += 1; }},
+        {"view up a cell row", [](pl_world *W) { W->cam_dy += 11; }},
+        {"view down again", [](pl_world *W) { W->cam_dy = 0; }},
+        {"level up one place",
+         [](pl_world *W) { frame_test::set_f32(W, PW_STARS, std::nextafter(0.6f, 1.0f)); }},
+        {"level up", [](pl_world *W) { frame_test::set_f32(W, PW_STARS, 0.9f); }},
+        {"level down", [](pl_world *W) { frame_test::set_f32(W, PW_STARS, 0.3f); }},
+        {"level above full", [](pl_world *W) { frame_test::set_f32(W, PW_STARS, 1.4f); }},
+        {"level gone", [](pl_world *W) { frame_test::set_f32(W, PW_STARS, 0.01f); }},
+        {"level back", [](pl_world *W) { frame_test::set_f32(W, PW_STARS, 0.6f); }},
+        {"seed", [](pl_world *W) { W->seed = 4; }},
+        {"seed back", [](pl_world *W) { W->seed = 3; }},
+        {"narrower", [](pl_world *W) { resize_keeping_level(W, 150, 150); }},
+        {"seed when narrower", [](pl_world *W) { W->seed = 4; }},  // listed afresh with fewer columns
+        {"seed back when narrower", [](pl_world *W) { W->seed = 3; }},
+        {"wider again", [](pl_world *W) { resize_keeping_level(W, 200, 150); }},
+        {"shorter", [](pl_world *W) { resize_keeping_level(W, 200, 90); }},
+        {"seed at that size", [](pl_world *W) { W->seed = 4; }},  // listed afresh with fewer rows
+        {"seed back at that size", [](pl_world *W) { W->seed = 3; }},
+        {"taller again", [](pl_world *W) { resize_keeping_level(W, 200, 150); }},
+        {"view far up", [](pl_world *W) { W->cam_dy = 400; }},
+        {"camera far along", [](pl_world *W) { W->cam_x = 4.0e15; }},
+    };
+    u32 salt = 900;
+    for (const step &st : STEPS) {
+        st.apply(W);
+        SCOPED_TRACE(st.what);
+        // Twice: listing the cells, then drawing from the list.
+        expect_same(W, draw_stars, sky_reference::stars_direct, ++salt);
+        expect_same(W, draw_stars, sky_reference::stars_direct, ++salt);
     }
 }
 
