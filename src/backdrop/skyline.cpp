@@ -4,6 +4,8 @@
 // the neighbouring segment's near the segment ends; the fill is tinted by
 // style and carries snow caps, field strips and mesa strata.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -443,8 +445,14 @@ void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
     }
 }
 
-void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
-    if (layer < 0 || layer > 2) return;
+namespace {
+
+// Paints skyline layer `layer` with layer x o at canvas column 0. framed:
+// the frame's cover and ridge table apply (the direct form); otherwise the
+// canvas is a piece of the layer's kept image, painted whole, items being
+// looked at pad columns further each side and noted in rec.
+void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, bool framed,
+                 bg_rec *rec, i32 pad) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -453,8 +461,10 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     C.lo = lo;
     C.hi = hi;
     C.col = col;
-    C.o = bg_layer_origin(W->cam_x, parallax);
-    C.len = bg_seg_len(parallax);
+    C.o = o;
+    C.len = len;
+    C.rec = rec;
+    C.pad = pad;
     C.nk = night_k(W);
     C.s = (f32)W->h / 180.0f;
 
@@ -465,7 +475,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     const i32 nw = std::min(W->w, BG_MAX_W);
     i32 ht_own[BG_MAX_W];
     const i32 *ht = ht_own;
-    const pl_ridge *fr = frame_ridge(W, layer);
+    const pl_ridge *fr = framed ? frame_ridge(W, layer) : nullptr;
     if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
         ht = fr->ht;
     else
@@ -483,7 +493,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // row ylim whatever the items left there.
     const i64 ylim = std::min<i64>(W->ground_y, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
     // Later layers paint every row of column x from canvas row fc[x] down.
-    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    const pl_cover *fcv = framed ? frame_cover(W, COVER_FAR + layer) : nullptr;
     const i32 *fc = fcv && fcv->n == W->w ? fcv->row : nullptr;
     bg_cover cover;
     cover.ht = ht;
@@ -504,7 +514,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         cover.hid = hid;
     }
     if (nw == W->w) C.cover = &cover;
-    const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
+    const i64 k0 = fdiv(C.o - 70 - pad, C.len), k1 = fdiv(C.o + W->w + 70 + pad, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
 
     // Ridge fill.
@@ -736,4 +746,364 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 for (; j < n; ++j) row[j] = yy >= top_t[j] && yy < bot_t[j] ? c_t[j] : row[j];
         }
     }
+}
+
+
+// ---- The layers' kept images ---------------------------------------------------
+//
+// A layer's pixels depend on its layer x, not on where the camera stands:
+// each layer keeps the columns it showed last frame, painted whole (every
+// pixel, no cover), in a ring of KEPT_W columns over the canvas rows, with
+// KEPT_NONE where nothing was painted. A frame paints only the columns that
+// came into view, the columns near a ridge that changed (the hills follow
+// the mountain amount), and the columns of items that move with the clock;
+// then copies the window onto the canvas down to the frame's cover.
+//
+// Why the pieces agree with the layer painted for the whole canvas: an item
+// reaches less than the margin in which the painter looks for items (for
+// skylines up to KEPT_H rows), so every item that touches a piece is picked
+// for it and for the canvas alike, in the same order; the only exception,
+// an item picked at zero edge fade (standing at or past its segment's end),
+// is looked for KEPT_PAD columns further each side and sends the layer back
+// to the direct form while one is near.
+constexpr i32 KEPT_W = 1024;  // ring columns (a power of two), the widest canvas kept
+constexpr i32 KEPT_H = 360;   // the tallest canvas kept
+constexpr i32 KEPT_PAD = 130;
+constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
+constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
+constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
+constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a segment's end
+
+// Everything a layer's pixels read apart from the layer x, the ridge
+// heights (compared column by column) and the clock (volatile columns).
+struct kept_key {
+    u32 seed;
+    i32 h, gy, dy, lo, hi, len, far;
+    u32 col, nk, sky_mid, sky_low, snow, snowy;
+    bool operator==(const kept_key &) const = default;
+};
+
+struct kept_layer {
+    bool valid = false;
+    bool have_key = false;
+    i32 skip = 0;
+    kept_key key;
+    i64 x0 = 0, x1 = 0;  // layer columns held, [x0, x1)
+    f64 t = 0.0;         // the clock the volatile columns were painted at
+    u32 mount = 0;       // the mountain amount (its bits) the ridges were worked out with
+    bg_rec rec;          // the volatile columns of the held ones
+    i32 ht[KEPT_W];      // ridge height each held column was painted with
+    i16 top[KEPT_W];     // first painted row of each held column (h: none)
+    i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
+    i16 end[KEPT_W];     // one past the last painted row
+    u32 px[KEPT_H * KEPT_W];
+};
+
+struct kept_store {
+    std::atomic<bool> busy{false};
+    kept_layer L[3];
+    u32 scratch[KEPT_H * KEPT_W];
+};
+
+kept_store KEPT;
+
+// Whether a hill segment's profile (the only one the mountain amount
+// changes) reaches any of the layer columns x0 .. x1: a segment blends with
+// both neighbours near its ends.
+bool hills_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
+    const i64 k0 = fdiv(x0, len), k1 = fdiv(x1, len), full = seg_full_from(len);
+    if (k1 - k0 > 64) return true;
+    for (i64 k = k0; k <= k1; ++k) {
+        const i64 a = k * len, b = a + len;
+        if (bg_style_seg(W, (i32)k) == BG_HILLS) return true;
+        // The first and last `full` columns blend with the neighbour.
+        if (x0 < a + full && x1 >= a && bg_style_seg(W, (i32)(k - 1)) == BG_HILLS) return true;
+        if (x1 >= b - full && x0 < b && bg_style_seg(W, (i32)(k + 1)) == BG_HILLS) return true;
+    }
+    return false;
+}
+
+// Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K from
+// scratch, recording its volatile columns in K.rec.
+void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
+                i32 pad) {
+    if (n <= 0) return;
+    const i32 h = W->h;
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w;
+    W->px = sp;
+    W->w = n;
+    paint_layer(W, layer, lo, hi, col, far, x, len, false, &K.rec, pad);
+    W->px = px;
+    W->w = w;
+    const i32 fe = (i32)std::clamp<i64>(std::min<i64>(K.key.gy, (i64)h - K.key.dy) + K.key.dy, 0, h);
+    constexpr i64 M = KEPT_W - 1;
+    for (i32 j = 0; j < n;) {
+        // Columns up to the ring's wrap are one run.
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = 0; r < h; ++r) std::memcpy(K.px + (size_t)r * KEPT_W + c0, sp + (size_t)r * n + j, m * sizeof(u32));
+        j += m;
+    }
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        i32 t = 0;
+        while (t < h && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
+        i32 e = h;
+        while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        i32 q = fe;
+        while (q > t && sp[(size_t)(q - 1) * n + j] != KEPT_NONE) --q;
+        K.top[c] = (i16)t;
+        K.end[c] = (i16)e;
+        K.opq[c] = (i16)q;
+    }
+}
+
+// Canvas row r of columns [x, x + n) from the ring at column c0 (no wrap
+// inside), each pixel where the kept one is painted and r < bot.
+inline void kept_sel(u32 *__restrict dst, const u32 *__restrict src, const i32 *__restrict bot, i32 r, i32 n) {
+    i32 j = 0;
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE), rr = _mm_set1_epi32(r);
+    for (; j + 4 <= n; j += 4) {
+        const __m128i k = _mm_loadu_si128((const __m128i *)(src + j));
+        const __m128i d = _mm_loadu_si128((const __m128i *)(dst + j));
+        const __m128i b = _mm_loadu_si128((const __m128i *)(bot + j));
+        const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
+        _mm_storeu_si128((__m128i *)(dst + j), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+    }
+#endif
+    for (; j < n; ++j) {
+        const u32 k = src[j];
+        dst[j] = k != KEPT_NONE && r < bot[j] ? k : dst[j];
+    }
+}
+
+// n words (at most 16), four at a time.
+inline void kept_copy(u32 *__restrict dst, const u32 *__restrict src, i32 n) {
+    i32 j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
+#endif
+    for (; j < n; ++j) dst[j] = src[j];
+}
+
+// The canvas from the kept image: every canvas row r < bot[x] of column x
+// takes the kept pixel where one was painted.
+void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
+    const i32 w = W->w;
+    constexpr i64 M = KEPT_W - 1;
+    u32 *const px = W->px;
+    for (i32 b0 = 0; b0 < w; b0 += 16) {
+        const i32 n = std::min(16, w - b0);
+        i32 bt = INT32_MAX, bo = INT32_MIN, be = INT32_MIN, bmin = INT32_MAX, bmax = INT32_MIN;
+        for (i32 j = b0; j < b0 + n; ++j) {
+            const i64 c = (o + j) & M;
+            bt = std::min<i32>(bt, K.top[c]);
+            bo = std::max<i32>(bo, K.opq[c]);
+            be = std::max<i32>(be, K.end[c]);
+            bmin = std::min(bmin, bot[j]);
+            bmax = std::max(bmax, bot[j]);
+        }
+        const i32 fe = (i32)std::clamp<i64>(std::min<i64>(K.key.gy, (i64)W->h - K.key.dy) + K.key.dy, 0, W->h);
+        const i32 rend = std::min(be, bmax);
+        const i64 c0 = (o + b0) & M;
+        const bool wraps = c0 + n > KEPT_W;
+        const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
+        for (i32 r = std::max(bt, 0); r < rend; ++r) {
+            u32 *const d = px + (size_t)r * w + b0;
+            const u32 *const s = K.px + (size_t)r * KEPT_W;
+            if (r >= bo && r < fe && r < bmin) {
+                kept_copy(d, s + c0, n1);
+                if (wraps) kept_copy(d + n1, s, n - n1);
+            } else {
+                kept_sel(d, s + c0, bot + b0, r, n1);
+                if (wraps) kept_sel(d + n1, s, bot + b0 + n1, r, n - n1);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
+    if (layer < 0 || layer > 2) return;
+    const i64 o = bg_layer_origin(W->cam_x, parallax);
+    const i32 len = bg_seg_len(parallax);
+    const i32 w = W->w, h = W->h;
+    kept_key key;
+    key.seed = W->seed;
+    key.h = h;
+    key.gy = W->ground_y;
+    key.dy = W->cam_dy;
+    key.lo = lo;
+    key.hi = hi;
+    key.len = len;
+    key.far = far;
+    key.col = col;
+    key.nk = std::bit_cast<u32>(night_k(W));
+    key.sky_mid = pal_sky_mid(W);
+    key.sky_low = pal_sky_low(W);
+    key.snow = pal_snow(W);
+    key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
+    const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->cam_dy > -(i64)KEPT_H * 4 &&
+                      W->cam_dy < (i64)KEPT_H * 4 && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
+    bool mine = false;
+    if (fits) {
+        bool idle = false;
+        mine = KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
+    }
+    if (!mine) {
+        paint_layer(W, layer, lo, hi, col, far, o, len, true, nullptr, 0);
+        return;
+    }
+    kept_layer &K = KEPT.L[layer];
+    // A key seen for the first time paints directly: keys that change every
+    // frame never pay for a kept image.
+    bool direct = false;
+    if (!K.have_key || !(K.key == key)) {
+        K.key = key;
+        K.have_key = true;
+        K.valid = false;
+        direct = true;
+    }
+    if (K.skip > 0) {
+        --K.skip;
+        direct = true;
+    }
+    if (direct) {
+        KEPT.busy.store(false, std::memory_order_release);
+        paint_layer(W, layer, lo, hi, col, far, o, len, true, nullptr, 0);
+        return;
+    }
+    // This frame's ridge heights over the canvas.
+    i32 ht_own[KEPT_W];
+    const i32 *ht = ht_own;
+    const pl_ridge *fr = frame_ridge(W, layer);
+    if (fr && fr->lo == lo && fr->hi == hi && fr->len == len && fr->o == o && fr->n == w)
+        ht = fr->ht;
+    else
+        bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
+    constexpr i64 M = KEPT_W - 1;
+    if (!K.valid || o >= K.x1 || o + w <= K.x0) {
+        K.rec = bg_rec();
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, KEPT_PAD);
+    } else {
+        // Volatile columns no longer in view are dropped.
+        i32 m = 0;
+        for (i32 i = 0; i < K.rec.n; ++i)
+            if (K.rec.x1[i] >= o && K.rec.x0[i] < o + w) {
+                K.rec.x0[m] = K.rec.x0[i];
+                K.rec.x1[m] = K.rec.x1[i];
+                ++m;
+            }
+        K.rec.n = m;
+        // Columns to paint again, as layer column ranges: those held whose
+        // ridge changed (with every column within an item's reach), and
+        // the volatile ones when the clock moved.
+        i64 dx0[2 * bg_rec::MAX + 12], dx1[2 * bg_rec::MAX + 12];
+        i32 nd = 0;
+        const i64 h0 = std::max(K.x0, o), h1 = std::min(K.x1, o + w);
+        bool over = false;
+        for (i64 x = h0; x < h1; ++x) {
+            if (K.ht[x & M] == ht[x - o]) continue;
+            i64 e = x;
+            while (e + 1 < h1 && K.ht[(e + 1) & M] != ht[e + 1 - o]) ++e;
+            if (nd == 2 * bg_rec::MAX + 8) {
+                over = true;
+                break;
+            }
+            dx0[nd] = x - KEPT_REACH;
+            dx1[nd] = e + KEPT_REACH;
+            ++nd;
+            x = e;
+        }
+        // Items just off the canvas read ridges that are not compared:
+        // with the mountain amount moved, the columns they reach are
+        // painted again too.
+        if (W->pal[PW_MOUNT] != K.mount && hills_near(W, o - KEPT_REACH, o + w + KEPT_REACH, len)) {
+            dx0[nd] = o;
+            dx1[nd] = o + KEPT_REACH;
+            dx0[nd + 1] = o + w - 1 - KEPT_REACH;
+            dx1[nd + 1] = o + w - 1;
+            nd += 2;
+        }
+        if (W->t != K.t)
+            for (i32 i = 0; i < K.rec.n && !over; ++i) {
+                if (nd == 2 * bg_rec::MAX + 8) {
+                    over = true;
+                    break;
+                }
+                dx0[nd] = K.rec.x0[i];
+                dx1[nd] = K.rec.x1[i];
+                ++nd;
+            }
+        // The columns that came into view.
+        if (o < K.x0) {
+            dx0[nd] = o;
+            dx1[nd] = std::min(K.x0, o + w) - 1;
+            ++nd;
+        }
+        if (o + w > K.x1) {
+            dx0[nd] = std::max(K.x1, o);
+            dx1[nd] = o + w - 1;
+            ++nd;
+        }
+        if (over) {
+            K.rec = bg_rec();
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, KEPT_PAD);
+        } else {
+            // Sorted, and pieces closer than KEPT_JOIN painted as one.
+            for (i32 i = 1; i < nd; ++i)
+                for (i32 j = i; j > 0 && dx0[j] < dx0[j - 1]; --j) {
+                    std::swap(dx0[j], dx0[j - 1]);
+                    std::swap(dx1[j], dx1[j - 1]);
+                }
+            i64 a = 0, b = -1;
+            bool open = false;
+            for (i32 i = 0; i <= nd; ++i) {
+                if (i < nd && open && dx0[i] <= b + KEPT_JOIN) {
+                    b = std::max(b, dx1[i]);
+                    continue;
+                }
+                if (open) {
+                    const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
+                    // Columns painted before were looked around then.
+                    const bool seen = p0 >= K.x0 && p1 <= K.x1;
+                    if (p1 > p0) kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), seen ? 0 : KEPT_PAD);
+                }
+                if (i < nd) {
+                    a = dx0[i];
+                    b = dx1[i];
+                    open = true;
+                }
+            }
+        }
+    }
+    K.x0 = o;
+    K.x1 = o + w;
+    K.t = W->t;
+    K.mount = W->pal[PW_MOUNT];
+    for (i32 x = 0; x < w; ++x) K.ht[(o + x) & M] = ht[x];
+    K.valid = true;
+    if (K.rec.edge || K.rec.over) {
+        // An item at a segment's end is near: paint directly for a while.
+        K.valid = false;
+        K.rec = bg_rec();
+        K.skip = KEPT_SKIP;
+        KEPT.busy.store(false, std::memory_order_release);
+        paint_layer(W, layer, lo, hi, col, far, o, len, true, nullptr, 0);
+        return;
+    }
+    // Down to the frame's cover of this layer, or the whole canvas.
+    i32 bot[KEPT_W];
+    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    if (fcv && fcv->n == w)
+        std::copy(fcv->row, fcv->row + w, bot);
+    else
+        std::fill(bot, bot + w, h);
+    kept_blit(W, K, o, bot);
+    KEPT.busy.store(false, std::memory_order_release);
 }
