@@ -806,6 +806,7 @@ struct kept_store {
 };
 
 kept_store KEPT;
+std::atomic<bool> KEPT_ON{true};
 
 // Whether a hill segment's profile (the only one the mountain amount
 // changes) reaches any of the layer columns x0 .. x1: a segment blends with
@@ -928,6 +929,8 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
 
 }  // namespace
 
+void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
+
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
     const i64 o = bg_layer_origin(W->cam_x, parallax);
@@ -951,7 +954,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->cam_dy > -(i64)KEPT_H * 4 &&
                       W->cam_dy < (i64)KEPT_H * 4 && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
     bool mine = false;
-    if (fits) {
+    if (fits && KEPT_ON.load(std::memory_order_relaxed)) {
         bool idle = false;
         mine = KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
     }
