@@ -451,7 +451,7 @@ namespace {
 // the frame's cover and ridge table apply (the direct form); otherwise the
 // canvas is a piece of the layer's kept image, painted whole, items being
 // looked at pad columns further each side and noted in rec.
-void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, bool framed,
+void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
                  bg_rec *rec, i32 pad) {
     bg_memo memo;
     bg_memo_clear(&memo);
@@ -466,7 +466,7 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     C.rec = rec;
     C.pad = pad;
     C.nk = night_k(W);
-    C.s = (f32)W->h / 180.0f;
+    C.s = scale;
 
     // Ridge heights of the canvas columns, once per frame: the items and
     // the fill both read them from here. Inside a frame they were worked
@@ -773,17 +773,25 @@ constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
 constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
 constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a segment's end
+// Kept rows are layer rows y0 .. y0 + KEPT_H - 1, the last KEPT_BELOW rows
+// under the ground row: a layer paints nothing lower than ground row + 6
+// (items stand at most 5 rows into the ridge), nor higher than its tallest
+// ridge (72 s) plus its tallest item (a city tower with its mast, about
+// 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
+constexpr i32 KEPT_BELOW = 8;
+inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
 
 // Everything a layer's pixels read apart from the layer x, the ridge
 // heights (compared column by column) and the clock (volatile columns).
 struct kept_key {
     u32 seed;
-    i32 h, gy, dy, lo, hi, len, far;
+    i32 h, gy, lo, hi, len, far;
     u32 col, nk, sky_mid, sky_low, snow, snowy;
     bool operator==(const kept_key &) const = default;
 };
 
 struct kept_layer {
+    bool ready = false;  // the ring was cleared
     bool valid = false;
     bool have_key = false;
     i32 skip = 0;
@@ -826,36 +834,94 @@ bool hills_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
 
 // Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K from
 // scratch, recording its volatile columns in K.rec.
+// n words from src to dst, four at a time.
+inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
+    i64 j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
+#endif
+    for (; j < n; ++j) dst[j] = src[j];
+}
+
+// Whether row r of a piece n wide has a painted pixel.
+inline bool kept_row_used(const u32 *row, i32 n) {
+    u32 any = 0;
+    for (i32 j = 0; j < n; ++j) any |= (u32)(row[j] != KEPT_NONE);
+    return any != 0;
+}
+
+// The columns to look for items beyond a piece [x, x + n): an item picked
+// at zero edge fade stands within a cell of a segment's end, so only
+// pieces near one need the wider look.
+i32 kept_pad(i64 x, i32 n, i32 len) {
+    const i64 lo = x - 2 * KEPT_PAD, hi = x + n + 2 * KEPT_PAD;
+    const i64 a = (fdiv(lo - 1, len) + 1) * len;  // the first segment end from lo on
+    return a <= hi ? KEPT_PAD : 0;
+}
+
+// Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K,
+// recording its volatile columns in K.rec; items are looked for pad
+// columns further each side.
 void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
                 i32 pad) {
     if (n <= 0) return;
-    const i32 h = W->h;
+    constexpr i64 M = KEPT_W - 1;
+    if (!K.ready) {
+        // Every ring row outside a column's [top, end) holds KEPT_NONE.
+        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_W, KEPT_NONE);
+        std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
+        std::fill(K.end, K.end + KEPT_W, (i16)0);
+        std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
+        K.ready = true;
+    }
+    // The piece is painted on a canvas KEPT_H rows high whose last row is
+    // KEPT_BELOW rows under the ground row, at the real canvas's scale.
+    constexpr i32 h = KEPT_H;
     u32 *const sp = KEPT.scratch;
     std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
     u32 *const px = W->px;
-    const i32 w = W->w;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
     W->px = sp;
     W->w = n;
-    paint_layer(W, layer, lo, hi, col, far, x, len, false, &K.rec, pad);
+    W->h = h;
+    W->cam_dy = -kept_y0(K.key.gy);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
     W->px = px;
     W->w = w;
-    const i32 fe = (i32)std::clamp<i64>(std::min<i64>(K.key.gy, (i64)h - K.key.dy) + K.key.dy, 0, h);
-    constexpr i64 M = KEPT_W - 1;
+    W->h = ch;
+    W->cam_dy = cdy;
+    const i32 fe = h - KEPT_BELOW;  // the fill's end
+    // The rows the piece painted, and those its columns held before.
+    i32 r0 = 0;
+    while (r0 < h && !kept_row_used(sp + (size_t)r0 * n, n)) ++r0;
+    i32 r1 = h;
+    while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1) * n, n)) --r1;
+    // Something reaching the piece's top row may reach beyond it.
+    if (r0 == 0 && r1 > 0) K.rec.over = true;
+    i32 c0r = r0, c1r = r1;
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        c0r = std::min<i32>(c0r, K.top[c]);
+        c1r = std::max<i32>(c1r, K.end[c]);
+    }
     for (i32 j = 0; j < n;) {
         // Columns up to the ring's wrap are one run.
         const i64 c0 = (x + j) & M;
         const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = 0; r < h; ++r) std::memcpy(K.px + (size_t)r * KEPT_W + c0, sp + (size_t)r * n + j, m * sizeof(u32));
+        for (i32 r = c0r; r < c1r; ++r) kept_words(K.px + (size_t)r * KEPT_W + c0, sp + (size_t)r * n + j, m);
         j += m;
     }
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
-        i32 t = 0;
-        while (t < h && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
-        i32 e = h;
+        i32 t = r0;
+        while (t < r1 && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
+        i32 e = r1;
         while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        // The painted run ending at the fill's end (none: q = fe).
         i32 q = fe;
-        while (q > t && sp[(size_t)(q - 1) * n + j] != KEPT_NONE) --q;
+        if (e >= fe)
+            while (q > t && sp[(size_t)(q - 1) * n + j] != KEPT_NONE) --q;
+        if (t >= e) t = h, e = 0;
         K.top[c] = (i16)t;
         K.end[c] = (i16)e;
         K.opq[c] = (i16)q;
@@ -894,9 +960,12 @@ inline void kept_copy(u32 *__restrict dst, const u32 *__restrict src, i32 n) {
 // The canvas from the kept image: every canvas row r < bot[x] of column x
 // takes the kept pixel where one was painted.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
-    const i32 w = W->w;
+    const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
     u32 *const px = W->px;
+    // Canvas row r shows kept row r - off.
+    const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
+    const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
     for (i32 b0 = 0; b0 < w; b0 += 16) {
         const i32 n = std::min(16, w - b0);
         i32 bt = INT32_MAX, bo = INT32_MIN, be = INT32_MIN, bmin = INT32_MAX, bmax = INT32_MIN;
@@ -908,20 +977,19 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
             bmin = std::min(bmin, bot[j]);
             bmax = std::max(bmax, bot[j]);
         }
-        const i32 fe = (i32)std::clamp<i64>(std::min<i64>(K.key.gy, (i64)W->h - K.key.dy) + K.key.dy, 0, W->h);
-        const i32 rend = std::min(be, bmax);
+        const i64 r0 = std::max<i64>(bt + off, 0), r1 = std::min<i64>({be + off, (i64)bmax, (i64)h});
         const i64 c0 = (o + b0) & M;
         const bool wraps = c0 + n > KEPT_W;
         const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
-        for (i32 r = std::max(bt, 0); r < rend; ++r) {
+        for (i64 r = r0; r < r1; ++r) {
             u32 *const d = px + (size_t)r * w + b0;
-            const u32 *const s = K.px + (size_t)r * KEPT_W;
-            if (r >= bo && r < fe && r < bmin) {
+            const u32 *const s = K.px + (size_t)(r - off) * KEPT_W;
+            if (r >= bo + off && r < fe && r < bmin) {
                 kept_copy(d, s + c0, n1);
                 if (wraps) kept_copy(d + n1, s, n - n1);
             } else {
-                kept_sel(d, s + c0, bot + b0, r, n1);
-                if (wraps) kept_sel(d + n1, s, bot + b0 + n1, r, n - n1);
+                kept_sel(d, s + c0, bot + b0, (i32)r, n1);
+                if (wraps) kept_sel(d + n1, s, bot + b0 + n1, (i32)r, n - n1);
             }
         }
     }
@@ -940,7 +1008,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     key.seed = W->seed;
     key.h = h;
     key.gy = W->ground_y;
-    key.dy = W->cam_dy;
     key.lo = lo;
     key.hi = hi;
     key.len = len;
@@ -951,15 +1018,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     key.sky_low = pal_sky_low(W);
     key.snow = pal_snow(W);
     key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
-    const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->cam_dy > -(i64)KEPT_H * 4 &&
-                      W->cam_dy < (i64)KEPT_H * 4 && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
+    const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->ground_y > -(1 << 28) &&
+                      W->ground_y < (1 << 28) && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
     bool mine = false;
     if (fits && KEPT_ON.load(std::memory_order_relaxed)) {
         bool idle = false;
         mine = KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
     }
     if (!mine) {
-        paint_layer(W, layer, lo, hi, col, far, o, len, true, nullptr, 0);
+        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
     kept_layer &K = KEPT.L[layer];
@@ -978,7 +1045,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     }
     if (direct) {
         KEPT.busy.store(false, std::memory_order_release);
-        paint_layer(W, layer, lo, hi, col, far, o, len, true, nullptr, 0);
+        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
     // This frame's ridge heights over the canvas.
@@ -992,7 +1059,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     constexpr i64 M = KEPT_W - 1;
     if (!K.valid || o >= K.x1 || o + w <= K.x0) {
         K.rec = bg_rec();
-        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, KEPT_PAD);
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
     } else {
         // Volatile columns no longer in view are dropped.
         i32 m = 0;
@@ -1056,7 +1123,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         if (over) {
             K.rec = bg_rec();
-            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, KEPT_PAD);
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
@@ -1075,7 +1142,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
                     // Columns painted before were looked around then.
                     const bool seen = p0 >= K.x0 && p1 <= K.x1;
-                    if (p1 > p0) kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), seen ? 0 : KEPT_PAD);
+                    if (p1 > p0) kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len));
                 }
                 if (i < nd) {
                     a = dx0[i];
@@ -1097,7 +1164,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         K.rec = bg_rec();
         K.skip = KEPT_SKIP;
         KEPT.busy.store(false, std::memory_order_release);
-        paint_layer(W, layer, lo, hi, col, far, o, len, true, nullptr, 0);
+        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
     // Down to the frame's cover of this layer, or the whole canvas.
