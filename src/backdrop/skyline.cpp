@@ -772,6 +772,7 @@ constexpr i32 KEPT_PAD = 130;
 constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
 constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
+constexpr i32 KEPT_CALM = 3;
 constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a segment's end
 // Kept rows are layer rows y0 .. y0 + KEPT_H - 1, the last KEPT_BELOW rows
 // under the ground row: a layer paints nothing lower than ground row + 6
@@ -792,6 +793,8 @@ struct kept_key {
 
 struct kept_layer {
     bool ready = false;  // the ring was cleared
+    i32 calm = 0;        // frames in a row with the same key and little motion
+    i64 last_o = 0;      // the layer x of the last frame
     bool valid = false;
     bool have_key = false;
     i32 skip = 0;
@@ -848,6 +851,15 @@ inline bool kept_row_used(const u32 *row, i32 n) {
     u32 any = 0;
     for (i32 j = 0; j < n; ++j) any |= (u32)(row[j] != KEPT_NONE);
     return any != 0;
+}
+
+// Whether any of the layer columns x0 .. x1 lies in a city segment.
+bool city_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
+    const i64 k0 = fdiv(x0, len), k1 = fdiv(x1, len);
+    if (k1 - k0 > 64) return true;
+    for (i64 k = k0; k <= k1; ++k)
+        if (bg_style_seg(W, (i32)k) == BG_CITY) return true;
+    return false;
 }
 
 // The columns to look for items beyond a piece [x, x + n): an item picked
@@ -928,6 +940,52 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     }
 }
 
+// Paints kept rows [ry0, ry1) of layer columns [x, x + n) again (items that
+// move with the clock): every pixel there is painted anew, the rest of the
+// columns stays; their first and last painted rows only widen, and the
+// run of painted rows down to the fill's end is taken to start below them.
+void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x,
+                     i32 n, i64 ry0, i64 ry1) {
+    ry0 = std::max<i64>(ry0, 0);
+    ry1 = std::min<i64>(ry1, KEPT_H);
+    if (n <= 0 || ry1 <= ry0) return;
+    constexpr i64 M = KEPT_W - 1;
+    const i32 h = (i32)(ry1 - ry0);
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
+    W->px = sp;
+    W->w = n;
+    W->h = h;
+    W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - ry0);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0);
+    W->px = px;
+    W->w = w;
+    W->h = ch;
+    W->cam_dy = cdy;
+    const i32 fe = KEPT_H - KEPT_BELOW;
+    for (i32 j = 0; j < n;) {
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = 0; r < h; ++r)
+            kept_words(K.px + (size_t)(ry0 + r) * KEPT_W + c0, sp + (size_t)r * n + j, m);
+        j += m;
+    }
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        i32 t = 0;
+        while (t < h && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
+        i32 e = h;
+        while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        if (t < e) {
+            K.top[c] = (i16)std::min<i64>(K.top[c], ry0 + t);
+            K.end[c] = (i16)std::max<i64>(K.end[c], ry0 + e);
+        }
+        if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
+    }
+}
+
 // Canvas row r of columns [x, x + n) from the ring at column c0 (no wrap
 // inside), each pixel where the kept one is painted and r < bot.
 inline void kept_sel(u32 *__restrict dst, const u32 *__restrict src, const i32 *__restrict bot, i32 r, i32 n) {
@@ -966,30 +1024,51 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     // Canvas row r shows kept row r - off.
     const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
-    for (i32 b0 = 0; b0 < w; b0 += 16) {
-        const i32 n = std::min(16, w - b0);
-        i32 bt = INT32_MAX, bo = INT32_MIN, be = INT32_MIN, bmin = INT32_MAX, bmax = INT32_MIN;
+    // Per block of sixteen columns, in canvas rows: the first painted row,
+    // the row from which every column is painted down to the fill's end,
+    // and the end of the rows to write (the last painted row or the
+    // cover, whichever is lower in some column); and whether every column
+    // is still uncovered at the fill's end.
+    constexpr i32 NB = KEPT_W / 16;
+    i64 bt[NB], bo[NB], be[NB], bmn[NB];
+    i64 rlo = INT64_MAX, rhi = INT64_MIN;
+    const i32 nb = (w + 15) / 16;
+    for (i32 b = 0; b < nb; ++b) {
+        const i32 b0 = 16 * b, n = std::min(16, w - b0);
+        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
         for (i32 j = b0; j < b0 + n; ++j) {
             const i64 c = (o + j) & M;
-            bt = std::min<i32>(bt, K.top[c]);
-            bo = std::max<i32>(bo, K.opq[c]);
-            be = std::max<i32>(be, K.end[c]);
-            bmin = std::min(bmin, bot[j]);
-            bmax = std::max(bmax, bot[j]);
+            t = std::min<i32>(t, K.top[c]);
+            q = std::max<i32>(q, K.opq[c]);
+            e = std::max<i32>(e, K.end[c]);
+            mn = std::min(mn, bot[j]);
+            mx = std::max(mx, bot[j]);
         }
-        const i64 r0 = std::max<i64>(bt + off, 0), r1 = std::min<i64>({be + off, (i64)bmax, (i64)h});
-        const i64 c0 = (o + b0) & M;
-        const bool wraps = c0 + n > KEPT_W;
-        const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
-        for (i64 r = r0; r < r1; ++r) {
-            u32 *const d = px + (size_t)r * w + b0;
-            const u32 *const s = K.px + (size_t)(r - off) * KEPT_W;
-            if (r >= bo + off && r < fe && r < bmin) {
-                kept_copy(d, s + c0, n1);
-                if (wraps) kept_copy(d + n1, s, n - n1);
+        bt[b] = std::max<i64>(t + off, 0);
+        be[b] = std::min<i64>({e + off, (i64)mx, (i64)h});
+        bo[b] = q + off;
+        bmn[b] = std::min<i64>(mn, fe);  // rows below both are plain copies
+        if (be[b] > bt[b]) {
+            rlo = std::min(rlo, bt[b]);
+            rhi = std::max(rhi, be[b]);
+        }
+    }
+    for (i64 r = rlo; r < rhi; ++r) {
+        u32 *const drow = px + (size_t)r * w;
+        const u32 *const srow = K.px + (size_t)(r - off) * KEPT_W;
+        for (i32 b = 0; b < nb; ++b) {
+            if (r < bt[b] || r >= be[b]) continue;
+            const i32 b0 = 16 * b, n = std::min(16, w - b0);
+            u32 *const d = drow + b0;
+            const i64 c0 = (o + b0) & M;
+            const bool wraps = c0 + n > KEPT_W;
+            const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
+            if (r >= bo[b] && r < bmn[b]) {
+                kept_copy(d, srow + c0, n1);
+                if (wraps) kept_copy(d + n1, srow, n - n1);
             } else {
-                kept_sel(d, s + c0, bot + b0, (i32)r, n1);
-                if (wraps) kept_sel(d + n1, s, bot + b0 + n1, (i32)r, n - n1);
+                kept_sel(d, srow + c0, bot + b0, (i32)r, n1);
+                if (wraps) kept_sel(d + n1, srow, bot + b0 + n1, (i32)r, n - n1);
             }
         }
     }
@@ -1014,8 +1093,10 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     key.far = far;
     key.col = col;
     key.nk = std::bit_cast<u32>(night_k(W));
-    key.sky_mid = pal_sky_mid(W);
-    key.sky_low = pal_sky_low(W);
+    // The sky colours reach only city windows and far city walls.
+    const bool city = city_near(W, o - 128, o + w + 128, len);
+    key.sky_mid = city ? pal_sky_mid(W) : 0u;
+    key.sky_low = city ? pal_sky_low(W) : 0u;
     key.snow = pal_snow(W);
     key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
     const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->ground_y > -(1 << 28) &&
@@ -1043,6 +1124,29 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         --K.skip;
         direct = true;
     }
+    // A picture is worth keeping once the key has held and the layer has
+    // moved little for a few frames; a layer jumping by more than half the
+    // canvas (a pan, a flight) is painted directly meanwhile.
+    const i64 moved = K.last_o > o ? K.last_o - o : o - K.last_o;
+    K.last_o = o;
+    const bool calm = !direct && moved <= w / 2;
+    K.calm = calm ? std::min(K.calm + 1, 1000) : 0;
+    if (!calm) K.valid = false;
+    if (!K.valid && K.calm < KEPT_CALM) direct = true;
+    // A layer the later ones mostly hide is cheaper painted directly (it
+    // skips what they cover): kept only while at least a quarter of the
+    // rows between its highest ridge and the ground show.
+    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    if (!direct && fcv && fcv->n == w) {
+        const i64 top = (i64)W->ground_y - hi + W->cam_dy, end = std::min<i64>((i64)W->ground_y + W->cam_dy, h);
+        i64 shown = 0;
+        for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - std::max<i64>(top, 0));
+        if (4 * shown < (end - top) * w) {
+            direct = true;
+            K.valid = false;
+            K.calm = 0;
+        }
+    }
     if (direct) {
         KEPT.busy.store(false, std::memory_order_release);
         paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
@@ -1067,6 +1171,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             if (K.rec.x1[i] >= o && K.rec.x0[i] < o + w) {
                 K.rec.x0[m] = K.rec.x0[i];
                 K.rec.x1[m] = K.rec.x1[i];
+                K.rec.y0[m] = K.rec.y0[i];
+                K.rec.y1[m] = K.rec.y1[i];
                 ++m;
             }
         K.rec.n = m;
@@ -1100,16 +1206,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             dx1[nd + 1] = o + w - 1;
             nd += 2;
         }
-        if (W->t != K.t)
-            for (i32 i = 0; i < K.rec.n && !over; ++i) {
-                if (nd == 2 * bg_rec::MAX + 8) {
-                    over = true;
-                    break;
-                }
-                dx0[nd] = K.rec.x0[i];
-                dx1[nd] = K.rec.x1[i];
-                ++nd;
-            }
         // The columns that came into view.
         if (o < K.x0) {
             dx0[nd] = o;
@@ -1150,6 +1246,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     open = true;
                 }
             }
+            // With the clock moved, the places that follow it, each alone.
+            if (W->t != K.t) {
+                const i64 y0 = kept_y0(K.key.gy);
+                const bg_rec v = K.rec;
+                for (i32 i = 0; i < v.n; ++i) {
+                    const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
+                    if (p1 > p0)
+                        kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
+                                        v.y1[i] + 1 - y0);
+                }
+            }
         }
     }
     K.x0 = o;
@@ -1169,7 +1276,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     }
     // Down to the frame's cover of this layer, or the whole canvas.
     i32 bot[KEPT_W];
-    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
     if (fcv && fcv->n == w)
         std::copy(fcv->row, fcv->row + w, bot);
     else

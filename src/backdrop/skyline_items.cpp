@@ -381,7 +381,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
-                if (C.nk > 0.3f && C.rec) bg_rec_add(C.rec, C.o + mx, C.o + mx);
+                if (C.nk > 0.3f && C.rec) bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh);
                 if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
@@ -500,7 +500,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             // within BL + 1 of the hub.
             const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
             if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
-            if (C.rec) bg_rec_add(C.rec, x - BL - 4, x + BL + 4);
+            if (C.rec) bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3);
             bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
