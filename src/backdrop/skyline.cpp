@@ -908,8 +908,8 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     while (r0 < h && !kept_row_used(sp + (size_t)r0 * n, n)) ++r0;
     i32 r1 = h;
     while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1) * n, n)) --r1;
-    // Something reaching the piece's top row may reach beyond it.
-    if (r0 == 0 && r1 > 0) K.rec.over = true;
+    // Something reaching the piece's top or bottom row may reach beyond it.
+    if ((r0 == 0 && r1 > 0) || r1 == h) K.rec.over = true;
     i32 c0r = r0, c1r = r1;
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
