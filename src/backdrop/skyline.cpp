@@ -773,6 +773,8 @@ constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
 constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
 constexpr i32 KEPT_CALM = 3;
+constexpr i32 KEPT_LIFE = 16;      // a picture that served fewer frames was not worth it
+constexpr i32 KEPT_NEED_MAX = 256;
 constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a segment's end
 // Kept rows are layer rows y0 .. y0 + KEPT_H - 1, the last KEPT_BELOW rows
 // under the ground row: a layer paints nothing lower than ground row + 6
@@ -794,6 +796,8 @@ struct kept_key {
 struct kept_layer {
     bool ready = false;  // the ring was cleared
     i32 calm = 0;        // frames in a row with the same key and little motion
+    i32 need = 3;        // calm frames wanted before a picture is made (KEPT_CALM at first)
+    i32 life = 0;        // frames the picture has served
     i64 last_o = 0;      // the layer x of the last frame
     bool valid = false;
     bool have_key = false;
@@ -1114,10 +1118,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // A key seen for the first time paints directly: keys that change every
     // frame never pay for a kept image.
     bool direct = false;
+    // A picture thrown away soon after it was made was not worth making:
+    // the next one waits for twice as many calm frames.
+    auto lose = [&K] {
+        if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
+        K.valid = false;
+    };
     if (!K.have_key || !(K.key == key)) {
         K.key = key;
         K.have_key = true;
-        K.valid = false;
+        lose();
         direct = true;
     }
     if (K.skip > 0) {
@@ -1131,8 +1141,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     K.last_o = o;
     const bool calm = !direct && moved <= w / 2;
     K.calm = calm ? std::min(K.calm + 1, 1000) : 0;
-    if (!calm) K.valid = false;
-    if (!K.valid && K.calm < KEPT_CALM) direct = true;
+    if (!calm) lose();
+    if (!K.valid && K.calm < K.need) direct = true;
     // A layer the later ones mostly hide is cheaper painted directly (it
     // skips what they cover): kept only while at least a quarter of the
     // rows between its highest ridge and the ground show.
@@ -1143,7 +1153,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - std::max<i64>(top, 0));
         if (4 * shown < (end - top) * w) {
             direct = true;
-            K.valid = false;
+            lose();
             K.calm = 0;
         }
     }
@@ -1162,6 +1172,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
     constexpr i64 M = KEPT_W - 1;
     if (!K.valid || o >= K.x1 || o + w <= K.x0) {
+        if (!K.valid) K.life = 0;
         K.rec = bg_rec();
         kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
     } else {
@@ -1261,6 +1272,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     }
     K.x0 = o;
     K.x1 = o + w;
+    K.life = std::min(K.life + 1, 1 << 20);
     K.t = W->t;
     K.mount = W->pal[PW_MOUNT];
     for (i32 x = 0; x < w; ++x) K.ht[(o + x) & M] = ht[x];
