@@ -1144,14 +1144,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     if (!calm) lose();
     if (!K.valid && K.calm < K.need) direct = true;
     // A layer the later ones mostly hide is cheaper painted directly (it
-    // skips what they cover): kept only while at least a quarter of the
-    // rows between its highest ridge and the ground show.
+    // skips what they cover, or clips away a layer off the canvas): kept
+    // only while at least a quarter of the canvas rows between its highest
+    // ridge and the ground show.
     const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
     if (!direct && fcv && fcv->n == w) {
-        const i64 top = (i64)W->ground_y - hi + W->cam_dy, end = std::min<i64>((i64)W->ground_y + W->cam_dy, h);
+        const i64 top = std::max<i64>((i64)W->ground_y - hi + W->cam_dy, 0);
+        const i64 end = std::min<i64>((i64)W->ground_y + W->cam_dy, h);
         i64 shown = 0;
-        for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - std::max<i64>(top, 0));
-        if (4 * shown < (end - top) * w) {
+        for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - top);
+        if (end <= top || 4 * shown < (end - top) * w) {
             direct = true;
             lose();
             K.calm = 0;
