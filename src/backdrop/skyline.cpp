@@ -1139,7 +1139,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // canvas (a pan, a flight) is painted directly meanwhile.
     const i64 moved = K.last_o > o ? K.last_o - o : o - K.last_o;
     K.last_o = o;
-    const bool calm = !direct && moved <= w / 2;
+    const bool calm = !direct && moved <= w / 8;
     K.calm = calm ? std::min(K.calm + 1, 1000) : 0;
     if (!calm) lose();
     if (!K.valid && K.calm < K.need) direct = true;
