@@ -753,11 +753,15 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 //
 // A layer's pixels depend on its layer x, not on where the camera stands:
 // each layer keeps the columns it showed last frame, painted whole (every
-// pixel, no cover), in a ring of KEPT_W columns over the canvas rows, with
-// KEPT_NONE where nothing was painted. A frame paints only the columns that
-// came into view, the columns near a ridge that changed (the hills follow
-// the mountain amount), and the columns of items that move with the clock;
-// then copies the window onto the canvas down to the frame's cover.
+// pixel, no cover), in a ring of KEPT_W columns over KEPT_H layer rows
+// around the ground row, with KEPT_NONE where nothing was painted. A frame
+// paints only the columns that came into view, the columns near a ridge
+// that changed (the hills follow the mountain amount), and the rows of
+// items that move with the clock (turbine blades, mast lights); then copies
+// the window onto the canvas, shifted by the camera's lift, down to the
+// frame's cover. Layers whose key (colours, sizes, seed) changes often,
+// that move fast, or that the later layers mostly hide, are painted
+// directly instead.
 //
 // Why the pieces agree with the layer painted for the whole canvas: an item
 // reaches less than the margin in which the painter looks for items (for
@@ -1135,8 +1139,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         direct = true;
     }
     // A picture is worth keeping once the key has held and the layer has
-    // moved little for a few frames; a layer jumping by more than half the
-    // canvas (a pan, a flight) is painted directly meanwhile.
+    // moved little for a few frames; a layer moving by more than an eighth
+    // of the canvas a frame (a jump, a flight) is painted directly.
     const i64 moved = K.last_o > o ? K.last_o - o : o - K.last_o;
     K.last_o = o;
     const bool calm = !direct && moved <= w / 8;
