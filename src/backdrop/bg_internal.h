@@ -87,6 +87,11 @@ i32 bg_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 len);
 // to right so that neighbours share their lattice cells and segment.
 void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, i32 len, i32 *out);
 
+// Whether draw_bg_layer keeps each layer's picture between frames (on by
+// default); off, every layer is painted whole each time. For comparing the
+// two in tests.
+void bg_kept_use(bool on);
+
 // Roof height of a background house of the given width: 2W / 5, or three
 // rows when that is below four.
 inline i32 bg_roof(i32 width) {

@@ -66,6 +66,34 @@ struct bg_cover {
     const i32 *hid = nullptr;
 };
 
+// What a skyline layer painted into its kept image records about its
+// items: the places (layer columns x0..x1, layer rows y0..y1) whose pixels
+// change with the clock (turbine blades, a mast's blinking light), and
+// whether an item standing at or beyond its segment's end was drawn
+// (whether such an item is picked at all depends on the window the layer
+// is drawn for, so the kept image is not used while one is near).
+struct bg_rec {
+    enum { MAX = 32 };
+    i32 n = 0;
+    i64 x0[MAX], x1[MAX], y0[MAX], y1[MAX];
+    bool over = false;  // more places than fit
+    bool edge = false;
+};
+
+inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1) {
+    for (i32 i = 0; i < r->n; ++i)
+        if (r->x0[i] == x0 && r->x1[i] == x1 && r->y0[i] == y0 && r->y1[i] == y1) return;
+    if (r->n == bg_rec::MAX) {
+        r->over = true;
+        return;
+    }
+    r->x0[r->n] = x0;
+    r->x1[r->n] = x1;
+    r->y0[r->n] = y0;
+    r->y1[r->n] = y1;
+    ++r->n;
+}
+
 struct bg_ctx {
     bg_memo *memo;  // the layer's lattice memo
     i32 layer;  // 0 far .. 2 near
@@ -79,6 +107,8 @@ struct bg_ctx {
     i64 ht_x0 = 0;
     i32 ht_n = 0;
     const bg_cover *cover = nullptr;  // rows the fill paints over, when known
+    bg_rec *rec = nullptr;  // painting into the kept image: what to record
+    i32 pad = 0;            // extra columns each side in which items are looked at
 };
 
 // Ridge height at layer x: from the layer's table of this frame where it

@@ -4,6 +4,8 @@
 // the neighbouring segment's near the segment ends; the fill is tinted by
 // style and carries snow caps, field strips and mesa strata.
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -443,8 +445,14 @@ void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
     }
 }
 
-void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
-    if (layer < 0 || layer > 2) return;
+namespace {
+
+// Paints skyline layer `layer` with layer x o at canvas column 0. framed:
+// the frame's cover and ridge table apply (the direct form); otherwise the
+// canvas is a piece of the layer's kept image, painted whole, items being
+// looked at pad columns further each side and noted in rec.
+void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
+                 bg_rec *rec, i32 pad) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -453,10 +461,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     C.lo = lo;
     C.hi = hi;
     C.col = col;
-    C.o = bg_layer_origin(W->cam_x, parallax);
-    C.len = bg_seg_len(parallax);
+    C.o = o;
+    C.len = len;
+    C.rec = rec;
+    C.pad = pad;
     C.nk = night_k(W);
-    C.s = (f32)W->h / 180.0f;
+    C.s = scale;
 
     // Ridge heights of the canvas columns, once per frame: the items and
     // the fill both read them from here. Inside a frame they were worked
@@ -465,7 +475,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     const i32 nw = std::min(W->w, BG_MAX_W);
     i32 ht_own[BG_MAX_W];
     const i32 *ht = ht_own;
-    const pl_ridge *fr = frame_ridge(W, layer);
+    const pl_ridge *fr = framed ? frame_ridge(W, layer) : nullptr;
     if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
         ht = fr->ht;
     else
@@ -483,7 +493,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // row ylim whatever the items left there.
     const i64 ylim = std::min<i64>(W->ground_y, (i64)W->h - W->cam_dy);  // rows y < ylim reach the canvas
     // Later layers paint every row of column x from canvas row fc[x] down.
-    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    const pl_cover *fcv = framed ? frame_cover(W, COVER_FAR + layer) : nullptr;
     const i32 *fc = fcv && fcv->n == W->w ? fcv->row : nullptr;
     bg_cover cover;
     cover.ht = ht;
@@ -504,7 +514,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         cover.hid = hid;
     }
     if (nw == W->w) C.cover = &cover;
-    const i64 k0 = fdiv(C.o - 70, C.len), k1 = fdiv(C.o + W->w + 70, C.len);
+    const i64 k0 = fdiv(C.o - 70 - pad, C.len), k1 = fdiv(C.o + W->w + 70 + pad, C.len);
     for (i64 k = k0; k <= k1; ++k) bg_items(W, C, k, bg_style_seg(W, (i32)k));
 
     // Ridge fill.
@@ -736,4 +746,558 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 for (; j < n; ++j) row[j] = yy >= top_t[j] && yy < bot_t[j] ? c_t[j] : row[j];
         }
     }
+}
+
+
+// ---- The layers' kept images ---------------------------------------------------
+//
+// A layer's pixels depend on its layer x, not on where the camera stands:
+// each layer keeps the columns it showed last frame, painted whole (every
+// pixel, no cover), in a ring of KEPT_W columns over KEPT_H layer rows
+// around the ground row, with KEPT_NONE where nothing was painted. A frame
+// paints only the columns that came into view, the columns near a ridge
+// that changed (the hills follow the mountain amount), and the rows of
+// items that move with the clock (turbine blades, mast lights); then copies
+// the window onto the canvas, shifted by the camera's lift, down to the
+// frame's cover. Layers whose key (colours, sizes, seed) changes often,
+// that move fast, or that the later layers mostly hide, are painted
+// directly instead.
+//
+// Why the pieces agree with the layer painted for the whole canvas: an item
+// reaches less than the margin in which the painter looks for items (for
+// skylines up to KEPT_H rows), so every item that touches a piece is picked
+// for it and for the canvas alike, in the same order; the only exception,
+// an item picked at zero edge fade (standing at or past its segment's end),
+// is looked for KEPT_PAD columns further each side and sends the layer back
+// to the direct form while one is near.
+constexpr i32 KEPT_W = 1024;  // ring columns (a power of two), the widest canvas kept
+constexpr i32 KEPT_H = 360;   // the tallest canvas kept
+constexpr i32 KEPT_PAD = 130;
+constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
+constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
+constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
+constexpr i32 KEPT_CALM = 3;
+constexpr i32 KEPT_LIFE = 16;      // a picture that served fewer frames was not worth it
+constexpr i32 KEPT_NEED_MAX = 256;
+constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a segment's end
+// Kept rows are layer rows y0 .. y0 + KEPT_H - 1, the last KEPT_BELOW rows
+// under the ground row: a layer paints nothing lower than ground row + 6
+// (items stand at most 5 rows into the ridge), nor higher than its tallest
+// ridge (72 s) plus its tallest item (a city tower with its mast, about
+// 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
+constexpr i32 KEPT_BELOW = 8;
+inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
+
+// Everything a layer's pixels read apart from the layer x, the ridge
+// heights (compared column by column) and the clock (volatile columns).
+struct kept_key {
+    u32 seed;
+    i32 h, gy, lo, hi, len, far;
+    u32 col, nk, sky_mid, sky_low, snow, snowy;
+    bool operator==(const kept_key &) const = default;
+};
+
+struct kept_layer {
+    bool ready = false;  // the ring was cleared
+    i32 calm = 0;        // frames in a row with the same key and little motion
+    i32 need = 3;        // calm frames wanted before a picture is made (KEPT_CALM at first)
+    i32 life = 0;        // frames the picture has served
+    i64 last_o = 0;      // the layer x of the last frame
+    bool valid = false;
+    bool have_key = false;
+    i32 skip = 0;
+    kept_key key;
+    i64 x0 = 0, x1 = 0;  // layer columns held, [x0, x1)
+    f64 t = 0.0;         // the clock the volatile columns were painted at
+    u32 mount = 0;       // the mountain amount (its bits) the ridges were worked out with
+    bg_rec rec;          // the volatile columns of the held ones
+    i32 ht[KEPT_W];      // ridge height each held column was painted with
+    i16 top[KEPT_W];     // first painted row of each held column (h: none)
+    i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
+    i16 end[KEPT_W];     // one past the last painted row
+    u32 px[KEPT_H * KEPT_W];
+};
+
+struct kept_store {
+    std::atomic<bool> busy{false};
+    kept_layer L[3];
+    u32 scratch[KEPT_H * KEPT_W];
+};
+
+kept_store KEPT;
+std::atomic<bool> KEPT_ON{true};
+
+// Whether a hill segment's profile (the only one the mountain amount
+// changes) reaches any of the layer columns x0 .. x1: a segment blends with
+// both neighbours near its ends.
+bool hills_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
+    const i64 k0 = fdiv(x0, len), k1 = fdiv(x1, len), full = seg_full_from(len);
+    if (k1 - k0 > 64) return true;
+    for (i64 k = k0; k <= k1; ++k) {
+        const i64 a = k * len, b = a + len;
+        if (bg_style_seg(W, (i32)k) == BG_HILLS) return true;
+        // The first and last `full` columns blend with the neighbour.
+        if (x0 < a + full && x1 >= a && bg_style_seg(W, (i32)(k - 1)) == BG_HILLS) return true;
+        if (x1 >= b - full && x0 < b && bg_style_seg(W, (i32)(k + 1)) == BG_HILLS) return true;
+    }
+    return false;
+}
+
+// Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K from
+// scratch, recording its volatile columns in K.rec.
+// n words from src to dst, four at a time.
+inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
+    i64 j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
+#endif
+    for (; j < n; ++j) dst[j] = src[j];
+}
+
+// Whether row r of a piece n wide has a painted pixel.
+inline bool kept_row_used(const u32 *row, i32 n) {
+    u32 any = 0;
+    for (i32 j = 0; j < n; ++j) any |= (u32)(row[j] != KEPT_NONE);
+    return any != 0;
+}
+
+// Whether any of the layer columns x0 .. x1 lies in a city segment.
+bool city_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
+    const i64 k0 = fdiv(x0, len), k1 = fdiv(x1, len);
+    if (k1 - k0 > 64) return true;
+    for (i64 k = k0; k <= k1; ++k)
+        if (bg_style_seg(W, (i32)k) == BG_CITY) return true;
+    return false;
+}
+
+// The columns to look for items beyond a piece [x, x + n): an item picked
+// at zero edge fade stands within a cell of a segment's end, so only
+// pieces near one need the wider look.
+i32 kept_pad(i64 x, i32 n, i32 len) {
+    const i64 lo = x - 2 * KEPT_PAD, hi = x + n + 2 * KEPT_PAD;
+    const i64 a = (fdiv(lo - 1, len) + 1) * len;  // the first segment end from lo on
+    return a <= hi ? KEPT_PAD : 0;
+}
+
+// Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K,
+// recording its volatile columns in K.rec; items are looked for pad
+// columns further each side.
+void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
+                i32 pad) {
+    if (n <= 0) return;
+    constexpr i64 M = KEPT_W - 1;
+    if (!K.ready) {
+        // Every ring row outside a column's [top, end) holds KEPT_NONE.
+        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_W, KEPT_NONE);
+        std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
+        std::fill(K.end, K.end + KEPT_W, (i16)0);
+        std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
+        K.ready = true;
+    }
+    // The piece is painted on a canvas KEPT_H rows high whose last row is
+    // KEPT_BELOW rows under the ground row, at the real canvas's scale.
+    constexpr i32 h = KEPT_H;
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
+    W->px = sp;
+    W->w = n;
+    W->h = h;
+    W->cam_dy = -kept_y0(K.key.gy);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
+    W->px = px;
+    W->w = w;
+    W->h = ch;
+    W->cam_dy = cdy;
+    const i32 fe = h - KEPT_BELOW;  // the fill's end
+    // The rows the piece painted, and those its columns held before.
+    i32 r0 = 0;
+    while (r0 < h && !kept_row_used(sp + (size_t)r0 * n, n)) ++r0;
+    i32 r1 = h;
+    while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1) * n, n)) --r1;
+    // Something reaching the piece's top or bottom row may reach beyond it.
+    if ((r0 == 0 && r1 > 0) || r1 == h) K.rec.over = true;
+    i32 c0r = r0, c1r = r1;
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        c0r = std::min<i32>(c0r, K.top[c]);
+        c1r = std::max<i32>(c1r, K.end[c]);
+    }
+    for (i32 j = 0; j < n;) {
+        // Columns up to the ring's wrap are one run.
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = c0r; r < c1r; ++r) kept_words(K.px + (size_t)r * KEPT_W + c0, sp + (size_t)r * n + j, m);
+        j += m;
+    }
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        i32 t = r0;
+        while (t < r1 && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
+        i32 e = r1;
+        while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        // The painted run ending at the fill's end (none: q = fe).
+        i32 q = fe;
+        if (e >= fe)
+            while (q > t && sp[(size_t)(q - 1) * n + j] != KEPT_NONE) --q;
+        if (t >= e) t = h, e = 0;
+        K.top[c] = (i16)t;
+        K.end[c] = (i16)e;
+        K.opq[c] = (i16)q;
+    }
+}
+
+// Paints kept rows [ry0, ry1) of layer columns [x, x + n) again (items that
+// move with the clock): every pixel there is painted anew, the rest of the
+// columns stays; their first and last painted rows only widen, and the
+// run of painted rows down to the fill's end is taken to start below them.
+void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x,
+                     i32 n, i64 ry0, i64 ry1) {
+    ry0 = std::max<i64>(ry0, 0);
+    ry1 = std::min<i64>(ry1, KEPT_H);
+    if (n <= 0 || ry1 <= ry0) return;
+    constexpr i64 M = KEPT_W - 1;
+    const i32 h = (i32)(ry1 - ry0);
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
+    W->px = sp;
+    W->w = n;
+    W->h = h;
+    W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - ry0);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0);
+    W->px = px;
+    W->w = w;
+    W->h = ch;
+    W->cam_dy = cdy;
+    const i32 fe = KEPT_H - KEPT_BELOW;
+    for (i32 j = 0; j < n;) {
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = 0; r < h; ++r)
+            kept_words(K.px + (size_t)(ry0 + r) * KEPT_W + c0, sp + (size_t)r * n + j, m);
+        j += m;
+    }
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        i32 t = 0;
+        while (t < h && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
+        i32 e = h;
+        while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        if (t < e) {
+            K.top[c] = (i16)std::min<i64>(K.top[c], ry0 + t);
+            K.end[c] = (i16)std::max<i64>(K.end[c], ry0 + e);
+        }
+        if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
+    }
+}
+
+// Canvas row r of columns [x, x + n) from the ring at column c0 (no wrap
+// inside), each pixel where the kept one is painted and r < bot.
+inline void kept_sel(u32 *__restrict dst, const u32 *__restrict src, const i32 *__restrict bot, i32 r, i32 n) {
+    i32 j = 0;
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE), rr = _mm_set1_epi32(r);
+    for (; j + 4 <= n; j += 4) {
+        const __m128i k = _mm_loadu_si128((const __m128i *)(src + j));
+        const __m128i d = _mm_loadu_si128((const __m128i *)(dst + j));
+        const __m128i b = _mm_loadu_si128((const __m128i *)(bot + j));
+        const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
+        _mm_storeu_si128((__m128i *)(dst + j), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+    }
+#endif
+    for (; j < n; ++j) {
+        const u32 k = src[j];
+        dst[j] = k != KEPT_NONE && r < bot[j] ? k : dst[j];
+    }
+}
+
+// n words (at most 16), four at a time.
+inline void kept_copy(u32 *__restrict dst, const u32 *__restrict src, i32 n) {
+    i32 j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
+#endif
+    for (; j < n; ++j) dst[j] = src[j];
+}
+
+// The canvas from the kept image: every canvas row r < bot[x] of column x
+// takes the kept pixel where one was painted.
+void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
+    const i32 w = W->w, h = W->h;
+    constexpr i64 M = KEPT_W - 1;
+    u32 *const px = W->px;
+    // Canvas row r shows kept row r - off.
+    const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
+    const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
+    // Per block of sixteen columns, in canvas rows: the first painted row,
+    // the row from which every column is painted down to the fill's end,
+    // and the end of the rows to write (the last painted row or the
+    // cover, whichever is lower in some column); and whether every column
+    // is still uncovered at the fill's end.
+    constexpr i32 NB = KEPT_W / 16;
+    i64 bt[NB], bo[NB], be[NB], bmn[NB];
+    i64 rlo = INT64_MAX, rhi = INT64_MIN;
+    const i32 nb = (w + 15) / 16;
+    for (i32 b = 0; b < nb; ++b) {
+        const i32 b0 = 16 * b, n = std::min(16, w - b0);
+        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
+        for (i32 j = b0; j < b0 + n; ++j) {
+            const i64 c = (o + j) & M;
+            t = std::min<i32>(t, K.top[c]);
+            q = std::max<i32>(q, K.opq[c]);
+            e = std::max<i32>(e, K.end[c]);
+            mn = std::min(mn, bot[j]);
+            mx = std::max(mx, bot[j]);
+        }
+        bt[b] = std::max<i64>(t + off, 0);
+        be[b] = std::min<i64>({e + off, (i64)mx, (i64)h});
+        bo[b] = q + off;
+        bmn[b] = std::min<i64>(mn, fe);  // rows below both are plain copies
+        if (be[b] > bt[b]) {
+            rlo = std::min(rlo, bt[b]);
+            rhi = std::max(rhi, be[b]);
+        }
+    }
+    for (i64 r = rlo; r < rhi; ++r) {
+        u32 *const drow = px + (size_t)r * w;
+        const u32 *const srow = K.px + (size_t)(r - off) * KEPT_W;
+        for (i32 b = 0; b < nb; ++b) {
+            if (r < bt[b] || r >= be[b]) continue;
+            const i32 b0 = 16 * b, n = std::min(16, w - b0);
+            u32 *const d = drow + b0;
+            const i64 c0 = (o + b0) & M;
+            const bool wraps = c0 + n > KEPT_W;
+            const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
+            if (r >= bo[b] && r < bmn[b]) {
+                kept_copy(d, srow + c0, n1);
+                if (wraps) kept_copy(d + n1, srow, n - n1);
+            } else {
+                kept_sel(d, srow + c0, bot + b0, (i32)r, n1);
+                if (wraps) kept_sel(d + n1, srow, bot + b0 + n1, (i32)r, n - n1);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
+
+void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
+    if (layer < 0 || layer > 2) return;
+    const i64 o = bg_layer_origin(W->cam_x, parallax);
+    const i32 len = bg_seg_len(parallax);
+    const i32 w = W->w, h = W->h;
+    kept_key key;
+    key.seed = W->seed;
+    key.h = h;
+    key.gy = W->ground_y;
+    key.lo = lo;
+    key.hi = hi;
+    key.len = len;
+    key.far = far;
+    key.col = col;
+    key.nk = std::bit_cast<u32>(night_k(W));
+    // The sky colours reach only city windows and far city walls.
+    const bool city = city_near(W, o - 128, o + w + 128, len);
+    key.sky_mid = city ? pal_sky_mid(W) : 0u;
+    key.sky_low = city ? pal_sky_low(W) : 0u;
+    key.snow = pal_snow(W);
+    key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
+    const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->ground_y > -(1 << 28) &&
+                      W->ground_y < (1 << 28) && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
+    bool mine = false;
+    if (fits && KEPT_ON.load(std::memory_order_relaxed)) {
+        bool idle = false;
+        mine = KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
+    }
+    if (!mine) {
+        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
+        return;
+    }
+    kept_layer &K = KEPT.L[layer];
+    // A key seen for the first time paints directly: keys that change every
+    // frame never pay for a kept image.
+    bool direct = false;
+    // A picture thrown away soon after it was made was not worth making:
+    // the next one waits for twice as many calm frames.
+    auto lose = [&K] {
+        if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
+        K.valid = false;
+    };
+    if (!K.have_key || !(K.key == key)) {
+        K.key = key;
+        K.have_key = true;
+        lose();
+        direct = true;
+    }
+    if (K.skip > 0) {
+        --K.skip;
+        direct = true;
+    }
+    // A picture is worth keeping once the key has held and the layer has
+    // moved little for a few frames; a layer moving by more than an eighth
+    // of the canvas a frame (a jump, a flight) is painted directly.
+    const i64 moved = K.last_o > o ? K.last_o - o : o - K.last_o;
+    K.last_o = o;
+    const bool calm = !direct && moved <= w / 8;
+    K.calm = calm ? std::min(K.calm + 1, 1000) : 0;
+    if (!calm) lose();
+    if (!K.valid && K.calm < K.need) direct = true;
+    // A layer the later ones mostly hide is cheaper painted directly (it
+    // skips what they cover, or clips away a layer off the canvas): kept
+    // only while at least a quarter of the canvas rows between its highest
+    // ridge and the ground show.
+    const pl_cover *fcv = frame_cover(W, COVER_FAR + layer);
+    if (!direct && fcv && fcv->n == w) {
+        const i64 top = std::max<i64>((i64)W->ground_y - hi + W->cam_dy, 0);
+        const i64 end = std::min<i64>((i64)W->ground_y + W->cam_dy, h);
+        i64 shown = 0;
+        for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - top);
+        if (end <= top || 4 * shown < (end - top) * w) {
+            direct = true;
+            lose();
+            K.calm = 0;
+        }
+    }
+    if (direct) {
+        KEPT.busy.store(false, std::memory_order_release);
+        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
+        return;
+    }
+    // This frame's ridge heights over the canvas.
+    i32 ht_own[KEPT_W];
+    const i32 *ht = ht_own;
+    const pl_ridge *fr = frame_ridge(W, layer);
+    if (fr && fr->lo == lo && fr->hi == hi && fr->len == len && fr->o == o && fr->n == w)
+        ht = fr->ht;
+    else
+        bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
+    constexpr i64 M = KEPT_W - 1;
+    if (!K.valid || o >= K.x1 || o + w <= K.x0) {
+        if (!K.valid) K.life = 0;
+        K.rec = bg_rec();
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
+    } else {
+        // Volatile columns no longer in view are dropped.
+        i32 m = 0;
+        for (i32 i = 0; i < K.rec.n; ++i)
+            if (K.rec.x1[i] >= o && K.rec.x0[i] < o + w) {
+                K.rec.x0[m] = K.rec.x0[i];
+                K.rec.x1[m] = K.rec.x1[i];
+                K.rec.y0[m] = K.rec.y0[i];
+                K.rec.y1[m] = K.rec.y1[i];
+                ++m;
+            }
+        K.rec.n = m;
+        // Columns to paint again, as layer column ranges: those held whose
+        // ridge changed (with every column within an item's reach), and
+        // the volatile ones when the clock moved.
+        i64 dx0[2 * bg_rec::MAX + 12], dx1[2 * bg_rec::MAX + 12];
+        i32 nd = 0;
+        const i64 h0 = std::max(K.x0, o), h1 = std::min(K.x1, o + w);
+        bool over = false;
+        for (i64 x = h0; x < h1; ++x) {
+            if (K.ht[x & M] == ht[x - o]) continue;
+            i64 e = x;
+            while (e + 1 < h1 && K.ht[(e + 1) & M] != ht[e + 1 - o]) ++e;
+            if (nd == 2 * bg_rec::MAX + 8) {
+                over = true;
+                break;
+            }
+            dx0[nd] = x - KEPT_REACH;
+            dx1[nd] = e + KEPT_REACH;
+            ++nd;
+            x = e;
+        }
+        // Items just off the canvas read ridges that are not compared:
+        // with the mountain amount moved, the columns they reach are
+        // painted again too.
+        if (W->pal[PW_MOUNT] != K.mount && hills_near(W, o - KEPT_REACH, o + w + KEPT_REACH, len)) {
+            dx0[nd] = o;
+            dx1[nd] = o + KEPT_REACH;
+            dx0[nd + 1] = o + w - 1 - KEPT_REACH;
+            dx1[nd + 1] = o + w - 1;
+            nd += 2;
+        }
+        // The columns that came into view.
+        if (o < K.x0) {
+            dx0[nd] = o;
+            dx1[nd] = std::min(K.x0, o + w) - 1;
+            ++nd;
+        }
+        if (o + w > K.x1) {
+            dx0[nd] = std::max(K.x1, o);
+            dx1[nd] = o + w - 1;
+            ++nd;
+        }
+        if (over) {
+            K.rec = bg_rec();
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
+        } else {
+            // Sorted, and pieces closer than KEPT_JOIN painted as one.
+            for (i32 i = 1; i < nd; ++i)
+                for (i32 j = i; j > 0 && dx0[j] < dx0[j - 1]; --j) {
+                    std::swap(dx0[j], dx0[j - 1]);
+                    std::swap(dx1[j], dx1[j - 1]);
+                }
+            i64 a = 0, b = -1;
+            bool open = false;
+            for (i32 i = 0; i <= nd; ++i) {
+                if (i < nd && open && dx0[i] <= b + KEPT_JOIN) {
+                    b = std::max(b, dx1[i]);
+                    continue;
+                }
+                if (open) {
+                    const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
+                    // Columns painted before were looked around then.
+                    const bool seen = p0 >= K.x0 && p1 <= K.x1;
+                    if (p1 > p0) kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len));
+                }
+                if (i < nd) {
+                    a = dx0[i];
+                    b = dx1[i];
+                    open = true;
+                }
+            }
+            // With the clock moved, the places that follow it, each alone.
+            if (W->t != K.t) {
+                const i64 y0 = kept_y0(K.key.gy);
+                const bg_rec v = K.rec;
+                for (i32 i = 0; i < v.n; ++i) {
+                    const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
+                    if (p1 > p0)
+                        kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
+                                        v.y1[i] + 1 - y0);
+                }
+            }
+        }
+    }
+    K.x0 = o;
+    K.x1 = o + w;
+    K.life = std::min(K.life + 1, 1 << 20);
+    K.t = W->t;
+    K.mount = W->pal[PW_MOUNT];
+    for (i32 x = 0; x < w; ++x) K.ht[(o + x) & M] = ht[x];
+    K.valid = true;
+    if (K.rec.edge || K.rec.over) {
+        // An item at a segment's end is near: paint directly for a while.
+        K.valid = false;
+        K.rec = bg_rec();
+        K.skip = KEPT_SKIP;
+        KEPT.busy.store(false, std::memory_order_release);
+        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
+        return;
+    }
+    // Down to the frame's cover of this layer, or the whole canvas.
+    i32 bot[KEPT_W];
+    if (fcv && fcv->n == w)
+        std::copy(fcv->row, fcv->row + w, bot);
+    else
+        std::fill(bot, bot + w, h);
+    kept_blit(W, K, o, bot);
+    KEPT.busy.store(false, std::memory_order_release);
 }

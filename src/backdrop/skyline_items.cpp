@@ -185,9 +185,18 @@ cell_range cells(const pl_world *W, const bg_ctx &C, i64 k, i32 cell, i32 margin
     cell_range r;
     r.a = k * C.len;
     r.b = (k + 1) * C.len;
-    r.i0 = fdiv(std::max(C.o - margin, r.a), cell);
-    r.i1 = fdiv(std::min(C.o + W->w + margin, r.b), cell);
+    r.i0 = fdiv(std::max(C.o - margin - C.pad, r.a), cell);
+    r.i1 = fdiv(std::min(C.o + W->w + margin + C.pad, r.b), cell);
     return r;
+}
+
+// Whether an item whose draw is h is picked at the given share of its edge
+// fade f; an item picked with no fade at all stands at or beyond its
+// segment's end, which the recorder notes.
+inline bool pick(const bg_ctx &C, f32 h, f32 share, f32 f) {
+    if (!(h <= share * f)) return false;
+    if (f == 0.0f && C.rec) C.rec->edge = true;
+    return true;
 }
 
 inline i32 ridge_top(const pl_world *W, const bg_ctx &C, i64 x) { return W->ground_y - bg_ctx_height(W, C, x); }
@@ -211,9 +220,11 @@ void meadow(pl_world *W, const bg_ctx &C, i64 k) {
     for (i64 i = r.i0; i <= r.i1; ++i) {
         const u32 H = cell_hash(key, (i32)i);
         const i64 x = i * cell + (i32)(hash01(H, 1) * (f32)cell);
-        if (!(hash01(H, 0) <= 0.55f * edge_fade(x, r.a, r.b, C.len))) continue;
-        const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
+        if (!pick(C, hash01(H, 0), 0.55f, edge_fade(x, r.a, r.b, C.len))) continue;
+        const i32 sx = (i32)(x - C.o);
         const i32 R = 4 + (i32)(2.0f * hash01(H, 2)) - (C.layer == 1 ? 1 : 0);
+        if ((i64)sx + 2 * R < 0 || (i64)sx - R >= W->w) continue;  // wholly off the canvas
+        const i32 top = ridge_top(W, C, x);
         // Two crowns over rows top - 2R - 1 .. top and a trunk to top + 2.
         if (unseen(W, cv, (i64)sx - R, (i64)sx + 2 * R, (i64)top - 2 * R - 1, (i64)top + 2)) continue;
         const u32 L = mulc(leaf(C, 0.7f), 0.88f + 0.2f * hash01(H, 3));
@@ -234,10 +245,12 @@ void forest(pl_world *W, const bg_ctx &C, i64 k) {
     for (i64 i = r.i0; i <= r.i1; ++i) {
         const u32 H = cell_hash(key, (i32)i);
         const i64 x = i * cell + (i32)(hash01(H, 1) * (f32)cell);
-        if (!(hash01(H, 0) <= 0.97f * edge_fade(x, r.a, r.b, C.len))) continue;
-        const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
+        if (!pick(C, hash01(H, 0), 0.97f, edge_fade(x, r.a, r.b, C.len))) continue;
+        const i32 sx = (i32)(x - C.o);
         const f32 T = C.s * (hmin + hash01(H, 2) * (hmax - hmin));
         const i32 n = (i32)T;
+        if ((i64)sx + n + 3 < 0 || (i64)sx - n - 3 >= W->w) continue;  // wholly off the canvas
+        const i32 top = ridge_top(W, C, x);
         // A conifer of rows top - n + 2 .. top + 4 at most 0.46 T + 2 wide,
         // or a crown of radius at most 0.34 T from row top - n + 2 on, its
         // trunk down to top + 2.
@@ -347,7 +360,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
     const i32 z = CITY_Z[L], p = CITY_P[L];
     for (i64 i = r.i0; i <= r.i1; ++i) {
         const u32 H = cell_hash(key, (i32)i);
-        if (!(hash01(H, 0) <= 0.92f * edge_fade(i * c + c / 2, r.a, r.b, C.len))) continue;
+        if (!pick(C, hash01(H, 0), 0.92f, edge_fade(i * c + c / 2, r.a, r.b, C.len))) continue;
         const i32 Wb = c - 1 - (i32)(2.0f * hash01(H, 1));
         // Everything of a building lies in its columns sx .. sx + Wb - 1.
         const i64 sx64 = i * c - C.o;
@@ -368,6 +381,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
+                if (C.nk > 0.3f && C.rec) bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh);
                 if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
@@ -478,7 +492,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
     for (i64 i = r.i0; i <= r.i1; ++i) {
         const u32 H = cell_hash(key, (i32)i);
         const i64 x = i * c + (i32)(hash01(H, 1) * (f32)(c - 30)) + 8;
-        if (!(hash01(H, 0) <= 0.85f * edge_fade(x, r.a, r.b, C.len))) continue;
+        if (!pick(C, hash01(H, 0), 0.85f, edge_fade(x, r.a, r.b, C.len))) continue;
         const i32 top = ridge_top(W, C, x), sx = (i32)(x - C.o);
         const i32 kind = (i32)(4.0f * hash01(H, 2));
         if (kind == BG_FARM_TURBINE) {
@@ -486,6 +500,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             // within BL + 1 of the hub.
             const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
             if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
+            if (C.rec) bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3);
             bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "backdrop/bg_internal.h"
 #include "compositor/cover.h"
 #include "frame_fixture.h"
 
@@ -344,4 +345,38 @@ TEST(FrameCover, CityWindowsKeptBetweenFramesMatchWindowsDrawnAlone) {
     pl_destroy(B);
     pl_destroy(A);
     pl_set_clock(nullptr, nullptr);
+}
+
+// The skylines keep their pictures from frame to frame: whole frames,
+// stepped one after another (so the keeping is used), against the same
+// frames with the skylines painted whole.
+TEST(FrameCover, KeptSkylinesPaintTheSameFrames) {
+    const i32 picks[] = {0, 1, 3, 4, 7, 9, 10, 11, 12, 14, 16};
+    i32 frames = 0;
+    for (const i32 p : picks) {
+        const cover_case &c = CASES[p];
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr) << c.name;
+        if (c.mode >= 1) start_mode(W, c.mode);
+        for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        for (i32 f = 0; f < 45; ++f) {
+            pl_step(W, 1.0 / 30.0);
+            const i32 dy = W->cam_dy;
+            // A pan moves the camera a little every frame.
+            if (c.pan != NO_PAN) W->cam_dy = c.pan + f;
+            pl_render(W);
+            const uint64_t kept = frame_hash(W);
+            bg_kept_use(false);
+            pl_render(W);
+            bg_kept_use(true);
+            W->cam_dy = dy;
+            ASSERT_EQ(kept, frame_hash(W)) << c.name << " frame " << f;
+            ++frames;
+        }
+        pl_destroy(W);
+        pl_set_clock(nullptr, nullptr);
+    }
+    EXPECT_EQ(frames, 11 * 45);
 }

@@ -1,0 +1,203 @@
+// The skyline layers keep their picture from frame to frame and paint only
+// what changed. Checked against the layers painted whole: over walks and
+// jumps in both directions, negative and huge camera positions, the
+// mountain amount moving every frame (the hills), the clock moving the
+// turbines and the masts' lights, the camera lifting, two worlds of
+// different sizes taking turns, and two threads at once.
+#include "backdrop_fixture.h"
+
+#include <cmath>
+#include <thread>
+
+using namespace bd_test;
+
+namespace {
+
+constexpr f64 PAR[3] = {0.10, 0.26, 0.46};
+
+// Something other than sky under the layers, different in every pixel.
+void backdrop(pl_world *W, i32 f) {
+    for (int64_t i = 0; i < (int64_t)W->w * W->h; ++i) W->px[i] = (u32)(i * 2654435761u + (u32)f * 977u) & 0xFFFFFFu;
+}
+
+void paint_layers(pl_world *W) {
+    const f32 s = (f32)W->h / 180.0f;
+    for (i32 l = 0; l < 3; ++l) {
+        const u32 col = W->pal[PW_BG0 + l];
+        draw_bg_layer(W, l, bg_layer_lo(s, l), bg_layer_hi(s, l), col, l == 0, PAR[l]);
+    }
+}
+
+// One frame of a walk: the camera, clock, lift and palette of frame f.
+struct walk {
+    const char *name;
+    u32 seed;
+    i32 w, h;
+    f64 x0;       // first camera column
+    f64 step;     // camera columns per frame (the sign is the direction)
+    i32 jump_at;  // every this many frames the camera jumps by `jump` (0: never)
+    f64 jump;
+    f32 night;    // night factor of the palette
+    bool mount;   // the mountain amount moves every frame
+    bool lift;    // cam_dy moves every few frames
+    bool snow;
+};
+
+const walk WALKS[] = {
+    {"day east", 11, 320, 180, 0.0, 7.0, 0, 0.0, 0.0f, false, false, false},
+    {"night west", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+    {"dusk hills", 5, 333, 197, -20000.0, 13.0, 0, 0.0, 0.4f, true, false, true},
+    {"jumps", 7, 240, 136, 1.0e6, 3.0, 9, -2400.0, 0.7f, true, false, false},
+    {"lifted", 2, 320, 180, 700.0, 5.0, 0, 0.0, 0.95f, false, true, false},
+    {"far west", 9, 200, 120, -4.0e15, -21.0, 0, 0.0, 0.6f, true, false, true},
+    {"far east", 4, 256, 144, 9.007199254740992e15, 17.0, 13, 3000.0, 0.8f, false, false, false},
+    {"tiny", 6, 17, 9, -333.0, 2.0, 7, 41.0, 0.9f, true, true, false},
+    {"tall", 8, 480, 270, 12345.0, -6.0, 0, 0.0, 0.5f, true, false, true},
+};
+constexpr i32 FRAMES = 120;
+
+void set_frame(pl_world *W, const walk &c, i32 f) {
+    day_palette(W);
+    set_night(W, c.night);
+    W->pal[PW_BG0] = 0x7080A0u + (u32)f / 40u;  // a palette that changes now and then
+    f64 x = c.x0 + c.step * f;
+    if (c.jump_at > 0) x += c.jump * (f / c.jump_at);
+    W->cam_x = x;
+    W->t = 3.0 + f / 30.0;
+    W->cam_dy = c.lift ? (f / 10) * 3 - 4 : 0;
+    if (c.mount) set_f32(W, PW_MOUNT, 0.5f + 0.45f * std::sin(0.37f * (f32)f));
+    if (c.snow) set_f32(W, PW_SNOW_K, f % 30 < 20 ? 0.8f : 0.2f);
+}
+
+// Frame f of the walk painted whole.
+std::vector<u32> direct_frame(pl_world *W, const walk &c, i32 f) {
+    set_frame(W, c, f);
+    backdrop(W, f);
+    bg_kept_use(false);
+    paint_layers(W);
+    bg_kept_use(true);
+    return snap(W);
+}
+
+}  // namespace
+
+TEST(SkylineKept, WalksMatchTheLayersPaintedWhole) {
+    for (const walk &c : WALKS) {
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr) << c.name;
+        W->ground_y = c.h * 3 / 4;
+        for (i32 f = 0; f < FRAMES; ++f) {
+            const std::vector<u32> want = direct_frame(W, c, f);
+            set_frame(W, c, f);
+            backdrop(W, f);
+            paint_layers(W);
+            ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+        }
+        pl_destroy(W);
+    }
+}
+
+TEST(SkylineKept, TwoWorldsTakingTurns) {
+    // Different seeds and sizes on one thread: each frame the kept picture
+    // belongs to the other world.
+    const walk &a = WALKS[1], &b = WALKS[2];
+    pl_world *A = pl_create(a.w, a.h, a.seed), *B = pl_create(b.w, b.h, b.seed);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    A->ground_y = a.h * 3 / 4;
+    B->ground_y = b.h * 3 / 4;
+    for (i32 f = 0; f < FRAMES; ++f) {
+        for (i32 q = 0; q < 2; ++q) {
+            pl_world *W = q ? B : A;
+            const walk &c = q ? b : a;
+            // The same world twice in a row now and then.
+            for (i32 rep = 0; rep < 1 + (f % 5 == 0); ++rep) {
+                const std::vector<u32> want = direct_frame(W, c, f);
+                set_frame(W, c, f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+            }
+        }
+    }
+    pl_destroy(A);
+    pl_destroy(B);
+}
+
+TEST(SkylineKept, TwoThreadsAtOnce) {
+    // Each thread walks its own world; whichever finds the kept pictures in
+    // use paints whole. Both must see their own layers.
+    const walk *cs[2] = {&WALKS[0], &WALKS[3]};
+    std::vector<std::vector<u32>> want[2];
+    for (i32 q = 0; q < 2; ++q) {
+        pl_world *W = pl_create(cs[q]->w, cs[q]->h, cs[q]->seed);
+        ASSERT_NE(W, nullptr);
+        W->ground_y = cs[q]->h * 3 / 4;
+        for (i32 f = 0; f < FRAMES; ++f) want[q].push_back(direct_frame(W, *cs[q], f));
+        pl_destroy(W);
+    }
+    i32 bad[2] = {-1, -1};
+    auto run = [&](i32 q) {
+        pl_world *W = pl_create(cs[q]->w, cs[q]->h, cs[q]->seed);
+        W->ground_y = cs[q]->h * 3 / 4;
+        for (i32 f = 0; f < FRAMES && bad[q] < 0; ++f) {
+            set_frame(W, *cs[q], f);
+            backdrop(W, f);
+            paint_layers(W);
+            if (snap(W) != want[q][f]) bad[q] = f;
+        }
+        pl_destroy(W);
+    };
+    std::thread t0(run, 0), t1(run, 1);
+    t0.join();
+    t1.join();
+    EXPECT_EQ(bad[0], -1) << "first frame that differs";
+    EXPECT_EQ(bad[1], -1) << "first frame that differs";
+}
+
+TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
+    // Trees and houses standing just off the canvas, next to a hill segment
+    // whose profile follows the mountain amount, reach onto the canvas: the
+    // camera holds still (or creeps) with a layer's edge a few columns past
+    // such a segment's end, on the left and on the right, and the amount
+    // moves every frame.
+    i32 found = 0;
+    for (u32 seed = 1; seed <= 12; ++seed)
+        for (i32 l = 0; l < 3; ++l)
+            for (i32 side = 0; side < 2; ++side) {
+                pl_world *W = pl_create(200, 120, seed);
+                ASSERT_NE(W, nullptr);
+                W->ground_y = 90;
+                const i32 len = bg_seg_len(PAR[l]);
+                // A hill segment followed (side 0) or preceded (side 1) by one
+                // with items.
+                i64 k = -1;
+                for (i32 j = -40; j < 40 && k < 0; ++j) {
+                    const i32 hs = bg_style_seg(W, j), ns = bg_style_seg(W, side ? j - 1 : j + 1);
+                    if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) k = j;
+                }
+                if (k < 0) {
+                    pl_destroy(W);
+                    continue;
+                }
+                ++found;
+                // Canvas edge a few columns inside the item segment, or just
+                // past the columns that blend with the hills (about 0.14 len).
+                const i32 blend = (i32)std::ceil(0.14f * (f32)len);
+                for (const i32 in : {6, blend + 1, blend + 4}) {
+                    const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
+                    walk c = {"hill edge", seed, 200, 120, ((f64)o + 0.5) / PAR[l], 0.25, 0, 0.0, 0.9f,
+                              true, false, false};
+                    for (i32 f = 0; f < 30; ++f) {
+                        const std::vector<u32> want = direct_frame(W, c, f);
+                        set_frame(W, c, f);
+                        backdrop(W, f);
+                        paint_layers(W);
+                        ASSERT_EQ(snap(W), want)
+                            << "seed " << seed << " layer " << l << " side " << side << " in " << in << " frame " << f;
+                    }
+                }
+                pl_destroy(W);
+            }
+    EXPECT_GT(found, 20);
+}
