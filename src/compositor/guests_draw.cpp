@@ -2,6 +2,7 @@
 // wisps and sky passers) and the entry of the burrow and lake guests, with
 // the burrowers in their chambers. Each slot is drawn whole before the next;
 // every look derives from the guest record and its clocks.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -169,14 +170,97 @@ const chamber_glow &chamber_glow_rows() {
     return G;
 }
 
-void burrow_chamber(pl_world *W, i32 sx, i32 row) {
-    const u32 d1 = pal_dirt1(W), d2 = pal_dirt2(W);
+// The chamber painted directly in the soil colours d1, d2.
+void burrow_chamber_direct(pl_world *W, i32 sx, i32 row, u32 d1, u32 d2) {
     ell_fill(W, sx, row, lerpc(d1, BURROW_DARK, 0.3f), PL_NO_CUT, 19.0f, 13.0f, 0.0f);
     ell_fill(W, sx, row, lerpc(mulc(d1, 0.55f), BURROW_DARK, 0.55f), PL_NO_CUT, 18.0f, 12.0f, 0.0f);
     R(W, sx - 14, row + 7, 28, 2, lerpc(d2, BURROW_DARK, 0.45f));
     R(W, sx - 14, row + 7, 28, 1, lerpc(d2, BURROW_DARK, 0.25f));
     const chamber_glow &G = chamber_glow_rows();
     for (i32 on = -12; on <= 12; ++on) blend_run(W, sx - 18, row + on, G.a[on + 12], 37, 0xFFC860u);
+}
+
+// The chamber leaves the same colours wherever it lies: its glow blends
+// only over the chamber's own fills. It is remembered as a stamp of the box
+// of columns -CH_L..CH_L and rows -CH_T..CH_T around its centre, each word
+// the colour left there or CH_NONE, for the two soil colours it was made
+// with. Recording paints it on two backgrounds: where they differ the glow
+// reached the background, and the stamp is not used (nor when anything
+// reaches the box's edge). Taken by one renderer at a time; a renderer that
+// finds it in use paints directly.
+constexpr i32 CH_L = 20, CH_T = 14, CH_W = 2 * CH_L + 1, CH_H = 2 * CH_T + 1;
+constexpr u32 CH_NONE = 0xFFFFFFFFu;
+struct chamber_stamp {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    bool valid, usable;
+    u32 d1, d2;
+    i32 lo[CH_H], hi[CH_H];  // the columns of each row that hold a colour (none when lo > hi)
+    u32 px[CH_H * CH_W], other[CH_H * CH_W];
+    pl_world canvas;
+};
+chamber_stamp CHAMBER;
+
+void chamber_record(chamber_stamp *S, u32 d1, u32 d2) {
+    pl_world &C = S->canvas;
+    C.w = CH_W;
+    C.h = CH_H;
+    C.cam_dy = 0;
+    for (i32 k = 0; k < CH_W * CH_H; ++k) S->px[k] = CH_NONE, S->other[k] = 0;
+    C.px = S->px;
+    burrow_chamber_direct(&C, CH_L, CH_T, d1, d2);
+    C.px = S->other;
+    burrow_chamber_direct(&C, CH_L, CH_T, d1, d2);
+    S->usable = true;
+    for (i32 r = 0; r < CH_H; ++r) {
+        const u32 *row = S->px + r * CH_W, *alt = S->other + r * CH_W;
+        i32 a = CH_W, b = -1;
+        for (i32 c = 0; c < CH_W; ++c) {
+            const bool none = row[c] == CH_NONE && alt[c] == 0;
+            if (!none && row[c] != alt[c]) S->usable = false;
+            if (!none && (r == 0 || r == CH_H - 1 || c == 0 || c == CH_W - 1)) S->usable = false;
+            if (!none) {
+                a = c < a ? c : a;
+                b = c;
+            }
+        }
+        S->lo[r] = a;
+        S->hi[r] = b;
+    }
+    S->d1 = d1;
+    S->d2 = d2;
+    S->valid = true;
+}
+
+void burrow_chamber(pl_world *W, i32 sx, i32 row) {
+    const u32 d1 = pal_dirt1(W), d2 = pal_dirt2(W);
+    chamber_stamp &S = CHAMBER;
+    if (S.busy.test_and_set(std::memory_order_acquire)) {
+        burrow_chamber_direct(W, sx, row, d1, d2);
+        return;
+    }
+    if (!S.valid || S.d1 != d1 || S.d2 != d2) chamber_record(&S, d1, d2);
+    if (!S.usable) {
+        S.busy.clear(std::memory_order_release);
+        burrow_chamber_direct(W, sx, row, d1, d2);
+        return;
+    }
+    const int64_t w = W->w, h = W->h;
+    u32 *const px = W->px;
+    for (i32 r = 0; r < CH_H; ++r) {
+        const int64_t yy = (int64_t)row - CH_T + r + W->cam_dy;
+        if (yy < 0 || yy >= h || S.lo[r] > S.hi[r]) continue;
+        const int64_t left = (int64_t)sx - CH_L;
+        int64_t x0 = left + S.lo[r], x1 = left + S.hi[r];
+        if (x0 < 0) x0 = 0;
+        if (x1 > w - 1) x1 = w - 1;
+        const u32 *src = S.px + r * CH_W;
+        u32 *dst = px + yy * w;
+        for (int64_t x = x0; x <= x1; ++x) {
+            const u32 c = src[x - left];
+            if (c != CH_NONE) dst[x] = c;
+        }
+    }
+    S.busy.clear(std::memory_order_release);
 }
 
 void burrow_worm(pl_world *W, const pl_guest *g, i32 sx, i32 row) {

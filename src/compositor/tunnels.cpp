@@ -61,15 +61,26 @@ namespace {
 // distance of 1 to 54, with its angle and the distance's share of the light
 // (58 * (1 - d/54)). They depend on the offset alone, so they are worked
 // out once, row by row (dy), each row's cells sorted by angle (along a row
-// the angle only moves one way with dx): a frame visits, on each row, only
-// the cells near the lamp's direction. Each cell is its own pixel, so the
-// order of the blends does not matter.
-constexpr i32 LAMP_MAX = 81 * 55, LAMP_ROWS = 81;
+// the angle only moves one way with dx, so the sorted cells step by two
+// columns one way). Each row is followed by three cells that carry on its
+// steps with no light (angle far off the lamp), so a row's cells can be
+// taken four at a time to its end and beyond it without a tail. Each cell
+// is its own pixel, so the order of the blends does not matter.
+//
+// A frame visits, on each row, only the cells near the lamp's direction:
+// the angles are cut at the bounds B(b) = -3.2 + 0.05 b (b = 0..128), and
+// first[dy + 40][b] is the first cell of the row with an angle of at least
+// B(b), so the cells between the bounds just outside a window hold every
+// cell inside it.
+constexpr i32 LAMP_PAD = 3, LAMP_ROWS = 81, LAMP_MAX = LAMP_ROWS * (28 + LAMP_PAD), LAMP_BOUNDS = 129;
 struct lamp_cells {
     f32 lit[LAMP_MAX], ang[LAMP_MAX];
     i32 dx[LAMP_MAX];
-    i32 row_at[LAMP_ROWS + 1];  // the cells of row dy are row_at[dy + 40] .. row_at[dy + 41] - 1
+    i32 row_at[LAMP_ROWS + 1];  // the cells of row dy are row_at[dy + 40] .. (next row's start - LAMP_PAD) - 1
+    uint8_t first[LAMP_ROWS][LAMP_BOUNDS];  // counted from the row's start
 };
+
+inline f32 lamp_bound(i32 b) { return -3.2f + 0.05f * (f32)b; }
 
 const lamp_cells &lamp_table() {
     static const lamp_cells T = [] {
@@ -93,10 +104,20 @@ const lamp_cells &lamp_table() {
             // an insertion sort of at most 28 cells, with no buffer to take.
             for (i32 i = 1; i < m; i++)
                 for (i32 k = i; k > 0 && row[k].ang < row[k - 1].ang; k--) std::swap(row[k], row[k - 1]);
+            for (i32 b = 0, i = 0; b < LAMP_BOUNDS; b++) {
+                while (i < m && row[i].ang < lamp_bound(b)) i++;
+                t.first[dy + 40][b] = (uint8_t)i;
+            }
             for (i32 i = 0; i < m; i++, n++) {
                 t.dx[n] = row[i].dx;
                 t.lit[n] = row[i].lit;
                 t.ang[n] = row[i].ang;
+            }
+            const i32 step = m >= 2 ? row[m - 1].dx - row[m - 2].dx : 2;
+            for (i32 i = 1; i <= LAMP_PAD; i++, n++) {
+                t.dx[n] = row[m - 1].dx + i * step;
+                t.lit[n] = 0.0f;
+                t.ang[n] = 100.0f;
             }
         }
         t.row_at[LAMP_ROWS] = n;
@@ -114,23 +135,29 @@ void draw_headlamp(pl_world *W) {
     const f32 a0 = atan2f(W->dig_slope, 1.0f);
     const lamp_cells &L = lamp_table();
     // Cells within 0.55 of the lamp's angle lie inside the wider window
-    // a0 -+ 0.56 of each row's sorted cells; a direction that is not a
-    // number visits them all.
-    const bool num = a0 == a0;
-    const f32 lo = a0 - 0.56f, hi = a0 + 0.56f;
-    const int64_t w = W->w;
+    // a0 -+ 0.56, and so between the bounds bl <= a0 - 0.56 and
+    // bh > a0 + 0.56; a direction that is not a number visits them all.
+    i32 bl = 0, bh = LAMP_BOUNDS;  // bh = LAMP_BOUNDS: to the row's end
+    if (a0 == a0) {
+        const f32 lo = a0 - 0.56f, hi = a0 + 0.56f;
+        while (bl + 1 < LAMP_BOUNDS && lamp_bound(bl + 1) <= lo) bl++;
+        bh = bl;
+        while (bh < LAMP_BOUNDS && !(lamp_bound(bh) > hi)) bh++;
+    }
+    const int64_t w = W->w, h = W->h, cam_dy = W->cam_dy;
+    u32 *const px = W->px;
     for (i32 dy = -40; dy <= 40; dy++) {
-        const int64_t sy = (int64_t)oy + dy + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        i32 j = L.row_at[dy + 40], end = L.row_at[dy + 41];
-        if (num) {
-            j = (i32)(std::lower_bound(L.ang + j, L.ang + end, lo) - L.ang);
-            end = (i32)(std::upper_bound(L.ang + j, L.ang + end, hi) - L.ang);
-        }
-        u32 *const row = W->px + sy * w;
+        const int64_t sy = (int64_t)oy + dy + cam_dy;
+        if (sy < 0 || sy >= h) continue;
+        const i32 base = L.row_at[dy + 40], m = L.row_at[dy + 41] - LAMP_PAD - base;
+        i32 j = base + L.first[dy + 40][bl];
+        const i32 end = base + (bh < LAMP_BOUNDS ? L.first[dy + 40][bh] : m);
+        u32 *const row = px + sy * w;
         // The light of each cell, (int)(lit (1 - 0.6 da / 0.55)) with
         // da = |ang - a0|, none beyond 0.55: four cells at a time with the
-        // same single-precision operations in the same order.
+        // same single-precision operations in the same order (cells past
+        // the window, the row's own or its padding, get their own light,
+        // none for the padding).
         auto put = [&](i32 i, i32 k) {
             const int64_t x = (int64_t)ox + L.dx[i];
             if (k >= 1 && x >= 0 && x < w) row[x] = blendc(row[x], 0xFFE9A0u, k);
@@ -140,20 +167,20 @@ void draw_headlamp(pl_world *W) {
         const __m128 c06 = _mm_set1_ps(0.6f), c055 = _mm_set1_ps(0.55f), one = _mm_set1_ps(1.0f);
         const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
         const __m128i lamp16 = _mm_unpacklo_epi8(_mm_set1_epi32(0xFFE9A0), zero);
-        for (; j + 4 <= end; j += 4) {
+        for (; j < end; j += 4) {
             const __m128 da = _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(L.ang + j), va0), vabs);
             const __m128 f = _mm_sub_ps(one, _mm_div_ps(_mm_mul_ps(c06, da), c055));
             const __m128i k = _mm_andnot_si128(_mm_castps_si128(_mm_cmpgt_ps(da, c055)),
                                                _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(L.lit + j), f)));
-            // The four cells lie on every other column (a row's cells go
-            // one way along it); inside the canvas they are blended
-            // together, per channel d + (((s - d) * k) >> 8) in 16-bit
-            // lanes (|s - d| <= 255 and k <= 58 keep the product in range,
-            // and the sum stays in 0..255, so mixc's clamp never acts), the
-            // top byte cleared as mixc clears it, cells with k < 1 left alone.
+            // The four cells lie on every other column, one way along the
+            // row; inside the canvas they are blended together, per channel
+            // d + (((s - d) * k) >> 8) in 16-bit lanes (|s - d| <= 255 and
+            // k <= 58 keep the product in range, and the sum stays in
+            // 0..255, so mixc's clamp never acts), the top byte cleared as
+            // mixc clears it, cells with k < 1 left alone.
             const int64_t xa = (int64_t)ox + L.dx[j], xd = (int64_t)ox + L.dx[j + 3];
             const int64_t xlo = xa < xd ? xa : xd;
-            if ((xd - xa == 6 || xa - xd == 6) && xlo >= 0 && xlo + 7 < w) {
+            if (xlo >= 0 && xlo + 7 < w) {
                 const __m128i kc0 = xa < xd ? k : _mm_shuffle_epi32(k, _MM_SHUFFLE(0, 1, 2, 3));
                 const __m128i on = _mm_cmpgt_epi32(kc0, zero);
                 const __m128i kc = _mm_and_si128(kc0, on);

@@ -171,16 +171,8 @@ void cave_ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx
     i32 lo = -r0, hi_row = r0;
     if ((i64)cy + lo + W->cam_dy < 0) lo = (i32)(-(i64)W->cam_dy - cy);
     if ((i64)cy + hi_row + W->cam_dy > W->h - 1) hi_row = (i32)((i64)W->h - 1 - W->cam_dy - cy);
-    // Columns a..b of row y in colour c, leaving out the hidden columns.
-    auto span = [&](i32 y, i64 a, i64 b, u32 c) {
-        if (y < hy0 || y > hy1) {
-            panel_util::rect(W, (i32)a, y, (i32)(b - a + 1), 1, c);
-            return;
-        }
-        const i64 e = b < (i64)hx0 - 1 ? b : (i64)hx0 - 1, f = a > (i64)hx1 + 1 ? a : (i64)hx1 + 1;
-        if (a <= e) panel_util::rect(W, (i32)a, y, (i32)(e - a + 1), 1, c);
-        if (f <= b) panel_util::rect(W, (i32)f, y, (i32)(b - f + 1), 1, c);
-    };
+    const i64 w = W->w;
+    u32 *const px = W->px;
     const cave_rows *R = lo <= hi_row ? cave_rows_take(rx, ry, rx2, ry2) : nullptr;
     for (i32 dy = lo; dy <= hi_row; dy++) {
         const i32 y = cy + dy;
@@ -190,15 +182,32 @@ void cave_ellipse(pl_world *W, i32 cx, i32 cy, i32 rx, i32 ry, u32 outer, i32 rx
         } else {
             ho = cave_half(dy, rx, ry), hi = cave_half(dy, rx2, ry2);
         }
+        // Columns a..b of the row in colour c, clipped to the canvas and
+        // leaving out the hidden columns, stored straight into the row.
+        u32 *const row = px + ((i64)y + W->cam_dy) * w;
+        const bool cut = y >= hy0 && y <= hy1;
+        auto run = [&](i64 a, i64 b, u32 c) {
+            if (a < 0) a = 0;
+            if (b > w - 1) b = w - 1;
+            if (a <= b) panel_util::fill_words(row + a, b - a + 1, c);
+        };
+        auto span = [&](i64 a, i64 b, u32 c) {
+            if (!cut) {
+                run(a, b, c);
+                return;
+            }
+            run(a, b < (i64)hx0 - 1 ? b : (i64)hx0 - 1, c);
+            run(a > (i64)hx1 + 1 ? a : (i64)hx1 + 1, b, c);
+        };
         if (hi < 0) {
-            if (ho >= 0) span(y, (i64)cx - ho, (i64)cx + ho, outer);
+            if (ho >= 0) span((i64)cx - ho, (i64)cx + ho, outer);
             continue;
         }
         if (ho > hi) {
-            span(y, (i64)cx - ho, (i64)cx - hi - 1, outer);
-            span(y, (i64)cx + hi + 1, (i64)cx + ho, outer);
+            span((i64)cx - ho, (i64)cx - hi - 1, outer);
+            span((i64)cx + hi + 1, (i64)cx + ho, outer);
         }
-        span(y, (i64)cx - hi, (i64)cx + hi, inner);
+        span((i64)cx - hi, (i64)cx + hi, inner);
     }
     if (R) CAVE_ROWS.busy.clear(std::memory_order_release);
 }

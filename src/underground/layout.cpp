@@ -199,6 +199,142 @@ bool remembered_profile(const u_cave *cv, i32 *top, i32 *bot) {
 
 }  // namespace
 
+namespace {
+
+// The soil word each column phase q picks on a row with phase k (of 9).
+void cave_row_words(const u_cave_colours *C, i32 k, u32 *by_q, u32 *fl_q) {
+    for (i32 q = 0; q < 16; ++q) {
+        i32 src_k = 0;
+        if (k == 1 && (q == 5 || q == 6)) src_k = 1;
+        else if ((k == 2 || k == 3) && (q == 10 || q == 11)) src_k = 2;
+        else if ((k == 4 || k == 5) && q >= 1 && q <= 3) src_k = 2;
+        else if ((k == 6 || k == 7) && (q == 14 || q == 15)) src_k = 1;
+        by_q[q] = C->tex[src_k];
+        fl_q[q] = C->fleck[src_k];
+    }
+}
+
+// The columns ilo..ihi of the cave on the canvas and its rows dmin..dmax
+// (depths) that can land on it; false when none.
+bool cave_window(const pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, i32 *ilo, i32 *ihi, i32 *dmin,
+                 i32 *dmax) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;
+    *ilo = 0, *ihi = 2 * hw;
+    if (sx0 - hw < 0) *ilo = (i32)(hw - sx0);
+    if (sx0 + hw >= W->w) *ihi = (i32)(W->w - 1 - sx0 + hw);
+    if (*ilo > *ihi) return false;
+    i32 lo = top[*ilo], hi = bot[*ilo];
+    for (i32 i = *ilo; i <= *ihi; ++i) {
+        lo = top[i] < lo ? top[i] : lo;
+        hi = bot[i] > hi ? bot[i] : hi;
+    }
+    const i64 vis0 = -(i64)W->cam_dy - W->ground_y, vis1 = vis0 + W->h - 1;
+    if (lo < vis0) lo = (i32)vis0;
+    if (hi > vis1) hi = (i32)vis1;
+    *dmin = lo, *dmax = hi;
+    return lo <= hi;
+}
+
+}  // namespace
+
+void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;
+    i32 ilo, ihi, dmin, dmax;
+    if (!cave_window(W, cx, cv, top, bot, &ilo, &ihi, &dmin, &dmax)) return;
+    const i64 wx_lo = cv->x - hw + ilo;
+    for (i32 d = dmin; d <= dmax; ++d) {
+        const i32 b = (i32)u_fdiv((i64)d + 3, 9), k = (i32)u_fmod((i64)d + 3, 9);
+        u32 by_q[16], fl_q[16];
+        cave_row_words(C, k, by_q, fl_q);
+        u32 *row = W->px + ((i64)W->ground_y + d + W->cam_dy) * W->w;
+        for (i32 i = ilo; i <= ihi; ++i) {
+            const i32 tp = top[i], bt = bot[i];
+            if (d < tp || d > bt) continue;
+            const i64 wx = wx_lo + (i - ilo);
+            const i32 q = (i32)((wx + 7 + 8 * (i64)b) & 15);
+            const bool speck = u_fmod(5 * u_fmod(wx, 23) + 11 * u_fmod(d, 23), 23) == 0;  // 5 wx + 11 d = 0 (mod 23)
+            u32 c;
+            if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? C->floor_top : C->rim;
+            else if (d == bt) c = bt - tp > 1 ? C->floor_top : C->floor_line;
+            else if (d == tp || d < top[i - 1]) c = C->rim;
+            else c = speck ? fl_q[q] : by_q[q];
+            row[sx0 - hw + i] = c;
+        }
+    }
+}
+
+void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;
+    i32 ilo, ihi, dmin, dmax;
+    if (!cave_window(W, cx, cv, top, bot, &ilo, &ihi, &dmin, &dmax)) return;
+    const i64 wx_lo = cv->x - hw + ilo;
+    // The inner columns (not the end ones) go four at a time; a column's
+    // word is the rim on the roof row and where the roof steps up to the
+    // left, the floor's on the floor row, else the row's soil word of its
+    // phase q, or the fleck where 5 wx + 11 d = 0 (mod 23), which falls on
+    // every 23rd column and is put in afterwards.
+    const i32 m0 = ilo > 1 ? ilo : 1, m1 = ihi < 2 * hw - 1 ? ihi : 2 * hw - 1;
+    const i32 w23 = (i32)u_fmod(wx_lo, 23);
+    for (i32 d = dmin; d <= dmax; ++d) {
+        const i32 b = (i32)u_fdiv((i64)d + 3, 9), k = (i32)u_fmod((i64)d + 3, 9);
+        u32 by_q[16], fl_q[16];
+        cave_row_words(C, k, by_q, fl_q);
+        u32 *const row = W->px + ((i64)W->ground_y + d + W->cam_dy) * W->w + (sx0 - hw);  // column i at row[i]
+        const i32 q0 = (i32)((wx_lo + 7 + 8 * (i64)b) & 15);  // the phase of column ilo
+        const i32 f0 = (i32)u_fmod(5 * w23 + 11 * u_fmod(d, 23), 23);  // 5 wx + 11 d of column ilo, mod 23
+        // One cell as the direct rule has it.
+        auto cell = [&](i32 i) {
+            const i32 tp = top[i], bt = bot[i];
+            if (d < tp || d > bt) return;
+            const i32 q = (q0 + (i - ilo)) & 15;
+            const bool speck = (f0 + 5 * (i - ilo)) % 23 == 0;
+            u32 c;
+            if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? C->floor_top : C->rim;
+            else if (d == bt) c = bt - tp > 1 ? C->floor_top : C->floor_line;
+            else if (d == tp || d < top[i - 1]) c = C->rim;
+            else c = speck ? fl_q[q] : by_q[q];
+            row[i] = c;
+        };
+        i32 i = ilo;
+        for (; i < m0 && i <= ihi; ++i) cell(i);
+#if defined(__SSE2__)
+        // The row's soil words by column from ilo on, two periods long, so
+        // any four neighbours are one load.
+        u32 words[32];
+        std::memcpy(words, by_q + q0, sizeof(u32) * (16 - q0));
+        std::memcpy(words + 16 - q0, by_q, sizeof(u32) * q0);
+        std::memcpy(words + 16, words, sizeof(u32) * 16);
+        const __m128i vd = _mm_set1_epi32(d), one = _mm_set1_epi32(1);
+        const __m128i vrim = _mm_set1_epi32((int)C->rim), vtop = _mm_set1_epi32((int)C->floor_top),
+                      vline = _mm_set1_epi32((int)C->floor_line);
+        for (; i + 3 <= m1; i += 4) {
+            const __m128i tp = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + i));
+            const __m128i bt = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bot + i));
+            const __m128i tl = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + i - 1));
+            const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(tp, vd), _mm_cmpgt_epi32(vd, bt));
+            const __m128i on_bt = _mm_cmpeq_epi32(vd, bt);
+            const __m128i tall = _mm_cmpgt_epi32(_mm_sub_epi32(bt, tp), one);
+            const __m128i c_bt = _mm_or_si128(_mm_and_si128(tall, vtop), _mm_andnot_si128(tall, vline));
+            const __m128i on_rim = _mm_or_si128(_mm_cmpeq_epi32(vd, tp), _mm_cmpgt_epi32(tl, vd));
+            const __m128i soil = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + ((i - ilo) & 15)));
+            const __m128i c_in = _mm_or_si128(_mm_and_si128(on_rim, vrim), _mm_andnot_si128(on_rim, soil));
+            const __m128i c = _mm_or_si128(_mm_and_si128(on_bt, c_bt), _mm_andnot_si128(on_bt, c_in));
+            __m128i *p = reinterpret_cast<__m128i *>(row + i);
+            const __m128i old = _mm_loadu_si128(p);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(out, old), _mm_andnot_si128(out, c)));
+        }
+        // The flecks among the columns just stored: column ilo + j with
+        // f0 + 5 j = 0 (mod 23), j = 14 (23 - f0) (mod 23) (5 * 14 = 1).
+        for (i32 j = (14 * (23 - f0)) % 23; ilo + j < i; j += 23)
+            if (ilo + j >= m0) cell(ilo + j);
+#endif
+        for (; i <= ihi; ++i) cell(i);
+    }
+}
+
 void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;  // screen column of the centre
@@ -231,52 +367,12 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         fleck[k] = lerpc(tex[k], 0x6A5A7Au, 0.35f);
     }
 
-    // 2. The columns, each from its roof row down to its floor row: rim on
-    // the roof row, on the rising side of a step in the roof and on both end
-    // columns; the wall texture elsewhere; the floor line on the floor row,
-    // which the floor top colour then covers where the column is more than
-    // two rows tall. Every pixel belongs to one column, so the rows are
-    // painted left to right with the same result.
-    i32 ilo = 0, ihi = 2 * hw;  // the columns on the canvas
-    if (sx0 - hw < 0) ilo = (i32)(hw - sx0);
-    if (sx0 + hw >= W->w) ihi = (i32)(W->w - 1 - sx0 + hw);
-    if (ilo <= ihi) {
-        i32 dmin = top[ilo], dmax = bot[ilo];
-        for (i32 i = ilo; i <= ihi; ++i) {
-            dmin = top[i] < dmin ? top[i] : dmin;
-            dmax = bot[i] > dmax ? bot[i] : dmax;
-        }
-        const i64 vis0 = -(i64)W->cam_dy - gy, vis1 = vis0 + W->h - 1;
-        if (dmin < vis0) dmin = (i32)vis0;
-        if (dmax > vis1) dmax = (i32)vis1;
-        const i64 wx_lo = cv->x - hw + ilo;
-        for (i32 d = dmin; d <= dmax; ++d) {
-            // The soil word each column phase q picks on this row.
-            const i32 b = (i32)u_fdiv((i64)d + 3, 9), k = (i32)u_fmod((i64)d + 3, 9);
-            u32 by_q[16], fl_q[16];
-            for (i32 q = 0; q < 16; ++q) {
-                i32 src_k = 0;
-                if (k == 1 && (q == 5 || q == 6)) src_k = 1;
-                else if ((k == 2 || k == 3) && (q == 10 || q == 11)) src_k = 2;
-                else if ((k == 4 || k == 5) && q >= 1 && q <= 3) src_k = 2;
-                else if ((k == 6 || k == 7) && (q == 14 || q == 15)) src_k = 1;
-                by_q[q] = tex[src_k];
-                fl_q[q] = fleck[src_k];
-            }
-            u32 *row = W->px + ((i64)gy + d + W->cam_dy) * W->w;
-            i32 q = (i32)((wx_lo + 7 + 8 * (i64)b) & 15);
-            i32 f23 = (i32)u_fmod(5 * u_fmod(wx_lo, 23) + 11 * u_fmod(d, 23), 23);  // (5 wx + 11 d) mod 23
-            for (i32 i = ilo; i <= ihi; ++i, q = (q + 1) & 15, f23 = f23 + 5 >= 23 ? f23 - 18 : f23 + 5) {
-                const i32 tp = top[i], bt = bot[i];
-                if (d < tp || d > bt) continue;
-                u32 c;
-                if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? floor_top : rim;
-                else if (d == bt) c = bt - tp > 1 ? floor_top : floor_line;
-                else if (d == tp || d < top[i - 1]) c = rim;
-                else c = f23 == 0 ? fl_q[q] : by_q[q];
-                row[sx0 - hw + i] = c;
-            }
-        }
+    // 2. The columns, each from its roof row down to its floor row.
+    {
+        u_cave_colours C;
+        C.rim = rim, C.floor_line = floor_line, C.floor_top = floor_top;
+        for (i32 k = 0; k < 3; ++k) C.tex[k] = tex[k], C.fleck[k] = fleck[k];
+        u_cave_walls(W, cx, cv, top, bot, &C);
     }
 
     // 3. Pool.

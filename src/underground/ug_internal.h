@@ -174,6 +174,23 @@ void u_build_pieces(const pl_world *W, i64 cx, u_lists *L);
 // One cave (skipped when off the canvas or wider than its profile tables).
 void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t);
 
+// The colours of a cave's walls: rim, floor line and floor top, and the
+// wall texture of each of the three soil words, plain and flecked.
+struct u_cave_colours {
+    u32 rim, floor_line, floor_top;
+    u32 tex[3], fleck[3];
+};
+// The cave's columns (camera column cx), each from its roof row top[i] down to its floor row
+// bot[i] (i = dx + half_w): the rim on the roof row, on the rising side of
+// a step in the roof and on both end columns; the wall texture elsewhere
+// (its soil word by the row's band and the column's phase, flecked where
+// 5 wx + 11 d = 0 (mod 23)); the floor line on the floor row, which the
+// floor top colour replaces where the column is more than two rows tall.
+// u_cave_walls_direct takes one pixel at a time, u_cave_walls four
+// (the same pixels).
+void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C);
+void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C);
+
 // The roof and floor depths of a cave's columns, index dx + half_w; false
 // (nothing written) when half_w is outside 1..99.
 bool u_cave_profile(const u_cave *cv, i32 *top, i32 *bot);

@@ -1,8 +1,10 @@
 // The guest loop and the land, sky and burrow guests: which pass draws
 // which kind, the walkers' hop, the birds' colour rule, the UFO's beam and
-// the mole's rows.
+// the mole's rows, and the burrow chamber's kept stamp.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "compositor/guest_sprites.h"
@@ -341,6 +343,71 @@ TEST_F(GuestDraw, GlowRowsEqualTheirCellByCellBlends) {
         else wisp_fire_direct(W, &g, sx, (i32)std::floor(g.y));
         ASSERT_TRUE(std::equal(got.begin(), got.end(), W->px)) << "case " << n;
     }
+}
+
+// The burrow chamber by its direct rules: the outer and inner ellipses, the
+// floor's two rects, then the glow blended at alpha 14 over every cell
+// c + on even with (c/18)^2 + (on/12)^2 < 0.8; and a mole with no rows
+// showing (its hole's two rects).
+void mole_in_chamber_direct(pl_world *W, i32 sx, i32 row) {
+    constexpr u32 DARK = 0x0C0706u;
+    const u32 d1 = pal_dirt1(W), d2 = pal_dirt2(W);
+    ell_fill(W, sx, row, lerpc(d1, DARK, 0.3f), PL_NO_CUT, 19.0f, 13.0f, 0.0f);
+    ell_fill(W, sx, row, lerpc(mulc(d1, 0.55f), DARK, 0.55f), PL_NO_CUT, 18.0f, 12.0f, 0.0f);
+    R(W, sx - 14, row + 7, 28, 2, lerpc(d2, DARK, 0.45f));
+    R(W, sx - 14, row + 7, 28, 1, lerpc(d2, DARK, 0.25f));
+    for (i32 on = -12; on <= 12; ++on)
+        for (i32 c = -18; c <= 18; ++c) {
+            const f32 a = (f32)c / 18.0f, b = (f32)on / 12.0f;
+            if (((on + c) & 1) == 0 && a * a + b * b < 0.8f) blend_px(W, sx + c, row + on, 0xFFC860u, 14);
+        }
+    R(W, sx - 8, row + 5, 17, 2, lerpc(d2, DARK, 0.2f));
+    R(W, sx - 6, row + 4, 13, 1, lerpc(d2, DARK, 0.1f));
+}
+
+// The chamber is kept as a stamp of the colours it leaves: over speckled
+// content, cut by every canvas edge, panned, with the soil colours changing
+// between calls (the stamp is remade for them) and from several threads at
+// once (a caller finding the stamp in use paints directly), its pixels are
+// the direct ones.
+TEST_F(GuestDraw, BurrowChamberStampGivesTheDirectPixels) {
+    auto run = [](pl_world *V, i32 n0, i32 count) {
+        std::vector<u32> start((size_t)V->w * V->h), got;
+        const u32 base1 = pal_dirt1(V), base2 = pal_dirt2(V);
+        u32 st = 7u + (u32)n0;
+        for (i32 n = n0; n < n0 + count; ++n) {
+            V->pal[PW_DIRT1] = n % 3 == 0 ? base1 : lowbias32((u32)n) & 0xFFFFFFu;
+            V->pal[PW_DIRT2] = n % 5 == 0 ? base2 : lowbias32((u32)n * 3u) & 0xFFFFFFu;
+            V->cam_dy = n % 7 - 3;
+            const i32 sx = (n * 31) % (V->w + 60) - 30, row = (n * 17) % (V->h + 40) - 20;
+            pl_guest g{};
+            g.kind = PL_GUEST_MOLE;
+            g.dir = 1;
+            g.x = V->cam_x + (f64)sx;
+            g.y = (f32)row;
+            g.age = 4.7f;  // no rows of the mole show
+            for (u32 &p : start) p = (st = st * 1664525u + 1013904223u) >> 8;
+            std::copy(start.begin(), start.end(), V->px);
+            draw_guest_deep(V, &g, (i32)wcol(V->cam_x));
+            got.assign(V->px, V->px + start.size());
+            std::copy(start.begin(), start.end(), V->px);
+            mole_in_chamber_direct(V, sx, row);
+            if (!std::equal(got.begin(), got.end(), V->px)) return n;
+        }
+        return -1;
+    };
+    EXPECT_EQ(run(W, 0, 200), -1);
+    std::atomic<i32> bad{0};
+    std::vector<std::thread> threads;
+    for (i32 k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            pl_world *V = pl_create(97 + 20 * k, 61 + 9 * k, 7);
+            V->cam_x = 1000.0;
+            if (run(V, 1000 * k, 150) >= 0) ++bad;
+            pl_destroy(V);
+        });
+    for (auto &t : threads) t.join();
+    EXPECT_EQ(bad.load(), 0);
 }
 
 }  // namespace

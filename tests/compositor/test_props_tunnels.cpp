@@ -268,12 +268,15 @@ void headlamp_reference(pl_world *W) {
 
 TEST_F(HeadLamp, SortedCellsGiveTheDirectFormulasPixels) {
     // Slopes from steeply up to steeply down (the window of the sorted cells
-    // reaching either end of the table), the machine near and beyond every
-    // canvas edge, raised and lowered views, over a mottled canvas.
+    // reaching either end of the table, or its edge a0 - 0.56 falling on one
+    // of the angle bounds -3.2 + 0.05 b that cut the rows), the machine near
+    // and beyond every canvas edge, raised and lowered views, over a mottled
+    // canvas.
     auto mottle = [](pl_world *V) {
         for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0x85EBCA6Bu) & 0xFFFFFFu;
     };
-    for (f32 slope : {0.0f, 0.3f, -0.3f, 1.0f, -1.0f, 2.5f, -2.5f, 40.0f, -40.0f, 1e30f, -1e30f, 0.61f, -0.57f})
+    for (f32 slope : {0.0f, 0.3f, -0.3f, 1.0f, -1.0f, 2.5f, -2.5f, 40.0f, -40.0f, 1e30f, -1e30f, 0.61f, -0.57f,
+                      std::tan(0.01f), std::tan(0.36f), std::tan(-0.39f), std::tan(-1.04f)})
         for (f64 hx : {2000.0, 1930.0, 2150.0, 2300.0, 1990.5})
             for (f32 hy : {100.5f, 5.0f, 170.0f, -30.0f, 260.0f})
                 for (i32 dy : {0, -40, 25}) {

@@ -267,3 +267,29 @@ TEST(DeepPanels, BackingAndFaceCoverTheirWholeRectangle) {
                 EXPECT_TRUE(C.guards_intact());
             }
 }
+
+TEST(DeepPanels, BoardsCutByTheCanvasEdgesShowTheirUncutPixels) {
+    // The caves' rows are clipped to the canvas as they are stored: a
+    // board cut by the left or right edge shows exactly the pixels the
+    // same board shows on a canvas 64 columns wider on each side.
+    for (i32 h : {90, 180, 270})
+        for (i64 k : {-2, 1, 6})
+            for (i32 shift = -260; shift <= 260; shift += 37) {
+                const i32 w = h == 270 ? 479 : 320;
+                PanelCanvas N(w, h, 0x123456u), B(w + 128, h, 0x123456u);
+                for (PanelCanvas *C : {&N, &B}) {
+                    pl_world *W = C->W.get();
+                    W->mode = PL_MODE_DIG;
+                    const u32 hc = cell_mix(salt_key(W->seed, 0x3D16u), (u32)k) * PL_G;
+                    const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+                    aim_camera(W, slot_x(W->seed, 0x3D16u, k) + shift, cy);
+                }
+                N.W->cam_x = B.W->cam_x + 64.0;
+                draw_deep_panels(N.W.get());
+                draw_deep_panels(B.W.get());
+                for (i32 y = 0; y < h; y++)
+                    for (i32 x = 0; x < w; x++)
+                        ASSERT_EQ(N.at(x, y), B.at(x + 64, y)) << h << " " << k << " " << shift << " " << x << "," << y;
+                EXPECT_TRUE(N.guards_intact());
+            }
+}

@@ -415,3 +415,44 @@ TEST(UndergroundCaves, RememberedProfilesGiveTheFreshPixels) {
         }
     }
 }
+
+TEST(UndergroundCaves, WallsFourAtATimeGiveTheDirectPixels) {
+    // Caves of every width class (half-widths 1 to 99, with real profiles
+    // and with rough made-up ones whose roofs step both ways and whose
+    // floors may lie above their roofs), cut by every canvas edge, on small
+    // and odd canvases, panned up and down, at negative and huge columns
+    // (the phase of the flecks and soil words runs on the world column).
+    u32 st = 12345u;
+    auto rnd = [&st]() { return st = lowbias32(st + 0x9E3779B9u); };
+    i32 painted = 0;
+    for (i32 n = 0; n < 600; ++n) {
+        const i32 cw = (i32[]){240, 97, 64, 65, 71}[n % 5], ch = (i32[]){120, 67, 64, 65}[n % 4];
+        UgWorld A(cw, ch, 5), B(cw, ch, 5);
+        u_cave cv{};
+        cv.half_w = 1 + (i32)(rnd() % 99);
+        cv.row = (i32)(rnd() % 90) - 10;
+        cv.roof_h = 11 + (i32)(rnd() % 3);
+        cv.floor_d = 6 + (i32)(rnd() % 2);
+        cv.hash = rnd();
+        const i64 cx = (i64[]){0, -5000, (i64)1 << 52, -((i64)1 << 40) - 7}[n % 4] + (i64)(rnd() % 1000);
+        cv.x = cx + (i64)(rnd() % (u32)(cw + 2 * cv.half_w + 8)) - cv.half_w - 4;
+        i32 top[199], bot[199];
+        ASSERT_TRUE(u_cave_profile(&cv, top, bot));
+        if (n % 3 == 1)
+            for (i32 i = 0; i <= 2 * cv.half_w; ++i) {
+                top[i] = cv.row - (i32)(rnd() % 16);
+                bot[i] = cv.row + (i32)(rnd() % 12) - 3;
+            }
+        const i32 cam_dy = -A->ground_y - cv.row + (i32)(rnd() % (u32)(ch + 40)) - 20;
+        A->cam_dy = B->cam_dy = cam_dy;
+        u_cave_colours C;
+        C.rim = rnd() & 0xFFFFFFu, C.floor_line = rnd() & 0xFFFFFFu, C.floor_top = rnd() & 0xFFFFFFu;
+        for (i32 k = 0; k < 3; ++k) C.tex[k] = rnd() & 0xFFFFFFu, C.fleck[k] = rnd() & 0xFFFFFFu;
+        u_cave_walls(A.get(), cx, &cv, top, bot, &C);
+        u_cave_walls_direct(B.get(), cx, &cv, top, bot, &C);
+        ASSERT_EQ(A.pixels(), B.pixels()) << "case " << n;
+        ASSERT_TRUE(A.guards_intact()) << "case " << n;
+        painted += A.changed() > 0;
+    }
+    EXPECT_GT(painted, 200);
+}
