@@ -210,21 +210,35 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     // Mantle ahead of the base, tapering to its tip.
     const f32 mlen = 0.62f * E;
     const i32 L = (i32)mlen;
+    const f32 flen = 0.34f * 0.62f * E;
+    const i32 lt = (i32)(0.95f * E);
+    // Everything lies within columns bx - (lt + 10) .. bx + L + 10 on the
+    // squid's tail side and head side (arms and tentacles trail lt + 1
+    // behind, the head's ellipse reaches under 8 to either side) and within
+    // 40 rows of y0; a squid wholly off the canvas draws nothing.
+    const i32 back = bx - dr * (lt + 10), front = bx + dr * (L + 10);
+    const i32 cx0 = back < front ? back : front, cx1 = back < front ? front : back;
+    const i64 cy0 = (i64)y0 - 40 + W->cam_dy, cy1 = (i64)y0 + 40 + W->cam_dy;
+    if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
+    const u32 wu = (u32)W->w;
     for (i32 kk = 0; kk < L; ++kk) {
+        const i32 x = bx + kk * dr;
+        if ((u32)x >= wu) continue;  // a column off the canvas paints nothing
         const f32 a = (f32)kk / mlen;
         const f32 cube = 1.0f - a * a * a;
         const i32 hh = (i32)((0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f) * M + 0.5f);
-        const i32 x = bx + kk * dr;
-        const f32 shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+        f32 shimmer = -1.0f;  // worked out on the first cell that needs it
         for (i32 i = -hh; i <= hh; ++i) {
             u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
-            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
+            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) {
+                if (shimmer < 0.0f) shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+                col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
+            }
             pset(W, x, y0 + i, col_c);
         }
     }
 
     // Fins at the mantle's tip.
-    const f32 flen = 0.34f * 0.62f * E;
     const i32 F = (i32)flen;
     for (i32 i = 0; i < F; ++i) {
         const i32 x = bx + (L - 1 - i) * dr;
@@ -247,6 +261,7 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     for (i32 j = 0; j < 8; ++j) {
         const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
         for (i32 kk = 1; kk <= la; ++kk) {
+            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
             const f32 fk = (f32)kk;
             const i32 y = y0 + round_down(std::sin(0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6) * (0.09f * fk + 0.4f) + 0.5f) +
                           (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
@@ -255,10 +270,10 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     }
 
     // Two long tentacles ending in clubs.
-    const i32 lt = (i32)(0.95f * E);
     for (i32 kk = 1; kk <= lt; ++kk) {
         const f32 fk = (f32)kk;
         const i32 x = x0 - (kk - 1) * dr;
+        if ((u32)x >= wu) continue;
         const f32 amp = 0.1f * fk + 0.5f;
         const i32 yu = y0 - 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf - 1.2f + ph6) * amp + 0.5f);
         const i32 yl = y0 + 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf + 1.2f + ph6) * amp + 0.5f);

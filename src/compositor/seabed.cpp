@@ -299,6 +299,10 @@ void dv_schools(pl_world *W) {
         const f64 pos = std::fmod((f64)speed * (f64)tf + (f64)hash01(key, 7) * L, L);
         const i32 d = (key & 1u) ? 1 : -1;
         const f64 X = d > 0 ? z0 + pos : z1 - pos;
+        // A fish's column lies within (X - 22) - 2 .. (X + 22) + 2 (its two
+        // offsets are at most 22 and 2 in size), and it is drawn only within
+        // 4 columns of the canvas: a school wholly beyond skips its fish.
+        if (wcol((X + 22.0) + 2.0) - cam < -4 || wcol((X - 22.0) - 2.0) - cam > (i64)W->w + 4) continue;
         const f32 df = 0.18f + 0.55f * hash01(key, 9);
         const u32 c = SCHOOL_COL[(i32)(6.0f * hash01(key, 10)) % 6];
         const i32 n = (i32)(8.0f * hash01(key, 11)) + 14;
