@@ -29,7 +29,8 @@ struct view {
 
 // The painter's pixels through view v, laid out by view columns and rows
 // (v.w becomes the canvas width: the world has a least one).
-std::vector<u32> paint(pl_world *W, void (*f)(pl_world *), view &v) {
+template <class F>
+std::vector<u32> paint(pl_world *W, F f, view &v) {
     pl_resize(W, v.w, W->h);
     v.w = W->w;
     W->cam_x = v.cam;
@@ -236,6 +237,49 @@ TEST_F(LakeTest, NarrowAndPannedViewsShowWhatAWideViewShows) {
                 EXPECT_GT(changed, 0) << L.name << " kind " << kind << " t " << t;
             }
         }
+    pl_resize(W, 160, 120);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LakeTest, LakeGuestsThroughNarrowAndPannedViewsShowWhatAWideViewShows) {
+    // Each lake guest at a few ages and rows, cut by the edges of views
+    // panned across it one odd step at a time and up and down.
+    constexpr f64 X0 = 100000.0, X1 = 103000.0, WIDE = 100800.0;
+    frame_test::put_lake(W, X0, X1, PL_LAKE_DEEP, 0, 110.0f);
+    W->t = 5.0;
+    const i32 KINDS[] = {PL_GUEST_FISH,    PL_GUEST_JELLYFISH, PL_GUEST_TURTLE, PL_GUEST_CRAB,
+                         PL_GUEST_OCTOPUS, PL_GUEST_WHALE,     PL_GUEST_DOLPHIN};
+    for (i32 kind : KINDS)
+        for (i32 dir : {1, -1})
+            for (f32 age : {0.4f, 2.75f, 1.9e4f}) {
+                pl_guest g{};
+                g.kind = kind;
+                g.dir = dir;
+                g.x = WIDE + 500.0;
+                g.y = (f32)W->ground_y + (kind == PL_GUEST_DOLPHIN ? -10.0f : 30.0f);
+                g.vx = 20.0f * (f32)dir;
+                g.age = age;
+                g.ph = 0.7f;
+                g.rnd = 0x2468ACE1u * (u32)(kind + 3 * dir + 7);
+                auto draw = [&](pl_world *V) {
+                    V->guests[0] = g;
+                    draw_guests(V);
+                };
+                i64 changed = 0;
+                view m{1400, WIDE, -60};
+                const std::vector<u32> b = paint(W, draw, m);
+                for (i32 dy : {-60, -95, -20, -130})
+                    for (i32 w : {64, 67, 101})
+                        for (f64 cam = WIDE + 500.0 - 60.0 - (f64)w; cam < WIDE + 560.0; cam += 5.0) {
+                            view n{w, cam, dy};
+                            const std::vector<u32> a = paint(W, draw, n);
+                            expect_same_where_shared(W, a, n, b, m, "guest", &changed);
+                        }
+                EXPECT_GT(changed, 0) << kind << " " << dir << " " << age;
+            }
     pl_resize(W, 160, 120);
 }
 
