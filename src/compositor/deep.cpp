@@ -32,6 +32,11 @@ inline u32 algae(u32 c, i32 q, u32 key) {
 }  // namespace
 
 void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+    // Everything lies within columns sx - 16 .. sx + 21 (the lid turns about
+    // the hinge at sx + 15 and reaches under 5 past it) and rows b - 50 .. b
+    // (the bubbles rise 49 at most).
+    if ((i64)sx + 21 < 0 || (i64)sx - 16 >= W->w) return;
+    if ((i64)b + W->cam_dy < 0 || (i64)b - 50 + W->cam_dy >= W->h) return;
     const f32 u1 = hash01(key, 1), u2 = hash01(key, 2), u3 = hash01(key, 3);
 
     // Opening: opens over 42% of the cycle, stays open, snaps shut, rests shut.
@@ -128,6 +133,10 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
 }
 
 void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    // Everything lies within 28 columns of sx (the rocks' ellipses end by
+    // sx - 26 and sx + 24) and rows b - 26 .. b + 2.
+    if ((i64)sx + 28 < 0 || (i64)sx - 28 >= W->w) return;
+    if ((i64)b + 2 + W->cam_dy < 0 || (i64)b - 26 + W->cam_dy >= W->h) return;
     const u32 key = hc * PL_G;
     const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
     dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);

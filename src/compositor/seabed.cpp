@@ -50,7 +50,11 @@ pl_bed bed_kind(f32 u) {
 void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     const i32 n = (i32)(24.0f * hash01(key, 4)) + 14;
     const f32 ph = 6.28f * hash01(key, 5);
-    for (i32 j = 0; j < n; ++j) {
+    // Only the segments on canvas rows: row b - j lies at b - j + cam_dy.
+    const i64 sb = (i64)b + W->cam_dy;
+    const i32 j0 = sb >= (i64)W->h ? (i32)(sb - W->h + 1 < n ? sb - W->h + 1 : n) : 0;
+    const i32 j1 = sb + 1 < (i64)n ? (i32)(sb + 1 > 0 ? sb + 1 : 0) : n;
+    for (i32 j = j0; j < j1; ++j) {
         const f32 fj = (f32)j;
         const i32 d = (i32)std::floor(std::sin(0.25f * fj + 1.2f * tf + ph) * (0.045f * fj + 0.5f) + 0.5f);
         const i32 y = b - j;
@@ -128,8 +132,11 @@ void draw_seabed(pl_world *W) {
         if (hash01(key, 0) > 0.62f) continue;
         const i64 x = 13 * c + (i32)(13.0f * hash01(key, 1));
         if ((f64)x <= W->lake_x0 + 14.0 || (f64)x >= W->lake_x1 - 14.0) continue;
-        if (lake_depth(W, (i32)x) < 12) continue;
         const i32 sx = (i32)(x - cam);
+        // Every item lies within 13 columns of sx (the kelp sways at most 2
+        // and reaches 3 beyond; the stone's second ellipse ends by sx + 12).
+        if (sx + 13 < 0 || sx - 13 >= W->w) continue;
+        if (lake_depth(W, (i32)x) < 12) continue;
         // The terrain's own bed row at that column.
         const i32 b = W->ground_y - ground_h(W, (i32)x);
         const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];

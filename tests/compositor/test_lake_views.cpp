@@ -209,34 +209,35 @@ TEST_F(LakeTest, NarrowAndPannedViewsShowWhatAWideViewShows) {
                             {"shafts", draw_sun_shafts},
                             {"schools", dv_schools},
                             {"deep", draw_deep_features}};
-    // A long deep lake; the wide view (1400 columns) looks at its middle,
-    // the narrow ones (the least width, odd widths, the usual 160) are
-    // panned across it in steps that cut items at both edges, and up and
-    // down so that the top and bottom rows cut them too. The pans are
-    // multiples of 234: the shafts light the cells of one parity of the
-    // canvas column and the clam's mantle is patterned by its column modulo 9
-    // (the squids' shimmer follows the canvas column itself: they are
-    // compared with their direct form below).
-    constexpr f64 X0 = 100000.0, X1 = 103000.0, WIDE = 100800.0;
+    // A long lake under one wide view and narrow views (the least width,
+    // an odd one) cutting it at five places, each panned up and down so
+    // that the top and bottom rows cut items too; over many seeds the items
+    // fall at every offset from those edges. The pans are multiples of 234:
+    // the shafts light the cells of one parity of the canvas column and the
+    // clam's mantle is patterned by its column modulo 9 (the squids' shimmer
+    // follows the canvas column itself: they are compared with their direct
+    // form above).
+    constexpr f64 X0 = 100000.0, X1 = 103000.0, WIDE = 100500.0;
     for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
-        for (f64 t : {3.0, 47.5, 611.25, 3.2e7}) {
+        for (f64 t : {611.25, 3.2e7})
             for (const layer &L : LAYERS) {
                 i64 changed = 0;
-                frame_test::put_lake(W, X0, X1, kind, 0, 110.0f);
-                W->t = t;
-                for (i32 dy : {-60, -95, -20}) {
+                for (u32 seed = 1; seed <= 24; ++seed) {
+                    frame_test::put_lake(W, X0, X1, kind, 0, 110.0f);
+                    W->lake_seed = seed * 0x9E3779B9u;
+                    W->t = t;
                     view m{1400, WIDE, -60};
                     const std::vector<u32> b = paint(W, L.f, m);
-                    for (i32 w : {64, 67, 160, 201})
-                        for (f64 cam = WIDE - 234.0 * (f64)(1 + w % 3); cam < WIDE + 1400.0; cam += 234.0) {
-                            view n{w, cam, dy};
-                            const std::vector<u32> a = paint(W, L.f, n);
-                            expect_same_where_shared(W, a, n, b, m, L.name, &changed);
-                        }
+                    for (i32 k = 0; k < 5; ++k)
+                        for (i32 w : {64, 201})
+                            for (i32 dy : {-60, -20, -140}) {
+                                view n{w, WIDE + 234.0 * (f64)k, dy};
+                                const std::vector<u32> a = paint(W, L.f, n);
+                                expect_same_where_shared(W, a, n, b, m, L.name, &changed);
+                            }
                 }
                 EXPECT_GT(changed, 0) << L.name << " kind " << kind << " t " << t;
             }
-        }
     pl_resize(W, 160, 120);
 }
 
