@@ -194,8 +194,9 @@ void draw_sun_shafts(pl_world *W) {
         const i32 n = w - i0 < CH ? w - i0 : CH;
         const i64 base = cam + i0;
         i32 top = 0;
+        ground_h_run(W, (i32)base, n, jmax);
         for (i32 i = 0; i < n; ++i) {
-            const i32 gh = ground_h(W, (i32)(base + i));
+            const i32 gh = jmax[i];
             jmax[i] = 0;
             if (gh < -2) {
                 const i32 last = -gh - 1;  // the row above the bed
@@ -212,12 +213,15 @@ void draw_sun_shafts(pl_world *W) {
         // reach a lit row, each with its own sway.
         i32 nrun = 0;
         for (i32 i = 0; i < n;) {
-            const i64 stretch = (base + i) / 61;
-            i32 e = i, rtop = jmax[i];
-            while (e + 1 < n && (base + e + 1) / 61 == stretch) {
-                ++e;
-                if (jmax[e] > rtop) rtop = jmax[e];
-            }
+            const i64 v = base + i, stretch = v / 61;
+            // Columns left in the stretch after v: up to 61 * stretch + 60
+            // from 0 up, down to 61 * stretch below 0, and up to 60 for the
+            // stretch 0 of both signs.
+            const i64 left = v >= 0 ? 60 - v % 61 : (stretch == 0 ? 60 - v : -(v % 61));
+            const i32 e = left < (i64)(n - 1 - i) ? i + (i32)left : n - 1;
+            i32 rtop = jmax[i];
+            for (i32 k = i + 1; k <= e; ++k)
+                if (jmax[k] > rtop) rtop = jmax[k];
             if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
                 const i32 len = e - i + rtop / 2 + 4;
