@@ -5,6 +5,8 @@
 //
 // Nothing persists between frames: the pieces keep their places for the
 // lake's life through lake_seed, and every motion is a function of the clock.
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -27,6 +29,113 @@ inline i32 round_down(f32 v) { return (i32)std::floor(v); }
 // The clam's shells take an algae spot on one pixel in sixteen, fixed per clam.
 inline u32 algae(u32 c, i32 q, u32 key) {
     return (lowbias32(lowbias32((u32)q + 0x7F4A7C15u) ^ key) & 15u) == 0 ? lerpc(c, 0x4F8A5Au, 0.6f) : c;
+}
+
+// The clam's lower shell and lid (turned by A) in their drawing order, as
+// offsets from (sx, b): put(dx, dy, colour) for each cell; rows below the
+// bed row (dy > 0) are left out. Every cell is opaque.
+template <class F>
+void clam_shells(u32 key, f32 cA, f32 sA, F put) {
+    // Lower shell below the hinge line.
+    for (i32 i = -15; i <= 15; ++i) {
+        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
+        const i32 e = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
+        for (i32 j = 0; j <= e; ++j) {
+            const i32 y = -7 + j;
+            if (y > 0) continue;
+            u32 c;
+            if (j == 0)
+                c = 0xFFF3D2u;
+            else if (j == e)
+                c = 0xB8A57Cu;
+            else
+                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
+            put(i, y, algae(c, 13 * i + j, key));
+        }
+    }
+
+    // Lid: a half-disc over the hinge line, turned about the hinge by A.
+    for (i32 k = 0; k < 60; ++k) {
+        const i32 r = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
+        const f32 u = 0.5f * (f32)k;
+        for (i32 n = 0; n <= r; ++n) {
+            const f32 v = 0.5f * (f32)n;
+            const i32 y = -7 + round_down(-u * sA - v * cA + 0.5f);
+            if (y > 0) continue;
+            const i32 x = 15 + round_down(-u * cA + v * sA + 0.5f);
+            u32 c;
+            if (n == r)
+                c = 0xFFF3D2u;
+            else if (n == 0 || ((i32)u & 3) == 2)
+                c = 0xB8A57Cu;
+            else
+                c = 0xE6D8B4u;
+            put(x, y, algae(c, 17 * k + n, key));
+        }
+    }
+}
+
+// A clam wide open or shut keeps its shells from frame to frame: the last
+// few (key, A) are kept as their cells over columns -15 .. 20 and rows
+// -33 .. 0 from (sx, b). A slot is used by one caller at a time; a caller
+// that finds none free draws the shells directly.
+constexpr i32 CLAM_X0 = -15, CLAM_COLS = 36, CLAM_Y0 = -33, CLAM_ROWS = 34, CLAM_SLOTS = 4;
+constexpr u32 CLAM_NONE = 0xFF000000u;  // no shell on that cell
+struct clam_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 key = 0, abits = 0;
+    u32 used = 0;
+    u32 c[CLAM_ROWS][CLAM_COLS];
+};
+clam_memo CLAMS[CLAM_SLOTS];
+std::atomic<u32> CLAM_TICK{0};
+
+// A slot holding the shells of (key, A), filled if need be and held for
+// the caller (released with busy = false); nullptr when every slot is in
+// use.
+clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
+    const u32 abits = std::bit_cast<u32>(A);
+    const u32 now = CLAM_TICK.fetch_add(1, std::memory_order_relaxed) + 1;
+    clam_memo *victim = nullptr;
+    for (clam_memo &m : CLAMS) {
+        if (m.busy.exchange(true, std::memory_order_acquire)) continue;
+        if (m.valid && m.key == key && m.abits == abits) {
+            if (victim) victim->busy.store(false, std::memory_order_release);
+            m.used = now;
+            return &m;
+        }
+        const bool better = !victim || (victim->valid && (!m.valid || now - m.used > now - victim->used));
+        if (better) {
+            if (victim) victim->busy.store(false, std::memory_order_release);
+            victim = &m;
+        } else {
+            m.busy.store(false, std::memory_order_release);
+        }
+    }
+    if (!victim) return nullptr;
+    clam_memo &m = *victim;
+    m.valid = false;
+    for (auto &row : m.c)
+        for (u32 &c : row) c = CLAM_NONE;
+    bool fits = true;
+    clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) {
+        const i32 cx = dx - CLAM_X0, cy = dy - CLAM_Y0;
+        if (cx < 0 || cx >= CLAM_COLS || cy < 0 || cy >= CLAM_ROWS) {
+            fits = false;
+            return;
+        }
+        m.c[cy][cx] = c;
+    });
+    if (!fits) {
+        m.busy.store(false, std::memory_order_release);
+        return nullptr;
+    }
+    m.key = key;
+    m.abits = abits;
+    m.used = now;
+    m.valid = true;
+    return &m;
 }
 
 }  // namespace
@@ -70,42 +179,17 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
         }
     }
 
-    // Lower shell below the hinge line.
-    for (i32 i = -15; i <= 15; ++i) {
-        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
-        const i32 e = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
-        for (i32 j = 0; j <= e; ++j) {
-            const i32 y = b - 7 + j;
-            if (y > b) continue;
-            u32 c;
-            if (j == 0)
-                c = 0xFFF3D2u;
-            else if (j == e)
-                c = 0xB8A57Cu;
-            else
-                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
-            pset(W, sx + i, y, algae(c, 13 * i + j, key));
-        }
-    }
-
-    // Lid: a half-disc over the hinge line, turned about the hinge by A.
-    for (i32 k = 0; k < 60; ++k) {
-        const i32 r = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
-        const f32 u = 0.5f * (f32)k;
-        for (i32 n = 0; n <= r; ++n) {
-            const f32 v = 0.5f * (f32)n;
-            const i32 y = b - 7 + round_down(-u * sA - v * cA + 0.5f);
-            if (y > b) continue;
-            const i32 x = sx + 15 + round_down(-u * cA + v * sA + 0.5f);
-            u32 c;
-            if (n == r)
-                c = 0xFFF3D2u;
-            else if (n == 0 || ((i32)u & 3) == 2)
-                c = 0xB8A57Cu;
-            else
-                c = 0xE6D8B4u;
-            pset(W, x, y, algae(c, 17 * k + n, key));
-        }
+    // Lower shell below the hinge line, then the lid: a half-disc over the
+    // hinge line, turned about the hinge by A. Wide open or shut, the kept
+    // cells of this clam; otherwise (or with every slot in use) directly.
+    clam_memo *memo = (o == 1.0f || o == 0.0f) ? clam_acquire(key, A, cA, sA) : nullptr;
+    if (memo) {
+        for (i32 r = 0; r < CLAM_ROWS; ++r)
+            for (i32 q = 0; q < CLAM_COLS; ++q)
+                if (memo->c[r][q] != CLAM_NONE) pset(W, sx + CLAM_X0 + q, b + CLAM_Y0 + r, memo->c[r][q]);
+        memo->busy.store(false, std::memory_order_release);
+    } else {
+        clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
     }
 
     // Pearl while the clam is open wide enough.
