@@ -5,6 +5,8 @@
 //
 // Nothing persists between frames: the pieces keep their places for the
 // lake's life through lake_seed, and every motion is a function of the clock.
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -29,9 +31,121 @@ inline u32 algae(u32 c, i32 q, u32 key) {
     return (lowbias32(lowbias32((u32)q + 0x7F4A7C15u) ^ key) & 15u) == 0 ? lerpc(c, 0x4F8A5Au, 0.6f) : c;
 }
 
+// The clam's lower shell and lid (turned by A) in their drawing order, as
+// offsets from (sx, b): put(dx, dy, colour) for each cell; rows below the
+// bed row (dy > 0) are left out. Every cell is opaque.
+template <class F>
+void clam_shells(u32 key, f32 cA, f32 sA, F put) {
+    // Lower shell below the hinge line.
+    for (i32 i = -15; i <= 15; ++i) {
+        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
+        const i32 e = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
+        for (i32 j = 0; j <= e; ++j) {
+            const i32 y = -7 + j;
+            if (y > 0) continue;
+            u32 c;
+            if (j == 0)
+                c = 0xFFF3D2u;
+            else if (j == e)
+                c = 0xB8A57Cu;
+            else
+                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
+            put(i, y, algae(c, 13 * i + j, key));
+        }
+    }
+
+    // Lid: a half-disc over the hinge line, turned about the hinge by A.
+    for (i32 k = 0; k < 60; ++k) {
+        const i32 r = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
+        const f32 u = 0.5f * (f32)k;
+        for (i32 n = 0; n <= r; ++n) {
+            const f32 v = 0.5f * (f32)n;
+            const i32 y = -7 + round_down(-u * sA - v * cA + 0.5f);
+            if (y > 0) continue;
+            const i32 x = 15 + round_down(-u * cA + v * sA + 0.5f);
+            u32 c;
+            if (n == r)
+                c = 0xFFF3D2u;
+            else if (n == 0 || ((i32)u & 3) == 2)
+                c = 0xB8A57Cu;
+            else
+                c = 0xE6D8B4u;
+            put(x, y, algae(c, 17 * k + n, key));
+        }
+    }
+}
+
+// A clam wide open or shut keeps its shells from frame to frame: the last
+// few (key, A) are kept as their cells over columns -15 .. 20 and rows
+// -33 .. 0 from (sx, b). A slot is used by one caller at a time; a caller
+// that finds none free draws the shells directly.
+constexpr i32 CLAM_X0 = -15, CLAM_COLS = 36, CLAM_Y0 = -33, CLAM_ROWS = 34, CLAM_SLOTS = 4;
+constexpr u32 CLAM_NONE = 0xFF000000u;  // no shell on that cell
+struct clam_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 key = 0, abits = 0;
+    u32 used = 0;
+    u32 c[CLAM_ROWS][CLAM_COLS];
+};
+clam_memo CLAMS[CLAM_SLOTS];
+std::atomic<u32> CLAM_TICK{0};
+
+// A slot holding the shells of (key, A), filled if need be and held for
+// the caller (released with busy = false); nullptr when every slot is in
+// use.
+clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
+    const u32 abits = std::bit_cast<u32>(A);
+    const u32 now = CLAM_TICK.fetch_add(1, std::memory_order_relaxed) + 1;
+    clam_memo *victim = nullptr;
+    for (clam_memo &m : CLAMS) {
+        if (m.busy.exchange(true, std::memory_order_acquire)) continue;
+        if (m.valid && m.key == key && m.abits == abits) {
+            if (victim) victim->busy.store(false, std::memory_order_release);
+            m.used = now;
+            return &m;
+        }
+        const bool better = !victim || (victim->valid && (!m.valid || now - m.used > now - victim->used));
+        if (better) {
+            if (victim) victim->busy.store(false, std::memory_order_release);
+            victim = &m;
+        } else {
+            m.busy.store(false, std::memory_order_release);
+        }
+    }
+    if (!victim) return nullptr;
+    clam_memo &m = *victim;
+    m.valid = false;
+    for (auto &row : m.c)
+        for (u32 &c : row) c = CLAM_NONE;
+    bool fits = true;
+    clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) {
+        const i32 cx = dx - CLAM_X0, cy = dy - CLAM_Y0;
+        if (cx < 0 || cx >= CLAM_COLS || cy < 0 || cy >= CLAM_ROWS) {
+            fits = false;
+            return;
+        }
+        m.c[cy][cx] = c;
+    });
+    if (!fits) {
+        m.busy.store(false, std::memory_order_release);
+        return nullptr;
+    }
+    m.key = key;
+    m.abits = abits;
+    m.used = now;
+    m.valid = true;
+    return &m;
+}
+
 }  // namespace
 
 void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+    // Everything lies within columns sx - 16 .. sx + 21 (the lid turns about
+    // the hinge at sx + 15 and reaches under 5 past it) and rows b - 50 .. b
+    // (the bubbles rise 49 at most).
+    if ((i64)sx + 21 < 0 || (i64)sx - 16 >= W->w) return;
+    if ((i64)b + W->cam_dy < 0 || (i64)b - 50 + W->cam_dy >= W->h) return;
     const f32 u1 = hash01(key, 1), u2 = hash01(key, 2), u3 = hash01(key, 3);
 
     // Opening: opens over 42% of the cycle, stays open, snaps shut, rests shut.
@@ -65,42 +179,17 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
         }
     }
 
-    // Lower shell below the hinge line.
-    for (i32 i = -15; i <= 15; ++i) {
-        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
-        const i32 e = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
-        for (i32 j = 0; j <= e; ++j) {
-            const i32 y = b - 7 + j;
-            if (y > b) continue;
-            u32 c;
-            if (j == 0)
-                c = 0xFFF3D2u;
-            else if (j == e)
-                c = 0xB8A57Cu;
-            else
-                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
-            pset(W, sx + i, y, algae(c, 13 * i + j, key));
-        }
-    }
-
-    // Lid: a half-disc over the hinge line, turned about the hinge by A.
-    for (i32 k = 0; k < 60; ++k) {
-        const i32 r = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
-        const f32 u = 0.5f * (f32)k;
-        for (i32 n = 0; n <= r; ++n) {
-            const f32 v = 0.5f * (f32)n;
-            const i32 y = b - 7 + round_down(-u * sA - v * cA + 0.5f);
-            if (y > b) continue;
-            const i32 x = sx + 15 + round_down(-u * cA + v * sA + 0.5f);
-            u32 c;
-            if (n == r)
-                c = 0xFFF3D2u;
-            else if (n == 0 || ((i32)u & 3) == 2)
-                c = 0xB8A57Cu;
-            else
-                c = 0xE6D8B4u;
-            pset(W, x, y, algae(c, 17 * k + n, key));
-        }
+    // Lower shell below the hinge line, then the lid: a half-disc over the
+    // hinge line, turned about the hinge by A. Wide open or shut, the kept
+    // cells of this clam; otherwise (or with every slot in use) directly.
+    clam_memo *memo = (o == 1.0f || o == 0.0f) ? clam_acquire(key, A, cA, sA) : nullptr;
+    if (memo) {
+        for (i32 r = 0; r < CLAM_ROWS; ++r)
+            for (i32 q = 0; q < CLAM_COLS; ++q)
+                if (memo->c[r][q] != CLAM_NONE) pset(W, sx + CLAM_X0 + q, b + CLAM_Y0 + r, memo->c[r][q]);
+        memo->busy.store(false, std::memory_order_release);
+    } else {
+        clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
     }
 
     // Pearl while the clam is open wide enough.
@@ -128,6 +217,10 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
 }
 
 void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    // Everything lies within 28 columns of sx (the rocks' ellipses end by
+    // sx - 26 and sx + 24) and rows b - 26 .. b + 2.
+    if ((i64)sx + 28 < 0 || (i64)sx - 28 >= W->w) return;
+    if ((i64)b + 2 + W->cam_dy < 0 || (i64)b - 26 + W->cam_dy >= W->h) return;
     const u32 key = hc * PL_G;
     const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
     dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
@@ -210,21 +303,35 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     // Mantle ahead of the base, tapering to its tip.
     const f32 mlen = 0.62f * E;
     const i32 L = (i32)mlen;
+    const f32 flen = 0.34f * 0.62f * E;
+    const i32 lt = (i32)(0.95f * E);
+    // Everything lies within columns bx - (lt + 10) .. bx + L + 10 on the
+    // squid's tail side and head side (arms and tentacles trail lt + 1
+    // behind, the head's ellipse reaches under 8 to either side) and within
+    // 40 rows of y0; a squid wholly off the canvas draws nothing.
+    const i32 back = bx - dr * (lt + 10), front = bx + dr * (L + 10);
+    const i32 cx0 = back < front ? back : front, cx1 = back < front ? front : back;
+    const i64 cy0 = (i64)y0 - 40 + W->cam_dy, cy1 = (i64)y0 + 40 + W->cam_dy;
+    if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
+    const u32 wu = (u32)W->w;
     for (i32 kk = 0; kk < L; ++kk) {
+        const i32 x = bx + kk * dr;
+        if ((u32)x >= wu) continue;  // a column off the canvas paints nothing
         const f32 a = (f32)kk / mlen;
         const f32 cube = 1.0f - a * a * a;
         const i32 hh = (i32)((0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f) * M + 0.5f);
-        const i32 x = bx + kk * dr;
-        const f32 shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+        f32 shimmer = -1.0f;  // worked out on the first cell that needs it
         for (i32 i = -hh; i <= hh; ++i) {
             u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
-            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
+            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) {
+                if (shimmer < 0.0f) shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+                col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
+            }
             pset(W, x, y0 + i, col_c);
         }
     }
 
     // Fins at the mantle's tip.
-    const f32 flen = 0.34f * 0.62f * E;
     const i32 F = (i32)flen;
     for (i32 i = 0; i < F; ++i) {
         const i32 x = bx + (L - 1 - i) * dr;
@@ -247,6 +354,7 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     for (i32 j = 0; j < 8; ++j) {
         const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
         for (i32 kk = 1; kk <= la; ++kk) {
+            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
             const f32 fk = (f32)kk;
             const i32 y = y0 + round_down(std::sin(0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6) * (0.09f * fk + 0.4f) + 0.5f) +
                           (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
@@ -255,10 +363,10 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     }
 
     // Two long tentacles ending in clubs.
-    const i32 lt = (i32)(0.95f * E);
     for (i32 kk = 1; kk <= lt; ++kk) {
         const f32 fk = (f32)kk;
         const i32 x = x0 - (kk - 1) * dr;
+        if ((u32)x >= wu) continue;
         const f32 amp = 0.1f * fk + 0.5f;
         const i32 yu = y0 - 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf - 1.2f + ph6) * amp + 0.5f);
         const i32 yl = y0 + 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf + 1.2f + ph6) * amp + 0.5f);

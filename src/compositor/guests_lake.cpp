@@ -56,37 +56,55 @@ void lake_fish(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     }
 }
 
+// The jellyfish's ring of faint dots: alpha 24 on the cells 61 <= r^2 <=
+// 224 of even parity, -1 (left alone) elsewhere, row j + 15.
+struct jelly_ring {
+    i32 al[31][31];
+};
+constexpr jelly_ring make_jelly_ring() {
+    jelly_ring r{};
+    for (i32 j = -15; j <= 15; ++j)
+        for (i32 k = -15; k <= 15; ++k) {
+            const i32 r2 = j * j + k * k;
+            r.al[j + 15][k + 15] = (r2 >= 61 && r2 <= 224 && ((j + k) & 1) == 0) ? 24 : -1;
+        }
+    return r;
+}
+constexpr jelly_ring JELLY_RING = make_jelly_ring();
+
 void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
+    // Every part lies within 16 columns of sx (the ring's 15, the bell's
+    // 11, the tentacles' roots within 11 and their sway within 4).
+    if ((i64)sx + 16 < 0 || (i64)sx - 16 >= W->w) return;
     const u32 c = JELLY_COL[g->rnd & 3u];
     const i32 bf = row + round_down(8.0f * std::sin(0.5f * g->age + g->ph));
     // Each shape is blended a row at a time, one alpha per cell (-1 for the
     // cells it leaves alone).
+    for (i32 j = -15; j <= 15; ++j) blend_run(W, sx - 15, bf + j, JELLY_RING.al[j + 15], 31, c);
     i32 al[64];
-    for (i32 j = -15; j <= 15; ++j) {
-        for (i32 k = -15; k <= 15; ++k) {
-            const i32 r2 = j * j + k * k;
-            al[k + 15] = (r2 >= 61 && r2 <= 224 && ((j + k) & 1) == 0) ? 24 : -1;
-        }
-        blend_run(W, sx - 15, bf + j, al, 31, c);
-    }
+    f32 aa[32];  // (d / half-width)^2 by column, the same single-precision terms
     const f32 s = std::sin(2.0f * g->age + g->ph);
     const i32 e = sat_i32(1.4f * s + 0.5f), o = sat_i32(1.6f * s + 0.5f);
     const i32 hw = 10 + e;  // 10 or 11
     const f32 fhw = (f32)hw, fbh = (f32)(7 - o);
+    for (i32 d = -hw; d <= hw; ++d) {
+        const f32 a = (f32)d / fhw;
+        aa[d + hw] = a * a;
+    }
     for (i32 L = o - 7; L <= 0; ++L) {
-        for (i32 d = -hw; d <= hw; ++d) {
-            const f32 a = (f32)d / fhw, b = (f32)L / fbh;
-            al[d + hw] = a * a + b * b <= 1.0f ? 225 : -1;
-        }
+        const f32 b = (f32)L / fbh, bb = b * b;
+        for (i32 d = -hw; d <= hw; ++d) al[d + hw] = aa[d + hw] + bb <= 1.0f ? 225 : -1;
         blend_run(W, sx - hw, bf + L, al, 2 * hw + 1, c);
     }
     const f32 shw = (f32)hw * 0.5f, shh = (f32)(6 - o);
     const i32 d0 = (-10 - e) / 2, d1 = hw / 2;
+    for (i32 d = d0; d <= d1; ++d) {
+        const f32 a = (f32)d / shw;
+        aa[d - d0] = a * a;
+    }
     for (i32 L = o - 6; L <= -1; ++L) {
-        for (i32 d = d0; d <= d1; ++d) {
-            const f32 a = (f32)d / shw, b = (f32)L / shh;
-            al[d - d0] = d <= L && a * a + b * b <= 1.0f ? 90 : -1;
-        }
+        const f32 b = (f32)L / shh, bb = b * b;
+        for (i32 d = d0; d <= d1; ++d) al[d - d0] = d <= L && aa[d - d0] + bb <= 1.0f ? 90 : -1;
         blend_run(W, sx + d0, bf + L, al, d1 - d0 + 1, 0xFFFFFFu);
     }
     const u32 rim = lerpc(c, 0xFFFFFFu, 0.35f);
@@ -94,8 +112,12 @@ void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     blend_run(W, sx - e - 10, bf + 1, al, 2 * e + 21, rim);
     for (i32 t = 0; t < 6; ++t) {
         const i32 x0 = sx - e - 9 + (t * (2 * e + 18)) / 5;
+        // A tentacle sways at most 4 columns from its root.
+        if ((i64)x0 + 4 < 0 || (i64)x0 - 4 >= W->w) continue;
         const i32 last = (i32)((g->rnd >> (t + 3)) & 7u) + 8;
         for (i32 k = 0; k <= last; ++k) {
+            const i64 sy = (i64)bf + 2 + k + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;  // a row off the canvas
             const f32 fk = (f32)k;
             const i32 x = x0 + round_down(std::sin(0.9f * (f32)t + 2.4f * g->age - 0.45f * fk) * (0.18f * fk + 1.0f) + 0.5f);
             blend_px(W, x, bf + 2 + k, c, 205 - 7 * k);
@@ -116,7 +138,13 @@ void lake_octopus(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const u32 tip = mulc(c, 0.8f), sucker = lerpc(c, 0xFFFFFFu, 0.35f);
     for (i32 i = 0; i < 8; ++i) {
         const i32 b = sx - 6 + (12 * i) / 7;
+        // An arm sways at most 3 columns from its root and leans at most
+        // 2 |dir|.
+        const i64 reach = 3 + 2 * ((i64)g->dir < 0 ? -(i64)g->dir : (i64)g->dir);
+        if ((i64)b + reach < 0 || (i64)b - reach >= W->w) continue;
         for (i32 k = 0; k <= 8; ++k) {
+            const i64 sy = (i64)K + 4 + k + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;  // a row off the canvas
             const f32 fk = (f32)k;
             const i32 x = b + round_down(std::sin(-0.55f * fk + 0.8f * (f32)i + 3.0f * g->age) * (0.3f * fk + 0.8f) + 0.5f) -
                           g->dir * (k / 3);

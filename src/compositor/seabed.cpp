@@ -50,7 +50,11 @@ pl_bed bed_kind(f32 u) {
 void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     const i32 n = (i32)(24.0f * hash01(key, 4)) + 14;
     const f32 ph = 6.28f * hash01(key, 5);
-    for (i32 j = 0; j < n; ++j) {
+    // Only the segments on canvas rows: row b - j lies at b - j + cam_dy.
+    const i64 sb = (i64)b + W->cam_dy;
+    const i32 j0 = sb >= (i64)W->h ? (i32)(sb - W->h + 1 < n ? sb - W->h + 1 : n) : 0;
+    const i32 j1 = sb + 1 < (i64)n ? (i32)(sb + 1 > 0 ? sb + 1 : 0) : n;
+    for (i32 j = j0; j < j1; ++j) {
         const f32 fj = (f32)j;
         const i32 d = (i32)std::floor(std::sin(0.25f * fj + 1.2f * tf + ph) * (0.045f * fj + 0.5f) + 0.5f);
         const i32 y = b - j;
@@ -128,8 +132,11 @@ void draw_seabed(pl_world *W) {
         if (hash01(key, 0) > 0.62f) continue;
         const i64 x = 13 * c + (i32)(13.0f * hash01(key, 1));
         if ((f64)x <= W->lake_x0 + 14.0 || (f64)x >= W->lake_x1 - 14.0) continue;
-        if (lake_depth(W, (i32)x) < 12) continue;
         const i32 sx = (i32)(x - cam);
+        // Every item lies within 13 columns of sx (the kelp sways at most 2
+        // and reaches 3 beyond; the stone's second ellipse ends by sx + 12).
+        if (sx + 13 < 0 || sx - 13 >= W->w) continue;
+        if (lake_depth(W, (i32)x) < 12) continue;
         // The terrain's own bed row at that column.
         const i32 b = W->ground_y - ground_h(W, (i32)x);
         const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];
@@ -187,8 +194,9 @@ void draw_sun_shafts(pl_world *W) {
         const i32 n = w - i0 < CH ? w - i0 : CH;
         const i64 base = cam + i0;
         i32 top = 0;
+        ground_h_run(W, (i32)base, n, jmax);
         for (i32 i = 0; i < n; ++i) {
-            const i32 gh = ground_h(W, (i32)(base + i));
+            const i32 gh = jmax[i];
             jmax[i] = 0;
             if (gh < -2) {
                 const i32 last = -gh - 1;  // the row above the bed
@@ -205,12 +213,15 @@ void draw_sun_shafts(pl_world *W) {
         // reach a lit row, each with its own sway.
         i32 nrun = 0;
         for (i32 i = 0; i < n;) {
-            const i64 stretch = (base + i) / 61;
-            i32 e = i, rtop = jmax[i];
-            while (e + 1 < n && (base + e + 1) / 61 == stretch) {
-                ++e;
-                if (jmax[e] > rtop) rtop = jmax[e];
-            }
+            const i64 v = base + i, stretch = v / 61;
+            // Columns left in the stretch after v: up to 61 * stretch + 60
+            // from 0 up, down to 61 * stretch below 0, and up to 60 for the
+            // stretch 0 of both signs.
+            const i64 left = v >= 0 ? 60 - v % 61 : (stretch == 0 ? 60 - v : -(v % 61));
+            const i32 e = left < (i64)(n - 1 - i) ? i + (i32)left : n - 1;
+            i32 rtop = jmax[i];
+            for (i32 k = i + 1; k <= e; ++k)
+                if (jmax[k] > rtop) rtop = jmax[k];
             if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
                 const i32 len = e - i + rtop / 2 + 4;
@@ -299,6 +310,10 @@ void dv_schools(pl_world *W) {
         const f64 pos = std::fmod((f64)speed * (f64)tf + (f64)hash01(key, 7) * L, L);
         const i32 d = (key & 1u) ? 1 : -1;
         const f64 X = d > 0 ? z0 + pos : z1 - pos;
+        // A fish's column lies within (X - 22) - 2 .. (X + 22) + 2 (its two
+        // offsets are at most 22 and 2 in size), and it is drawn only within
+        // 4 columns of the canvas: a school wholly beyond skips its fish.
+        if (wcol((X + 22.0) + 2.0) - cam < -4 || wcol((X - 22.0) - 2.0) - cam > (i64)W->w + 4) continue;
         const f32 df = 0.18f + 0.55f * hash01(key, 9);
         const u32 c = SCHOOL_COL[(i32)(6.0f * hash01(key, 10)) % 6];
         const i32 n = (i32)(8.0f * hash01(key, 11)) + 14;

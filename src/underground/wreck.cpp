@@ -261,6 +261,8 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
 
     // 7. Torn sail, swaying column by column.
     for (i32 m = -13; m <= 14; ++m) {
+        // The sway moves a column at most one either way.
+        if (x - 7 + m + 1 < 0 || x - 7 + m - 1 >= W->w) continue;
         const u32 pm = q(m + 99);
         const i32 I = (5 * (m < 0 ? -m : m)) / 12 + (i32)(pm & 3u);
         const i32 n = 12 - I;
@@ -321,7 +323,12 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
         const i64 bx = x + o;
         const i64 base = hull_at(o, hb).E - 1;
         const i32 segs = (i32)(8.0f * u(10 + s)) + 8;
+        // A strand sways at most one column either way of bx .. bx + 1.
+        if (bx + 2 < 0 || bx - 1 >= W->w) continue;
         for (i32 w = 0; w < segs; ++w) {
+            // Segments off the canvas rows or below the bed row paint nothing.
+            const i64 y = base - w;
+            if (y > sb || y + W->cam_dy < 0 || y + W->cam_dy >= W->h) continue;
             const f32 amp = 0.4f + 0.05f * (f32)w;
             const i32 d = (i32)std::floor(std::sin(0.3f * (f32)w + 1.2f * t + (f32)s) * amp + 0.5f);
             const u32 c = w % 5 < 2 ? WEED_A : WEED_B;
