@@ -907,48 +907,49 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
 // of the point's row and the hem's bound of its column worked out) holds
 // over one run of rows in every column: for the rows with v <= 0.1 the
 // head's q*q shrinks as v grows, so the head holds on their last rows; for
-// the rows below, v <= bound holds on their first rows. The run [lo, hi)
-// of rows 0..c-1 for the points (pu, vv[n]) of a column, vv and qq rising
-// and falling with n, nh the first row with vv above 0.1.
+// the rows below, v <= bound holds on their first rows. The rows of one
+// set of points: vv and qq rising and falling with n, nh the first row
+// with vv above 0.1 and n7 the first row from nh on with vv above 0.7 (c
+// if none), below which every body row holds whatever the hem (its bound
+// is at least 0.7).
 struct row_run {
     i32 lo, hi;
 };
-inline row_run ghost_run(f32 pu, f32 bound, const f32 *vv, const f32 *qq, i32 nh, i32 c) {
-    const f32 uu = pu * pu;
-    i32 a = 0, z = nh;  // first head row that holds, in [0, nh]
-    while (a < z) {
-        const i32 mid = (a + z) / 2;
-        if (uu + qq[mid] <= 1.0f)
-            z = mid;
-        else
-            a = mid + 1;
-    }
-    i32 e = nh;  // first body row that fails, in [nh, c]
-    if (std::fabs(pu) <= 0.98f) {
-        i32 f = c;
-        while (e < f) {
-            const i32 mid = (e + f) / 2;
-            if (vv[mid] <= bound)
-                e = mid + 1;
-            else
-                f = mid;
-        }
-    }
-    return {a, e};
-}
-
-// The first row n of 0..c-1 with vv[n] above 0.1 (c if none).
-inline i32 ghost_head_rows(const f32 *vv, i32 c) {
+struct ghost_rows {
+    const f32 *vv, *qq;
+    i32 nh, n7;
+};
+inline ghost_rows ghost_rows_of(const f32 *vv, const f32 *qq, i32 c) {
     i32 n = 0;
     while (n < c && vv[n] <= 0.1f) n++;
-    return n;
+    i32 e = n;
+    while (e < c && vv[e] <= 0.7f) e++;
+    return {vv, qq, n, e};
+}
+
+// The run [lo, hi) of rows 0..c-1 that hold for the points (pu, vv[n]) of
+// a column: the first head row that holds, walked from the top (a column's
+// head rows that fail lie at the top), and the first body row that fails,
+// walked from n7 (a NaN bound, which holds nowhere, ends the run at nh).
+inline row_run ghost_run(f32 pu, f32 bound, const ghost_rows &R, i32 c) {
+    const f32 uu = pu * pu;
+    i32 a = 0;
+    while (a < R.nh && !(uu + R.qq[a] <= 1.0f)) a++;
+    i32 e = R.nh;
+    if (std::fabs(pu) <= 0.98f && bound >= 0.7f) {
+        e = R.n7;
+        while (e < c && R.vv[e] <= bound) e++;
+    }
+    return {a, e};
 }
 
 // Fills image E, found for the ghost of A at its clock, from its kept cell
 // colours (base: px[0] the colours, px[1] the same under the outline's
 // shade): each column's run of body rows and the run of rows whose four
 // written neighbour points all lie inside are found once, so a cell takes
-// two comparisons. The silhouette's runs are read from the columns' runs.
+// two comparisons. Each row's cells are taken together: the colour of
+// every column (a cell off the silhouette is never read) and a bit mask of
+// the columns inside, whose runs are the silhouette's runs.
 void ghost_image_fill(body_image &E, const body_image &base, const body_args &A) {
     const i32 c = A.c, cols = 2 * A.b + 3;
     const f32 du = A.du, dv = A.dv;
@@ -963,39 +964,42 @@ void ghost_image_fill(body_image &E, const body_image &base, const body_args &A)
         VM[n] = v - dv, QM[n] = qq(v - dv);
         VP[n] = v + dv, QP[n] = qq(v + dv);
     }
-    const i32 nh = ghost_head_rows(V, c), nhm = ghost_head_rows(VM, c), nhp = ghost_head_rows(VP, c);
-    row_run IN[MASK_W], KEEP[MASK_W];
+    const ghost_rows R0 = ghost_rows_of(V, Q, c), RM = ghost_rows_of(VM, QM, c), RP = ghost_rows_of(VP, QP, c);
+    i32 in_lo[MASK_W], in_hi[MASK_W], keep_lo[MASK_W], keep_hi[MASK_W];
     for (i32 j = 0; j < cols; j++) {
         const f32 u = A.U[j];
         const f32 gc = 0.7f + 0.28f * A.hem[j], gl = 0.7f + 0.28f * A.hem_l[j], gr = 0.7f + 0.28f * A.hem_r[j];
-        IN[j] = ghost_run(u, gc, V, Q, nh, c);
-        const row_run l = ghost_run(u - du, gl, V, Q, nh, c), r = ghost_run(u + du, gr, V, Q, nh, c);
-        const row_run up = ghost_run(u, gc, VM, QM, nhm, c), dn = ghost_run(u, gc, VP, QP, nhp, c);
-        KEEP[j].lo = std::max(std::max(l.lo, r.lo), std::max(std::max(up.lo, dn.lo), 1));
-        KEEP[j].hi = std::min(std::min(l.hi, r.hi), std::min(up.hi, dn.hi));
+        const row_run in = ghost_run(u, gc, R0, c);
+        const row_run l = ghost_run(u - du, gl, R0, c), r = ghost_run(u + du, gr, R0, c);
+        const row_run up = ghost_run(u, gc, RM, c), dn = ghost_run(u, gc, RP, c);
+        in_lo[j] = in.lo, in_hi[j] = in.hi;
+        keep_lo[j] = std::max(std::max(l.lo, r.lo), std::max(std::max(up.lo, dn.lo), 1));
+        keep_hi[j] = std::min(std::min(l.hi, r.hi), std::min(up.hi, dn.hi));
     }
     E.stamp = BODY_IMAGES.clock;
     E.glint = false;
     E.bad = false;
+    static_assert(IMG_W < 64, "a row's columns fit a 64-bit mask");
     for (i32 n = 0; n < c; n++) {
         u32 *const dst = E.px[0] + n * IMG_W;
         const u32 *const col = base.px[0] + n * IMG_W, *const rim = base.px[1] + n * IMG_W;
+        uint64_t inside = 0;
+        for (i32 j = 0; j < cols; j++) {
+            const bool keep = n >= keep_lo[j] && n < keep_hi[j];
+            dst[j] = keep ? col[j] : rim[j];
+            inside |= (uint64_t)(n >= in_lo[j] && n < in_hi[j]) << j;
+        }
         i32 nr = 0;
-        for (i32 j = 0; j < cols;) {
-            if (n < IN[j].lo || n >= IN[j].hi) {
-                j++;
-                continue;
-            }
-            i32 e = j;
-            for (; e < cols && n >= IN[e].lo && n < IN[e].hi; e++)
-                dst[e] = n >= KEEP[e].lo && n < KEEP[e].hi ? col[e] : rim[e];
+        while (inside) {
+            const i32 j = std::countr_zero(inside);
+            const i32 e = j + std::countr_zero(~(inside >> j));
             if (nr == IMG_RUNS) {
                 E.bad = true;
                 return;
             }
             E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
             nr++;
-            j = e;
+            inside &= ~uint64_t{0} << e;
         }
         E.nruns[n] = (uint8_t)nr;
     }

@@ -404,6 +404,8 @@ TEST(Balloons, MovingSilhouettesDrawnExactlyAsWritten) {
     for (i32 k = 1; k <= 100; k++) flower_clocks.push_back(86400.0 * k / 25.0 + 0.37);
     for (f64 late : {2.0e6 + 0.3, 3.2e7 + 0.3, 1.0e9 + 0.7, 1.0e12 + 0.25}) flower_clocks.push_back(late);
     for (i32 k = 0; k < 300; k++) ghost_clocks.push_back(0.617 * k + 0.01);
+    // Late clocks: the hem still moves, its rows found afresh each time.
+    for (f64 late : {2.0e6 + 0.3, 3.2e7 + 0.3, 1.0e9 + 0.7, 1.0e12 + 0.25}) ghost_clocks.push_back(late);
     struct Case {
         i32 design;
         bool (*written)(f32, f32, f32);
