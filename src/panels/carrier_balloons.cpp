@@ -907,99 +907,115 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
 // of the point's row and the hem's bound of its column worked out) holds
 // over one run of rows in every column: for the rows with v <= 0.1 the
 // head's q*q shrinks as v grows, so the head holds on their last rows; for
-// the rows below, v <= bound holds on their first rows. The rows of one
-// set of points: vv and qq rising and falling with n, nh the first row
-// with vv above 0.1 and n7 the first row from nh on with vv above 0.7 (c
-// if none), below which every body row holds whatever the hem (its bound
-// is at least 0.7).
-struct row_run {
-    i32 lo, hi;
+// the rows below, v <= bound holds on their first rows. Only the end of
+// the run moves with the hem, and only over the rows from n7, the first
+// body row with v above 0.7 (every bound is at least 0.7): where each
+// run starts, and which rows it holds whatever the hem, follow from the
+// grid alone and are kept for the last grid drawn.
+//
+// A cell is inside on the points (u, V) of its column, and keeps its
+// colour (is not outline) when the four written neighbour points
+// (u -+ du, V) (u, V -+ dv) hold too: five sets of points a column, set 0
+// the cell's own, 1 and 2 left and right, 3 and 4 above and below.
+struct ghost_geom {
+    i32 b = -1, c = -1;
+    f32 V[3][MASK_H];  // the rows' v, v - dv and v + dv
+    i32 nh[3], n7[3];  // per row set: the first row with v above 0.1, the first from there above 0.7 (c if none)
+    i32 lo[5][MASK_W];        // per point set and column: the first head row that holds
+    uint8_t body[5][MASK_W];  // 1 where the point's |u| <= 0.98 lets body rows hold
 };
-struct ghost_rows {
-    const f32 *vv, *qq;
-    i32 nh, n7;
-};
-inline ghost_rows ghost_rows_of(const f32 *vv, const f32 *qq, i32 c) {
-    i32 n = 0;
-    while (n < c && vv[n] <= 0.1f) n++;
-    i32 e = n;
-    while (e < c && vv[e] <= 0.7f) e++;
-    return {vv, qq, n, e};
+
+void ghost_geom_fill(ghost_geom &G, const body_args &A) {
+    const i32 c = A.c, cols = 2 * A.b + 3;
+    const f32 du = A.du, dv = A.dv;
+    f32 Q[3][MASK_H];
+    for (i32 n = 0; n < c; n++) {
+        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        G.V[0][n] = v, G.V[1][n] = v - dv, G.V[2][n] = v + dv;
+        for (i32 r = 0; r < 3; r++) {
+            const f32 q = (G.V[r][n] - 0.1f) / 1.1f;
+            Q[r][n] = q * q;
+        }
+    }
+    for (i32 r = 0; r < 3; r++) {
+        i32 n = 0;
+        while (n < c && G.V[r][n] <= 0.1f) n++;
+        G.nh[r] = n;
+        while (n < c && G.V[r][n] <= 0.7f) n++;
+        G.n7[r] = n;
+    }
+    constexpr i32 SET_ROWS[5] = {0, 0, 0, 1, 2};
+    for (i32 j = 0; j < cols; j++) {
+        const f32 u = A.U[j];
+        const f32 pu[5] = {u, u - du, u + du, u, u};
+        for (i32 p = 0; p < 5; p++) {
+            const i32 r = SET_ROWS[p];
+            const f32 uu = pu[p] * pu[p];
+            i32 a = 0;
+            while (a < G.nh[r] && !(uu + Q[r][a] <= 1.0f)) a++;
+            G.lo[p][j] = a;
+            G.body[p][j] = std::fabs(pu[p]) <= 0.98f;
+        }
+    }
+    G.b = A.b, G.c = c;
 }
 
-// The run [lo, hi) of rows 0..c-1 that hold for the points (pu, vv[n]) of
-// a column: the first head row that holds, walked from the top (a column's
-// head rows that fail lie at the top), and the first body row that fails,
-// walked from n7 (a NaN bound, which holds nowhere, ends the run at nh).
-inline row_run ghost_run(f32 pu, f32 bound, const ghost_rows &R, i32 c) {
-    const f32 uu = pu * pu;
-    i32 a = 0;
-    while (a < R.nh && !(uu + R.qq[a] <= 1.0f)) a++;
-    i32 e = R.nh;
-    if (std::fabs(pu) <= 0.98f && bound >= 0.7f) {
-        e = R.n7;
-        while (e < c && R.vv[e] <= bound) e++;
-    }
-    return {a, e};
+// The end of the run of point set p in column j whose hem bound is `bound`
+// (a NaN bound holds nowhere: the run ends with the head).
+inline i32 ghost_run_end(const ghost_geom &G, i32 p, i32 r, i32 j, f32 bound) {
+    if (!G.body[p][j] || !(bound >= 0.7f)) return G.nh[r];
+    // The rows from n7 that hold are the first ones (v rises with the
+    // row): counted without a branch a row.
+    const f32 *const vv = G.V[r];
+    i32 e = G.n7[r];
+    for (i32 n = G.n7[r]; n < G.c; n++) e += vv[n] <= bound;
+    return e;
 }
 
 // Fills image E, found for the ghost of A at its clock, from its kept cell
 // colours (base: px[0] the colours, px[1] the same under the outline's
-// shade): each column's run of body rows and the run of rows whose four
-// written neighbour points all lie inside are found once, so a cell takes
-// two comparisons. Each row's cells are taken together: the colour of
-// every column (a cell off the silhouette is never read) and a bit mask of
-// the columns inside, whose runs are the silhouette's runs.
-void ghost_image_fill(body_image &E, const body_image &base, const body_args &A) {
+// shade) and the grid's runs G: the colours are copied whole, then each
+// column's outline rows take the shaded ones; the silhouette's runs are
+// read off each row's bit mask of columns inside, which changes only at
+// the rows where a column's run starts or ends.
+void ghost_image_fill(body_image &E, const body_image &base, const body_args &A, const ghost_geom &G) {
     const i32 c = A.c, cols = 2 * A.b + 3;
-    const f32 du = A.du, dv = A.dv;
-    f32 V[MASK_H], Q[MASK_H], VM[MASK_H], QM[MASK_H], VP[MASK_H], QP[MASK_H];
-    auto qq = [](f32 pv) {
-        const f32 q = (pv - 0.1f) / 1.1f;
-        return q * q;
-    };
-    for (i32 n = 0; n < c; n++) {
-        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-        V[n] = v, Q[n] = qq(v);
-        VM[n] = v - dv, QM[n] = qq(v - dv);
-        VP[n] = v + dv, QP[n] = qq(v + dv);
-    }
-    const ghost_rows R0 = ghost_rows_of(V, Q, c), RM = ghost_rows_of(VM, QM, c), RP = ghost_rows_of(VP, QP, c);
-    i32 in_lo[MASK_W], in_hi[MASK_W], keep_lo[MASK_W], keep_hi[MASK_W];
-    for (i32 j = 0; j < cols; j++) {
-        const f32 u = A.U[j];
-        const f32 gc = 0.7f + 0.28f * A.hem[j], gl = 0.7f + 0.28f * A.hem_l[j], gr = 0.7f + 0.28f * A.hem_r[j];
-        const row_run in = ghost_run(u, gc, R0, c);
-        const row_run l = ghost_run(u - du, gl, R0, c), r = ghost_run(u + du, gr, R0, c);
-        const row_run up = ghost_run(u, gc, RM, c), dn = ghost_run(u, gc, RP, c);
-        in_lo[j] = in.lo, in_hi[j] = in.hi;
-        keep_lo[j] = std::max(std::max(l.lo, r.lo), std::max(std::max(up.lo, dn.lo), 1));
-        keep_hi[j] = std::min(std::min(l.hi, r.hi), std::min(up.hi, dn.hi));
-    }
     E.stamp = BODY_IMAGES.clock;
     E.glint = false;
     E.bad = false;
     static_assert(IMG_W < 64, "a row's columns fit a 64-bit mask");
+    std::memcpy(E.px[0], base.px[0], (size_t)c * IMG_W * sizeof(u32));
+    uint64_t flip[MASK_H + 1] = {};
+    for (i32 j = 0; j < cols; j++) {
+        const f32 gc = 0.7f + 0.28f * A.hem[j], gl = 0.7f + 0.28f * A.hem_l[j], gr = 0.7f + 0.28f * A.hem_r[j];
+        const i32 in_lo = G.lo[0][j], in_hi = ghost_run_end(G, 0, 0, j, gc);
+        const i32 keep_lo = std::max(std::max(std::max(G.lo[1][j], G.lo[2][j]), std::max(G.lo[3][j], G.lo[4][j])), 1);
+        const i32 keep_hi = std::min(std::min(ghost_run_end(G, 1, 0, j, gl), ghost_run_end(G, 2, 0, j, gr)),
+                                     std::min(ghost_run_end(G, 3, 1, j, gc), ghost_run_end(G, 4, 2, j, gc)));
+        if (in_lo >= in_hi) continue;
+        flip[in_lo] ^= uint64_t{1} << j;
+        flip[in_hi] ^= uint64_t{1} << j;
+        // Rows in_lo .. in_hi - 1 outside keep_lo .. keep_hi - 1 are outline.
+        const i32 a0 = in_lo, a1 = keep_hi > keep_lo ? std::min(in_hi, keep_lo) : in_hi;
+        const i32 b0 = keep_hi > keep_lo ? std::max(in_lo, keep_hi) : in_hi;
+        for (i32 n = a0; n < a1; n++) E.px[0][n * IMG_W + j] = base.px[1][n * IMG_W + j];
+        for (i32 n = b0; n < in_hi; n++) E.px[0][n * IMG_W + j] = base.px[1][n * IMG_W + j];
+    }
+    uint64_t inside = 0;
     for (i32 n = 0; n < c; n++) {
-        u32 *const dst = E.px[0] + n * IMG_W;
-        const u32 *const col = base.px[0] + n * IMG_W, *const rim = base.px[1] + n * IMG_W;
-        uint64_t inside = 0;
-        for (i32 j = 0; j < cols; j++) {
-            const bool keep = n >= keep_lo[j] && n < keep_hi[j];
-            dst[j] = keep ? col[j] : rim[j];
-            inside |= (uint64_t)(n >= in_lo[j] && n < in_hi[j]) << j;
-        }
+        inside ^= flip[n];
+        uint64_t m = inside;
         i32 nr = 0;
-        while (inside) {
-            const i32 j = std::countr_zero(inside);
-            const i32 e = j + std::countr_zero(~(inside >> j));
+        while (m) {
+            const i32 j = std::countr_zero(m);
+            const i32 e = j + std::countr_zero(~(m >> j));
             if (nr == IMG_RUNS) {
                 E.bad = true;
                 return;
             }
             E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
             nr++;
-            inside &= ~uint64_t{0} << e;
+            m &= ~uint64_t{0} << e;
         }
         E.nruns[n] = (uint8_t)nr;
     }
@@ -1217,7 +1233,9 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             for (i32 n = 0; n < c; n++)
                 for (i32 j = 0; j < cols; j++) Bi->px[1][n * IMG_W + j] = mulc(Bi->px[0][n * IMG_W + j], 0.68f);
         }
-        ghost_image_fill(*E, *Bi, A);
+        static ghost_geom GEOM;  // the ghost's grid runs, used under the images' lock
+        if (GEOM.b != b || GEOM.c != c) ghost_geom_fill(GEOM, A);
+        ghost_image_fill(*E, *Bi, A, GEOM);
         if (!E->bad) draw_body_image(W, *E, A);
         BODY_IMAGES.busy.clear(std::memory_order_release);
         if (!E->bad) return;
