@@ -75,10 +75,14 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
     const u32 F = lit ? 0xFFF0A0u : 0xFFC21Fu;
     if (r >= 4) {
         const i32 a = lit ? 20 : 12, lim = (r + 5) * (r + 5) + 6;
-        // A checkerboard disc: only offsets with dx + dy even.
-        for (i32 dy = -(r + 5); dy <= r + 5; dy++)
-            for (i32 dx = -(r + 7) + ((r + 7 + dy) & 1); dx <= r + 7; dx += 2)
-                if (dx * dx + dy * dy < lim) blend_px(W, cx + dx, cy + dy, 0xFF9A20u, a);
+        // A checkerboard disc: only offsets with dx + dy even, |dx| <= r + 7
+        // and dx^2 + dy^2 < lim.
+        auto half = [r, lim](i32 dy) {
+            i32 h = r + 7;
+            while (h >= 0 && !(h * h + dy * dy < lim)) h--;
+            return h;
+        };
+        glow_checker(W, cx, cy, -(r + 5), r + 5, half, 0xFF9A20u, a);
     }
     ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
     fill(W, cx - 1, cx - 1, ybot - 2 * r + 1, ybot - 2, 0xC4561Au);
