@@ -39,10 +39,14 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u
         const f32 p = (f32)dx / a;
         p2[dx] = p * p;
     }
+    // A row's run ends where the previous row's did, give or take the few
+    // offsets the step in dy moves it: walked from there, down while the
+    // last offset fails and up while the next one passes.
+    i32 hi = -1;
     for (i32 dy = -ry; dy <= ry; dy++) {
         const f32 q = (f32)dy / b;
         const f32 q2 = q * q;
-        i32 hi = -1;
+        while (hi >= 0 && !(p2[hi] + q2 <= 1.0f)) hi--;
         while (hi < rx && p2[hi + 1] + q2 <= 1.0f) hi++;
         if (hi >= 0) R(W, cx - hi, cy + dy, 2 * hi + 1, 1, c);
     }

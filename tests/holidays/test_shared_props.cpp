@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{6.5f, 4.5f, 8, 8, false}, EllipseCase{4.5f, 3.0f, 6, 6, false},  // tombs
                       EllipseCase{8.0f, 6.5f, 9, 7, true}, EllipseCase{4.0f, 2.5f, 5, 5, false},   // pot, sheen
                       EllipseCase{10.0f, 5.0f, 10, 5, true}, EllipseCase{6.5f, 3.5f, 7, 4, true},  // cat
-                      EllipseCase{4.4f, 4.0f, 5, 4, true}));
+                      EllipseCase{4.4f, 4.0f, 5, 4, true},
+                      // Edge cases of the row walk: runs cut by the box (a wide, then a tall one),
+                      // a negative radius, and radii of 0 (no offset passes).
+                      EllipseCase{20.0f, 1.5f, 12, 2, false}, EllipseCase{0.6f, 9.0f, 3, 9, false},
+                      EllipseCase{-5.0f, 3.0f, 6, 6, false}, EllipseCase{0.0f, 3.0f, 4, 4, false},
+                      EllipseCase{3.0f, 0.0f, 4, 4, false}));
 
 // ---- Gift box ----------------------------------------------------------------
 
