@@ -1021,6 +1021,107 @@ void ghost_image_fill(body_image &E, const body_image &base, const body_args &A,
     }
 }
 
+// The crown's colour runs with the clock, but which of its colours a cell
+// takes does not: its cells are worked out once per scale as codes, by
+// cell_colour itself with marker colours in place of the clock's, and a
+// frame then maps each code to its colour (worked out at most once a
+// frame per code). A code holds whether the cell is drawn, whether it is
+// outline, its column's shading steps and its colour before them: the
+// main colour (or its glint tint, by the glint's clock), the cheeks'
+// tint, or one of the fixed colours.
+constexpr uint8_t CR_IN = 0x80, CR_EDGE = 0x40;
+constexpr u32 CR_M = 0x01000001u, CR_K1 = 0x01000002u, CR_K2 = 0x01000003u;  // markers: no colour has a top byte
+constexpr u32 CR_FIXED[4] = {DARK, 0xFF4FA8u, 0xFFDE6Du, 0xFFD23Fu};          // classes 3 .. 6
+struct crown_codes {
+    i32 b, c;
+    uint8_t code[MASK_H][MASK_W];  // [n][j]: CR_IN | CR_EDGE | shading steps << 3 | class
+};
+
+const crown_codes *crown_codes_for(i32 s, i32 b, i32 c) {
+    static const auto *TAB = [] {
+        static crown_codes T[3];
+        for (i32 sc = 1; sc <= 3; sc++) {
+            crown_codes &K = T[sc - 1];
+            i32 bb, cc;
+            bal_size(PL_BAL_CROWN, sc, 0, 0.0, &bb, &cc);
+            const still_mask *S = still_mask_for(PL_BAL_CROWN, sc, bb, cc);
+            K.b = K.c = -1;
+            if (!S || 2 * bb + 3 > MASK_W || cc > MASK_H) continue;
+            cell_ctx C{};
+            C.m = CR_M, C.k1 = CR_K1, C.k2 = CR_K2;
+            for (i32 n = 0; n < cc; n++) {
+                const f32 v = ((f32)n + 0.5f) / ((f32)cc / 2.0f) - 1.0f;
+                const bool gloss_row = -0.62f < v && v < -0.35f;
+                for (i32 j = 0; j < 2 * bb + 3; j++) {
+                    const uint8_t in = S->in[(size_t)((n + 1) * MASK_W + j + 1)];
+                    if (!in) {
+                        K.code[n][j] = 0;
+                        continue;
+                    }
+                    const f32 u = (f32)(j - bb - 1) / ((f32)bb + 0.5f);
+                    const uint8_t f = (uint8_t)((u > 0.55f ? 1u : 0u) | (u < -0.62f ? 2u : 0u) |
+                                                ((gloss_row && -0.62f < u && u < -0.3f) ? 4u : 0u));
+                    C.gl = 0;
+                    const u32 off = cell_colour<PL_BAL_CROWN>(C, bb, n, j, u, v);
+                    C.gl = 1;
+                    const u32 on = cell_colour<PL_BAL_CROWN>(C, bb, n, j, u, v);
+                    uint8_t cls = 0;  // the main colour, its tint on the glint
+                    if (off == CR_K2 && on == CR_K2) cls = 2;
+                    for (i32 q = 0; q < 4; q++)
+                        if (off == CR_FIXED[q] && on == CR_FIXED[q]) cls = (uint8_t)(3 + q);
+                    K.code[n][j] = (uint8_t)(CR_IN | (n == 0 || in == 2 ? CR_EDGE : 0) | f << 3 | cls);
+                }
+            }
+            K.b = bb, K.c = cc;
+        }
+        return T;
+    }();
+    if (s < 1 || s > 3) return nullptr;
+    const crown_codes *K = &TAB[s - 1];
+    return K->b == b && K->c == c ? K : nullptr;
+}
+
+// The crown of A drawn from its codes: cells of class 0 take the main
+// colour or, on the glint, its tint; each code's colour is the class's
+// colour through the column's shading steps, as the body rows apply them.
+void draw_crown(pl_world *W, const crown_codes &K, const body_args &A) {
+    const u32 m = A.C.m;
+    const u32 base[8] = {m,           lerpc(m, WHITE, 0.5f), lerpc(m, WHITE, 0.55f), CR_FIXED[0],
+                         CR_FIXED[1], CR_FIXED[2],           CR_FIXED[3],            0u};
+    u32 memo[8][8];
+    uint8_t have[8][8] = {};
+    const u32 rim = mulc(m, 0.68f);
+    auto colour = [&](i32 cls, i32 f) {
+        if (!have[cls][f]) {
+            u32 col = base[cls];
+            if (f & 1) col = mulc(col, 0.82f);
+            if (f & 2) col = lerpc(col, WHITE, 0.22f);
+            if (f & 4) col = lerpc(col, WHITE, 0.32f);
+            memo[cls][f] = col, have[cls][f] = 1;
+        }
+        return memo[cls][f];
+    };
+    const int64_t cw = W->w, x0 = A.left;
+    for (i32 n = 0; n < A.c; n++) {
+        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        u32 *const row = W->px + sy * cw;
+        // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
+        i64 q = (399 - A.C.g10 - A.b + n + A.j0) % 30;
+        if (q < 0) q += 30;
+        for (i32 j = A.j0; j < A.j1; j++, q = q == 29 ? 0 : q + 1) {
+            const uint8_t k = K.code[n][j];
+            if (!(k & CR_IN)) continue;
+            if (k & CR_EDGE) {
+                row[x0 + j] = rim;
+                continue;
+            }
+            const i32 cls = (k & 7) == 0 && q < 2 ? 1 : k & 7;
+            row[x0 + j] = colour(cls, (k >> 3) & 7);
+        }
+    }
+}
+
 }  // namespace
 
 // ---- Designs, pairs and colours ----------------------------------------------
@@ -1165,6 +1266,12 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
     A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     const still_mask *S = still_mask_for(design, s, b, c);
+    if (design == PL_BAL_CROWN) {
+        if (const crown_codes *K = crown_codes_for(s, b, c)) {
+            draw_crown(W, *K, A);
+            return;
+        }
+    }
     const bool moving = design == PL_BAL_FLOWER || design == PL_BAL_GHOST;
     // The crown's colour runs with the clock: kept, it would be made anew
     // every frame.

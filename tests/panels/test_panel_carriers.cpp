@@ -446,3 +446,71 @@ TEST(Balloons, MovingSilhouettesDrawnExactlyAsWritten) {
         EXPECT_GT(checked, 300000) << K.design;
     }
 }
+
+namespace {
+
+// The crown's body cell as written: outside the head's ellipse the points
+// of the crown (gold, brighter at the tips, a pink jewel), inside the main
+// colour or its tint on the glint, the eyes, the smile and the cheeks; then
+// the shading steps of the column and the gloss band.
+u32 crown_cell(f32 u, f32 v, u32 m, bool glint) {
+    const f32 au = std::fabs(u), hv = (v - 0.2f) / 0.8f;
+    u32 c;
+    if (!(u * u + hv * hv <= 1.0f)) {
+        if (au < 0.14f && -0.62f < v && v < -0.4f) c = 0xFF4FA8u;
+        else c = v < -0.64f ? 0xFFDE6Du : 0xFFD23Fu;
+    } else {
+        c = glint ? lerpc(m, 0xFFFFFFu, 0.5f) : m;
+        if ((std::fabs(u + 0.34f) < 0.12f || std::fabs(u - 0.34f) < 0.12f) && 0.04f < v && v < 0.3f) c = 0x1D1020u;
+        if (v > 0.42f) {
+            const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
+            if (0.27f < d && d < 0.45f) c = 0x1D1020u;
+        }
+        if (0.3f < v && v < 0.48f && 0.5f < au && au < 0.7f) c = lerpc(m, 0xFFFFFFu, 0.55f);
+    }
+    if (u > 0.55f) c = mulc(c, 0.82f);
+    if (u < -0.62f) c = lerpc(c, 0xFFFFFFu, 0.22f);
+    if (-0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) c = lerpc(c, 0xFFFFFFu, 0.32f);
+    return c;
+}
+
+}  // namespace
+
+// The crown, whose colour turns with the clock, drawn cell by cell against
+// the written rule at every scale, for both balloons of a slot, over the
+// first minutes and late in a long run: every cell inside the silhouette,
+// the outline (top row, or a grid neighbour outside) in the main colour's
+// shade, the rest by the rule with the glint of its clock.
+TEST(Balloons, CrownDrawnAsWrittenAtAnyClock) {
+    std::vector<f64> clocks;
+    for (i32 k = 0; k < 120; k++) clocks.push_back(0.173 * k + 0.05);
+    for (f64 late : {3600.4, 2.0e6 + 0.3, 3.2e7 + 0.7, 1.0e9 + 0.35}) clocks.push_back(late);
+    constexpr u32 BG2 = 0x010203u;
+    i32 checked = 0;
+    for (i32 s = 1; s <= 3; s++)
+        for (i32 i = 0; i < 2; i++)
+            for (f64 t : clocks) {
+                PanelCanvas C(80, 60, BG2);
+                C.W->t = t;
+                const i32 bx = 40, yk = 50;
+                draw_balloon(C.W.get(), PL_BAL_CROWN, s, i, bx, yk, 3, 0u);
+                u32 m, a;
+                bal_colours(PL_BAL_CROWN, 3, i, PL_HOL_NONE, t, &m, &a);
+                i32 b, c;
+                bal_size(PL_BAL_CROWN, s, i, t, &b, &c);
+                auto U = [b](i32 j) { return (f32)(j - b - 1) / ((f32)b + 0.5f); };
+                auto V = [c](i32 n) { return ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f; };
+                auto in = [&](i32 n, i32 j) { return bal_in(PL_BAL_CROWN, U(j), V(n), (f32)t) != 0; };
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const u32 got = C.at(bx + j - b - 1, yk - c + n);
+                        ASSERT_EQ(got != BG2, in(n, j)) << "s" << s << " t " << t << " n" << n << " j" << j;
+                        if (!in(n, j)) continue;
+                        const bool edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
+                        const u32 want = edge ? mulc(m, 0.68f) : crown_cell(U(j), V(n), m, bal_glint(b, n, j, t) != 0);
+                        ASSERT_EQ(got, want) << "s" << s << " i" << i << " t " << t << " n" << n << " j" << j;
+                        checked++;
+                    }
+            }
+    EXPECT_GT(checked, 100000);
+}
