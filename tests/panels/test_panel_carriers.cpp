@@ -1,6 +1,7 @@
 // The carriers of the sky row: balloon silhouettes, pairs, colours and the
 // sliding glint; the blimp's outline; the drones' rotors and lights; the
 // bird flock's count and heights; the sleigh's sparkles.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -291,6 +292,43 @@ TEST(Sleigh, SparkleDarkForTheLastTenth) {
             if (!other) {
                 EXPECT_EQ(c, BG) << t;
             }
+        }
+    }
+}
+
+// Every sparkle as written, fmod and all: sparkle k at phase
+// p = fmod(1.4t + 0.31k, 1) sits at column e - 28 - (int)(30p) and row
+// y0 + 18 + (int)(5 sin(2.3k)) while p < 0.9, green and blue fading with p;
+// the last one drawn on a pixel shows. Clocks sweep the first minutes,
+// land each sparkle's phase on a whole turn, and reach late into a long run.
+TEST(Sleigh, SparklesAsWrittenAtAnyClock) {
+    std::vector<f64> clocks;
+    for (i32 k = 0; k < 200; k++) clocks.push_back(0.0371 * k);
+    for (i32 k = 0; k < 12; k++)
+        for (i32 n : {1, 7, 500})
+            for (f64 eps : {-1e-12, 0.0, 1e-12}) clocks.push_back(((f64)n - 0.31 * k) / 1.4 + eps);
+    for (f64 late : {86400.0 * 3 + 0.2, 3.2e7 + 0.45, 1.0e9 + 0.7, 4.0e15}) clocks.push_back(late);
+    const i32 cx = 90, bw = 40, e = cx + bw / 2;
+    for (f64 t : clocks) {
+        PanelCanvas C(200, 120, BG);
+        C.W->t = t;
+        C.W->ground_y = 100;
+        carrier_sleigh(C.W.get(), cx, 0, PL_PANEL_CLOCK, 1, bw, 13);
+        const i32 y0 = 10;
+        std::vector<u32> want(200 * 120, 0u);
+        std::vector<bool> hit(200 * 120, false);
+        for (i32 k = 0; k < 12; k++) {
+            const f64 p = std::fmod(1.4 * t + 0.31 * k, 1.0);
+            if (!(p < 0.9)) continue;
+            const i32 g = 255 + (i32)(0.5 - 45.0 * p), bl = 255 + (i32)(0.5 - 192.0 * p);
+            const u32 c = 0xFF0000u | ((u32)std::clamp(g, 0, 255) << 8) | (u32)std::clamp(bl, 0, 255);
+            const i32 x = e - 28 - (i32)(30.0 * p), y = y0 + 18 + (i32)(5.0 * std::sin(2.3 * k));
+            want[(size_t)y * 200 + x] = c;
+            hit[(size_t)y * 200 + x] = true;
+        }
+        for (size_t i = 0; i < want.size(); i++) {
+            if (!hit[i]) continue;
+            ASSERT_EQ(C.W->px[i], want[i]) << "t " << t << " at " << i % 200 << "," << i / 200;
         }
     }
 }
