@@ -14,6 +14,7 @@
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
 #include "holidays/pl_holidays.h"
+#include "panels/panel_util.h"
 #include "pl_comp.h"
 
 namespace {
@@ -72,7 +73,7 @@ constexpr fog_alpha FOG = make_fog();
 // Glow: moves the pixels of a checkered disc of radius² r2 (at most
 // r*r + 2r) toward c at alpha a. Each row's cells inside the disc form one
 // run, found once per row; only its cells of the disc's parity that lie on
-// the canvas are visited.
+// the canvas are visited, four words at a time below a full alpha.
 void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
     for (i32 dy = -r; dy <= r; dy++) {
         const int64_t sy = (int64_t)y + dy + W->cam_dy;
@@ -80,11 +81,17 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
         i32 m = -1;
         while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
         if (m < 0) continue;
+        u32 *row = W->px + sy * W->w;
+        // Below a full alpha mixc is blendc: the run is blended four words
+        // at a time.
+        if (a < 255) {
+            panel_util::blend_every_other(row, W->w, (int64_t)x - m, (int64_t)x + m, (int64_t)x + dy, c, a);
+            continue;
+        }
         int64_t d0 = -m, d1 = m;
         if ((d0 + dy) & 1) d0++;
         if ((int64_t)x + d0 < 0) d0 += (-((int64_t)x + d0) + 1) / 2 * 2;
         if ((int64_t)x + d1 >= W->w) d1 = W->w - 1 - (int64_t)x;
-        u32 *row = W->px + sy * W->w;
         for (int64_t dx = d0; dx <= d1; dx += 2) row[x + dx] = mixc(row[x + dx], c, a);
     }
 }

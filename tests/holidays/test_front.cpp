@@ -346,6 +346,9 @@ TEST_F(HolFront, OverlaysMatchTheirFormulas) {
         {PL_HOL_HALLOWEEN, 320, 192, ref_halloween}, {PL_HOL_HALLOWEEN, 64, 64, ref_halloween},
         {PL_HOL_HALLOWEEN, 480, 270, ref_halloween}, {PL_HOL_LUNAR_NEW_YEAR, 320, 192, ref_lanterns},
         {PL_HOL_LUNAR_NEW_YEAR, 64, 64, ref_lanterns}, {PL_HOL_LUNAR_NEW_YEAR, 480, 270, ref_lanterns},
+        // Odd sizes: the glows' runs cut by edges at every column parity.
+        {PL_HOL_HALLOWEEN, 77, 41, ref_halloween},   {PL_HOL_LUNAR_NEW_YEAR, 37, 29, ref_lanterns},
+        {PL_HOL_LUNAR_NEW_YEAR, 13, 11, ref_lanterns},
     };
     for (const Case &c : cases) {
         make(c.w, c.h, 7);
