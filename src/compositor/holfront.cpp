@@ -291,6 +291,17 @@ void halloween(pl_world *W, f32 t) {
 
 void hol_front_bat(pl_world *W, i32 cx, i32 y, i32 frame) {
     if (frame < 0 || frame > 2) return;
+    // Every frame's pixels lie within dx -6..6, dy 4..12: a bat wholly on
+    // the canvas is stored without a clip a pixel.
+    const int64_t top = (int64_t)y + 4 + W->cam_dy;
+    if ((int64_t)cx - 6 >= 0 && (int64_t)cx + 6 < W->w && top >= 0 && top + 8 < W->h) {
+        const int64_t w = W->w;
+        u32 *const at = W->px + top * w + cx;  // the pixel of dx 0, dy 4
+        for (i32 q = 0; q < BAT[frame].n; q++) at[(BAT[frame].p[q].dy - 4) * w + BAT[frame].p[q].dx] = 0x07040Cu;
+        at[4 * w - 1] = 0xFF3030u;
+        at[4 * w + 1] = 0xFF3030u;
+        return;
+    }
     for (i32 q = 0; q < BAT[frame].n; q++) pset(W, cx + BAT[frame].p[q].dx, y + BAT[frame].p[q].dy, 0x07040Cu);
     pset(W, cx - 1, y + 8, 0xFF3030u);
     pset(W, cx + 1, y + 8, 0xFF3030u);
