@@ -8,12 +8,14 @@
 #include <emmintrin.h>
 #endif
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
 #include "holidays/pl_holidays.h"
+#include "panels/panel_util.h"
 #include "pl_comp.h"
 
 namespace {
@@ -69,10 +71,32 @@ constexpr fog_alpha make_fog() {
 }
 constexpr fog_alpha FOG = make_fog();
 
+// Every fog alpha lies in 0..255 (mixc's clamp never acts on them), and
+// each is kept again as eight 16-bit lanes, the form the two-at-a-time
+// mix below multiplies by.
+constexpr bool fog_in_range() {
+    for (const auto &row : FOG.a)
+        for (i32 a : row)
+            if (a < 0 || a > 255) return false;
+    return true;
+}
+static_assert(fog_in_range());
+struct fog_lanes {
+    alignas(16) int16_t a[8][93][8];
+};
+constexpr fog_lanes make_fog_lanes() {
+    fog_lanes L{};
+    for (i32 r = 0; r < 8; r++)
+        for (i32 d = 0; d < 93; d++)
+            for (i32 k = 0; k < 8; k++) L.a[r][d][k] = (int16_t)FOG.a[r][d];
+    return L;
+}
+constexpr fog_lanes FOG16 = make_fog_lanes();
+
 // Glow: moves the pixels of a checkered disc of radius² r2 (at most
 // r*r + 2r) toward c at alpha a. Each row's cells inside the disc form one
 // run, found once per row; only its cells of the disc's parity that lie on
-// the canvas are visited.
+// the canvas are visited, four words at a time below a full alpha.
 void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
     for (i32 dy = -r; dy <= r; dy++) {
         const int64_t sy = (int64_t)y + dy + W->cam_dy;
@@ -80,11 +104,17 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
         i32 m = -1;
         while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
         if (m < 0) continue;
+        u32 *row = W->px + sy * W->w;
+        // Below a full alpha mixc is blendc: the run is blended four words
+        // at a time.
+        if (a < 255) {
+            panel_util::blend_every_other(row, W->w, (int64_t)x - m, (int64_t)x + m, (int64_t)x + dy, c, a);
+            continue;
+        }
         int64_t d0 = -m, d1 = m;
         if ((d0 + dy) & 1) d0++;
         if ((int64_t)x + d0 < 0) d0 += (-((int64_t)x + d0) + 1) / 2 * 2;
         if ((int64_t)x + d1 >= W->w) d1 = W->w - 1 - (int64_t)x;
-        u32 *row = W->px + sy * W->w;
         for (int64_t dx = d0; dx <= d1; dx += 2) row[x + dx] = mixc(row[x + dx], c, a);
     }
 }
@@ -92,11 +122,12 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
 // mixc(p, 0xC8B8E8, a[dx + 46]) into the pixels row[c + dx], dx = d0, d0 + 2,
 // .. d1 (all on the canvas). Two of them at a time where the machine allows:
 // the four words from c + dx, the first and third mixed per channel as
-// d + (((s - d) * a) >> 8) in 16-bit lanes, the 32-bit product put together
-// from its halves (for 0 <= a < 256 the sum stays in 0..255, so mixc's
-// clamp never acts); the top byte cleared as mixc clears it, the second and
-// fourth words stored back as they were.
-void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a) {
+// d + (((s - d) * a) >> 8) in 16-bit lanes (the alphas' lanes a16 kept
+// beside them), the 32-bit product put together from its halves (for
+// 0 <= a < 256 the sum stays in 0..255, so mixc's clamp never acts); the
+// top byte cleared as mixc clears it, the second and fourth words stored
+// back as they were.
+void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t (*a16)[8]) {
     constexpr u32 FOG_COL = 0xC8B8E8u;
     i32 dx = d0;
 #if defined(__SSE2__)
@@ -110,14 +141,15 @@ void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a) {
         return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
     };
     for (; dx + 2 <= d1 && (int64_t)c + dx + 3 <= (int64_t)w - 1; dx += 4) {
-        const i32 a0 = a[dx + 46], a1 = a[dx + 48];
-        if (a0 < 0 || a0 > 255 || a1 < 0 || a1 > 255) break;
         __m128i *q = reinterpret_cast<__m128i *>(row + c + dx);
         const __m128i px = _mm_loadu_si128(q);
-        const __m128i A0 = _mm_set1_epi16((short)a0), A1 = _mm_set1_epi16((short)a1);
+        const __m128i A0 = _mm_load_si128(reinterpret_cast<const __m128i *>(a16[dx + 46]));
+        const __m128i A1 = _mm_load_si128(reinterpret_cast<const __m128i *>(a16[dx + 48]));
         const __m128i m = _mm_packus_epi16(mix(_mm_unpacklo_epi8(px, zero), A0), mix(_mm_unpackhi_epi8(px, zero), A1));
         _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(pick, _mm_and_si128(m, rgb)), _mm_andnot_si128(pick, px)));
     }
+#else
+    (void)a16;
 #endif
     for (; dx <= d1; dx += 2) row[c + dx] = mixc(row[c + dx], FOG_COL, a[dx + 46]);
 }
@@ -250,7 +282,7 @@ void halloween(pl_world *W, f32 t) {
             i32 d0 = std::max(FOG.lo[dy + 5], -c), d1 = std::min(FOG.hi[dy + 5], w - 1 - c);
             if ((d0 + dy) & 1) d0++;
             u32 *row = W->px + sy * w;
-            fog_row(row, w, c, d0, d1, FOG.a[dy + 5]);
+            fog_row(row, w, c, d0, d1, FOG.a[dy + 5], FOG16.a[dy + 5]);
         }
     }
 }
@@ -259,6 +291,17 @@ void halloween(pl_world *W, f32 t) {
 
 void hol_front_bat(pl_world *W, i32 cx, i32 y, i32 frame) {
     if (frame < 0 || frame > 2) return;
+    // Every frame's pixels lie within dx -6..6, dy 4..12: a bat wholly on
+    // the canvas is stored without a clip a pixel.
+    const int64_t top = (int64_t)y + 4 + W->cam_dy;
+    if ((int64_t)cx - 6 >= 0 && (int64_t)cx + 6 < W->w && top >= 0 && top + 8 < W->h) {
+        const int64_t w = W->w;
+        u32 *const at = W->px + top * w + cx;  // the pixel of dx 0, dy 4
+        for (i32 q = 0; q < BAT[frame].n; q++) at[(BAT[frame].p[q].dy - 4) * w + BAT[frame].p[q].dx] = 0x07040Cu;
+        at[4 * w - 1] = 0xFF3030u;
+        at[4 * w + 1] = 0xFF3030u;
+        return;
+    }
     for (i32 q = 0; q < BAT[frame].n; q++) pset(W, cx + BAT[frame].p[q].dx, y + BAT[frame].p[q].dy, 0x07040Cu);
     pset(W, cx - 1, y + 8, 0xFF3030u);
     pset(W, cx + 1, y + 8, 0xFF3030u);

@@ -151,9 +151,12 @@ void xmas_lamp(pl_world *W, const hol_slot *s) {
     fill(W, sx, sx + 1, g - 26, g - 1, 0x2A2A34u);
     fill(W, sx - 2, sx + 3, g - 29, g - 26, 0xFFE9A0u);
     // A checkerboard disc of faint light: only offsets with dx + dy even.
-    for (i32 dy = -8; dy <= 8; dy++)
-        for (i32 dx = -8 + (dy & 1); dx <= 8; dx += 2)
-            if (dx * dx + dy * dy <= 63) blend_px(W, sx + 1 + dx, g - 27 + dy, 0xFFE9A0u, 14);
+    auto half = [](i32 dy) {
+        i32 h = 8;
+        while (h >= 0 && !(h * h + dy * dy <= 63)) h--;
+        return h;
+    };
+    glow_checker(W, sx + 1, g - 27, -8, 8, half, 0xFFE9A0u, 14);
     fill(W, sx - 2, sx + 3, g - 14, g - 13, 0xE8302Au);
     fill(W, sx - 3, sx - 1, g - 15, g - 13, 0xE8302Au);
     fill(W, sx + 2, sx + 4, g - 15, g - 13, 0xE8302Au);

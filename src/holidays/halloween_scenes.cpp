@@ -69,9 +69,13 @@ void hol_witch(pl_world *W, const hol_slot *sl) {
         if (ph > 0.6f) pset(W, cx - 4 + 4 * i, by - 1, 0xE0FFC0u);
     }
     // A faint checkered green glow over everything near the brew.
-    for (i32 dy = -9; dy <= 4; dy++)
-        for (i32 dx = -11 + ((11 + dy) & 1); dx <= 11; dx += 2)
-            if (dx * dx + 2 * dy * dy <= 119) blend_px(W, cx + dx, g - 13 + dy, 0x6CFF3Au, 12);
+    // Offsets with dx + dy even, |dx| <= 11 and dx^2 + 2 dy^2 <= 119.
+    auto half = [](i32 dy) {
+        i32 h = 11;
+        while (h >= 0 && !(h * h + 2 * dy * dy <= 119)) h--;
+        return h;
+    };
+    glow_checker(W, cx, g - 13, -9, 4, half, 0x6CFF3Au, 12);
 }
 
 void hol_skeleton(pl_world *W, const hol_slot *sl) {

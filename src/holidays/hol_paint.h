@@ -7,6 +7,7 @@
 
 #include "core/pl_core.h"
 #include "core/pl_draw.h"
+#include "panels/panel_util.h"
 
 namespace hol_paint {
 
@@ -38,12 +39,35 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u
         const f32 p = (f32)dx / a;
         p2[dx] = p * p;
     }
+    // A row's run ends where the previous row's did, give or take the few
+    // offsets the step in dy moves it: walked from there, down while the
+    // last offset fails and up while the next one passes.
+    i32 hi = -1;
     for (i32 dy = -ry; dy <= ry; dy++) {
         const f32 q = (f32)dy / b;
         const f32 q2 = q * q;
-        i32 hi = -1;
+        while (hi >= 0 && !(p2[hi] + q2 <= 1.0f)) hi--;
         while (hi < rx && p2[hi + 1] + q2 <= 1.0f) hi++;
         if (hi >= 0) R(W, cx - hi, cy + dy, 2 * hi + 1, 1, c);
+    }
+}
+
+// A checkered glow: blendc toward c at alpha a into the cells
+// (cx + dx, cy + dy) with dx + dy even, for rows dy = dy0 .. dy1, over
+// |dx| <= half(dy) (no cell where half(dy) < 0). half(dy) is the widest
+// offset the disc's test passes on that row, which the test, growing with
+// |dx|, makes one span. Each row's span is clipped to the canvas once and
+// blended four words at a time where the machine allows: the same pixels
+// as testing and blending every cell.
+template <class Half>
+inline void glow_checker(pl_world *W, i32 cx, i32 cy, i32 dy0, i32 dy1, Half half, u32 c, i32 a) {
+    for (i32 dy = dy0; dy <= dy1; dy++) {
+        const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        const i32 hw = half(dy);
+        if (hw < 0) continue;
+        panel_util::blend_every_other(W->px + sy * W->w, W->w, (int64_t)cx - hw, (int64_t)cx + hw, (int64_t)cx + dy,
+                                      c, a);
     }
 }
 

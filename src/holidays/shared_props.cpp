@@ -3,6 +3,9 @@
 // alpha rectangle and the one-pixel line walk of the Halloween figures.
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "holidays/hol_paint.h"
 #include "holidays/pl_hol.h"
@@ -72,10 +75,14 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
     const u32 F = lit ? 0xFFF0A0u : 0xFFC21Fu;
     if (r >= 4) {
         const i32 a = lit ? 20 : 12, lim = (r + 5) * (r + 5) + 6;
-        // A checkerboard disc: only offsets with dx + dy even.
-        for (i32 dy = -(r + 5); dy <= r + 5; dy++)
-            for (i32 dx = -(r + 7) + ((r + 7 + dy) & 1); dx <= r + 7; dx += 2)
-                if (dx * dx + dy * dy < lim) blend_px(W, cx + dx, cy + dy, 0xFF9A20u, a);
+        // A checkerboard disc: only offsets with dx + dy even, |dx| <= r + 7
+        // and dx^2 + dy^2 < lim.
+        auto half = [r, lim](i32 dy) {
+            i32 h = r + 7;
+            while (h >= 0 && !(h * h + dy * dy < lim)) h--;
+            return h;
+        };
+        glow_checker(W, cx, cy, -(r + 5), r + 5, half, 0xFF9A20u, a);
     }
     ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
     fill(W, cx - 1, cx - 1, ybot - 2 * r + 1, ybot - 2, 0xC4561Au);
@@ -98,6 +105,37 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
     }
 }
 
+namespace {
+
+// mixc(p[i], cols[i], a) into the n words at p, four at a time where the
+// machine allows (for alphas 0..255 every channel lands between the two,
+// so mixc's clamp never acts).
+void mix_cols(u32 *p, const u32 *cols, i32 n, i32 a) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    if (a >= 0 && a <= 255) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i av = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        auto mix = [&](__m128i d, __m128i c) {
+            const __m128i diff = _mm_sub_epi16(c, d);
+            const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
+            return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+            const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)(cols + i)), rgb);
+            const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
+            const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero));
+            _mm_storeu_si128((__m128i *)(p + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgb));
+        }
+    }
+#endif
+    for (; i < n; i++) p[i] = mixc(p[i], cols[i], a);
+}
+
+}  // namespace
+
 void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     constexpr u32 L = 0xF2F4FFu, D = 0xC4C8E4u;
     const i32 n = 3 * s + 11, R = s + 5, m = R / 2, top = ybot - n;
@@ -106,6 +144,9 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     // row and left edge lit. Each row's span is clipped to the canvas once.
     const u32 Lh = lerpc(L, 0xFFFFFFu, 0.5f), Dh = lerpc(D, 0xFFFFFFu, 0.5f);
     const bool solid_body = (u32)alpha >= 255u;
+    // A row's colours are laid out first, sixteen cells at a time, then
+    // stored or mixed in one pass.
+    u32 cols[16];
     for (i32 j = 0; j < n; j++) {
         const int64_t sy = (int64_t)top + j + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
@@ -113,32 +154,50 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
         const bool low = (f32)j / (f32)n > 0.3f;
         const int64_t k0 = (int64_t)cx - e < 0 ? -(int64_t)cx : -e;
         const int64_t k1 = (int64_t)cx + e >= W->w ? (int64_t)W->w - 1 - cx : e;
-        u32 *const row = W->px + sy * W->w;
-        // A cell is dark when k > e - 2 or (low and k > m): right of `dark`.
+        // A cell is dark when k > e - 2 or (low and k > m): right of `dark`;
+        // the top row is lit throughout, the row's first cell lit too.
         const i32 dark = low && m < e - 2 ? m : e - 2;
-        auto seg = [&](int64_t ka, int64_t kb, u32 c) {
-            if (ka < k0) ka = k0;
-            if (kb > k1) kb = k1;
-            if (ka > kb) return;
+        u32 *const row = W->px + sy * W->w;
+        for (int64_t ka = k0; ka <= k1; ka += 16) {
+            const i32 cnt = (i32)(k1 - ka + 1 < 16 ? k1 - ka + 1 : 16);
+            for (i32 i = 0; i < cnt; i++) {
+                const int64_t k = ka + i;
+                const bool lit = j == 0 || k == -e;
+                cols[i] = k > dark ? (lit ? Dh : D) : (lit ? Lh : L);
+            }
             u32 *const p = row + cx + ka;
             if (solid_body)
-                for (int64_t i = 0; i <= kb - ka; i++) p[i] = c;
+                for (i32 i = 0; i < cnt; i++) p[i] = cols[i];
             else
-                mix_span(p, (i32)(kb - ka + 1), c, alpha);
-        };
-        if (j == 0) {
-            seg(-e, dark, Lh);
-            seg((int64_t)dark + 1, e, Dh);
-        } else {
-            seg(-e, -e, -e > dark ? Dh : Lh);
-            seg(-e + 1, dark, L);
-            seg(std::max(-e + 1, dark + 1), e, D);
+                mix_cols(p, cols, cnt, alpha);
         }
     }
-    // Hem: 2 to 5 rows per column, rippling with the clock.
-    for (i32 k = -R; k <= R; k++) {
-        const i32 len = (i32)floorf(sinf(1.15f * (f32)k + 4.0f * t + (f32)phase) * 1.5f + 1.5f);
-        for (i32 y = ybot; y <= ybot + len + 1; y++) hol_pxa(W, cx + k, y, k > m ? D : L, alpha);
+    // Hem: 2 to 5 rows per column, rippling with the clock: column k covers
+    // rows ybot .. ybot + len + 1. Each of its cells is painted once, so up
+    // to the width kept below it is painted row by row, each row's columns
+    // clipped once.
+    constexpr i32 HEM_R = 7;
+    if (R > HEM_R) {
+        for (i32 k = -R; k <= R; k++) {
+            const i32 len = (i32)floorf(sinf(1.15f * (f32)k + 4.0f * t + (f32)phase) * 1.5f + 1.5f);
+            for (i32 y = ybot; y <= ybot + len + 1; y++) hol_pxa(W, cx + k, y, k > m ? D : L, alpha);
+        }
+    } else {
+        i32 len[2 * HEM_R + 1];
+        for (i32 k = -R; k <= R; k++)
+            len[k + R] = (i32)floorf(sinf(1.15f * (f32)k + 4.0f * t + (f32)phase) * 1.5f + 1.5f);
+        const int64_t h0 = (int64_t)cx - R < 0 ? -(int64_t)cx : -R;
+        const int64_t h1 = (int64_t)cx + R >= W->w ? (int64_t)W->w - 1 - cx : R;
+        for (i32 r = 0; r <= 4 && h0 <= h1; r++) {
+            const int64_t sy = (int64_t)ybot + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const row = W->px + sy * W->w;
+            for (int64_t k = h0; k <= h1; k++) {
+                if (!((int64_t)len[k + R] + 1 >= r)) continue;
+                const u32 c = k > m ? D : L;
+                row[cx + k] = solid_body ? c : mixc(row[cx + k], c, alpha);
+            }
+        }
     }
     // Arms bobbing in opposite directions; every arm pixel is painted twice.
     const i32 o = (i32)floorf(sinf(3.4f * t + (f32)phase) * 1.2f + 0.5f);

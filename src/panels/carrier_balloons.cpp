@@ -907,97 +907,218 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
 // of the point's row and the hem's bound of its column worked out) holds
 // over one run of rows in every column: for the rows with v <= 0.1 the
 // head's q*q shrinks as v grows, so the head holds on their last rows; for
-// the rows below, v <= bound holds on their first rows. The run [lo, hi)
-// of rows 0..c-1 for the points (pu, vv[n]) of a column, vv and qq rising
-// and falling with n, nh the first row with vv above 0.1.
-struct row_run {
-    i32 lo, hi;
+// the rows below, v <= bound holds on their first rows. Only the end of
+// the run moves with the hem, and only over the rows from n7, the first
+// body row with v above 0.7 (every bound is at least 0.7): where each
+// run starts, and which rows it holds whatever the hem, follow from the
+// grid alone and are kept for the last grid drawn.
+//
+// A cell is inside on the points (u, V) of its column, and keeps its
+// colour (is not outline) when the four written neighbour points
+// (u -+ du, V) (u, V -+ dv) hold too: five sets of points a column, set 0
+// the cell's own, 1 and 2 left and right, 3 and 4 above and below.
+struct ghost_geom {
+    i32 b = -1, c = -1;
+    f32 V[3][MASK_H];  // the rows' v, v - dv and v + dv
+    i32 nh[3], n7[3];  // per row set: the first row with v above 0.1, the first from there above 0.7 (c if none)
+    i32 lo[5][MASK_W];        // per point set and column: the first head row that holds
+    uint8_t body[5][MASK_W];  // 1 where the point's |u| <= 0.98 lets body rows hold
 };
-inline row_run ghost_run(f32 pu, f32 bound, const f32 *vv, const f32 *qq, i32 nh, i32 c) {
-    const f32 uu = pu * pu;
-    i32 a = 0, z = nh;  // first head row that holds, in [0, nh]
-    while (a < z) {
-        const i32 mid = (a + z) / 2;
-        if (uu + qq[mid] <= 1.0f)
-            z = mid;
-        else
-            a = mid + 1;
-    }
-    i32 e = nh;  // first body row that fails, in [nh, c]
-    if (std::fabs(pu) <= 0.98f) {
-        i32 f = c;
-        while (e < f) {
-            const i32 mid = (e + f) / 2;
-            if (vv[mid] <= bound)
-                e = mid + 1;
-            else
-                f = mid;
+
+void ghost_geom_fill(ghost_geom &G, const body_args &A) {
+    const i32 c = A.c, cols = 2 * A.b + 3;
+    const f32 du = A.du, dv = A.dv;
+    f32 Q[3][MASK_H];
+    for (i32 n = 0; n < c; n++) {
+        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
+        G.V[0][n] = v, G.V[1][n] = v - dv, G.V[2][n] = v + dv;
+        for (i32 r = 0; r < 3; r++) {
+            const f32 q = (G.V[r][n] - 0.1f) / 1.1f;
+            Q[r][n] = q * q;
         }
     }
-    return {a, e};
+    for (i32 r = 0; r < 3; r++) {
+        i32 n = 0;
+        while (n < c && G.V[r][n] <= 0.1f) n++;
+        G.nh[r] = n;
+        while (n < c && G.V[r][n] <= 0.7f) n++;
+        G.n7[r] = n;
+    }
+    constexpr i32 SET_ROWS[5] = {0, 0, 0, 1, 2};
+    for (i32 j = 0; j < cols; j++) {
+        const f32 u = A.U[j];
+        const f32 pu[5] = {u, u - du, u + du, u, u};
+        for (i32 p = 0; p < 5; p++) {
+            const i32 r = SET_ROWS[p];
+            const f32 uu = pu[p] * pu[p];
+            i32 a = 0;
+            while (a < G.nh[r] && !(uu + Q[r][a] <= 1.0f)) a++;
+            G.lo[p][j] = a;
+            G.body[p][j] = std::fabs(pu[p]) <= 0.98f;
+        }
+    }
+    G.b = A.b, G.c = c;
 }
 
-// The first row n of 0..c-1 with vv[n] above 0.1 (c if none).
-inline i32 ghost_head_rows(const f32 *vv, i32 c) {
-    i32 n = 0;
-    while (n < c && vv[n] <= 0.1f) n++;
-    return n;
+// The end of the run of point set p in column j whose hem bound is `bound`
+// (a NaN bound holds nowhere: the run ends with the head).
+inline i32 ghost_run_end(const ghost_geom &G, i32 p, i32 r, i32 j, f32 bound) {
+    if (!G.body[p][j] || !(bound >= 0.7f)) return G.nh[r];
+    // The rows from n7 that hold are the first ones (v rises with the
+    // row): counted without a branch a row.
+    const f32 *const vv = G.V[r];
+    i32 e = G.n7[r];
+    for (i32 n = G.n7[r]; n < G.c; n++) e += vv[n] <= bound;
+    return e;
 }
 
 // Fills image E, found for the ghost of A at its clock, from its kept cell
 // colours (base: px[0] the colours, px[1] the same under the outline's
-// shade): each column's run of body rows and the run of rows whose four
-// written neighbour points all lie inside are found once, so a cell takes
-// two comparisons. The silhouette's runs are read from the columns' runs.
-void ghost_image_fill(body_image &E, const body_image &base, const body_args &A) {
+// shade) and the grid's runs G: the colours are copied whole, then each
+// column's outline rows take the shaded ones; the silhouette's runs are
+// read off each row's bit mask of columns inside, which changes only at
+// the rows where a column's run starts or ends.
+void ghost_image_fill(body_image &E, const body_image &base, const body_args &A, const ghost_geom &G) {
     const i32 c = A.c, cols = 2 * A.b + 3;
-    const f32 du = A.du, dv = A.dv;
-    f32 V[MASK_H], Q[MASK_H], VM[MASK_H], QM[MASK_H], VP[MASK_H], QP[MASK_H];
-    auto qq = [](f32 pv) {
-        const f32 q = (pv - 0.1f) / 1.1f;
-        return q * q;
-    };
-    for (i32 n = 0; n < c; n++) {
-        const f32 v = ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f;
-        V[n] = v, Q[n] = qq(v);
-        VM[n] = v - dv, QM[n] = qq(v - dv);
-        VP[n] = v + dv, QP[n] = qq(v + dv);
-    }
-    const i32 nh = ghost_head_rows(V, c), nhm = ghost_head_rows(VM, c), nhp = ghost_head_rows(VP, c);
-    row_run IN[MASK_W], KEEP[MASK_W];
-    for (i32 j = 0; j < cols; j++) {
-        const f32 u = A.U[j];
-        const f32 gc = 0.7f + 0.28f * A.hem[j], gl = 0.7f + 0.28f * A.hem_l[j], gr = 0.7f + 0.28f * A.hem_r[j];
-        IN[j] = ghost_run(u, gc, V, Q, nh, c);
-        const row_run l = ghost_run(u - du, gl, V, Q, nh, c), r = ghost_run(u + du, gr, V, Q, nh, c);
-        const row_run up = ghost_run(u, gc, VM, QM, nhm, c), dn = ghost_run(u, gc, VP, QP, nhp, c);
-        KEEP[j].lo = std::max(std::max(l.lo, r.lo), std::max(std::max(up.lo, dn.lo), 1));
-        KEEP[j].hi = std::min(std::min(l.hi, r.hi), std::min(up.hi, dn.hi));
-    }
     E.stamp = BODY_IMAGES.clock;
     E.glint = false;
     E.bad = false;
+    static_assert(IMG_W < 64, "a row's columns fit a 64-bit mask");
+    std::memcpy(E.px[0], base.px[0], (size_t)c * IMG_W * sizeof(u32));
+    uint64_t flip[MASK_H + 1] = {};
+    for (i32 j = 0; j < cols; j++) {
+        const f32 gc = 0.7f + 0.28f * A.hem[j], gl = 0.7f + 0.28f * A.hem_l[j], gr = 0.7f + 0.28f * A.hem_r[j];
+        const i32 in_lo = G.lo[0][j], in_hi = ghost_run_end(G, 0, 0, j, gc);
+        const i32 keep_lo = std::max(std::max(std::max(G.lo[1][j], G.lo[2][j]), std::max(G.lo[3][j], G.lo[4][j])), 1);
+        const i32 keep_hi = std::min(std::min(ghost_run_end(G, 1, 0, j, gl), ghost_run_end(G, 2, 0, j, gr)),
+                                     std::min(ghost_run_end(G, 3, 1, j, gc), ghost_run_end(G, 4, 2, j, gc)));
+        if (in_lo >= in_hi) continue;
+        flip[in_lo] ^= uint64_t{1} << j;
+        flip[in_hi] ^= uint64_t{1} << j;
+        // Rows in_lo .. in_hi - 1 outside keep_lo .. keep_hi - 1 are outline.
+        const i32 a0 = in_lo, a1 = keep_hi > keep_lo ? std::min(in_hi, keep_lo) : in_hi;
+        const i32 b0 = keep_hi > keep_lo ? std::max(in_lo, keep_hi) : in_hi;
+        for (i32 n = a0; n < a1; n++) E.px[0][n * IMG_W + j] = base.px[1][n * IMG_W + j];
+        for (i32 n = b0; n < in_hi; n++) E.px[0][n * IMG_W + j] = base.px[1][n * IMG_W + j];
+    }
+    uint64_t inside = 0;
     for (i32 n = 0; n < c; n++) {
-        u32 *const dst = E.px[0] + n * IMG_W;
-        const u32 *const col = base.px[0] + n * IMG_W, *const rim = base.px[1] + n * IMG_W;
+        inside ^= flip[n];
+        uint64_t m = inside;
         i32 nr = 0;
-        for (i32 j = 0; j < cols;) {
-            if (n < IN[j].lo || n >= IN[j].hi) {
-                j++;
-                continue;
-            }
-            i32 e = j;
-            for (; e < cols && n >= IN[e].lo && n < IN[e].hi; e++)
-                dst[e] = n >= KEEP[e].lo && n < KEEP[e].hi ? col[e] : rim[e];
+        while (m) {
+            const i32 j = std::countr_zero(m);
+            const i32 e = j + std::countr_zero(~(m >> j));
             if (nr == IMG_RUNS) {
                 E.bad = true;
                 return;
             }
             E.run[n][nr][0] = (uint8_t)j, E.run[n][nr][1] = (uint8_t)e;
             nr++;
-            j = e;
+            m &= ~uint64_t{0} << e;
         }
         E.nruns[n] = (uint8_t)nr;
+    }
+}
+
+// The crown's colour runs with the clock, but which of its colours a cell
+// takes does not: its cells are worked out once per scale as codes, by
+// cell_colour itself with marker colours in place of the clock's, and a
+// frame then maps each code to its colour (worked out at most once a
+// frame per code). A code holds whether the cell is drawn, whether it is
+// outline, its column's shading steps and its colour before them: the
+// main colour (or its glint tint, by the glint's clock), the cheeks'
+// tint, or one of the fixed colours.
+constexpr uint8_t CR_IN = 0x80, CR_EDGE = 0x40;
+constexpr u32 CR_M = 0x01000001u, CR_K1 = 0x01000002u, CR_K2 = 0x01000003u;  // markers: no colour has a top byte
+constexpr u32 CR_FIXED[4] = {DARK, 0xFF4FA8u, 0xFFDE6Du, 0xFFD23Fu};          // classes 3 .. 6
+struct crown_codes {
+    i32 b, c;
+    uint8_t code[MASK_H][MASK_W];  // [n][j]: CR_IN | CR_EDGE | shading steps << 3 | class
+};
+
+const crown_codes *crown_codes_for(i32 s, i32 b, i32 c) {
+    static const auto *TAB = [] {
+        static crown_codes T[3];
+        for (i32 sc = 1; sc <= 3; sc++) {
+            crown_codes &K = T[sc - 1];
+            i32 bb, cc;
+            bal_size(PL_BAL_CROWN, sc, 0, 0.0, &bb, &cc);
+            const still_mask *S = still_mask_for(PL_BAL_CROWN, sc, bb, cc);
+            K.b = K.c = -1;
+            if (!S || 2 * bb + 3 > MASK_W || cc > MASK_H) continue;
+            cell_ctx C{};
+            C.m = CR_M, C.k1 = CR_K1, C.k2 = CR_K2;
+            for (i32 n = 0; n < cc; n++) {
+                const f32 v = ((f32)n + 0.5f) / ((f32)cc / 2.0f) - 1.0f;
+                const bool gloss_row = -0.62f < v && v < -0.35f;
+                for (i32 j = 0; j < 2 * bb + 3; j++) {
+                    const uint8_t in = S->in[(size_t)((n + 1) * MASK_W + j + 1)];
+                    if (!in) {
+                        K.code[n][j] = 0;
+                        continue;
+                    }
+                    const f32 u = (f32)(j - bb - 1) / ((f32)bb + 0.5f);
+                    const uint8_t f = (uint8_t)((u > 0.55f ? 1u : 0u) | (u < -0.62f ? 2u : 0u) |
+                                                ((gloss_row && -0.62f < u && u < -0.3f) ? 4u : 0u));
+                    C.gl = 0;
+                    const u32 off = cell_colour<PL_BAL_CROWN>(C, bb, n, j, u, v);
+                    C.gl = 1;
+                    const u32 on = cell_colour<PL_BAL_CROWN>(C, bb, n, j, u, v);
+                    uint8_t cls = 0;  // the main colour, its tint on the glint
+                    if (off == CR_K2 && on == CR_K2) cls = 2;
+                    for (i32 q = 0; q < 4; q++)
+                        if (off == CR_FIXED[q] && on == CR_FIXED[q]) cls = (uint8_t)(3 + q);
+                    K.code[n][j] = (uint8_t)(CR_IN | (n == 0 || in == 2 ? CR_EDGE : 0) | f << 3 | cls);
+                }
+            }
+            K.b = bb, K.c = cc;
+        }
+        return T;
+    }();
+    if (s < 1 || s > 3) return nullptr;
+    const crown_codes *K = &TAB[s - 1];
+    return K->b == b && K->c == c ? K : nullptr;
+}
+
+// The crown of A drawn from its codes: cells of class 0 take the main
+// colour or, on the glint, its tint; each code's colour is the class's
+// colour through the column's shading steps, as the body rows apply them.
+void draw_crown(pl_world *W, const crown_codes &K, const body_args &A) {
+    const u32 m = A.C.m;
+    const u32 base[8] = {m,           lerpc(m, WHITE, 0.5f), lerpc(m, WHITE, 0.55f), CR_FIXED[0],
+                         CR_FIXED[1], CR_FIXED[2],           CR_FIXED[3],            0u};
+    u32 memo[8][8];
+    uint8_t have[8][8] = {};
+    const u32 rim = mulc(m, 0.68f);
+    auto colour = [&](i32 cls, i32 f) {
+        if (!have[cls][f]) {
+            u32 col = base[cls];
+            if (f & 1) col = mulc(col, 0.82f);
+            if (f & 2) col = lerpc(col, WHITE, 0.22f);
+            if (f & 4) col = lerpc(col, WHITE, 0.32f);
+            memo[cls][f] = col, have[cls][f] = 1;
+        }
+        return memo[cls][f];
+    };
+    const int64_t cw = W->w, x0 = A.left;
+    for (i32 n = 0; n < A.c; n++) {
+        const int64_t sy = (int64_t)A.top + n + W->cam_dy;
+        if (sy < 0 || sy >= W->h) continue;
+        u32 *const row = W->px + sy * cw;
+        // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
+        i64 q = (399 - A.C.g10 - A.b + n + A.j0) % 30;
+        if (q < 0) q += 30;
+        for (i32 j = A.j0; j < A.j1; j++, q = q == 29 ? 0 : q + 1) {
+            const uint8_t k = K.code[n][j];
+            if (!(k & CR_IN)) continue;
+            if (k & CR_EDGE) {
+                row[x0 + j] = rim;
+                continue;
+            }
+            const i32 cls = (k & 7) == 0 && q < 2 ? 1 : k & 7;
+            row[x0 + j] = colour(cls, (k >> 3) & 7);
+        }
     }
 }
 
@@ -1145,6 +1266,12 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
     A.j0 = bx - b - 1 < 0 ? -(bx - b - 1) : 0;
     A.j1 = (int64_t)bx - b - 1 + cols > W->w ? W->w - (bx - b - 1) : cols;
     const still_mask *S = still_mask_for(design, s, b, c);
+    if (design == PL_BAL_CROWN) {
+        if (const crown_codes *K = crown_codes_for(s, b, c)) {
+            draw_crown(W, *K, A);
+            return;
+        }
+    }
     const bool moving = design == PL_BAL_FLOWER || design == PL_BAL_GHOST;
     // The crown's colour runs with the clock: kept, it would be made anew
     // every frame.
@@ -1213,7 +1340,9 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
             for (i32 n = 0; n < c; n++)
                 for (i32 j = 0; j < cols; j++) Bi->px[1][n * IMG_W + j] = mulc(Bi->px[0][n * IMG_W + j], 0.68f);
         }
-        ghost_image_fill(*E, *Bi, A);
+        static ghost_geom GEOM;  // the ghost's grid runs, used under the images' lock
+        if (GEOM.b != b || GEOM.c != c) ghost_geom_fill(GEOM, A);
+        ghost_image_fill(*E, *Bi, A, GEOM);
         if (!E->bad) draw_body_image(W, *E, A);
         BODY_IMAGES.busy.clear(std::memory_order_release);
         if (!E->bad) return;

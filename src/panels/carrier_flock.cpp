@@ -4,6 +4,7 @@
 // by four galloping reindeer (the lead with a glowing red nose), trails
 // sparkles with the board on two ropes beneath it. Filled rectangles,
 // single pixels and Bresenham lines; the board gets no holiday trim.
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <cstring>
@@ -123,13 +124,14 @@ void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
     const i32 Wc = e + 2 + 17 * k;
     const i32 g = y0 + ((k & 1) ? 14 : 15);
     const f64 ph = 7.0 * t + 0.9 * k;
-    const i32 X = g + (i32)std::floor(1.6 * std::sin(ph));
+    const f64 sp = std::sin(ph);  // the bob's and the legs' swing
+    const i32 X = g + (i32)std::floor(1.6 * sp);
     if (k == 0)
         line(W, Wc - 11, X - 5, e - 4, y0 + 13, 0xCFA35Au);
     else
         panel_util::rect(W, Wc - 11, X - 5, 2, 1, 0xCFA35Au);
     // Legs swing in pairs, front and back in opposite phase.
-    const i32 sw = (i32)std::floor(3.0 * std::sin(ph));
+    const i32 sw = (i32)std::floor(3.0 * sp);
     for (i32 r = 0; r < 3; r++) {
         const i32 dx = (sw * r) / 2;
         pset(W, Wc + 2 + dx, X - 2 + r, 0x6E4824u);
@@ -148,6 +150,11 @@ void draw_reindeer(pl_world *W, i32 e, i32 y0, i32 k, f64 t) {
         panel_util::disc_blend(W, nx, ny, 5, 24, false, 0xFF4040u, a);  // i*i + j*j <= 23
     }
 }
+
+// fmod(x, 1.0): for x >= 0 (and +inf, which both make NaN) it is
+// x - floor(x), exact in double precision (a multiple of x's last place
+// below 1); other operands go to fmod.
+inline f64 frac1(f64 x) { return x >= 0.0 ? x - std::floor(x) : std::fmod(x, 1.0); }
 
 }  // namespace
 
@@ -225,12 +232,18 @@ void carrier_sleigh(pl_world *W, i32 cx, i32 b, i32 kind, i32 s, i32 bw, i32 bh)
 
     for (i32 k = 0; k < 4; k++) draw_reindeer(W, e, y0, k, t);
 
-    // Sparkles drifting back from the sleigh's tail, white fading to gold.
+    // Sparkles drifting back from the sleigh's tail, white fading to gold;
+    // sparkle k rides (int)(5 sin(2.3k)) rows below the runners' line.
+    static const auto SPARK_DY = [] {
+        std::array<i32, 12> dy{};
+        for (i32 k = 0; k < 12; k++) dy[(size_t)k] = (i32)(5.0 * std::sin(2.3 * k));
+        return dy;
+    }();
     for (i32 k = 0; k < 12; k++) {
-        const f64 p = std::fmod(1.4 * t + 0.31 * k, 1.0);
+        const f64 p = frac1(1.4 * t + 0.31 * k);
         if (!(p < 0.9)) continue;
         const i32 g = 255 + (i32)(0.5 - 45.0 * p), bl = 255 + (i32)(0.5 - 192.0 * p);
         const u32 c = 0xFF0000u | ((u32)pl_clamp255(g) << 8) | (u32)pl_clamp255(bl);
-        pset(W, e - 28 - (i32)(30.0 * p), y0 + 18 + (i32)(5.0 * std::sin(2.3 * k)), c);
+        pset(W, e - 28 - (i32)(30.0 * p), y0 + 18 + SPARK_DY[k], c);
     }
 }

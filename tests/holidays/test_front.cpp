@@ -183,6 +183,46 @@ TEST_F(HolFront, BatWingFrames) {
     }
 }
 
+TEST_F(HolFront, BatAtEveryPlaceIsItsPixelsClipped) {
+    // Each wing frame placed all round the canvas's edges (and with the
+    // camera shifting its rows): the pixels of the frame drawn one by one,
+    // each clipped on its own.
+    const std::array<std::vector<std::pair<i32, i32>>, 3> shape = [this] {
+        std::array<std::vector<std::pair<i32, i32>>, 3> out;
+        for (i32 f = 0; f < 3; ++f) {
+            make(40, 30, 7);
+            fill(W, 0u);
+            hol_front_bat(W, 20, 5, f);
+            for (i32 y = 0; y < 30; ++y)
+                for (i32 x = 0; x < 40; ++x)
+                    if (at(W, x, y) != 0u) out[(size_t)f].push_back({x - 20, y - 5});
+        }
+        return out;
+    }();
+    for (i32 f = 0; f < 3; ++f) {
+        ASSERT_GE(shape[(size_t)f].size(), 12u) << f;
+        for (i32 size : {64, 67}) {
+            make(size, size + 1, 7);
+            const i32 w = W->w, h = W->h;  // as the world was made
+            for (i32 cam_dy : {0, -3, 4})
+                for (i32 cx = -8; cx <= w + 7; cx += 1)
+                    for (i32 y = -14; y <= h + 3; y += 3) {
+                        fill(W, 0x123456u);
+                        W->cam_dy = cam_dy;
+                        hol_front_bat(W, cx, y, f);
+                        std::vector<u32> want((size_t)w * h, 0x123456u);
+                        for (const auto &[dx, dy] : shape[(size_t)f]) {
+                            const i32 x = cx + dx, sy = y + dy + cam_dy;
+                            if (x < 0 || x >= w || sy < 0 || sy >= h) continue;
+                            want[(size_t)sy * w + x] = (dy == 8 && (dx == -1 || dx == 1)) ? 0xFF3030u : 0x07040Cu;
+                        }
+                        ASSERT_EQ(snap(W), want) << "frame " << f << " w " << w << " at " << cx << "," << y << " dy "
+                                                 << cam_dy;
+                    }
+        }
+    }
+}
+
 TEST_F(HolFront, LateClockKeepsEveryConversionDefined) {
     set_time(W, 23, 59, 55);
     for (i32 hol = 0; hol <= 10; ++hol) {
@@ -346,6 +386,9 @@ TEST_F(HolFront, OverlaysMatchTheirFormulas) {
         {PL_HOL_HALLOWEEN, 320, 192, ref_halloween}, {PL_HOL_HALLOWEEN, 64, 64, ref_halloween},
         {PL_HOL_HALLOWEEN, 480, 270, ref_halloween}, {PL_HOL_LUNAR_NEW_YEAR, 320, 192, ref_lanterns},
         {PL_HOL_LUNAR_NEW_YEAR, 64, 64, ref_lanterns}, {PL_HOL_LUNAR_NEW_YEAR, 480, 270, ref_lanterns},
+        // Odd sizes: the glows' runs cut by edges at every column parity.
+        {PL_HOL_HALLOWEEN, 77, 41, ref_halloween},   {PL_HOL_LUNAR_NEW_YEAR, 37, 29, ref_lanterns},
+        {PL_HOL_LUNAR_NEW_YEAR, 13, 11, ref_lanterns},
     };
     for (const Case &c : cases) {
         make(c.w, c.h, 7);

@@ -213,3 +213,45 @@ TEST(GhostBody, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
                     EXPECT_TRUE(c.guards_intact());
                 }
 }
+
+// The hem's pixels against the per-column rule (column k covers rows ybot
+// .. ybot + len + 1, len = floor(1.5 sin(1.15k + 4t + phase) + 1.5), lit
+// left of m + 1, stored or mixed at the alpha) on a textured background:
+// the ghost's body sits just above the canvas, so the canvas holds the hem
+// alone, cut by the side edges, at every alpha kind and size and at early
+// and late clocks.
+TEST(GhostHem, EveryPixelAsTheRuleAtAnyPlaceAlphaAndClock) {
+    constexpr i32 CW = 21, CH = 8;
+    auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
+    for (i32 s = 0; s <= 3; s++)
+        for (i32 alpha : {0, 1, 120, 254, 255, 300, -5})
+            for (f64 t : {0.0, 0.7, 13.37, 4.0e5 + 0.3})
+                for (i32 cx = -10; cx <= CW + 9; cx += 3)
+                    for (i32 cam_dy : {0, -3, 2}) {
+                        const i32 R = s + 5, m = R / 2, phase = cx & 7;
+                        const i32 ybot = -cam_dy;  // the hem's first row on the canvas's top row
+                        Canvas c(CW, CH, 0);
+                        for (i32 y = 0; y < CH; y++)
+                            for (i32 x = 0; x < CW; x++) c.W->px[(size_t)y * CW + x] = texture(x, y);
+                        c.W->cam_dy = cam_dy;
+                        c.W->t = t;
+                        hol_ghost(c.W.get(), cx, ybot, phase, alpha, s);
+                        const f32 tf = (f32)t;
+                        for (i32 y = 0; y < CH; y++)
+                            for (i32 x = 0; x < CW; x++) {
+                                const i32 k = x - cx, r = y;  // row r of the hem
+                                u32 want = texture(x, y);
+                                if (k >= -R && k <= R) {
+                                    const i32 len = (i32)floorf(
+                                        sinf(1.15f * (f32)k + 4.0f * tf + (f32)phase) * 1.5f + 1.5f);
+                                    if (r <= len + 1) {
+                                        const u32 col = k > m ? D : L;
+                                        want = (u32)alpha >= 255u ? col : mixc(want, col, alpha);
+                                    }
+                                }
+                                ASSERT_EQ(c.at(x, y), want) << "s" << s << " a" << alpha << " t" << t << " cx" << cx
+                                                            << " dy" << cam_dy << " at " << x << "," << y;
+                            }
+                        EXPECT_TRUE(c.guards_intact());
+                    }
+}

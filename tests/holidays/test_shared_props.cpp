@@ -62,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{6.5f, 4.5f, 8, 8, false}, EllipseCase{4.5f, 3.0f, 6, 6, false},  // tombs
                       EllipseCase{8.0f, 6.5f, 9, 7, true}, EllipseCase{4.0f, 2.5f, 5, 5, false},   // pot, sheen
                       EllipseCase{10.0f, 5.0f, 10, 5, true}, EllipseCase{6.5f, 3.5f, 7, 4, true},  // cat
-                      EllipseCase{4.4f, 4.0f, 5, 4, true}));
+                      EllipseCase{4.4f, 4.0f, 5, 4, true},
+                      // Edge cases of the row walk: runs cut by the box (a wide, then a tall one),
+                      // a negative radius, and radii of 0 (no offset passes).
+                      EllipseCase{20.0f, 1.5f, 12, 2, false}, EllipseCase{0.6f, 9.0f, 3, 9, false},
+                      EllipseCase{-5.0f, 3.0f, 6, 6, false}, EllipseCase{0.0f, 3.0f, 4, 4, false},
+                      EllipseCase{3.0f, 0.0f, 4, 4, false}));
 
 // ---- Gift box ----------------------------------------------------------------
 
@@ -265,3 +270,53 @@ TEST(HalloweenJackClip, WritesOnlyInsideTheCanvas) {
 }
 
 }  // namespace
+
+// The three checkered glows (the jack-o'-lantern's, the witch's brew's and
+// the Christmas lamp's) as their painters give them: each row's span found
+// by the disc's test and blended four cells at a time, against every offset
+// of the disc's box tested and blended on its own. On a textured canvas of
+// odd widths, at places cutting every edge, with the camera lifting or
+// lowering the rows, and at alphas of the lane form and of the store form.
+TEST(CheckeredGlow, RowSpansAreTheCellsTestedOneByOne) {
+    struct Disc {
+        i32 rx, dy0, dy1;
+        bool (*in)(i32 dx, i32 dy);
+    };
+    const Disc discs[] = {
+        {14, -12, 12, [](i32 dx, i32 dy) { return dx * dx + dy * dy < 12 * 12 + 6; }},  // jack, r = 7
+        {11, -9, 9, [](i32 dx, i32 dy) { return dx * dx + dy * dy < 9 * 9 + 6; }},       // jack, r = 4
+        {11, -9, 4, [](i32 dx, i32 dy) { return dx * dx + 2 * dy * dy <= 119; }},       // brew
+        {8, -8, 8, [](i32 dx, i32 dy) { return dx * dx + dy * dy <= 63; }},             // lamp
+    };
+    auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
+    for (const Disc &D : discs)
+        for (i32 cw : {1, 5, 26, 33})
+            for (i32 alpha : {0, 12, 20, 254, 255, 400})
+                for (i32 cx = -14; cx <= cw + 13; cx += 3)
+                    for (i32 cy : {-10, 0, 7, 19})
+                        for (i32 cam_dy : {0, -5, 6}) {
+                            constexpr i32 CH = 21;
+                            Canvas got(cw, CH), want(cw, CH);
+                            for (Canvas *c : {&got, &want}) {
+                                for (i32 y = 0; y < CH; y++)
+                                    for (i32 x = 0; x < cw; x++) c->W->px[(size_t)y * cw + x] = texture(x, y);
+                                c->W->cam_dy = cam_dy;
+                            }
+                            auto half = [&D](i32 dy) {
+                                i32 h = D.rx;
+                                while (h >= 0 && !D.in(h, dy)) h--;
+                                return h;
+                            };
+                            hol_paint::glow_checker(got.W.get(), cx, cy, D.dy0, D.dy1, half, 0x6CFF3Au, alpha);
+                            for (i32 dy = D.dy0; dy <= D.dy1; dy++)
+                                for (i32 dx = -D.rx; dx <= D.rx; dx++)
+                                    if (((dx + dy) & 1) == 0 && D.in(dx, dy))
+                                        blend_px(want.W.get(), cx + dx, cy + dy, 0x6CFF3Au, alpha);
+                            for (i32 y = 0; y < CH; y++)
+                                for (i32 x = 0; x < cw; x++)
+                                    ASSERT_EQ(got.at(x, y), want.at(x, y))
+                                        << "rx" << D.rx << " w" << cw << " a" << alpha << " c" << cx << "," << cy
+                                        << " dy" << cam_dy << " at " << x << "," << y;
+                            EXPECT_TRUE(got.guards_intact());
+                        }
+}

@@ -1,6 +1,7 @@
 // The carriers of the sky row: balloon silhouettes, pairs, colours and the
 // sliding glint; the blimp's outline; the drones' rotors and lights; the
 // bird flock's count and heights; the sleigh's sparkles.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -295,6 +296,43 @@ TEST(Sleigh, SparkleDarkForTheLastTenth) {
     }
 }
 
+// Every sparkle as written, fmod and all: sparkle k at phase
+// p = fmod(1.4t + 0.31k, 1) sits at column e - 28 - (int)(30p) and row
+// y0 + 18 + (int)(5 sin(2.3k)) while p < 0.9, green and blue fading with p;
+// the last one drawn on a pixel shows. Clocks sweep the first minutes,
+// land each sparkle's phase on a whole turn, and reach late into a long run.
+TEST(Sleigh, SparklesAsWrittenAtAnyClock) {
+    std::vector<f64> clocks;
+    for (i32 k = 0; k < 200; k++) clocks.push_back(0.0371 * k);
+    for (i32 k = 0; k < 12; k++)
+        for (i32 n : {1, 7, 500})
+            for (f64 eps : {-1e-12, 0.0, 1e-12}) clocks.push_back(((f64)n - 0.31 * k) / 1.4 + eps);
+    for (f64 late : {86400.0 * 3 + 0.2, 3.2e7 + 0.45, 1.0e9 + 0.7, 4.0e15}) clocks.push_back(late);
+    const i32 cx = 90, bw = 40, e = cx + bw / 2;
+    for (f64 t : clocks) {
+        PanelCanvas C(200, 120, BG);
+        C.W->t = t;
+        C.W->ground_y = 100;
+        carrier_sleigh(C.W.get(), cx, 0, PL_PANEL_CLOCK, 1, bw, 13);
+        const i32 y0 = 10;
+        std::vector<u32> want(200 * 120, 0u);
+        std::vector<bool> hit(200 * 120, false);
+        for (i32 k = 0; k < 12; k++) {
+            const f64 p = std::fmod(1.4 * t + 0.31 * k, 1.0);
+            if (!(p < 0.9)) continue;
+            const i32 g = 255 + (i32)(0.5 - 45.0 * p), bl = 255 + (i32)(0.5 - 192.0 * p);
+            const u32 c = 0xFF0000u | ((u32)std::clamp(g, 0, 255) << 8) | (u32)std::clamp(bl, 0, 255);
+            const i32 x = e - 28 - (i32)(30.0 * p), y = y0 + 18 + (i32)(5.0 * std::sin(2.3 * k));
+            want[(size_t)y * 200 + x] = c;
+            hit[(size_t)y * 200 + x] = true;
+        }
+        for (size_t i = 0; i < want.size(); i++) {
+            if (!hit[i]) continue;
+            ASSERT_EQ(C.W->px[i], want[i]) << "t " << t << " at " << i % 200 << "," << i / 200;
+        }
+    }
+}
+
 TEST(Balloons, OutlineNeighboursAreTheGridCells) {
     // A cell's outline test looks at the points u +- 1/(b + 0.5) and
     // v +- 2/c; those are the neighbouring cells of the grid, so the
@@ -404,6 +442,8 @@ TEST(Balloons, MovingSilhouettesDrawnExactlyAsWritten) {
     for (i32 k = 1; k <= 100; k++) flower_clocks.push_back(86400.0 * k / 25.0 + 0.37);
     for (f64 late : {2.0e6 + 0.3, 3.2e7 + 0.3, 1.0e9 + 0.7, 1.0e12 + 0.25}) flower_clocks.push_back(late);
     for (i32 k = 0; k < 300; k++) ghost_clocks.push_back(0.617 * k + 0.01);
+    // Late clocks: the hem still moves, its rows found afresh each time.
+    for (f64 late : {2.0e6 + 0.3, 3.2e7 + 0.3, 1.0e9 + 0.7, 1.0e12 + 0.25}) ghost_clocks.push_back(late);
     struct Case {
         i32 design;
         bool (*written)(f32, f32, f32);
@@ -443,4 +483,72 @@ TEST(Balloons, MovingSilhouettesDrawnExactlyAsWritten) {
             }
         EXPECT_GT(checked, 300000) << K.design;
     }
+}
+
+namespace {
+
+// The crown's body cell as written: outside the head's ellipse the points
+// of the crown (gold, brighter at the tips, a pink jewel), inside the main
+// colour or its tint on the glint, the eyes, the smile and the cheeks; then
+// the shading steps of the column and the gloss band.
+u32 crown_cell(f32 u, f32 v, u32 m, bool glint) {
+    const f32 au = std::fabs(u), hv = (v - 0.2f) / 0.8f;
+    u32 c;
+    if (!(u * u + hv * hv <= 1.0f)) {
+        if (au < 0.14f && -0.62f < v && v < -0.4f) c = 0xFF4FA8u;
+        else c = v < -0.64f ? 0xFFDE6Du : 0xFFD23Fu;
+    } else {
+        c = glint ? lerpc(m, 0xFFFFFFu, 0.5f) : m;
+        if ((std::fabs(u + 0.34f) < 0.12f || std::fabs(u - 0.34f) < 0.12f) && 0.04f < v && v < 0.3f) c = 0x1D1020u;
+        if (v > 0.42f) {
+            const f32 d = std::sqrt(u * u + (v - 0.24f) * (v - 0.24f));
+            if (0.27f < d && d < 0.45f) c = 0x1D1020u;
+        }
+        if (0.3f < v && v < 0.48f && 0.5f < au && au < 0.7f) c = lerpc(m, 0xFFFFFFu, 0.55f);
+    }
+    if (u > 0.55f) c = mulc(c, 0.82f);
+    if (u < -0.62f) c = lerpc(c, 0xFFFFFFu, 0.22f);
+    if (-0.62f < u && u < -0.3f && -0.62f < v && v < -0.35f) c = lerpc(c, 0xFFFFFFu, 0.32f);
+    return c;
+}
+
+}  // namespace
+
+// The crown, whose colour turns with the clock, drawn cell by cell against
+// the written rule at every scale, for both balloons of a slot, over the
+// first minutes and late in a long run: every cell inside the silhouette,
+// the outline (top row, or a grid neighbour outside) in the main colour's
+// shade, the rest by the rule with the glint of its clock.
+TEST(Balloons, CrownDrawnAsWrittenAtAnyClock) {
+    std::vector<f64> clocks;
+    for (i32 k = 0; k < 120; k++) clocks.push_back(0.173 * k + 0.05);
+    for (f64 late : {3600.4, 2.0e6 + 0.3, 3.2e7 + 0.7, 1.0e9 + 0.35}) clocks.push_back(late);
+    constexpr u32 BG2 = 0x010203u;
+    i32 checked = 0;
+    for (i32 s = 1; s <= 3; s++)
+        for (i32 i = 0; i < 2; i++)
+            for (f64 t : clocks) {
+                PanelCanvas C(80, 60, BG2);
+                C.W->t = t;
+                const i32 bx = 40, yk = 50;
+                draw_balloon(C.W.get(), PL_BAL_CROWN, s, i, bx, yk, 3, 0u);
+                u32 m, a;
+                bal_colours(PL_BAL_CROWN, 3, i, PL_HOL_NONE, t, &m, &a);
+                i32 b, c;
+                bal_size(PL_BAL_CROWN, s, i, t, &b, &c);
+                auto U = [b](i32 j) { return (f32)(j - b - 1) / ((f32)b + 0.5f); };
+                auto V = [c](i32 n) { return ((f32)n + 0.5f) / ((f32)c / 2.0f) - 1.0f; };
+                auto in = [&](i32 n, i32 j) { return bal_in(PL_BAL_CROWN, U(j), V(n), (f32)t) != 0; };
+                for (i32 n = 0; n < c; n++)
+                    for (i32 j = 0; j < 2 * b + 3; j++) {
+                        const u32 got = C.at(bx + j - b - 1, yk - c + n);
+                        ASSERT_EQ(got != BG2, in(n, j)) << "s" << s << " t " << t << " n" << n << " j" << j;
+                        if (!in(n, j)) continue;
+                        const bool edge = n == 0 || !in(n, j - 1) || !in(n, j + 1) || !in(n - 1, j) || !in(n + 1, j);
+                        const u32 want = edge ? mulc(m, 0.68f) : crown_cell(U(j), V(n), m, bal_glint(b, n, j, t) != 0);
+                        ASSERT_EQ(got, want) << "s" << s << " i" << i << " t " << t << " n" << n << " j" << j;
+                        checked++;
+                    }
+            }
+    EXPECT_GT(checked, 100000);
 }

@@ -2,6 +2,7 @@
 // pixels between calls, so a drawing must never depend on what was drawn
 // before it, and a drawing clipped by the canvas must show exactly the
 // pixels of the whole one at those places.
+#include <thread>
 #include <vector>
 
 #include "panel_fixture.h"
@@ -40,6 +41,34 @@ TEST(RepeatDraws, BalloonIndependentOfWhatCameBefore) {
             EXPECT_EQ(balloon(design, 3, 0, 60, 90, t), first) << design << " at " << t;
             EXPECT_EQ(balloon(design, 3, 0, 60, 90, t), first) << design << " at " << t;
         }
+    }
+}
+
+// Balloons drawn on two threads at once, the moving ones (whose kept
+// pixels and grid runs one renderer at a time may use) at every scale in
+// turn and at clocks of their own: each drawing is the one a single
+// thread makes.
+TEST(RepeatDraws, BalloonsOnTwoThreadsAreTheSingleThreadOnes) {
+    constexpr i32 N = 48;
+    auto design_of = [](i32 k) { return k % 3 == 0 ? PL_BAL_FLOWER : k % 3 == 1 ? PL_BAL_GHOST : PL_BAL_JACK; };
+    auto scale_of = [](i32 k, i32 lane) { return 1 + (k + lane) % 3; };
+    auto clock_of = [](i32 k, i32 lane) { return 0.37 * k + 11.1 * lane; };
+    std::vector<std::vector<u32>> want[2];
+    for (i32 lane = 0; lane < 2; lane++)
+        for (i32 k = 0; k < N; k++)
+            want[lane].push_back(balloon(design_of(k), scale_of(k, lane), lane, 60, 90, clock_of(k, lane)));
+    std::vector<std::vector<u32>> got[2];
+    for (i32 round = 0; round < 4; round++) {
+        std::thread th[2];
+        for (i32 lane = 0; lane < 2; lane++)
+            th[lane] = std::thread([&, lane] {
+                got[lane].clear();
+                for (i32 k = 0; k < N; k++)
+                    got[lane].push_back(balloon(design_of(k), scale_of(k, lane), lane, 60, 90, clock_of(k, lane)));
+            });
+        for (std::thread &t : th) t.join();
+        for (i32 lane = 0; lane < 2; lane++)
+            for (i32 k = 0; k < N; k++) ASSERT_EQ(got[lane][(size_t)k], want[lane][(size_t)k]) << lane << " " << k;
     }
 }
 
