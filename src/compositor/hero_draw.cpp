@@ -3,9 +3,16 @@
 // rocket and the digger turned about their pivots with the face in their
 // windows; the submarine; the swimmer with tank, mask and fins; and the road
 // vehicles and boats through the ride painters.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compositor/hero_sprites.h"
 #include "compositor/pl_comp_b.h"
@@ -16,6 +23,125 @@
 namespace {
 
 inline f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// ---- Turned stamps ----------------------------------------------------------
+//
+// The rocket and the digger are blit_rot of a body and a part in the same
+// frame and direction. What blit_rot puts at (dx + v, dy + i) depends only on
+// (v, i), so the pair is painted once into a stamp around the pivot, with a
+// key for cells neither sprite paints, and kept: while the sprites, frame
+// and direction repeat, a frame copies the stamp's painted runs instead of
+// turning the sprites again. The part's cells lie over the body's, as when
+// the two are drawn in turn.
+
+constexpr i32 ROT_SIDE = 64;        // stamp side: 2 * rad + 5 of frames up to 41 x 41
+constexpr i32 ROT_SLOTS = 8;        // stamps kept (the digger's and the rocket's poses)
+constexpr u32 ROT_KEY = 0x80000001u;  // no sprite colour has the top bit set
+
+struct rot_stamp {
+    const pl_sprite *a, *b;
+    i32 ax, ay, bx, by, fw, fh, dir;
+    f32 px, py;
+    i32 side;                  // 2 * rad + 5: rows and columns of the stamp
+    i32 c0[ROT_SIDE], c1[ROT_SIDE];  // each row's first and one-past-last painted column
+    u32 px_[ROT_SIDE * ROT_SIDE];
+};
+
+struct rot_memory {
+    std::atomic<bool> busy{false};
+    i32 next = 0;
+    rot_stamp slot[ROT_SLOTS] = {};
+};
+rot_memory ROT;
+
+// The frame's half diagonal as blit_rot takes it.
+inline i64 rot_rad(i32 fw, i32 fh) { return (i64)std::ceil(std::sqrt((f64)fw * fw + (f64)fh * fh)) / 2; }
+
+// Paints the pair into st (its key already set) through blit_rot on the
+// stamp's own canvas, the pivot at (rad + 2, rad + 2).
+void rot_paint(pl_world *W, rot_stamp *st) {
+    const i32 side = st->side, c = side / 2;
+    u32 *const px = W->px;
+    const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
+    W->px = st->px_;
+    W->w = side;
+    W->h = side;
+    W->cam_dy = 0;
+    std::fill(st->px_, st->px_ + side * side, ROT_KEY);
+    blit_rot(W, st->a, st->ax, st->ay, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+    if (st->b) blit_rot(W, st->b, st->bx, st->by, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+    W->px = px;
+    W->w = w;
+    W->h = h;
+    W->cam_dy = cam_dy;
+    for (i32 r = 0; r < side; r++) {
+        const u32 *row = st->px_ + r * side;
+        i32 a = 0, b = side;
+        while (a < side && row[a] == ROT_KEY) a++;
+        while (b > a && row[b - 1] == ROT_KEY) b--;
+        st->c0[r] = a;
+        st->c1[r] = b;
+    }
+}
+
+// Copies n stamp cells to d, a key cell keeping what d holds.
+inline void rot_copy_run(const u32 *src, u32 *d, i64 n) {
+    i64 i = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32((int)ROT_KEY);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
+        const __m128i keep = _mm_cmpeq_epi32(v, key);
+        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
+    }
+#endif
+    for (; i < n; i++)
+        if (src[i] != ROT_KEY) d[i] = src[i];
+}
+
+}  // namespace
+
+void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_sprite *b, i32 bx, i32 by, i32 fw,
+                   i32 fh, f32 px, f32 py, i32 dx, i32 dy, i32 dir) {
+    const i64 rad = rot_rad(fw, fh);
+    bool free_now = false;
+    if (2 * rad + 5 > ROT_SIDE || a->rows <= 0 || (b && b->rows <= 0) ||
+        !ROT.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        blit_rot(W, a, ax, ay, fw, fh, px, py, dx, dy, dir);
+        if (b) blit_rot(W, b, bx, by, fw, fh, px, py, dx, dy, dir);
+        return;
+    }
+    dir &= 7;
+    rot_stamp *st = nullptr;
+    for (rot_stamp &s : ROT.slot)
+        if (s.side && s.a == a && s.b == b && s.ax == ax && s.ay == ay && s.bx == bx && s.by == by && s.fw == fw &&
+            s.fh == fh && s.dir == dir && std::memcmp(&s.px, &px, sizeof px) == 0 &&
+            std::memcmp(&s.py, &py, sizeof py) == 0) {
+            st = &s;
+            break;
+        }
+    if (!st) {
+        st = &ROT.slot[ROT.next];
+        ROT.next = (ROT.next + 1) % ROT_SLOTS;
+        st->a = a, st->b = b, st->ax = ax, st->ay = ay, st->bx = bx, st->by = by;
+        st->fw = fw, st->fh = fh, st->dir = dir, st->px = px, st->py = py;
+        st->side = (i32)(2 * rad + 5);
+        rot_paint(W, st);
+    }
+    // Stamp cell (u, r) lands on canvas column dx - rad - 2 + u, row
+    // dy + cam_dy - rad - 2 + r.
+    const i64 side = st->side, x0 = (i64)dx - rad - 2, y0 = (i64)dy + W->cam_dy - rad - 2;
+    const i64 cw = W->w, ch = W->h;
+    const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(side, ch - y0);
+    for (i64 r = r0; r < r1; r++) {
+        const i64 u0 = std::max<i64>(st->c0[r], -x0), u1 = std::min<i64>(st->c1[r], cw - x0);
+        if (u0 < u1) rot_copy_run(st->px_ + r * side + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0);
+    }
+    ROT.busy.store(false, std::memory_order_release);
+}
+
+namespace {
 
 // -1, 0 or 1: a gentle vertical bob at rate k.
 inline i32 bob(f32 k, f32 T) { return (i32)floorf(sinf(k * T) + 0.5f); }
@@ -93,12 +219,11 @@ void hero_rocket(pl_world *W, i32 sx, i32 sy, f32 T) {
     const bool shaking = W->mstate == PL_ROCKET_COUNTDOWN && W->t_state > 1.3f;
     const i32 px = (shaking && sinf(70.0f * T) > 0.0f) ? sx + 1 : sx;
     const i32 py = sy - 10;
-    blit_rot(W, &ROCKET_BODY, 0, 0, 16, 38, 8.0f, 19.0f, px, py, dir);
     const pl_sprite *flame = nullptr;
     if (shaking) flame = &ROCKET_FL0;
     else if (W->mstate >= PL_ROCKET_ASCENT && W->mstate <= PL_ROCKET_DESCENT)
         flame = (sat_i64(18.0f * T) % 3 == 1) ? &ROCKET_FL2 : &ROCKET_FL1;
-    if (flame) blit_rot(W, flame, 0, 30, 16, 38, 8.0f, 19.0f, px, py, dir);
+    hero_rot_pair(W, &ROCKET_BODY, 0, 0, flame, 0, 30, 16, 38, 8.0f, 19.0f, px, py, dir);
     const i32 fx = px + (i32)floorf(5.5f * RSIN[dir] + 0.5f) - 4;
     const i32 fy = sy + (i32)floorf(-5.5f * RCOS[dir] + 0.5f) - 12;
     holo_draw_rows(W, holo_face::F, 5, 8, fx, fy, 0);
@@ -189,9 +314,8 @@ void hero_dig(pl_world *W, i32 sx, i32 sy, f32 T) {
     const i32 dir = W->dig_dir > 0.5f ? 7 : (W->dig_dir < -0.5f ? 1 : 0);
     const i32 px = W->alt < -2.0f ? sx + (i32)(sat_i64(30.0f * T) & 1) : sx;
     const i32 py = sy - 7;
-    blit_rot(W, &DIG_BODY, 0, 1, 40, 22, 13.0f, 11.0f, px, py, dir);
     const pl_sprite *drill = (sat_i64(16.0f * T) & 1) ? &DIG_DRILL_A : &DIG_DRILL_B;
-    blit_rot(W, drill, 26, 6, 40, 22, 13.0f, 11.0f, px, py, dir);
+    hero_rot_pair(W, &DIG_BODY, 0, 1, drill, 26, 6, 40, 22, 13.0f, 11.0f, px, py, dir);
     const f32 c = RCOS[dir], s = RSIN[dir];
     const i32 fx = px + (i32)floorf(5.0f * s - 3.0f * c + 0.5f) - 4;
     const i32 fy = sy + (i32)floorf(-5.0f * c - 3.0f * s + 0.5f) - 9;
