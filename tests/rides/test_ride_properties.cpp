@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "ride_fixture.h"
@@ -295,4 +296,77 @@ TEST(RideProperties, LateClocksAndFarColumnsDrawTheSameTwice) {
             for (u32 p : a.buf) drawn += p != BG;
             EXPECT_GT(drawn, 100) << name(r, {1, 0, 1});
         }
+}
+
+namespace {
+
+// The jeep painted the direct way: each layer into a fresh scratch, every
+// painted scratch cell stored at its sheared place one by one.
+void jeep_direct(pl_world *W, i32 sx, i32 blink, u32 hash, f32 nk) {
+    static constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
+    const i64 cx = wcol(W->cam_x);
+    const i32 yL = W->ground_y - ground_h(W, (i32)(cx + sx - 12));
+    const i32 yR = W->ground_y - ground_h(W, (i32)(cx + sx + 11));
+    const f32 slope = (f32)(yR - yL) / 23.0f;
+    i32 off[JP_W];
+    for (i32 k = 0; k < JP_W; k++) off[k] = (i32)floorf((f32)(k - 18) * slope + (f32)yL + 0.5f);
+    if (nk > 0.25f) vheadlight(W, sx + 21, off[51] - 12, nk);
+    vwheel_4x4(W, sx - 17, yL);
+    vwheel_4x4(W, sx + 6, yR);
+    const u32 B = JC[hash % 6u];
+    const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
+    const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
+    for (i32 layer = 0; layer < 2; layer++) {
+        Canvas s(JP_W, JP_H, JP_KEY);
+        veh_jeep_parts(s.W.get(), layer, B, lamp, f);
+        if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);
+        for (i32 k = 0; k < JP_W; k++)
+            for (i32 r = 0; r < JP_H; r++)
+                if (s.at(k, r) != JP_KEY) pset(W, sx - 30 + k, off[k] - 40 + r, s.at(k, r));
+    }
+}
+
+// Looks change from call to call (body colour, lamps, pennant) in an order
+// that fills, hits and overwrites the kept layers, over uneven ground,
+// across the canvas edges and panned; the number of calls that differ from
+// the direct painting.
+i32 jeep_kept_mismatches(u32 seed) {
+    const i32 XS[] = {-40, -3, 20, 100, 190, 230};
+    u32 step = seed;
+    i32 bad = 0;
+    for (i32 round = 0; round < 3; round++)
+        for (u32 hash = 0; hash < 7; hash++)
+            for (f32 nk : {0.0f, 0.5f})
+                for (i32 x : XS) {
+                    step = step * 1664525u + 1013904223u;
+                    Canvas a(200, 120), b(200, 120);
+                    for (Canvas *c : {&a, &b}) {
+                        pl_world *W = c->W.get();
+                        W->seed = 0xBADA55u + (u32)round;
+                        W->t = 0.05 * (f64)(step % 97u);
+                        W->hero_x = W->cam_x = 5000.0 + 37.0 * (f64)(step % 211u);
+                        W->cam_dy = (i32)(step % 40u) - 20;
+                        W->pal[PW_SKY_MID] = nk > 0.0f ? 0x000000u : 0xFFFFFFu;
+                        for (size_t i = 0; i < c->buf.size(); i++) c->buf[i] = (u32)(i * 2654435761u) & 0xFFFFFFu;
+                    }
+                    veh_jeep(a.W.get(), x, 0, (i32)(step & 1u), 0, hash, 0, nk);
+                    jeep_direct(b.W.get(), x, (i32)(step & 1u), hash, nk);
+                    bad += a.buf != b.buf;
+                }
+    return bad;
+}
+
+}  // namespace
+
+TEST(RideProperties, JeepKeptLayersEqualFreshlyPaintedOnes) { EXPECT_EQ(jeep_kept_mismatches(1u), 0); }
+
+TEST(RideProperties, JeepKeptLayersOnTwoThreads) {
+    // One thread may find the memory in use and paint a scratch of its own.
+    i32 a = -1, b = -1;
+    std::thread ta([&] { a = jeep_kept_mismatches(5u) + jeep_kept_mismatches(9u); });
+    std::thread tb([&] { b = jeep_kept_mismatches(7u) + jeep_kept_mismatches(11u); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
 }
