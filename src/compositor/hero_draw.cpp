@@ -152,14 +152,73 @@ inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0
 // The dithered cone of light ahead of a diver or a submarine: rows cy + j
 // for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
 // even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
-void light_cone(pl_world *W, i32 x0, i32 cy, i32 len, f32 peak, u32 c) {
-    i32 fade[64], al[64];
-    if (len < 0 || len >= 64) return;
+// The alphas depend only on len and peak, fixed for each caller: its rows
+// are worked out once, on first use.
+struct cone_rows {
+    i32 len;
+    i32 al[21][64];
+};
+
+cone_rows make_cone(i32 len, f32 peak) {
+    cone_rows t{};
+    t.len = len;
+    i32 fade[64];
     for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
-    for (i32 j = -10; j <= 10; j++) {
-        for (i32 l = 0; l <= len; l++) al[l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
-        blend_run(W, x0, cy + j, al, len + 1, c);
+    for (i32 j = -10; j <= 10; j++)
+        for (i32 l = 0; l <= len; l++) t.al[j + 10][l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
+    return t;
+}
+
+void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
+    for (i32 j = -10; j <= 10; j++) blend_run(W, x0, cy + j, T.al[j + 10], T.len + 1, c);
+}
+
+// The swimmer's glow: rows -15..15 about its centre, 31 columns, each cell
+// with (i + j) even and i*i + j*j <= 225 blended with the alpha
+// (i32)(gs * (1 - q/225)) of its squared distance q, where that is at least
+// one. Rows i and -i take the same alphas ((i + j) and (j - i) have the same
+// parity): each is worked out once. The strength gs stays put for most of a
+// swim, so the last rows worked out are kept with it.
+struct glow_rows {
+    u32 gs_bits;
+    i32 al[16][31];
+};
+
+void make_glow(glow_rows *t, f32 gs) {
+    // The alpha depends on the squared distance q alone: tabled per q.
+    i32 aq[226];
+    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
+    for (i32 i = 0; i <= 15; i++)
+        for (i32 j = -15; j <= 15; j++) {
+            const i32 q = i * i + j * j;
+            t->al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
+        }
+    std::memcpy(&t->gs_bits, &gs, sizeof gs);
+}
+
+struct glow_memory {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    glow_rows rows;
+};
+glow_memory GLOW;
+
+void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
+    u32 bits;
+    std::memcpy(&bits, &gs, sizeof gs);
+    bool free_now = false;
+    if (GLOW.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        if (!GLOW.valid || GLOW.rows.gs_bits != bits) {
+            make_glow(&GLOW.rows, gs);
+            GLOW.valid = true;
+        }
+        for (i32 i = -15; i <= 15; i++) blend_run(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 31, 0xBFEFFFu);
+        GLOW.busy.store(false, std::memory_order_release);
+        return;
     }
+    glow_rows t;
+    make_glow(&t, gs);
+    for (i32 i = -15; i <= 15; i++) blend_run(W, x0, cy + i, t.al[std::abs(i)], 31, 0xBFEFFFu);
 }
 
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.
@@ -326,7 +385,10 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const f32 alt = W->alt;
     const i32 r = alt < -8.0f ? 0 : (i32)(3.0f * fminf(1.0f, (alt + 8.0f) / 8.0f) + 0.5f);
     const i32 top = sy - r + bob(alt > -3.0f ? 2.0f : 1.1f, T) - 14;
-    if (alt < -12.0f) light_cone(W, sx + 20, top + 13, 42, 46.0f, 0xFFF59Au);
+    if (alt < -12.0f) {
+        static const cone_rows CONE = make_cone(42, 46.0f);
+        light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
+    }
     blit(W, &SUB_BODY, sx - 20, top, 0);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
     const i32 f = (i32)(sat_i64(18.0f * T) & 1);
@@ -346,20 +408,12 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     }
     // Glow around the swimmer.
     const f32 gs = deep ? 34.0f * clampf(-alt / 20.0f, 0.0f, 1.0f) : 8.5f;
-    // The alpha depends on the squared distance q alone: tabled per q.
-    i32 aq[226];
-    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
-    // Rows i and -i take the same alphas ((i + j) and (j - i) have the same
-    // parity): each is worked out once.
-    i32 al[16][31];
-    for (i32 i = 0; i <= 15; i++)
-        for (i32 j = -15; j <= 15; j++) {
-            const i32 q = i * i + j * j;
-            al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
-        }
-    for (i32 i = -15; i <= 15; i++) blend_run(W, sx - 15, top + 6 + i, al[std::abs(i)], 31, 0xBFEFFFu);
+    swim_glow(W, sx - 15, top + 6, gs);
     if (deep) {
-        if (alt < -12.0f) light_cone(W, sx + 7, top + 5, 44, 44.0f, 0xFFF59Au);
+        if (alt < -12.0f) {
+            static const cone_rows CONE = make_cone(44, 44.0f);
+            light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
+        }
         fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
         fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
         fill(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);
