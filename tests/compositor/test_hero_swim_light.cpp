@@ -45,18 +45,20 @@ void check_deep(pl_world *W, f32 alt, tally *t) {
     const i32 sx = 60, top = 80 - 12 + 1;
     const f32 gs = 34.0f * std::fmin(1.0f, std::fmax(0.0f, -alt / 20.0f));
     auto at = [&](i32 x, i32 y) { return W->px[(size_t)y * W->w + x]; };
-    // Glow rows 12..15 away from the centre (above and below the cone),
-    // columns 9..15 right of the hero (clear of the figure and its halo).
-    for (i32 i = -15; i <= 15; i++) {
-        if (std::abs(i) < 12) continue;
-        for (i32 j = 9; j <= 15; j++) {
+    // The glow's right part, columns 8..15 right of the hero (clear of the
+    // figure and its halo), every row: the glow blended, then the cone where
+    // it reaches.
+    for (i32 i = -15; i <= 15; i++)
+        for (i32 j = 8; j <= 15; j++) {
             const i32 q = i * i + j * j;
             const i32 a = (i32)(gs * (1.0f - (f32)q / 225.0f));
-            const u32 want = (q <= 225 && ((i + j) & 1) == 0 && a >= 1) ? blendc(BG, GLOW, a) : BG;
+            u32 want = (q <= 225 && ((i + j) & 1) == 0 && a >= 1) ? blendc(BG, GLOW, a) : BG;
+            const i32 l = j - 7, c = i + 1;
+            if (alt < -12.0f && std::abs(c) <= 10 && ((c + l) & 1) == 0 && 4 * std::abs(c) <= l + 6)
+                want = blendc(want, LAMP, (i32)(44.0f * (1.0f - (f32)l / 44.0f)));
             t->checked++;
             t->wrong += at(sx + j, top + 6 + i) != want;
         }
-    }
     // The cone beyond the glow: columns l = 9..44 from sx + 7, rows top + 5 + j.
     for (i32 j = -10; j <= 10; j++)
         for (i32 l = 9; l <= 44; l++) {
