@@ -149,6 +149,70 @@ inline i32 bob(f32 k, f32 T) { return (i32)floorf(sinf(k * T) + 0.5f); }
 // Inclusive column and row ranges.
 inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, col); }
 
+}  // namespace
+
+void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), top = _mm_set1_epi32(254);
+    const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+    auto evens = [](__m128i u, __m128i v) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    auto odds = [](__m128i u, __m128i v) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a0 = _mm_loadu_si128((const __m128i *)(a + i)), a1 = _mm_loadu_si128((const __m128i *)(a + i + 4));
+        const __m128i ae = evens(a0, a1), ao = odds(a0, a1);
+        const int ke = _mm_movemask_epi8(_mm_cmplt_epi32(ae, zero)), ko = _mm_movemask_epi8(_mm_cmplt_epi32(ao, zero));
+        if (ke == 0xFFFF && ko == 0xFFFF) continue;
+        // One parity left alone, none of the other's alphas past 254: that
+        // parity's four words are gathered, blended and put back.
+        const bool odd = ke == 0xFFFF;
+        const __m128i av = odd ? ao : ae;
+        if ((!odd && ko != 0xFFFF) || _mm_movemask_epi8(_mm_cmpgt_epi32(av, top)) != 0) {
+            for (i32 k = i; k < i + 8; k++)
+                if (a[k] >= 0) p[k] = blendc(p[k], c, a[k]);
+            continue;
+        }
+        const __m128i keep = _mm_cmplt_epi32(av, zero);
+        const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i)), d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
+        const __m128i de = evens(d0, d1), dod = odds(d0, d1);
+        const __m128i d = odd ? dod : de;
+        const __m128i a16 = _mm_packs_epi32(_mm_andnot_si128(keep, av), zero);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        auto mix = [&](__m128i d16, __m128i a16l) {
+            const __m128i diff = _mm_sub_epi16(cs, d16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16l), hi = _mm_mulhi_epi16(diff, a16l);
+            return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        const __m128i mixed = _mm_and_si128(
+            _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), alo), mix(_mm_unpackhi_epi8(d, zero), ahi)), rgb);
+        const __m128i m = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
+        const __m128i e = odd ? de : m, o = odd ? m : dod;
+        _mm_storeu_si128((__m128i *)(p + i), _mm_unpacklo_epi32(e, o));
+        _mm_storeu_si128((__m128i *)(p + i + 4), _mm_unpackhi_epi32(e, o));
+    }
+#endif
+    for (; i < n; i++)
+        if (a[i] >= 0) p[i] = blendc(p[i], c, a[i]);
+}
+
+namespace {
+
+// blend_run through hero_blend_alt.
+void blend_run_alt(pl_world *W, i32 x0, i32 y, const i32 *a, i32 n, u32 c) {
+    const int64_t sy = (int64_t)y + W->cam_dy;
+    if ((uint64_t)sy >= (uint64_t)(int64_t)W->h) return;
+    int64_t k0 = 0, k1 = n;
+    if ((int64_t)x0 + k0 < 0) k0 = -(int64_t)x0;
+    if ((int64_t)x0 + k1 > W->w) k1 = (int64_t)W->w - x0;
+    if (k0 >= k1) return;
+    hero_blend_alt(W->px + sy * W->w + x0 + k0, a + k0, (i32)(k1 - k0), c);
+}
+
 // The dithered cone of light ahead of a diver or a submarine: rows cy + j
 // for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
 // even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
@@ -170,7 +234,7 @@ cone_rows make_cone(i32 len, f32 peak) {
 }
 
 void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
-    for (i32 j = -10; j <= 10; j++) blend_run(W, x0, cy + j, T.al[j + 10], T.len + 1, c);
+    for (i32 j = -10; j <= 10; j++) blend_run_alt(W, x0, cy + j, T.al[j + 10], T.len + 1, c);
 }
 
 // The swimmer's glow: rows -15..15 about its centre, 31 columns, each cell
@@ -212,13 +276,13 @@ void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
             make_glow(&GLOW.rows, gs);
             GLOW.valid = true;
         }
-        for (i32 i = -15; i <= 15; i++) blend_run(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 31, 0xBFEFFFu);
+        for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 31, 0xBFEFFFu);
         GLOW.busy.store(false, std::memory_order_release);
         return;
     }
     glow_rows t;
     make_glow(&t, gs);
-    for (i32 i = -15; i <= 15; i++) blend_run(W, x0, cy + i, t.al[std::abs(i)], 31, 0xBFEFFFu);
+    for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, t.al[std::abs(i)], 31, 0xBFEFFFu);
 }
 
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.

@@ -188,3 +188,8 @@ constexpr u32 BALLOON_STRIPES[4][2] = {
 // frame to frame.
 void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_sprite *b, i32 bx, i32 by, i32 fw,
                    i32 fh, f32 px, f32 py, i32 dx, i32 dy, i32 dir);
+
+// blend_alphas(p, a, n, c), eight words at a time where every alpha of one
+// parity is negative (the dithered glows and cones): only the other
+// parity's four words are blended.
+void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "compositor/hero_sprites.h"
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
 #include "frame_fixture.h"
@@ -85,6 +86,32 @@ tally run_depths(pl_world *W, u32 seed) {
 }
 
 class HeroSwimLight : public FrameTest {};
+
+TEST(HeroBlendAlt, EqualsTheWordBlend) {
+    // Rows dithered on either parity (as the glows and cones are), rows of
+    // any alphas (the eight-word step must then blend word by word), full
+    // and past-full alphas, every length and start.
+    u32 s = 99;
+    auto next = [&] { return s = s * 1664525u + 1013904223u; };
+    auto in = [&](i32 lo, i32 hi) { return lo + (i32)((next() >> 8) % (u32)(hi - lo + 1)); };
+    u32 a[80], b[80];
+    i32 al[80];
+    for (i32 k = 0; k < 30000; k++) {
+        const i32 n = in(0, 70), at = in(0, 9), par = in(0, 1), kind = in(0, 4);
+        for (i32 i = 0; i < 80; i++) a[i] = b[i] = next();
+        for (i32 i = 0; i < 80; i++) {
+            i32 v = kind == 0 ? in(-1, 300) : (kind == 1 ? in(0, 60) : (kind == 2 ? in(250, 256) : in(-3, 254)));
+            if (kind != 0 && (i & 1) != par) v = -1;
+            if (kind == 4 && in(0, 20) == 0) v = in(0, 40);  // a stray cell of the other parity
+            al[i] = v;
+        }
+        const u32 c = next();
+        hero_blend_alt(a + at, al, n, c);
+        for (i32 i = 0; i < n; i++)
+            if (al[i] >= 0) b[at + i] = blendc(b[at + i], c, al[i]);
+        for (i32 i = 0; i < 80; i++) ASSERT_EQ(a[i], b[i]) << "case " << k << " word " << i;
+    }
+}
 
 TEST_F(HeroSwimLight, GlowAndConeFollowTheirFormulas) {
     const tally t = run_depths(W, 3u);
