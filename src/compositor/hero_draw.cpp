@@ -228,13 +228,17 @@ cone_rows make_cone(i32 len, f32 peak) {
     t.len = len;
     i32 fade[64];
     for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
+    // Cells past the cone stay -1 (left alone), so that rows can be blended
+    // eight cells at a time to the end.
     for (i32 j = -10; j <= 10; j++)
-        for (i32 l = 0; l <= len; l++) t.al[j + 10][l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
+        for (i32 l = 0; l < 64; l++)
+            t.al[j + 10][l] = (l > len || ((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
     return t;
 }
 
 void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
-    for (i32 j = -10; j <= 10; j++) blend_run_alt(W, x0, cy + j, T.al[j + 10], T.len + 1, c);
+    const i32 n = std::min((T.len + 8) & ~7, 64);  // len + 1 cells, padded to whole blocks of eight
+    for (i32 j = -10; j <= 10; j++) blend_run_alt(W, x0, cy + j, T.al[j + 10], n, c);
 }
 
 // The swimmer's glow: rows -15..15 about its centre, 31 columns, each cell
@@ -245,7 +249,7 @@ void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
 // swim, so the last rows worked out are kept with it.
 struct glow_rows {
     u32 gs_bits;
-    i32 al[16][31];
+    i32 al[16][32];  // column 31 stays -1: rows are blended as four blocks of eight
 };
 
 void make_glow(glow_rows *t, f32 gs) {
@@ -257,6 +261,7 @@ void make_glow(glow_rows *t, f32 gs) {
             const i32 q = i * i + j * j;
             t->al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
         }
+    for (i32 i = 0; i <= 15; i++) t->al[i][31] = -1;
     std::memcpy(&t->gs_bits, &gs, sizeof gs);
 }
 
@@ -276,13 +281,13 @@ void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
             make_glow(&GLOW.rows, gs);
             GLOW.valid = true;
         }
-        for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 31, 0xBFEFFFu);
+        for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 32, 0xBFEFFFu);
         GLOW.busy.store(false, std::memory_order_release);
         return;
     }
     glow_rows t;
     make_glow(&t, gs);
-    for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, t.al[std::abs(i)], 31, 0xBFEFFFu);
+    for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, t.al[std::abs(i)], 32, 0xBFEFFFu);
 }
 
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.
