@@ -39,6 +39,7 @@ constexpr i32 ROT_SLOTS = 8;        // stamps kept (the digger's and the rocket'
 constexpr u32 ROT_KEY = 0x80000001u;  // no sprite colour has the top bit set
 
 struct rot_stamp {
+    bool plain;                // a sprite blitted as it is (the pair's fields unused)
     const pl_sprite *a, *b;
     i32 ax, ay, bx, by, fw, fh, dir;
     f32 px, py;
@@ -57,8 +58,8 @@ rot_memory ROT;
 // The frame's half diagonal as blit_rot takes it.
 inline i64 rot_rad(i32 fw, i32 fh) { return (i64)std::ceil(std::sqrt((f64)fw * fw + (f64)fh * fh)) / 2; }
 
-// Paints the pair into st (its key already set) through blit_rot on the
-// stamp's own canvas, the pivot at (rad + 2, rad + 2).
+// Paints the pair into st through blit_rot on the stamp's own canvas, the
+// pivot at (rad + 2, rad + 2), or the plain sprite from (0, 0).
 void rot_paint(pl_world *W, rot_stamp *st) {
     const i32 side = st->side, c = side / 2;
     u32 *const px = W->px;
@@ -68,8 +69,12 @@ void rot_paint(pl_world *W, rot_stamp *st) {
     W->h = side;
     W->cam_dy = 0;
     std::fill(st->px_, st->px_ + side * side, ROT_KEY);
-    blit_rot(W, st->a, st->ax, st->ay, st->fw, st->fh, st->px, st->py, c, c, st->dir);
-    if (st->b) blit_rot(W, st->b, st->bx, st->by, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+    if (st->plain) {
+        blit(W, st->a, 0, 0, 0);
+    } else {
+        blit_rot(W, st->a, st->ax, st->ay, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+        if (st->b) blit_rot(W, st->b, st->bx, st->by, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+    }
     W->px = px;
     W->w = w;
     W->h = h;
@@ -100,6 +105,17 @@ inline void rot_copy_run(const u32 *src, u32 *d, i64 n) {
         if (src[i] != ROT_KEY) d[i] = src[i];
 }
 
+// Copies the stamp's painted cells, cell (u, r) onto canvas column x0 + u,
+// row y0 + r, clipped to the canvas.
+void stamp_put(pl_world *W, const rot_stamp *st, i64 x0, i64 y0) {
+    const i64 side = st->side, cw = W->w, ch = W->h;
+    const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(side, ch - y0);
+    for (i64 r = r0; r < r1; r++) {
+        const i64 u0 = std::max<i64>(st->c0[r], -x0), u1 = std::min<i64>(st->c1[r], cw - x0);
+        if (u0 < u1) rot_copy_run(st->px_ + r * side + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0);
+    }
+}
+
 }  // namespace
 
 void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_sprite *b, i32 bx, i32 by, i32 fw,
@@ -115,7 +131,7 @@ void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_spr
     dir &= 7;
     rot_stamp *st = nullptr;
     for (rot_stamp &s : ROT.slot)
-        if (s.side && s.a == a && s.b == b && s.ax == ax && s.ay == ay && s.bx == bx && s.by == by && s.fw == fw &&
+        if (s.side && !s.plain && s.a == a && s.b == b && s.ax == ax && s.ay == ay && s.bx == bx && s.by == by && s.fw == fw &&
             s.fh == fh && s.dir == dir && std::memcmp(&s.px, &px, sizeof px) == 0 &&
             std::memcmp(&s.py, &py, sizeof py) == 0) {
             st = &s;
@@ -124,6 +140,7 @@ void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_spr
     if (!st) {
         st = &ROT.slot[ROT.next];
         ROT.next = (ROT.next + 1) % ROT_SLOTS;
+        st->plain = false;
         st->a = a, st->b = b, st->ax = ax, st->ay = ay, st->bx = bx, st->by = by;
         st->fw = fw, st->fh = fh, st->dir = dir, st->px = px, st->py = py;
         st->side = (i32)(2 * rad + 5);
@@ -131,13 +148,33 @@ void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_spr
     }
     // Stamp cell (u, r) lands on canvas column dx - rad - 2 + u, row
     // dy + cam_dy - rad - 2 + r.
-    const i64 side = st->side, x0 = (i64)dx - rad - 2, y0 = (i64)dy + W->cam_dy - rad - 2;
-    const i64 cw = W->w, ch = W->h;
-    const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(side, ch - y0);
-    for (i64 r = r0; r < r1; r++) {
-        const i64 u0 = std::max<i64>(st->c0[r], -x0), u1 = std::min<i64>(st->c1[r], cw - x0);
-        if (u0 < u1) rot_copy_run(st->px_ + r * side + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0);
+    stamp_put(W, st, (i64)dx - rad - 2, (i64)dy + W->cam_dy - rad - 2);
+    ROT.busy.store(false, std::memory_order_release);
+}
+
+void hero_blit_kept(pl_world *W, const pl_sprite *spr, i32 x, i32 y) {
+    const i32 side = spr->rows > 0 ? std::max(sprite_w(spr), spr->rows) : 0;
+    bool free_now = false;
+    if (side <= 0 || side > ROT_SIDE || !ROT.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        blit(W, spr, x, y, 0);
+        return;
     }
+    rot_stamp *st = nullptr;
+    for (rot_stamp &s : ROT.slot)
+        if (s.side && s.plain && s.a == spr) {
+            st = &s;
+            break;
+        }
+    if (!st) {
+        st = &ROT.slot[ROT.next];
+        ROT.next = (ROT.next + 1) % ROT_SLOTS;
+        *st = rot_stamp{};
+        st->plain = true;
+        st->a = spr;
+        st->side = side;
+        rot_paint(W, st);
+    }
+    stamp_put(W, st, (i64)x, (i64)y + W->cam_dy);
     ROT.busy.store(false, std::memory_order_release);
 }
 
@@ -326,7 +363,7 @@ void hero_flying_car(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const i32 bb = air ? bob(3.1f, T) : 0;
     draw_glim(W, sx - 6, sy + bb - 16, PL_LEGS_HIDDEN, b, 0);
     const i32 cb = sy + bb - 11;
-    blit(W, &CAR_BODY, sx - 14, cb, 0);
+    hero_blit_kept(W, &CAR_BODY, sx - 14, cb);
     if (air) {
         const i32 f = ((i32)(20.0f * T)) & 1;
         for (i32 x0 : {sx - 10, sx + 5}) {
@@ -428,7 +465,7 @@ void hero_carpet(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
 void hero_jetpack(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const bool air = W->alt > 2.0f;
     const i32 top = sy + (air ? bob(7.0f, T) : 0) - 12;
-    blit(W, &JET_PACK, sx - 10, top + 3, 0);
+    hero_blit_kept(W, &JET_PACK, sx - 10, top + 3);
     draw_glim(W, sx - 6, top, air ? PL_LEGS_SPREAD : PL_LEGS_STAND, b, 0);
     if (air || W->fly_phase == PL_FLIGHT_PREP) {
         const i32 f = (i32)(sat_i64(24.0f * T) % 3);
@@ -458,7 +495,7 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
         static const cone_rows CONE = make_cone(42, 46.0f);
         light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
     }
-    blit(W, &SUB_BODY, sx - 20, top, 0);
+    hero_blit_kept(W, &SUB_BODY, sx - 20, top);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
     const i32 f = (i32)(sat_i64(18.0f * T) & 1);
     fill(W, sx - 21, sx - 21, top + 11 + f, top + 16 - f, 0x8FA3C0u);

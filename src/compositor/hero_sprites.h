@@ -193,3 +193,7 @@ void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_spr
 // parity is negative (the dithered glows and cones): only the other
 // parity's four words are blended.
 void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c);
+
+// blit(W, spr, x, y, 0): the same pixels, from a stamp of the sprite kept
+// from frame to frame (its painted runs copied four cells at a time).
+void hero_blit_kept(pl_world *W, const pl_sprite *spr, i32 x, i32 y);

@@ -1,8 +1,10 @@
-// The rocket's and the digger's turned pair (body, then flame or drill) kept
-// as a stamp between frames gives exactly the pixels of the two blit_rot
-// calls it stands for: every direction, the canvas edges and beyond, tiny
-// canvases, far camera pans, more poses than the memory keeps, and two
-// threads drawing at once.
+// The hero's kept stamps give exactly the pixels of the calls they stand
+// for: the rocket's and the digger's turned pair (body, then flame or drill)
+// against the two blit_rot calls, and the kept sprites (the submarine, the
+// flying car, the jet pack) against blit; every direction, the canvas edges
+// and beyond, tiny canvases, far camera pans, more stamps than the memory
+// keeps, and two threads drawing at once.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -100,15 +102,57 @@ TEST(HeroTurnedPair, FarPansAndHugeCoordinates) {
             }
 }
 
+// Every kept sprite, and ragged ones, at places around and beyond a canvas,
+// between turned pairs (which share the memory and push sprites out of it).
+void compare_blits(i32 w, i32 h, i32 cam_dy, i32 *failures) {
+    PL_SPRITE(T_RAGGED, "ab.", "", "..cdefg", "h", "....i");
+    PL_SPRITE(T_WIDE, "a..............................................................b");
+    PL_SPRITE(T_EMPTY, "...", "...");
+    const pl_sprite *SPR[] = {&SUB_BODY, &CAR_BODY, &JET_PACK, &WING_UP, &T_RAGGED, &T_WIDE, &T_EMPTY};
+    const i32 xs[] = {-70, -9, -1, 0, 3, w / 2, w - 2, w + 1};
+    const i32 ys[] = {-40, -3, 0, 4, h / 2, h - 1, h + 5};
+    for (i32 pass = 0; pass < 3; pass++)
+        for (const pl_sprite *spr : SPR)
+            for (i32 x : xs)
+                for (i32 y : ys) {
+                    Canvas A(w, h, cam_dy), B(w, h, cam_dy);
+                    hero_blit_kept(A.W.get(), spr, x, y - cam_dy);
+                    blit(B.W.get(), spr, x, y - cam_dy, 0);
+                    if (A.buf != B.buf) ++*failures;
+                    if (pass == 1) {
+                        // A turned pair or two in between.
+                        const pose &p = POSES[(size_t)(x & 3) % (sizeof POSES / sizeof POSES[0])];
+                        hero_rot_pair(A.W.get(), p.a, p.ax, p.ay, p.b, p.bx, p.by, p.fw, p.fh, p.px, p.py, x, y, y & 7);
+                    }
+                }
+}
+
+TEST(HeroKeptSprite, SameAsBlit) {
+    const i32 SIZES[][3] = {{64, 64, 0}, {97, 71, -13}, {320, 180, 40}, {5, 3, 0}, {1, 90, 2}};
+    for (const auto &s : SIZES) {
+        i32 failures = 0;
+        compare_blits(s[0], s[1], s[2], &failures);
+        EXPECT_EQ(failures, 0) << s[0] << "x" << s[1] << " cam_dy " << s[2];
+    }
+    // Far places and pans: nothing lands, nothing is touched.
+    for (const i32 *f : {std::array<i32, 3>{INT32_MAX - 10, 5, 0}.data(), std::array<i32, 3>{5, INT32_MIN + 10, 0}.data(),
+                         std::array<i32, 3>{5, 5, INT32_MAX - 5}.data(), std::array<i32, 3>{5, 5, INT32_MIN + 5}.data()}) {
+        Canvas A(80, 60, f[2]), B(80, 60, f[2]);
+        hero_blit_kept(A.W.get(), &SUB_BODY, f[0], f[1]);
+        blit(B.W.get(), &SUB_BODY, f[0], f[1], 0);
+        EXPECT_EQ(A.buf, B.buf);
+    }
+}
+
 TEST(HeroTurnedPair, TwoThreadsAtOnce) {
     // One thread finds the memory in use and paints directly; either way the
     // pixels are the same.
     i32 fa = 0, fb = 0;
     std::thread ta([&] {
-        for (i32 k = 0; k < 2; k++) compare_all(120, 90, 7, &fa);
+        for (i32 k = 0; k < 2; k++) compare_all(120, 90, 7, &fa), compare_blits(120, 90, 7, &fa);
     });
     std::thread tb([&] {
-        for (i32 k = 0; k < 2; k++) compare_all(71, 64, -5, &fb);
+        for (i32 k = 0; k < 2; k++) compare_blits(71, 64, -5, &fb), compare_all(71, 64, -5, &fb);
     });
     ta.join();
     tb.join();
