@@ -4,7 +4,6 @@
 // flying car, the jet pack) against blit; every direction, the canvas edges
 // and beyond, tiny canvases, far camera pans, more stamps than the memory
 // keeps, and two threads drawing at once.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -135,8 +134,8 @@ TEST(HeroKeptSprite, SameAsBlit) {
         EXPECT_EQ(failures, 0) << s[0] << "x" << s[1] << " cam_dy " << s[2];
     }
     // Far places and pans: nothing lands, nothing is touched.
-    for (const i32 *f : {std::array<i32, 3>{INT32_MAX - 10, 5, 0}.data(), std::array<i32, 3>{5, INT32_MIN + 10, 0}.data(),
-                         std::array<i32, 3>{5, 5, INT32_MAX - 5}.data(), std::array<i32, 3>{5, 5, INT32_MIN + 5}.data()}) {
+    const i32 FAR[][3] = {{INT32_MAX - 10, 5, 0}, {5, INT32_MIN + 10, 0}, {5, 5, INT32_MAX - 5}, {5, 5, INT32_MIN + 5}};
+    for (const auto &f : FAR) {
         Canvas A(80, 60, f[2]), B(80, 60, f[2]);
         hero_blit_kept(A.W.get(), &SUB_BODY, f[0], f[1]);
         blit(B.W.get(), &SUB_BODY, f[0], f[1], 0);
