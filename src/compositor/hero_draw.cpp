@@ -3,9 +3,16 @@
 // rocket and the digger turned about their pivots with the face in their
 // windows; the submarine; the swimmer with tank, mask and fins; and the road
 // vehicles and boats through the ride painters.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "compositor/hero_sprites.h"
 #include "compositor/pl_comp_b.h"
@@ -17,23 +24,307 @@ namespace {
 
 inline f32 clampf(f32 v, f32 lo, f32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// ---- Turned stamps ----------------------------------------------------------
+//
+// The rocket and the digger are blit_rot of a body and a part in the same
+// frame and direction. What blit_rot puts at (dx + v, dy + i) depends only on
+// (v, i), so the pair is painted once into a stamp around the pivot, with a
+// key for cells neither sprite paints, and kept: while the sprites, frame
+// and direction repeat, a frame copies the stamp's painted runs instead of
+// turning the sprites again. The part's cells lie over the body's, as when
+// the two are drawn in turn.
+
+constexpr i32 ROT_SIDE = 64;        // stamp side: 2 * rad + 5 of frames up to 41 x 41
+constexpr i32 ROT_SLOTS = 8;        // stamps kept (the digger's and the rocket's poses)
+constexpr u32 ROT_KEY = 0x80000001u;  // no sprite colour has the top bit set
+
+struct rot_stamp {
+    bool plain;                // a sprite blitted as it is (the pair's fields unused)
+    const pl_sprite *a, *b;
+    i32 ax, ay, bx, by, fw, fh, dir;
+    f32 px, py;
+    i32 side;                  // 2 * rad + 5: rows and columns of the stamp
+    i32 c0[ROT_SIDE], c1[ROT_SIDE];  // each row's first and one-past-last painted column
+    u32 px_[ROT_SIDE * ROT_SIDE];
+};
+
+struct rot_memory {
+    std::atomic<bool> busy{false};
+    i32 next = 0;
+    rot_stamp slot[ROT_SLOTS] = {};
+};
+rot_memory ROT;
+
+// The frame's half diagonal as blit_rot takes it.
+inline i64 rot_rad(i32 fw, i32 fh) { return (i64)std::ceil(std::sqrt((f64)fw * fw + (f64)fh * fh)) / 2; }
+
+// Paints the pair into st through blit_rot on the stamp's own canvas, the
+// pivot at (rad + 2, rad + 2), or the plain sprite from (0, 0).
+void rot_paint(pl_world *W, rot_stamp *st) {
+    const i32 side = st->side, c = side / 2;
+    u32 *const px = W->px;
+    const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
+    W->px = st->px_;
+    W->w = side;
+    W->h = side;
+    W->cam_dy = 0;
+    std::fill(st->px_, st->px_ + side * side, ROT_KEY);
+    if (st->plain) {
+        blit(W, st->a, 0, 0, 0);
+    } else {
+        blit_rot(W, st->a, st->ax, st->ay, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+        if (st->b) blit_rot(W, st->b, st->bx, st->by, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+    }
+    W->px = px;
+    W->w = w;
+    W->h = h;
+    W->cam_dy = cam_dy;
+    for (i32 r = 0; r < side; r++) {
+        const u32 *row = st->px_ + r * side;
+        i32 a = 0, b = side;
+        while (a < side && row[a] == ROT_KEY) a++;
+        while (b > a && row[b - 1] == ROT_KEY) b--;
+        st->c0[r] = a;
+        st->c1[r] = b;
+    }
+}
+
+// Copies n stamp cells to d, a key cell keeping what d holds.
+inline void rot_copy_run(const u32 *src, u32 *d, i64 n) {
+    i64 i = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32((int)ROT_KEY);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
+        const __m128i keep = _mm_cmpeq_epi32(v, key);
+        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
+    }
+#endif
+    for (; i < n; i++)
+        if (src[i] != ROT_KEY) d[i] = src[i];
+}
+
+// Copies the stamp's painted cells, cell (u, r) onto canvas column x0 + u,
+// row y0 + r, clipped to the canvas.
+void stamp_put(pl_world *W, const rot_stamp *st, i64 x0, i64 y0) {
+    const i64 side = st->side, cw = W->w, ch = W->h;
+    const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(side, ch - y0);
+    for (i64 r = r0; r < r1; r++) {
+        const i64 u0 = std::max<i64>(st->c0[r], -x0), u1 = std::min<i64>(st->c1[r], cw - x0);
+        if (u0 < u1) rot_copy_run(st->px_ + r * side + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0);
+    }
+}
+
+}  // namespace
+
+void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_sprite *b, i32 bx, i32 by, i32 fw,
+                   i32 fh, f32 px, f32 py, i32 dx, i32 dy, i32 dir) {
+    const i64 rad = rot_rad(fw, fh);
+    bool free_now = false;
+    if (2 * rad + 5 > ROT_SIDE || a->rows <= 0 || (b && b->rows <= 0) ||
+        !ROT.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        blit_rot(W, a, ax, ay, fw, fh, px, py, dx, dy, dir);
+        if (b) blit_rot(W, b, bx, by, fw, fh, px, py, dx, dy, dir);
+        return;
+    }
+    dir &= 7;
+    rot_stamp *st = nullptr;
+    for (rot_stamp &s : ROT.slot)
+        if (s.side && !s.plain && s.a == a && s.b == b && s.ax == ax && s.ay == ay && s.bx == bx && s.by == by && s.fw == fw &&
+            s.fh == fh && s.dir == dir && std::memcmp(&s.px, &px, sizeof px) == 0 &&
+            std::memcmp(&s.py, &py, sizeof py) == 0) {
+            st = &s;
+            break;
+        }
+    if (!st) {
+        st = &ROT.slot[ROT.next];
+        ROT.next = (ROT.next + 1) % ROT_SLOTS;
+        st->plain = false;
+        st->a = a, st->b = b, st->ax = ax, st->ay = ay, st->bx = bx, st->by = by;
+        st->fw = fw, st->fh = fh, st->dir = dir, st->px = px, st->py = py;
+        st->side = (i32)(2 * rad + 5);
+        rot_paint(W, st);
+    }
+    // Stamp cell (u, r) lands on canvas column dx - rad - 2 + u, row
+    // dy + cam_dy - rad - 2 + r.
+    stamp_put(W, st, (i64)dx - rad - 2, (i64)dy + W->cam_dy - rad - 2);
+    ROT.busy.store(false, std::memory_order_release);
+}
+
+void hero_blit_kept(pl_world *W, const pl_sprite *spr, i32 x, i32 y) {
+    const i32 side = spr->rows > 0 ? std::max(sprite_w(spr), spr->rows) : 0;
+    bool free_now = false;
+    if (side <= 0 || side > ROT_SIDE || !ROT.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        blit(W, spr, x, y, 0);
+        return;
+    }
+    rot_stamp *st = nullptr;
+    for (rot_stamp &s : ROT.slot)
+        if (s.side && s.plain && s.a == spr) {
+            st = &s;
+            break;
+        }
+    if (!st) {
+        st = &ROT.slot[ROT.next];
+        ROT.next = (ROT.next + 1) % ROT_SLOTS;
+        *st = rot_stamp{};
+        st->plain = true;
+        st->a = spr;
+        st->side = side;
+        rot_paint(W, st);
+    }
+    stamp_put(W, st, (i64)x, (i64)y + W->cam_dy);
+    ROT.busy.store(false, std::memory_order_release);
+}
+
+namespace {
+
 // -1, 0 or 1: a gentle vertical bob at rate k.
 inline i32 bob(f32 k, f32 T) { return (i32)floorf(sinf(k * T) + 0.5f); }
 
 // Inclusive column and row ranges.
 inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, col); }
 
+}  // namespace
+
+void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), top = _mm_set1_epi32(254);
+    const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+    auto evens = [](__m128i u, __m128i v) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    auto odds = [](__m128i u, __m128i v) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a0 = _mm_loadu_si128((const __m128i *)(a + i)), a1 = _mm_loadu_si128((const __m128i *)(a + i + 4));
+        const __m128i ae = evens(a0, a1), ao = odds(a0, a1);
+        const int ke = _mm_movemask_epi8(_mm_cmplt_epi32(ae, zero)), ko = _mm_movemask_epi8(_mm_cmplt_epi32(ao, zero));
+        if (ke == 0xFFFF && ko == 0xFFFF) continue;
+        // One parity left alone, none of the other's alphas past 254: that
+        // parity's four words are gathered, blended and put back.
+        const bool odd = ke == 0xFFFF;
+        const __m128i av = odd ? ao : ae;
+        if ((!odd && ko != 0xFFFF) || _mm_movemask_epi8(_mm_cmpgt_epi32(av, top)) != 0) {
+            for (i32 k = i; k < i + 8; k++)
+                if (a[k] >= 0) p[k] = blendc(p[k], c, a[k]);
+            continue;
+        }
+        const __m128i keep = _mm_cmplt_epi32(av, zero);
+        const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i)), d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
+        const __m128i de = evens(d0, d1), dod = odds(d0, d1);
+        const __m128i d = odd ? dod : de;
+        const __m128i a16 = _mm_packs_epi32(_mm_andnot_si128(keep, av), zero);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        auto mix = [&](__m128i d16, __m128i a16l) {
+            const __m128i diff = _mm_sub_epi16(cs, d16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16l), hi = _mm_mulhi_epi16(diff, a16l);
+            return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        const __m128i mixed = _mm_and_si128(
+            _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), alo), mix(_mm_unpackhi_epi8(d, zero), ahi)), rgb);
+        const __m128i m = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
+        const __m128i e = odd ? de : m, o = odd ? m : dod;
+        _mm_storeu_si128((__m128i *)(p + i), _mm_unpacklo_epi32(e, o));
+        _mm_storeu_si128((__m128i *)(p + i + 4), _mm_unpackhi_epi32(e, o));
+    }
+#endif
+    for (; i < n; i++)
+        if (a[i] >= 0) p[i] = blendc(p[i], c, a[i]);
+}
+
+namespace {
+
+// blend_run through hero_blend_alt.
+void blend_run_alt(pl_world *W, i32 x0, i32 y, const i32 *a, i32 n, u32 c) {
+    const int64_t sy = (int64_t)y + W->cam_dy;
+    if ((uint64_t)sy >= (uint64_t)(int64_t)W->h) return;
+    int64_t k0 = 0, k1 = n;
+    if ((int64_t)x0 + k0 < 0) k0 = -(int64_t)x0;
+    if ((int64_t)x0 + k1 > W->w) k1 = (int64_t)W->w - x0;
+    if (k0 >= k1) return;
+    hero_blend_alt(W->px + sy * W->w + x0 + k0, a + k0, (i32)(k1 - k0), c);
+}
+
 // The dithered cone of light ahead of a diver or a submarine: rows cy + j
 // for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
 // even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
-void light_cone(pl_world *W, i32 x0, i32 cy, i32 len, f32 peak, u32 c) {
-    i32 fade[64], al[64];
-    if (len < 0 || len >= 64) return;
+// The alphas depend only on len and peak, fixed for each caller: its rows
+// are worked out once, on first use.
+struct cone_rows {
+    i32 len;
+    i32 al[21][64];
+};
+
+cone_rows make_cone(i32 len, f32 peak) {
+    cone_rows t{};
+    t.len = len;
+    i32 fade[64];
     for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
-    for (i32 j = -10; j <= 10; j++) {
-        for (i32 l = 0; l <= len; l++) al[l] = (((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
-        blend_run(W, x0, cy + j, al, len + 1, c);
+    // Cells past the cone stay -1 (left alone), so that rows can be blended
+    // eight cells at a time to the end.
+    for (i32 j = -10; j <= 10; j++)
+        for (i32 l = 0; l < 64; l++)
+            t.al[j + 10][l] = (l > len || ((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
+    return t;
+}
+
+void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
+    const i32 n = std::min((T.len + 8) & ~7, 64);  // len + 1 cells, padded to whole blocks of eight
+    for (i32 j = -10; j <= 10; j++) blend_run_alt(W, x0, cy + j, T.al[j + 10], n, c);
+}
+
+// The swimmer's glow: rows -15..15 about its centre, 31 columns, each cell
+// with (i + j) even and i*i + j*j <= 225 blended with the alpha
+// (i32)(gs * (1 - q/225)) of its squared distance q, where that is at least
+// one. Rows i and -i take the same alphas ((i + j) and (j - i) have the same
+// parity): each is worked out once. The strength gs stays put for most of a
+// swim, so the last rows worked out are kept with it.
+struct glow_rows {
+    u32 gs_bits;
+    i32 al[16][32];  // column 31 stays -1: rows are blended as four blocks of eight
+};
+
+void make_glow(glow_rows *t, f32 gs) {
+    // The alpha depends on the squared distance q alone: tabled per q.
+    i32 aq[226];
+    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
+    for (i32 i = 0; i <= 15; i++)
+        for (i32 j = -15; j <= 15; j++) {
+            const i32 q = i * i + j * j;
+            t->al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
+        }
+    for (i32 i = 0; i <= 15; i++) t->al[i][31] = -1;
+    std::memcpy(&t->gs_bits, &gs, sizeof gs);
+}
+
+struct glow_memory {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    glow_rows rows;
+};
+glow_memory GLOW;
+
+void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
+    u32 bits;
+    std::memcpy(&bits, &gs, sizeof gs);
+    bool free_now = false;
+    if (GLOW.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        if (!GLOW.valid || GLOW.rows.gs_bits != bits) {
+            make_glow(&GLOW.rows, gs);
+            GLOW.valid = true;
+        }
+        for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 32, 0xBFEFFFu);
+        GLOW.busy.store(false, std::memory_order_release);
+        return;
     }
+    glow_rows t;
+    make_glow(&t, gs);
+    for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, t.al[std::abs(i)], 32, 0xBFEFFFu);
 }
 
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.
@@ -72,7 +363,7 @@ void hero_flying_car(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const i32 bb = air ? bob(3.1f, T) : 0;
     draw_glim(W, sx - 6, sy + bb - 16, PL_LEGS_HIDDEN, b, 0);
     const i32 cb = sy + bb - 11;
-    blit(W, &CAR_BODY, sx - 14, cb, 0);
+    hero_blit_kept(W, &CAR_BODY, sx - 14, cb);
     if (air) {
         const i32 f = ((i32)(20.0f * T)) & 1;
         for (i32 x0 : {sx - 10, sx + 5}) {
@@ -93,12 +384,11 @@ void hero_rocket(pl_world *W, i32 sx, i32 sy, f32 T) {
     const bool shaking = W->mstate == PL_ROCKET_COUNTDOWN && W->t_state > 1.3f;
     const i32 px = (shaking && sinf(70.0f * T) > 0.0f) ? sx + 1 : sx;
     const i32 py = sy - 10;
-    blit_rot(W, &ROCKET_BODY, 0, 0, 16, 38, 8.0f, 19.0f, px, py, dir);
     const pl_sprite *flame = nullptr;
     if (shaking) flame = &ROCKET_FL0;
     else if (W->mstate >= PL_ROCKET_ASCENT && W->mstate <= PL_ROCKET_DESCENT)
         flame = (sat_i64(18.0f * T) % 3 == 1) ? &ROCKET_FL2 : &ROCKET_FL1;
-    if (flame) blit_rot(W, flame, 0, 30, 16, 38, 8.0f, 19.0f, px, py, dir);
+    hero_rot_pair(W, &ROCKET_BODY, 0, 0, flame, 0, 30, 16, 38, 8.0f, 19.0f, px, py, dir);
     const i32 fx = px + (i32)floorf(5.5f * RSIN[dir] + 0.5f) - 4;
     const i32 fy = sy + (i32)floorf(-5.5f * RCOS[dir] + 0.5f) - 12;
     holo_draw_rows(W, holo_face::F, 5, 8, fx, fy, 0);
@@ -175,7 +465,7 @@ void hero_carpet(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
 void hero_jetpack(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const bool air = W->alt > 2.0f;
     const i32 top = sy + (air ? bob(7.0f, T) : 0) - 12;
-    blit(W, &JET_PACK, sx - 10, top + 3, 0);
+    hero_blit_kept(W, &JET_PACK, sx - 10, top + 3);
     draw_glim(W, sx - 6, top, air ? PL_LEGS_SPREAD : PL_LEGS_STAND, b, 0);
     if (air || W->fly_phase == PL_FLIGHT_PREP) {
         const i32 f = (i32)(sat_i64(24.0f * T) % 3);
@@ -189,9 +479,8 @@ void hero_dig(pl_world *W, i32 sx, i32 sy, f32 T) {
     const i32 dir = W->dig_dir > 0.5f ? 7 : (W->dig_dir < -0.5f ? 1 : 0);
     const i32 px = W->alt < -2.0f ? sx + (i32)(sat_i64(30.0f * T) & 1) : sx;
     const i32 py = sy - 7;
-    blit_rot(W, &DIG_BODY, 0, 1, 40, 22, 13.0f, 11.0f, px, py, dir);
     const pl_sprite *drill = (sat_i64(16.0f * T) & 1) ? &DIG_DRILL_A : &DIG_DRILL_B;
-    blit_rot(W, drill, 26, 6, 40, 22, 13.0f, 11.0f, px, py, dir);
+    hero_rot_pair(W, &DIG_BODY, 0, 1, drill, 26, 6, 40, 22, 13.0f, 11.0f, px, py, dir);
     const f32 c = RCOS[dir], s = RSIN[dir];
     const i32 fx = px + (i32)floorf(5.0f * s - 3.0f * c + 0.5f) - 4;
     const i32 fy = sy + (i32)floorf(-5.0f * c - 3.0f * s + 0.5f) - 9;
@@ -202,8 +491,11 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const f32 alt = W->alt;
     const i32 r = alt < -8.0f ? 0 : (i32)(3.0f * fminf(1.0f, (alt + 8.0f) / 8.0f) + 0.5f);
     const i32 top = sy - r + bob(alt > -3.0f ? 2.0f : 1.1f, T) - 14;
-    if (alt < -12.0f) light_cone(W, sx + 20, top + 13, 42, 46.0f, 0xFFF59Au);
-    blit(W, &SUB_BODY, sx - 20, top, 0);
+    if (alt < -12.0f) {
+        static const cone_rows CONE = make_cone(42, 46.0f);
+        light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
+    }
+    hero_blit_kept(W, &SUB_BODY, sx - 20, top);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
     const i32 f = (i32)(sat_i64(18.0f * T) & 1);
     fill(W, sx - 21, sx - 21, top + 11 + f, top + 16 - f, 0x8FA3C0u);
@@ -222,20 +514,12 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     }
     // Glow around the swimmer.
     const f32 gs = deep ? 34.0f * clampf(-alt / 20.0f, 0.0f, 1.0f) : 8.5f;
-    // The alpha depends on the squared distance q alone: tabled per q.
-    i32 aq[226];
-    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
-    // Rows i and -i take the same alphas ((i + j) and (j - i) have the same
-    // parity): each is worked out once.
-    i32 al[16][31];
-    for (i32 i = 0; i <= 15; i++)
-        for (i32 j = -15; j <= 15; j++) {
-            const i32 q = i * i + j * j;
-            al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
-        }
-    for (i32 i = -15; i <= 15; i++) blend_run(W, sx - 15, top + 6 + i, al[std::abs(i)], 31, 0xBFEFFFu);
+    swim_glow(W, sx - 15, top + 6, gs);
     if (deep) {
-        if (alt < -12.0f) light_cone(W, sx + 7, top + 5, 44, 44.0f, 0xFFF59Au);
+        if (alt < -12.0f) {
+            static const cone_rows CONE = make_cone(44, 44.0f);
+            light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
+        }
         fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
         fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
         fill(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);

@@ -181,3 +181,19 @@ PL_SPRITE(SUB_BODY,
 // Balloon envelope stripe colours (A, B), chosen by seed & 3.
 constexpr u32 BALLOON_STRIPES[4][2] = {
     {0xE8442Au, 0xFFF3C2u}, {0x4FA6F5u, 0xFFFFFFu}, {0xA77BF0u, 0xFFD23Fu}, {0x2FC4B2u, 0xFFF3C2u}};
+
+// blit_rot of sprite a (part at (ax, ay) of the fw x fh frame), then of
+// sprite b (at (bx, by); none when null), both turned by dir about (px, py)
+// landing on (dx, dy): the same pixels, from a stamp of the pair kept from
+// frame to frame.
+void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_sprite *b, i32 bx, i32 by, i32 fw,
+                   i32 fh, f32 px, f32 py, i32 dx, i32 dy, i32 dir);
+
+// blend_alphas(p, a, n, c), eight words at a time where every alpha of one
+// parity is negative (the dithered glows and cones): only the other
+// parity's four words are blended.
+void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c);
+
+// blit(W, spr, x, y, 0): the same pixels, from a stamp of the sprite kept
+// from frame to frame (its painted runs copied four cells at a time).
+void hero_blit_kept(pl_world *W, const pl_sprite *spr, i32 x, i32 y);

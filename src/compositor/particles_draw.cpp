@@ -16,6 +16,67 @@
 
 PL_SPRITE(HEART, ".p.p.", "ppppp", ".ppp.", "..p..");
 
+namespace {
+
+// The cells of a smoke puff of radius R1 (1..3): row dy + R1 of PUFF[R1]
+// has bit dx + R1 set where dx * dx + dy * dy <= R1 * R1 + 1.
+struct puff_rows {
+    uint8_t row[4][7];
+};
+constexpr puff_rows make_puffs() {
+    puff_rows t{};
+    for (i32 R1 = 1; R1 <= 3; R1++)
+        for (i32 dy = -R1; dy <= R1; dy++)
+            for (i32 dx = -R1; dx <= R1; dx++)
+                if (dx * dx + dy * dy <= R1 * R1 + 1) t.row[R1][dy + R1] |= (uint8_t)(1u << (dx + R1));
+    return t;
+}
+constexpr puff_rows PUFF = make_puffs();
+
+// Blends c with alpha a over the cells of a smoke puff of radius R1 about
+// (sx, sy), as blend_run row by row.
+void puff_blend(pl_world *W, i32 sx, i32 sy, i32 R1, u32 c, i32 a) {
+    const int64_t cw = W->w, top = (int64_t)sy - R1 + W->cam_dy, left = (int64_t)sx - R1;
+#if defined(__SSE2__)
+    // A puff wholly on the canvas, with room for eight words from its left
+    // column: each row blended as two vectors and stored through its mask
+    // (for alphas 0..255 every channel lands between the pixel and c).
+    if (R1 >= 1 && R1 <= 3 && a >= 0 && a <= 255 && top >= 0 && top + 2 * R1 < W->h && left >= 0 && left + 8 <= cw) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+        const __m128i av = _mm_set1_epi16((short)a), rgb = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i bit_lo = _mm_set_epi32(8, 4, 2, 1), bit_hi = _mm_set_epi32(128, 64, 32, 16);
+        auto mix = [&](__m128i d) {
+            auto lanes = [&](__m128i d16) {
+                const __m128i diff = _mm_sub_epi16(cs, d16);
+                const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
+                return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+            };
+            return _mm_and_si128(_mm_packus_epi16(lanes(_mm_unpacklo_epi8(d, zero)), lanes(_mm_unpackhi_epi8(d, zero))),
+                                 rgb);
+        };
+        for (i32 r = 0; r <= 2 * R1; r++) {
+            u32 *p = W->px + (top + r) * cw + left;
+            const __m128i m = _mm_set1_epi32(PUFF.row[R1][r]);
+            const __m128i in_lo = _mm_cmpeq_epi32(_mm_and_si128(m, bit_lo), bit_lo);
+            const __m128i in_hi = _mm_cmpeq_epi32(_mm_and_si128(m, bit_hi), bit_hi);
+            const __m128i d0 = _mm_loadu_si128((const __m128i *)p), d1 = _mm_loadu_si128((const __m128i *)(p + 4));
+            _mm_storeu_si128((__m128i *)p, _mm_or_si128(_mm_and_si128(in_lo, mix(d0)), _mm_andnot_si128(in_lo, d0)));
+            _mm_storeu_si128((__m128i *)(p + 4),
+                             _mm_or_si128(_mm_and_si128(in_hi, mix(d1)), _mm_andnot_si128(in_hi, d1)));
+        }
+        return;
+    }
+#endif
+    i32 al[7];
+    for (i32 dy = -R1; dy <= R1; dy++) {
+        for (i32 dx = -R1; dx <= R1; dx++) al[dx + R1] = dx * dx + dy * dy <= R1 * R1 + 1 ? a : -1;
+        blend_run(W, sx - R1, sy + dy, al, 2 * R1 + 1, c);
+    }
+}
+
+}  // namespace
+
 void draw_particles(pl_world *W) {
     const i64 wx0 = wcol(W->cam_x);
     for (i32 k = 0; k < PL_NPARTS; k++) {
@@ -55,18 +116,14 @@ void draw_particles(pl_world *W) {
                 const i32 r = (i32)(3.0f * (1.0f - f));
                 const i32 R1 = r + 1;
                 const i32 a = (i32)(150.0f * f);
-                // A row at a time: the puff is at most seven cells across.
-                i32 al[7];
                 if (R1 > 3) {
                     for (i32 dy = -R1; dy <= R1; dy++)
                         for (i32 dx = -R1; dx <= R1; dx++)
                             if (dx * dx + dy * dy <= R1 * R1 + 1) blend_px(W, sx + dx, sy + dy, c, a);
                     break;
                 }
-                for (i32 dy = -R1; dy <= R1; dy++) {
-                    for (i32 dx = -R1; dx <= R1; dx++) al[dx + R1] = dx * dx + dy * dy <= R1 * R1 + 1 ? a : -1;
-                    blend_run(W, sx - R1, sy + dy, al, 2 * R1 + 1, c);
-                }
+                // A row at a time: the puff is at most seven cells across.
+                puff_blend(W, sx, sy, R1, c, a);
                 break;
             }
             case PK_EMBER: {

@@ -226,6 +226,42 @@ void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n) {
     for (; i < n; i++) out[i] = hsv_rgb(h[i], s[i], v[i]);
 }
 
+void holo_mix_cells(u32 *p, const u32 *c, const i32 *a, i32 n) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), top = _mm_set1_epi32(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i av = _mm_loadu_si128((const __m128i *)(a + i));
+        const __m128i keep = _mm_cmplt_epi32(av, zero);
+        if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(av, top)) != 0) {
+            for (i32 k = i; k < i + 4; k++)
+                if (a[k] >= 0) p[k] = mixc(p[k], c[k], a[k]);
+            continue;
+        }
+        // Each word's alpha in its four 16-bit channel lanes (0 where kept);
+        // for alphas 0..255 every channel lands between the two colours, so
+        // mixc's clamp never acts.
+        const __m128i a16 = _mm_packs_epi32(_mm_andnot_si128(keep, av), zero);
+        const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
+        const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
+        const __m128i cv = _mm_loadu_si128((const __m128i *)(c + i));
+        auto mix = [](__m128i d16, __m128i s16, __m128i a16l) {
+            const __m128i diff = _mm_sub_epi16(s16, d16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16l), hi = _mm_mulhi_epi16(diff, a16l);
+            return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(cv, zero), alo);
+        const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(cv, zero), ahi);
+        const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+        _mm_storeu_si128((__m128i *)(p + i), _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d)));
+    }
+#endif
+    for (; i < n; i++)
+        if (a[i] >= 0) p[i] = mixc(p[i], c[i], a[i]);
+}
+
 f32 holo_intensity(f32 t) {
     f32 a = std::fmod(t + 4.0f, 14.0f) / 14.0f;
     f32 pulse_a = smoothstep(0.0f, 0.07f, a) * (1.0f - smoothstep(0.17f, 0.26f, a));
@@ -259,6 +295,12 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
         A_scan[l] = (i32)(255.0f * std::clamp(0.82f * Js[l], 0.0f, 1.0f));
     }
 
+    // The cells' occupancy with a four-cell empty border (the halo asks up
+    // to two cells beyond its own two-cell margin), one bit per cell and a
+    // word per row, gathered while the rows are painted; figures too large
+    // for the words ask the rows directly.
+    constexpr i32 OCC_MAX = 56, OCC_PAD = 4;
+    uint64_t occ[OCC_MAX + 2 * OCC_PAD] = {};
     for (i32 i = 0; i < n_rows; i++) {
         i32 s = 0;
         if (glitch) {
@@ -270,54 +312,64 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
         const char *row = rows[i];
         const i32 *const A = scan ? A_scan : A_flat;
         // The row's colours first, a chunk of cells at a time (the colours
-        // read no pixel), then the blends in the row's order: a shifted
-        // row's fringes fall on its neighbours' cells.
+        // read no pixel; only cells that take a converted colour are
+        // converted), then the blends in the row's order: a shifted row's
+        // fringes fall on its neighbours' cells.
+        uint64_t bits = 0;
         i32 k = 0;
         while (k < width && row[k]) {
             constexpr i32 CH = 64;
             f32 hh[CH], ss[CH], vv[CH];
-            u32 cc[CH];
+            u32 cc[CH], hc[CH];
+            i32 aa[CH];
+            uint8_t at[CH];
             const i32 kb = k;
-            i32 n = 0;
+            i32 n = 0, m = 0;
             for (; n < CH && k < width && row[k]; k++, n++) {
-                const i32 lt = HOLO_LETTER[(uint8_t)row[k]];
-                const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
-                hh[n] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
-                ss[n] = sat[lt];
-                vv[n] = val[lt];
-            }
-            holo_hsv_n(hh, ss, vv, cc, n);
-            for (i32 j = 0; j < n; j++) {
-                const i32 c = kb + j;
-                const char ch = row[c];
-                if (ch == '.') continue;
-                const i32 lt = HOLO_LETTER[(uint8_t)ch];
-                const u32 col = lt == HL_K ? PL_INK : cc[j];
-                if (s != 0) {
-                    mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, A[lt] / 3);
-                    mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, A[lt] / 3);
+                const char ch = row[k];
+                if (ch == '.') {
+                    aa[n] = -1;
+                    continue;
                 }
-                mix_px(W, x + s + c, y + i, col, A[lt]);
+                if (k < 64 - OCC_PAD) bits |= (uint64_t)1 << (k + OCC_PAD);
+                const i32 lt = HOLO_LETTER[(uint8_t)ch];
+                aa[n] = A[lt];
+                if (lt == HL_K) {
+                    cc[n] = PL_INK;
+                    continue;
+                }
+                const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
+                hh[m] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
+                ss[m] = sat[lt];
+                vv[m] = val[lt];
+                at[m++] = (uint8_t)n;
+            }
+            holo_hsv_n(hh, ss, vv, hc, m);
+            for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+            // An unshifted run wholly on the canvas: each cell touches only
+            // its own pixel, so the run is mixed as a whole.
+            const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
+            if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
+                holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
+                continue;
+            }
+            for (i32 j = 0; j < n; j++) {
+                if (aa[j] < 0) continue;
+                const i32 c = kb + j;
+                if (s != 0) {
+                    mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
+                    mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
+                }
+                mix_px(W, x + s + c, y + i, cc[j], aa[j]);
             }
         }
+        if (i < OCC_MAX) occ[i + OCC_PAD] = bits;
     }
 
     if (!halo) return;
     const i32 D = (i32)((I + 0.35f) * 120.0f);
     const i32 G = (i32)((I + 0.4f) * 52.0f);
-    // The cells' occupancy with a four-cell empty border (the halo asks up
-    // to two cells beyond its own two-cell margin), one bit per cell and a
-    // word per row; figures too large for the words ask the rows directly.
-    constexpr i32 OCC_MAX = 56, PAD = 4;
     if (n_rows >= 0 && width >= 0 && n_rows <= OCC_MAX && width <= OCC_MAX) {
-        uint64_t occ[OCC_MAX + 2 * PAD] = {};
-        for (i32 r = 0; r < n_rows; r++) {
-            const char *row = rows[r];
-            uint64_t bits = 0;
-            for (i32 c = 0; c < width && row[c]; c++)
-                if (row[c] != '.') bits |= (uint64_t)1 << (c + PAD);
-            occ[r + PAD] = bits;
-        }
         holo_halo_bits(W, occ, n_rows, width, x, y, hue0, D, G);
     } else {
         holo_halo(W, [&](i32 r, i32 c) { return holo_cell(rows, n_rows, width, r, c) != 0; }, n_rows, width, x, y,

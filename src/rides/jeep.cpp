@@ -2,8 +2,10 @@
 // upright into a small scratch canvas in two layers (behind and in front of
 // the seated hero) and copied column by column onto the screen, each column
 // shifted so that the body's ground line follows the line through the two
-// wheels' contact points.
+// wheels' contact points. The painted layers are kept between frames, so a
+// drive paints each of its looks once and then only copies.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -14,8 +16,25 @@
 
 namespace {
 
-// One buffer for the whole process; frames are rendered one at a time.
-u32 jp_scratch[JP_W * JP_H];
+// The painted layers kept from frame to frame: the back layer depends only
+// on the roof lamps' colour and the pennant's flutter, the front only on the
+// body colour, so a drive paints each of its few looks once. Each keeps, per
+// scratch column, the first and last row its layer painted.
+struct jp_layer {
+    bool valid;
+    i32 layer;
+    u32 B, lamp;
+    i32 f;
+    i32 r0[JP_W], r1[JP_W];
+    u32 px[JP_W * JP_H];
+};
+constexpr i32 JP_SLOTS = 6;
+struct jp_memory {
+    std::atomic<bool> busy{false};
+    i32 next = 0;
+    jp_layer slot[JP_SLOTS] = {};
+};
+jp_memory JP_MEM;
 
 constexpr u32 WELL_RIM = 0x15101Au;
 
@@ -163,40 +182,74 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
     const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
     const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
 
+    // The memory, or, when another renderer holds it, a scratch of this
+    // call's own.
+    bool free_now = false;
+    const bool kept = JP_MEM.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire);
+    jp_layer own[1];
     for (i32 layer = 0; layer < 2; layer++) {
-        u32 *const px = W->px;
-        const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
-        W->px = jp_scratch;
-        W->w = JP_W;
-        W->h = JP_H;
-        W->cam_dy = 0;
-        // Only the cells this layer can paint are read back below: only they
-        // need to start as the key.
         const jp_box &bx = JP_LAYER_BOX[layer];
-        for (i32 r = bx.r0; r <= bx.r1; r++) pl_fill_words(jp_scratch + r * JP_W + bx.c0, bx.c1 - bx.c0 + 1, JP_KEY);
-        veh_jeep_parts(W, layer, B, lamp, f);
-        W->px = px;
-        W->w = w;
-        W->h = h;
-        W->cam_dy = cam_dy;
+        const u32 kB = layer ? B : 0u, klamp = layer ? 0u : lamp;
+        const i32 kf = layer ? 0 : f;
+        jp_layer *L = nullptr;
+        if (kept)
+            for (jp_layer &e : JP_MEM.slot)
+                if (e.valid && e.layer == layer && e.B == kB && e.lamp == klamp && e.f == kf) L = &e;
+        if (!L) {
+            if (kept) {
+                L = &JP_MEM.slot[JP_MEM.next];
+                JP_MEM.next = (JP_MEM.next + 1) % JP_SLOTS;
+            } else {
+                L = own;
+            }
+            L->valid = false;
+            u32 *const px = W->px;
+            const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
+            W->px = L->px;
+            W->w = JP_W;
+            W->h = JP_H;
+            W->cam_dy = 0;
+            // Only the cells this layer can paint are read back below: only
+            // they need to start as the key.
+            for (i32 r = bx.r0; r <= bx.r1; r++) pl_fill_words(L->px + r * JP_W + bx.c0, bx.c1 - bx.c0 + 1, JP_KEY);
+            veh_jeep_parts(W, layer, B, lamp, f);
+            W->px = px;
+            W->w = w;
+            W->h = h;
+            W->cam_dy = cam_dy;
+            for (i32 k = bx.c0; k <= bx.c1; k++) {
+                i32 a = bx.r0, b = bx.r1;
+                while (a <= b && L->px[a * JP_W + k] == JP_KEY) a++;
+                while (b >= a && L->px[b * JP_W + k] == JP_KEY) b--;
+                L->r0[k] = a <= b ? a : bx.r1 + 1;
+                L->r1[k] = a <= b ? b : bx.r0 - 1;
+            }
+            L->layer = layer, L->B = kB, L->lamp = klamp, L->f = kf;
+            L->valid = L != own;
+        }
 
         if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);
         // Shear copy: scratch row 40 lands on the line through the contact
         // points, every column moved as a unit. Only the part of the scratch
-        // the layer can paint and that falls on the canvas is walked.
+        // the layer painted and that falls on the canvas is walked.
         // Each scratch cell lands on its own canvas pixel, the key keeping
         // what is there. Neighbouring columns with the same shift move as a
-        // block, copied a row at a time.
+        // block, copied a row at a time over the rows any of them painted.
         const int64_t k0 = std::max<int64_t>(bx.c0, 30 - (int64_t)sx);
         const int64_t k1 = std::min<int64_t>(bx.c1 + 1, (int64_t)W->w + 30 - (int64_t)sx);
         const int64_t cw = W->w, chh = W->h;
         u32 *const dst = W->px;
         for (int64_t ka = k0, kb; ka < k1; ka = kb) {
-            for (kb = ka + 1; kb < k1 && off[kb] == off[ka];) kb++;
+            i32 pa = L->r0[ka], pb = L->r1[ka];
+            for (kb = ka + 1; kb < k1 && off[kb] == off[ka]; kb++) {
+                pa = std::min(pa, L->r0[kb]);
+                pb = std::max(pb, L->r1[kb]);
+            }
             const int64_t y0 = (int64_t)off[ka] - 40 + W->cam_dy;  // scratch row 0
-            const int64_t ra = std::max<int64_t>(bx.r0, -y0), rb = std::min<int64_t>(bx.r1, chh - 1 - y0);
+            const int64_t ra = std::max<int64_t>(pa, -y0), rb = std::min<int64_t>(pb, chh - 1 - y0);
             for (int64_t r = ra; r <= rb; r++)
-                jp_copy_run(jp_scratch + r * JP_W + ka, dst + (y0 + r) * cw + (int64_t)sx - 30 + ka, kb - ka);
+                jp_copy_run(L->px + r * JP_W + ka, dst + (y0 + r) * cw + (int64_t)sx - 30 + ka, kb - ka);
         }
     }
+    if (kept) JP_MEM.busy.store(false, std::memory_order_release);
 }

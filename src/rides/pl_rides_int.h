@@ -113,6 +113,10 @@ void boat_jetski(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk);
 void boat_speedboat(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk);
 void boat_float(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk);  // the duck
 void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk);
+// The ship without its rider, with the pennant flutter f and the lake's look
+// hash given: boat_ship paints this once per look and keeps it, then draws
+// the rider's face in the bridge window over it.
+void boat_ship_parts(pl_world *W, i32 x0, i32 yb, u32 C, f32 nk, i32 f, u32 hash);
 
 // The painters by kind (pl_boat_kind); the sailboat has its own entry.
 inline constexpr vessel_painter VESSEL_PAINTERS[6] = {

@@ -2,7 +2,13 @@
 // ski ridden astride, the speedboat with its outboard and pennant, the duck
 // float, and the passenger ship whose cabin windows light up at night. Each
 // is drawn from its stern column x0 and waterline row yb.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rides/pl_rides_int.h"
 
@@ -126,7 +132,7 @@ void boat_float(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
     p.dot(4, -7, WHITE);
 }
 
-void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
+void boat_ship_parts(pl_world *W, i32 x0, i32 yb, u32 C, f32 nk, i32 f, u32 hash) {
     // Superstructure tiers from the lowest: left column, right column
     // (exclusive), bottom offset, height, window offset; then a zero word.
     static constexpr i32 SHIP_DECKS[16] = {8, 80, 9, 6, 11, 16, 70, 15, 5, 16, 26, 60, 20, 4, 21, 0};
@@ -151,7 +157,6 @@ void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
     }
     p.rect(8, 85, 1, 2, WATER_SHADOW);
     for (i32 c = 10; c <= 78; c += 4) p.dot(c, -4, WATER_SHADOW);  // portholes
-    const u32 hash = boat_hash(W);
     for (i32 d = 0; d < 3; d++) {
         const i32 *T = SHIP_DECKS + 5 * d;
         const i32 L = T[0], Rx = T[1], B = T[2], H = T[3], Wo = T[4];
@@ -173,10 +178,8 @@ void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
     p.rect(70, 81, -18, -13, 0xF4F4F8u);              // bridge
     p.rect(69, 82, -18, -18, 0xC8CCD8u);
     p.rect(72, 80, -17, -14, WATER_SHADOW);           // bridge window
-    veh_rider(W, PL_RIDER_WINDOW, x0 + 73, yb - 17, blink);
     p.rect(75, 75, -24, -19, 0x8A90A0u);              // mast
     p.rect(73, 77, -24, -24, 0xC8CCD8u);              // yard
-    const i32 f = (i32)(sat_i64(6.0f * (f32)W->t) & 1);
     p.rect(76, 78 + f, -24, -24, 0xFF4040u);          // pennant
     p.rect(76, 77 + f, -23, -23, 0xFF4040u);
     p.rect(28, 28, -25, -22, 0x8A90A0u);              // bunting poles
@@ -200,4 +203,108 @@ void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
     p.rect(28, 31, -13, -13, 0xD8631Au);
     running_lights(p, 90, -9, nk);
     if (nk > 0.35f) p.dot(75, -25, 0xFFE070u);        // masthead lamp
+}
+
+namespace {
+
+// The ship's pictures kept from frame to frame. A picture depends on the hull
+// colour, the lake's look hash, the two night thresholds and the pennant's
+// flutter; it is painted with the stern on scratch column SH_X and the
+// waterline on scratch row SH_Y (the ship reaches columns 0..91 and rows
+// -30..2 about them), with a key where nothing is painted, and the first
+// and one-past-last painted column of each row.
+constexpr i32 SH_W = 96, SH_H = 40, SH_X = 2, SH_Y = 34, SH_SLOTS = 4;
+constexpr u32 SH_KEY = 0x80000001u;  // no ship colour has the top bit set
+
+struct ship_picture {
+    bool valid;
+    u32 C, hash;
+    i32 night, f;
+    i32 c0[SH_H], c1[SH_H];
+    u32 px[SH_W * SH_H];
+};
+
+struct ship_memory {
+    std::atomic<bool> busy{false};
+    i32 next = 0;
+    ship_picture slot[SH_SLOTS] = {};
+};
+ship_memory SHIP;
+
+void ship_paint(pl_world *W, ship_picture *P, u32 C, f32 nk, i32 f, u32 hash) {
+    u32 *const px = W->px;
+    const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
+    W->px = P->px;
+    W->w = SH_W;
+    W->h = SH_H;
+    W->cam_dy = 0;
+    std::fill(P->px, P->px + SH_W * SH_H, SH_KEY);
+    boat_ship_parts(W, SH_X, SH_Y, C, nk, f, hash);
+    W->px = px;
+    W->w = w;
+    W->h = h;
+    W->cam_dy = cam_dy;
+    for (i32 r = 0; r < SH_H; r++) {
+        const u32 *row = P->px + r * SH_W;
+        i32 a = 0, b = SH_W;
+        while (a < SH_W && row[a] == SH_KEY) a++;
+        while (b > a && row[b - 1] == SH_KEY) b--;
+        P->c0[r] = a;
+        P->c1[r] = b;
+    }
+}
+
+// Copies n picture cells to d, a key cell keeping what d holds.
+inline void ship_copy_run(const u32 *src, u32 *d, int64_t n) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i key = _mm_set1_epi32((int)SH_KEY);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
+        const __m128i keep = _mm_cmpeq_epi32(v, key);
+        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
+    }
+#endif
+    for (; i < n; i++)
+        if (src[i] != SH_KEY) d[i] = src[i];
+}
+
+}  // namespace
+
+void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
+    const u32 hash = boat_hash(W);
+    const i32 f = (i32)(sat_i64(6.0f * (f32)W->t) & 1);
+    // The rider's face (with a glitch's fringes, columns 71..81, rows
+    // -17..-14) lies in the bridge window, which no part painted after the
+    // window reaches: it is drawn over the finished ship.
+    bool free_now = false;
+    if (!SHIP.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        boat_ship_parts(W, x0, yb, C, nk, f, hash);
+        veh_rider(W, PL_RIDER_WINDOW, x0 + 73, yb - 17, blink);
+        return;
+    }
+    const i32 night = (nk > 0.35f ? 2 : 0) | (nk >= 0.3f ? 1 : 0);
+    ship_picture *P = nullptr;
+    for (ship_picture &e : SHIP.slot)
+        if (e.valid && e.C == C && e.hash == hash && e.night == night && e.f == f) P = &e;
+    if (!P) {
+        P = &SHIP.slot[SHIP.next];
+        SHIP.next = (SHIP.next + 1) % SH_SLOTS;
+        P->valid = false;
+        ship_paint(W, P, C, nk, f, hash);
+        P->C = C, P->hash = hash, P->night = night, P->f = f;
+        P->valid = true;
+    }
+    // Picture cell (u, r) lands on canvas column x0 - SH_X + u, row
+    // yb + cam_dy - SH_Y + r.
+    const int64_t cw = W->w, chh = W->h;
+    const int64_t ox = (int64_t)x0 - SH_X, oy = (int64_t)yb + W->cam_dy - SH_Y;
+    const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(SH_H, chh - oy);
+    for (int64_t r = r0; r < r1; r++) {
+        const int64_t u0 = std::max<int64_t>(P->c0[r], -ox), u1 = std::min<int64_t>(P->c1[r], cw - ox);
+        if (u0 < u1) ship_copy_run(P->px + r * SH_W + u0, W->px + (oy + r) * cw + ox + u0, u1 - u0);
+    }
+    SHIP.busy.store(false, std::memory_order_release);
+    veh_rider(W, PL_RIDER_WINDOW, x0 + 73, yb - 17, blink);
 }

@@ -98,7 +98,9 @@ TEST_F(Particles, SmokeEqualsItsCellByCellBlend) {
     std::vector<u32> start((size_t)W->w * W->h), want;
     u32 st = 77u;
     for (i32 n = 0; n < 600; n++) {
-        for (u32 &p : start) p = (st = st * 1664525u + 1013904223u) >> 8;
+        // Half the cases with a top byte in the pixels (a blend drops it, a
+        // cell left alone keeps it).
+        for (u32 &p : start) p = (st = st * 1664525u + 1013904223u) >> (n % 2 ? 0 : 8);
         const f32 f = (f32)(n % 97 + 1) / 97.0f;
         const i32 x = (n * 7) % (W->w + 12) - 6, y = (n * 11) % (W->h + 12) - 6;
         W->cam_dy = n % 3 - 1;

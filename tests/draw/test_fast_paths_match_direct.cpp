@@ -307,6 +307,63 @@ TEST(FastPaths, HologramHaloEqualsTheRowWalk) {
     }
 }
 
+// The hologram's run blend: mixc cell by cell, each cell with its own colour
+// and alpha, a negative alpha leaving the word; alphas past 255 and runs of
+// every length and place.
+TEST(FastPaths, HologramCellMixEqualsTheCellMixc) {
+    Rng r{77};
+    u32 a[64], b[64], c[64];
+    i32 al[64];
+    for (i32 k = 0; k < 20000; k++) {
+        const i32 n = r.in(0, 40), at = r.in(0, 7);
+        for (i32 i = 0; i < 64; i++) a[i] = b[i] = r.next();
+        for (u32 &x : c) x = k % 3 == 0 ? r.next() : r.next() & 0xFFFFFFu;
+        const i32 kind = r.in(0, 3);
+        for (i32 &x : al)
+            x = kind == 0 ? r.in(-1, 300) : (kind == 1 ? r.in(-2, 255) : (kind == 2 ? -1 : r.in(250, 255)));
+        holo_mix_cells(a + at, c, al, n);
+        for (i32 i = 0; i < n; i++)
+            if (al[i] >= 0) b[at + i] = mixc(b[at + i], c[i], al[i]);
+        for (i32 i = 0; i < 64; i++) ASSERT_EQ(a[i], b[i]) << "case " << k << " word " << i;
+    }
+}
+
+// A hologram row blended as a whole where it lies wholly on the canvas, and
+// cell by cell where the canvas cuts it: the canvas's edge only takes pixels
+// away. The same figures at the same rows on a wide canvas and on one whose
+// right edge cuts them, at times inside and outside the glitch window.
+TEST(FastPaths, HologramRowsSameWhetherCutOrWhole) {
+    const char LETTERS[] = "....OOOOKKMDCHLYP";
+    Rng r{4711};
+    for (i32 k = 0; k < 1500; k++) {
+        const i32 n_rows = r.in(1, 14), width = k % 9 == 0 ? r.in(30, 70) : r.in(1, 14);
+        std::vector<std::string> text((size_t)n_rows);
+        std::vector<const char *> rows((size_t)n_rows);
+        for (i32 i = 0; i < n_rows; i++) {
+            const i32 len = r.in(0, width + 3);
+            for (i32 j = 0; j < len; j++) text[(size_t)i] += LETTERS[r.next() % (sizeof LETTERS - 1)];
+            rows[(size_t)i] = text[(size_t)i].c_str();
+        }
+        const i32 wide = 100, cut = r.in(1, 40), h = 40;
+        DrawCanvas a(wide, h), b(cut, h);
+        const i32 x = r.in(-4, cut + 2), y = r.in(-8, h + 2);
+        // Every fifth case inside a glitch window (t mod 7.3 below 0.17).
+        const f64 t = k % 5 == 0 ? 7.3 * r.in(0, 400) + 0.0001 * r.in(0, 1600) : (f64)r.in(0, 100000) / 37.0;
+        a.W->t = b.W->t = t;
+        a.W->cam_dy = b.W->cam_dy = r.in(-6, 6);
+        scribble(a, (u32)k);
+        for (i32 yy = 0; yy < h; yy++)
+            for (i32 xx = 0; xx < cut; xx++) b.buf[(size_t)yy * cut + xx] = a.buf[(size_t)yy * wide + xx];
+        const i32 halo = k & 1;
+        holo_draw_rows(a.W.get(), rows.data(), n_rows, width, x, y, halo);
+        holo_draw_rows(b.W.get(), rows.data(), n_rows, width, x, y, halo);
+        for (i32 yy = 0; yy < h; yy++)
+            for (i32 xx = 0; xx < cut; xx++)
+                ASSERT_EQ(b.buf[(size_t)yy * cut + xx], a.buf[(size_t)yy * wide + xx])
+                    << "case " << k << " at " << xx << "," << yy;
+    }
+}
+
 // ---- The sun's ring and the star field ------------------------------------------
 
 TEST(FastPaths, SkyBodyEqualsTheWholeSquare) {

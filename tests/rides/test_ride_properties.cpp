@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "ride_fixture.h"
@@ -294,5 +295,152 @@ TEST(RideProperties, LateClocksAndFarColumnsDrawTheSameTwice) {
             i32 drawn = 0;
             for (u32 p : a.buf) drawn += p != BG;
             EXPECT_GT(drawn, 100) << name(r, {1, 0, 1});
+        }
+}
+
+namespace {
+
+// The jeep painted the direct way: each layer into a fresh scratch, every
+// painted scratch cell stored at its sheared place one by one.
+void jeep_direct(pl_world *W, i32 sx, i32 blink, u32 hash, f32 nk) {
+    static constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
+    const i64 cx = wcol(W->cam_x);
+    const i32 yL = W->ground_y - ground_h(W, (i32)(cx + sx - 12));
+    const i32 yR = W->ground_y - ground_h(W, (i32)(cx + sx + 11));
+    const f32 slope = (f32)(yR - yL) / 23.0f;
+    i32 off[JP_W];
+    for (i32 k = 0; k < JP_W; k++) off[k] = (i32)floorf((f32)(k - 18) * slope + (f32)yL + 0.5f);
+    if (nk > 0.25f) vheadlight(W, sx + 21, off[51] - 12, nk);
+    vwheel_4x4(W, sx - 17, yL);
+    vwheel_4x4(W, sx + 6, yR);
+    const u32 B = JC[hash % 6u];
+    const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
+    const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
+    for (i32 layer = 0; layer < 2; layer++) {
+        Canvas s(JP_W, JP_H, JP_KEY);
+        veh_jeep_parts(s.W.get(), layer, B, lamp, f);
+        if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);
+        for (i32 k = 0; k < JP_W; k++)
+            for (i32 r = 0; r < JP_H; r++)
+                if (s.at(k, r) != JP_KEY) pset(W, sx - 30 + k, off[k] - 40 + r, s.at(k, r));
+    }
+}
+
+// Looks change from call to call (body colour, lamps, pennant) in an order
+// that fills, hits and overwrites the kept layers, over uneven ground,
+// across the canvas edges and panned; the number of calls that differ from
+// the direct painting.
+i32 jeep_kept_mismatches(u32 seed) {
+    const i32 XS[] = {-40, -3, 20, 100, 190, 230};
+    u32 step = seed;
+    i32 bad = 0;
+    for (i32 round = 0; round < 3; round++)
+        for (u32 hash = 0; hash < 7; hash++)
+            for (f32 nk : {0.0f, 0.5f})
+                for (i32 x : XS) {
+                    step = step * 1664525u + 1013904223u;
+                    Canvas a(200, 120), b(200, 120);
+                    for (Canvas *c : {&a, &b}) {
+                        pl_world *W = c->W.get();
+                        W->seed = 0xBADA55u + (u32)round;
+                        W->t = 0.05 * (f64)(step % 97u);
+                        W->hero_x = W->cam_x = 5000.0 + 37.0 * (f64)(step % 211u);
+                        W->cam_dy = (i32)(step % 40u) - 20;
+                        W->pal[PW_SKY_MID] = nk > 0.0f ? 0x000000u : 0xFFFFFFu;
+                        for (size_t i = 0; i < c->buf.size(); i++) c->buf[i] = (u32)(i * 2654435761u) & 0xFFFFFFu;
+                    }
+                    veh_jeep(a.W.get(), x, 0, (i32)(step & 1u), 0, hash, 0, nk);
+                    jeep_direct(b.W.get(), x, (i32)(step & 1u), hash, nk);
+                    bad += a.buf != b.buf;
+                }
+    return bad;
+}
+
+}  // namespace
+
+TEST(RideProperties, JeepKeptLayersEqualFreshlyPaintedOnes) { EXPECT_EQ(jeep_kept_mismatches(1u), 0); }
+
+TEST(RideProperties, JeepKeptLayersOnTwoThreads) {
+    // One thread may find the memory in use and paint a scratch of its own.
+    i32 a = -1, b = -1;
+    std::thread ta([&] { a = jeep_kept_mismatches(5u) + jeep_kept_mismatches(9u); });
+    std::thread tb([&] { b = jeep_kept_mismatches(7u) + jeep_kept_mismatches(11u); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+}
+
+namespace {
+
+// The ship drawn through its kept pictures against the ship painted afresh
+// with its rider over it, for every hull colour, night state and pennant
+// flutter, in an order that fills, hits and overwrites the pictures, across
+// the canvas edges and panned; the number of calls that differ.
+i32 ship_kept_mismatches(u32 seed) {
+    const i32 XS[] = {-95, -40, 0, 30, 110, 150, 199};
+    const i32 YS[] = {-5, 20, 60, 119, 140};
+    const f32 NK[] = {0.0f, 0.3f, 0.32f, 0.36f, 1.0f};
+    u32 step = seed;
+    i32 bad = 0;
+    for (i32 k = 0; k < 400; k++) {
+        step = step * 1664525u + 1013904223u;
+        const i32 x0 = XS[(step >> 4) % 7u], yb = YS[(step >> 9) % 5u];
+        const f32 nk = NK[(step >> 13) % 5u];
+        const u32 C = 0x102030u * ((step >> 17) % 4u + 1u);
+        Canvas a(200, 120), b(200, 120);
+        for (Canvas *c : {&a, &b}) {
+            pl_world *W = c->W.get();
+            W->t = 0.09 * (f64)((step >> 20) % 50u);
+            W->seed = 0xC0FFEEu + (step >> 26);
+            W->lake_seed = 0x5EEDu + (step >> 28);
+            W->cam_dy = (i32)((step >> 22) % 30u) - 15;
+            for (size_t i = 0; i < c->buf.size(); i++) c->buf[i] = (u32)(i * 2654435761u) & 0xFFFFFFu;
+        }
+        const i32 blink = (i32)(step & 1u);
+        boat_ship(a.W.get(), blink, x0, yb, C, nk);
+        pl_world *B = b.W.get();
+        boat_ship_parts(B, x0, yb, C, nk, (i32)(sat_i64(6.0f * (f32)B->t) & 1), boat_hash(B));
+        veh_rider(B, PL_RIDER_WINDOW, x0 + 73, yb - 17, blink);
+        bad += a.buf != b.buf;
+    }
+    return bad;
+}
+
+}  // namespace
+
+TEST(RideProperties, ShipKeptPicturesEqualFreshlyPaintedOnes) { EXPECT_EQ(ship_kept_mismatches(3u), 0); }
+
+TEST(RideProperties, ShipKeptPicturesOnTwoThreads) {
+    i32 a = -1, b = -1;
+    std::thread ta([&] { a = ship_kept_mismatches(21u); });
+    std::thread tb([&] { b = ship_kept_mismatches(22u); });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+}
+
+TEST(RideProperties, ShipPartsStayInsideItsPictureAndClearOfTheRider) {
+    // The picture holds columns -2..93 and rows -34..5 about the stern and
+    // the waterline; the rider's face, with a glitch's fringes, takes
+    // columns 71..81 and rows -17..-14, where only the bridge and its window
+    // are painted (both before the face, so the face is drawn last).
+    for (f32 nk : {0.0f, 0.3f, 1.0f})
+        for (i32 f = 0; f < 2; f++) {
+            Canvas c(300, 200, 0x000000u);
+            boat_ship_parts(c.W.get(), 100, 100, 0x3050A0u, nk, f, 0x1234u);
+            i32 outside = 0;
+            for (i32 y = 0; y < 200; y++)
+                for (i32 x = 0; x < 300; x++) {
+                    if (c.at(x, y) == 0) continue;
+                    outside += !(x - 100 >= -2 && x - 100 <= 93 && y - 100 >= -34 && y - 100 <= 5);
+                }
+            EXPECT_EQ(outside, 0);
+            for (i32 y = -17; y <= -14; y++)
+                for (i32 x = 71; x <= 81; x++) {
+                    const u32 want = (x >= 72 && x <= 80) ? 0x1A2448u : (y == -18 ? 0xC8CCD8u : 0xF4F4F8u);
+                    EXPECT_EQ(c.at(100 + x, 100 + y), want) << x << "," << y;
+                }
         }
 }
