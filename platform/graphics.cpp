@@ -49,7 +49,7 @@ enum { PL_GSTACK = 32 };
 
 }  // namespace
 
-enum { PL_DAMAGE_MAX = 512, PL_SERVER_RECTS_MAX = 1024 };
+enum { PL_DAMAGE_MAX = 512, PL_SERVER_RECTS_MAX = 8192 };
 
 struct pl_cg_context {
     uint32_t *buf;
@@ -331,13 +331,13 @@ void paint_record(pl_cg_context *c) {
 }
 
 // A retained image drawn again over the same place, left to the server to
-// scale: the record takes the changed pixels, and tiles of TILE_ROWS image
-// rows by a 64th of the image's width (at least 16 columns) that hold one
-// are reported, runs of neighbouring tiles as one rectangle.
+// scale: the record takes the changed pixels, and each row's changed runs
+// are reported (runs a gap of at most GAP unchanged pixels apart as one:
+// the server scales every reported pixel, and a rectangle costs it about
+// as much as a few pixels).
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
-    constexpr int TILE_ROWS = 8;
+    constexpr int GAP = 2;
     const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
-    const int tw = std::max(16, (iw + 63) / 64);
     if (!c->server_has) c->server_all = true;
     c->server_has = true;
     c->server_pending = true;
@@ -346,47 +346,46 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     c->step_y = fy;
     const int v0 = std::max(0, floordiv((long long)y0 - top, sy));
     const int v1 = std::min(ih - 1, floordiv((long long)y1 - 1 - top, sy));
-    for (int b0 = v0 - v0 % TILE_ROWS; b0 <= v1; b0 += TILE_ROWS) {
-        const int ra = std::max(b0, v0), rb = std::min(b0 + TILE_ROWS - 1, v1);
-        uint64_t tiles = 0;
-        for (int v = ra; v <= rb; v++) {
-            uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
-            const uint8_t *src = base + (size_t)v * bpr;
-            int u = 0;
+    for (int v = v0; v <= v1; v++) {
+        uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
+        const uint8_t *src = base + (size_t)v * bpr;
+        if (std::memcmp(prev, src, (size_t)iw * 4) == 0) continue;
+        int ra = -1, rb = -1;  // the open run: columns ra..rb
+        auto mark = [&](int u) {
+            if (ra >= 0 && u <= rb + 1 + GAP) {
+                rb = u;
+                return;
+            }
+            if (ra >= 0) {
+                if (c->nserver == PL_SERVER_RECTS_MAX)
+                    c->server_all = true;
+                else if (!c->server_all)
+                    c->server_rects[c->nserver++] = plat_rect{ra, v, rb + 1 - ra, 1};
+            }
+            ra = rb = u;
+        };
+        int u = 0;
 #if defined(__SSE2__)
-            for (; u + 4 <= iw; u += 4) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
-                const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, n)) == 0xFFFF) continue;
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), n);
-                tiles |= 1ull << (u / tw);
-                tiles |= 1ull << ((u + 3) / tw);
-            }
+        for (; u + 4 <= iw; u += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+            const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+            int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, n))) ^ 0xF;
+            if (!m) continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), n);
+            do {
+                mark(u + __builtin_ctz((unsigned)m));
+                m &= m - 1;
+            } while (m);
+        }
 #endif
-            for (; u < iw; u++) {
-                uint32_t w;
-                std::memcpy(&w, src + (size_t)u * 4, 4);
-                if (prev[u] == w) continue;
-                prev[u] = w;
-                tiles |= 1ull << (u / tw);
-            }
+        for (; u < iw; u++) {
+            uint32_t w;
+            std::memcpy(&w, src + (size_t)u * 4, 4);
+            if (prev[u] == w) continue;
+            prev[u] = w;
+            mark(u);
         }
-        for (int i = 0; i < 64 && tiles;) {
-            if (!(tiles >> i & 1u)) {
-                i++;
-                continue;
-            }
-            int j = i;
-            while (j < 64 && (tiles >> j & 1u)) j++;
-            if (c->nserver == PL_SERVER_RECTS_MAX) {
-                c->server_all = true;
-            } else if (!c->server_all) {
-                const int xa = i * tw, xb = std::min(iw, j * tw);
-                c->server_rects[c->nserver++] = plat_rect{xa, ra, xb - xa, rb + 1 - ra};
-            }
-            tiles &= j == 64 ? 0 : ~0ull << j;
-            i = j;
-        }
+        mark(INT_MAX / 2);  // closes the last run
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace pl_x {
 
@@ -123,6 +124,8 @@ struct x_frame {
     GC pix_gc = 0;
     int pw = 0, ph = 0;
     int32_t step_x = 0, step_y = 0;
+    std::vector<plat_rect> runs;    // the changed image pixels of a frame
+    std::vector<XRectangle> clip;   // their device rectangles
 };
 
 inline void scaled_free(x_frame *f) {
@@ -219,9 +222,10 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         f->step_x = s.step_x;
         f->step_y = s.step_y;
     }
+    // The changed pixels into the pixmap, in one put of the rows they span.
     const size_t stride = (size_t)f->small.img->bytes_per_line / 4;
     uint32_t *dst = reinterpret_cast<uint32_t *>(f->small.img->data);
-    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+    int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
     for (int i = 0; i < n; i++) {
         const plat_rect &k = r[i];
         for (int y = k.y; y < k.y + k.h; y++) {
@@ -229,28 +233,46 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
             uint32_t *b = dst + (size_t)y * stride + k.x;
             for (int x = 0; x < k.w; x++) b[x] = a[x] & 0x00FFFFFFu;
         }
-        image_put(f->dpy, f->pix, f->pix_gc, f->small, k.x, k.y, k.w, k.h);
+        bx0 = std::min(bx0, k.x);
+        bx1 = std::max(bx1, k.x + k.w);
+        by0 = std::min(by0, k.y);
+        by1 = std::max(by1, k.y + k.h);
     }
+    if (bx0 >= bx1) return true;
+    image_put(f->dpy, f->pix, f->pix_gc, f->small, bx0, by0, bx1 - bx0, by1 - by0);
+    // Their device rectangles, in the span, as the clip of one composite:
+    // the server scales those pixels and no others.
+    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+    f->clip.clear();
+    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
     for (int i = 0; i < n; i++) {
         const plat_rect &k = r[i];
         const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
         const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
         if (xa >= xb || ya >= yb) continue;
-        XRenderComposite(f->dpy, PictOpSrc, f->pix_pic, None, f->win_pic, xa - s.left, ya - s.top, 0, 0, xa, ya,
-                         (unsigned)(xb - xa), (unsigned)(yb - ya));
+        f->clip.push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
+        dx0 = std::min(dx0, xa);
+        dx1 = std::max(dx1, xb);
+        dy0 = std::min(dy0, ya);
+        dy1 = std::max(dy1, yb);
     }
+    if (f->clip.empty()) return true;
+    XRenderSetPictureClipRectangles(f->dpy, f->win_pic, 0, 0, f->clip.data(), (int)f->clip.size());
+    XRenderComposite(f->dpy, PictOpSrc, f->pix_pic, None, f->win_pic, dx0 - s.left, dy0 - s.top, 0, 0, dx0, dy0,
+                     (unsigned)(dx1 - dx0), (unsigned)(dy1 - dy0));
     return true;
 }
 
 // Sends the server the frame: all of it when `whole` (a fresh window, a
 // resize, an expose), else only what changed since the last put.
 inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
-    constexpr int MAXR = 512;
+    constexpr int MAXR = 512, MAXS = 8192;
     plat_rect r[MAXR];
     plat_server_image s;
-    const int ns = plat_context_take_server(f->ctx, &s, r, MAXR);
+    if (f->runs.size() < (size_t)MAXS) f->runs.resize(MAXS);
+    const int ns = plat_context_take_server(f->ctx, &s, f->runs.data(), MAXS);
     bool sent = ns > 0;
-    if (ns >= 0 && !(f->render && scaled_show(f, win, s, r, ns))) {
+    if (ns >= 0 && !(f->render && scaled_show(f, win, s, f->runs.data(), ns))) {
         // No pixmap: the context paints everything from now on.
         frame_end_render(f);
         plat_context_set_server_scale(f->ctx, false);

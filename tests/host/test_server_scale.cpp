@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -203,6 +206,152 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
         }
         EXPECT_GE(a.taken, 15);  // most frames were left to the server
     }
+}
+
+// A private X server for the test, on a display number it picks itself.
+class server_window : public ::testing::Test {
+protected:
+    pid_t server = -1;
+    Display *dpy = nullptr;
+
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = fork();
+        ASSERT_GE(server, 0);
+        if (server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   (char *)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t got = 0;
+        for (ssize_t k; got < (ssize_t)sizeof buf - 1 && (k = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;) {
+            got += k;
+            if (std::memchr(buf, '\n', (size_t)got)) break;
+        }
+        close(fds[0]);
+        if (got <= 0) GTEST_SKIP() << "could not start Xvfb";
+        const std::string name = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        dpy = XOpenDisplay(name.c_str());
+        if (!dpy) GTEST_SKIP() << "cannot open " << name;
+    }
+
+    void TearDown() override {
+        if (dpy) XCloseDisplay(dpy);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    Window make_window(int w, int h) {
+        const int sc = DefaultScreen(dpy);
+        Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, sc), 0, 0, (unsigned)w, (unsigned)h, 0,
+                                         BlackPixel(dpy, sc), BlackPixel(dpy, sc));
+        XMapRaised(dpy, win);
+        XSync(dpy, False);
+        return win;
+    }
+
+    // The window's pixels, colour bits only.
+    std::vector<uint32_t> read_window(Window win, int w, int h) {
+        std::vector<uint32_t> out((size_t)w * h, 0);
+        XImage *img = XGetImage(dpy, win, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+        EXPECT_NE(img, nullptr);
+        if (!img) return out;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) out[(size_t)y * w + x] = (uint32_t)XGetPixel(img, x, y) & 0xFFFFFFu;
+        XDestroyImage(img);
+        return out;
+    }
+};
+
+// The host's layout for a window: the scale the plug-in picks, and an
+// image that covers the window from its top left (spilling past it).
+struct host_layout {
+    int s, iw, ih;
+    explicit host_layout(int w, int h) {
+        s = (int)std::floor(h / 192.0 + 0.5);
+        if (s < 2) s = 1;
+        iw = (w + s - 1) / s;
+        ih = (h + s - 1) / s;
+    }
+};
+
+// The first index where two frames differ, for the message.
+std::string first_difference(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w) {
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i])
+            return "device pixel (" + std::to_string(i % (size_t)w) + ", " + std::to_string(i / (size_t)w) +
+                   "): shown " + std::to_string(a[i]) + ", drawn " + std::to_string(b[i]);
+    return "sizes differ";
+}
+
+TEST_F(server_window, window_equals_the_context_upscale_through_changes_resizes_and_exposes) {
+    // Window sizes in turn (each a resize of the one before), and whether
+    // the image goes at a fractional scale, which the server never takes.
+    struct step {
+        int w, h;
+        bool fractional;
+    } steps[] = {{1920, 1080, false}, {800, 600, false}, {643, 487, false}, {700, 500, true}, {640, 360, false}};
+    const int sc = DefaultScreen(dpy);
+    Window win = make_window(steps[0].w, steps[0].h);
+    pl_x::x_frame f;
+    f.dpy = dpy;
+    f.visual = DefaultVisual(dpy, sc);
+    f.depth = DefaultDepth(dpy, sc);
+    pl_x::frame_use_render(&f, win);
+    ASSERT_TRUE(f.render) << "the server has no Render extension";
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    unsigned seed = 77;
+    for (const step &k : steps) {
+        SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h) + (k.fractional ? " fractional" : ""));
+        XResizeWindow(dpy, win, (unsigned)k.w, (unsigned)k.h);
+        XSync(dpy, False);
+        ASSERT_TRUE(pl_x::frame_make(&f, k.w, k.h, 1.0));
+        const host_layout L(k.w, k.h);
+        image im(L.iw, L.ih, seed);
+        const CGRect view{{0, 0}, {(double)k.w, (double)k.h}};
+        const double dw = k.fractional ? k.w * 0.73 : (double)L.iw * L.s, dh = k.fractional ? k.h * 0.61 : (double)L.ih * L.s;
+        const CGRect at{{0, k.h - dh}, {dw, dh}};
+        int scaled = 0;
+        for (int fr = 0; fr < 8; fr++) {
+            if (fr > 0 && fr != 4 && fr != 7) im.change(&seed, fr == 5 ? L.iw * L.ih / 3 : 1 + (int)(seed % 300), fr % 2 == 0);
+            const bool whole = fr == 0 || fr == 6;
+            if (fr == 6) {
+                // An expose: the window lost its pixels.
+                XClearWindow(dpy, win);
+            }
+            if (fr != 7) {
+                frame(f.ctx, view, at, im.img);
+            }
+            pl_x::frame_put(&f, win, gc, whole || fr == 7);  // the last: an expose with no new frame
+            if (f.pix) scaled++;
+            std::vector<uint32_t> ref((size_t)k.w * k.h, 0);
+            CGContextRef rc = plat_context_create(ref.data(), k.w, k.h, k.w, 1.0);
+            frame(rc, view, at, im.img);
+            plat_context_destroy(rc);
+            const std::vector<uint32_t> shown = read_window(win, k.w, k.h);
+            ASSERT_TRUE(shown == ref) << "frame " << fr << ": " << first_difference(shown, ref, k.w);
+        }
+        if (k.fractional)
+            EXPECT_EQ(f.pix, 0u) << "a fractional scale was left to the server";
+        else
+            EXPECT_GE(scaled, 6) << "the server scaled too few frames";
+    }
+    XFreeGC(dpy, gc);
+    pl_x::frame_free(&f);
+    pl_x::frame_end_render(&f);
+    XDestroyWindow(dpy, win);
 }
 
 }  // namespace
