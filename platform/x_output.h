@@ -171,6 +171,9 @@ inline bool frame_make(x_frame *f, int w, int h, double scale) {
 inline void frame_use_render(x_frame *f, Window win) {
     int ev = 0, err = 0;
     f->render = false;
+    // A depth-32 window keeps the top byte the image puts give it; a
+    // composite would make it opaque.
+    if (f->depth != 24) return;
     if (!XRenderQueryExtension(f->dpy, &ev, &err)) return;
     XRenderPictFormat *wf = XRenderFindVisualFormat(f->dpy, f->visual);
     XRenderPictFormat *pf = XRenderFindStandardFormat(f->dpy, PictStandardRGB24);
