@@ -305,7 +305,8 @@ inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w
 
 // Paints the retained image, left to the server, into its device span, so
 // that the buffer holds everything drawn again. A draw the host has not yet
-// taken is reported as damage instead.
+// taken is then no longer offered to the server: its span is reported as
+// damage instead.
 void paint_record(pl_cg_context *c) {
     if (!c->unpainted) return;
     c->unpainted = false;
@@ -372,6 +373,10 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
             int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, n))) ^ 0xF;
             if (!m) continue;
             _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), n);
+            if (m == 0xF && ra >= 0 && u <= rb + 1 + GAP) {
+                rb = u + 3;  // four changed columns that extend the open run
+                continue;
+            }
             do {
                 mark(u + __builtin_ctz((unsigned)m));
                 m &= m - 1;
