@@ -230,16 +230,17 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
     uint32_t *dst = reinterpret_cast<uint32_t *>(f->small.img->data);
     int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
     for (int i = 0; i < n; i++) {
-        const plat_rect &k = r[i];
-        for (int y = k.y; y < k.y + k.h; y++) {
-            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + k.x;
-            uint32_t *b = dst + (size_t)y * stride + k.x;
-            for (int x = 0; x < k.w; x++) b[x] = a[x] & 0x00FFFFFFu;
+        // In locals: the stores below could otherwise be the rectangle's.
+        const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
+        for (int y = ky; y < ky + kh; y++) {
+            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
+            uint32_t *b = dst + (size_t)y * stride + kx;
+            for (int x = 0; x < kw; x++) b[x] = a[x] & 0x00FFFFFFu;
         }
-        bx0 = std::min(bx0, k.x);
-        bx1 = std::max(bx1, k.x + k.w);
-        by0 = std::min(by0, k.y);
-        by1 = std::max(by1, k.y + k.h);
+        bx0 = std::min(bx0, kx);
+        bx1 = std::max(bx1, kx + kw);
+        by0 = std::min(by0, ky);
+        by1 = std::max(by1, ky + kh);
     }
     if (bx0 >= bx1) return true;
     image_put(f->dpy, f->pix, f->pix_gc, f->small, bx0, by0, bx1 - bx0, by1 - by0);
