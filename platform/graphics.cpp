@@ -94,8 +94,8 @@ struct pl_cg_context {
     bool server_pending;  // such a draw not yet taken by the host
     bool server_all;      // the whole image is to be sent
     int32_t step_x, step_y;
-    int nserver;
-    plat_rect server_rects[PL_SERVER_RECTS_MAX];
+    std::vector<plat_rect> server_rects;  // at most PL_SERVER_RECTS_MAX
+    bool server_taken;                    // the host has them: the next draw starts anew
 };
 
 namespace {
@@ -325,7 +325,7 @@ void paint_record(pl_cg_context *c) {
     }
     if (c->server_pending) {
         c->server_pending = false;
-        c->nserver = 0;
+        c->server_rects.clear();
         c->server_all = false;
         add_damage(c, x0, x1, y0, y1);
     }
@@ -339,6 +339,10 @@ void paint_record(pl_cg_context *c) {
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
     constexpr int GAP = 2;
     const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
+    if (c->server_taken) {
+        c->server_rects.clear();
+        c->server_taken = false;
+    }
     if (!c->server_has) c->server_all = true;
     c->server_has = true;
     c->server_pending = true;
@@ -358,10 +362,10 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
                 return;
             }
             if (ra >= 0) {
-                if (c->nserver == PL_SERVER_RECTS_MAX)
+                if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
                     c->server_all = true;
                 else if (!c->server_all)
-                    c->server_rects[c->nserver++] = plat_rect{ra, v, rb + 1 - ra, 1};
+                    c->server_rects.push_back(plat_rect{ra, v, rb + 1 - ra, 1});
             }
             ra = rb = u;
         };
@@ -800,8 +804,8 @@ void plat_context_paint_all(CGContextRef c) {
     if (c) paint_record(c);
 }
 
-int plat_context_take_server(CGContextRef c, plat_server_image *out, plat_rect *rects, int max) {
-    if (!c || !out || !rects || max <= 0 || !c->server_pending) return -1;
+int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects) {
+    if (!c || !out || !rects || !c->server_pending) return -1;
     out->px = c->last.data();
     out->w = c->last_iw;
     out->h = c->last_ih;
@@ -812,17 +816,16 @@ int plat_context_take_server(CGContextRef c, plat_server_image *out, plat_rect *
     out->left = (int)c->last_left;
     out->top = (int)c->last_top;
     out->span = plat_rect{c->last_x0, c->last_y0, c->last_x1 - c->last_x0, c->last_y1 - c->last_y0};
-    int n;
-    if (c->server_all || c->nserver > max) {
-        rects[0] = plat_rect{0, 0, c->last_iw, c->last_ih};
-        n = 1;
-    } else {
-        for (int i = 0; i < c->nserver; i++) rects[i] = c->server_rects[i];
-        n = c->nserver;
+    if (c->server_all) {
+        c->server_rects.clear();
+        c->server_rects.push_back(plat_rect{0, 0, c->last_iw, c->last_ih});
     }
     c->server_pending = false;
     c->server_all = false;
-    c->nserver = 0;
+    *rects = c->server_rects.data();
+    const int n = (int)c->server_rects.size();
+    // The list is started again by the next draw; it stays readable until then.
+    c->server_taken = true;
     return n;
 }
 

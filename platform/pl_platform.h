@@ -118,10 +118,10 @@ struct plat_server_image {
     plat_rect span;         // the device pixels it covers
 };
 // When an image was left to the server since the last call: fills *out,
-// writes the image rectangles whose pixels changed into rects (the whole
-// image when the server does not have it yet or more than max changed) and
-// returns their count; else returns -1.
-int plat_context_take_server(CGContextRef c, plat_server_image *out, plat_rect *rects, int max);
+// points *rects at the image rectangles whose pixels changed (the whole
+// image when the server does not have it yet or too many changed; they stay
+// valid until the next drawing) and returns their count; else returns -1.
+int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects);
 // The 16.16 fixed-point step (image pixels per device pixel) with which a
 // server sampling device offset x at ((x + 1/2) * step, rounded to 1/65536,
 // less 1/65536) rounded down finds image pixel x / s for every x in [0, n);

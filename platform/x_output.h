@@ -124,7 +124,6 @@ struct x_frame {
     GC pix_gc = 0;
     int pw = 0, ph = 0;
     int32_t step_x = 0, step_y = 0;
-    std::vector<plat_rect> runs;    // the changed image pixels of a frame
     std::vector<XRectangle> clip;   // their device rectangles
 };
 
@@ -270,13 +269,13 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
 // Sends the server the frame: all of it when `whole` (a fresh window, a
 // resize, an expose), else only what changed since the last put.
 inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
-    constexpr int MAXR = 512, MAXS = 8192;
+    constexpr int MAXR = 512;
     plat_rect r[MAXR];
     plat_server_image s;
-    if (f->runs.size() < (size_t)MAXS) f->runs.resize(MAXS);
-    const int ns = plat_context_take_server(f->ctx, &s, f->runs.data(), MAXS);
+    const plat_rect *runs = nullptr;
+    const int ns = plat_context_take_server(f->ctx, &s, &runs);
     bool sent = ns > 0;
-    if (ns >= 0 && !(f->render && scaled_show(f, win, s, f->runs.data(), ns))) {
+    if (ns >= 0 && !(f->render && scaled_show(f, win, s, runs, ns))) {
         // No pixmap: the context paints everything from now on.
         frame_end_render(f);
         plat_context_set_server_scale(f->ctx, false);

@@ -127,9 +127,9 @@ struct shown_canvas {
     }
     ~shown_canvas() { plat_context_destroy(c); }
     void show(bool whole) {
-        plat_rect r[512];
         plat_server_image s;
-        const int ns = plat_context_take_server(c, &s, r, 512);
+        const plat_rect *sr = nullptr;
+        const int ns = plat_context_take_server(c, &s, &sr);
         if (ns >= 0) {
             taken++;
             if (s.w != sw || s.h != sh) {
@@ -138,12 +138,12 @@ struct shown_canvas {
                 sh = s.h;
             }
             for (int i = 0; i < ns; i++) {
-                ASSERT_GE(r[i].x, 0);
-                ASSERT_GE(r[i].y, 0);
-                ASSERT_LE(r[i].x + r[i].w, s.w);
-                ASSERT_LE(r[i].y + r[i].h, s.h);
-                for (int y = r[i].y; y < r[i].y + r[i].h; y++)
-                    for (int x = r[i].x; x < r[i].x + r[i].w; x++)
+                ASSERT_GE(sr[i].x, 0);
+                ASSERT_GE(sr[i].y, 0);
+                ASSERT_LE(sr[i].x + sr[i].w, s.w);
+                ASSERT_LE(sr[i].y + sr[i].h, s.h);
+                for (int y = sr[i].y; y < sr[i].y + sr[i].h; y++)
+                    for (int x = sr[i].x; x < sr[i].x + sr[i].w; x++)
                         server[(size_t)y * s.w + x] = s.px[(size_t)y * s.w + x] & 0xFFFFFFu;
             }
             // The whole span is sampled from the server's copy: a change not
@@ -156,6 +156,7 @@ struct shown_canvas {
                 }
         }
         if (whole) plat_context_paint_all(c);
+        plat_rect r[512];
         int n = plat_context_take_damage(c, r, 512);
         if (whole) {
             n = 1;
@@ -172,7 +173,7 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
     struct layout {
         int W, H, iw, ih, s;
     } cases[] = {{64, 36, 32, 18, 2}, {50, 31, 9, 6, 5}, {97, 61, 14, 9, 7}, {40, 40, 41, 41, 1},
-                 {130, 70, 17, 9, 8}, {643, 487, 215, 163, 3}, {200, 120, 34, 20, 6}};
+                 {130, 70, 17, 9, 8}, {643, 487, 215, 163, 3}, {200, 120, 34, 20, 6}, {400, 300, 400, 300, 1}};
     for (const layout &k : cases) {
         SCOPED_TRACE(std::to_string(k.W) + "x" + std::to_string(k.H) + " s " + std::to_string(k.s));
         image im(k.iw, k.ih, 11);
@@ -195,6 +196,8 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
             if (f == 15) plat_context_set_server_scale(a.c, false);
             if (f == 18) plat_context_set_server_scale(a.c, true);
             if (f % 4 != 3) im.change(&seed, 1 + (int)(seed % 40), f % 2 == 0);
+            if (f == 21)  // more changed runs than the context lists: the whole image goes
+                for (size_t i = 0; i < im.px.size(); i += 4) im.px[i] ^= 0x010101u;
             frame(a.c, view, at, im.img);
             if (f == 20) frame(a.c, view, at, im.img);  // two draws before one show
             a.show(whole);
