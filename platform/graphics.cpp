@@ -49,7 +49,7 @@ enum { PL_GSTACK = 32 };
 
 }  // namespace
 
-enum { PL_DAMAGE_MAX = 512 };
+enum { PL_DAMAGE_MAX = 512, PL_SERVER_RECTS_MAX = 8192 };
 
 struct pl_cg_context {
     uint32_t *buf;
@@ -81,6 +81,21 @@ struct pl_cg_context {
     int last_iw, last_ih;
     double last_left, last_top, last_dw, last_dh;
     int last_x0, last_x1, last_y0, last_y1;  // the device span it covers
+    int last_sx, last_sy;
+
+    // Server scaling: the host can have its display server scale the
+    // retained image. A redraw over the same place is then not painted into
+    // the buffer: the changed image pixels are reported instead, and the
+    // device span stays unpainted (`unpainted`) until something else is
+    // drawn over it or the host asks for the buffer (it is painted then).
+    bool server_scale;
+    bool unpainted;
+    bool server_has;      // the server holds `last` as of the last such draw
+    bool server_pending;  // such a draw not yet taken by the host
+    bool server_all;      // the whole image is to be sent
+    int32_t step_x, step_y;
+    std::vector<plat_rect> server_rects;  // at most PL_SERVER_RECTS_MAX
+    bool server_taken;                    // the host has them: the next draw starts anew
 };
 
 namespace {
@@ -150,10 +165,19 @@ void spoil(pl_cg_context *c, int x0, int x1, int y0, int y1) {
         c->last_valid = false;
 }
 
+void paint_record(pl_cg_context *c);
+
+// Before anything is painted over [x0, x1) x [y0, y1): a retained image left
+// to the server there is painted into the buffer first.
+inline void need_painted(pl_cg_context *c, int x0, int x1, int y0, int y1) {
+    if (c->unpainted && x0 < c->last_x1 && c->last_x0 < x1 && y0 < c->last_y1 && c->last_y0 < y1) paint_record(c);
+}
+
 // Paints an opaque block of the colour word; a block over the retained
 // image spoils it.
 void fill_block(pl_cg_context *c, int x0, int x1, int y0, int y1, uint32_t word) {
     if (x0 >= x1 || y0 >= y1) return;
+    need_painted(c, x0, x1, y0, y1);
     for (int y = y0; y < y1; y++) {
         uint32_t *dst = c->buf + (size_t)y * (size_t)c->stride;
         std::fill(dst + x0, dst + x1, word);
@@ -279,6 +303,101 @@ inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w
         for (int k = 0; k < n; k++) dst[k] = w;
 }
 
+// Paints the retained image, left to the server, into its device span, so
+// that the buffer holds everything drawn again. A draw the host has not yet
+// taken is then no longer offered to the server: its span is reported as
+// damage instead.
+void paint_record(pl_cg_context *c) {
+    if (!c->unpainted) return;
+    c->unpainted = false;
+    const int iw = c->last_iw, ih = c->last_ih, sx = c->last_sx, sy = c->last_sy;
+    const int left = (int)c->last_left, top = (int)c->last_top;
+    const int x0 = c->last_x0, x1 = c->last_x1, y0 = c->last_y0, y1 = c->last_y1;
+    const size_t stride = (size_t)c->stride;
+    for (int y = y0; y < y1;) {
+        int v = floordiv((long long)y - top, sy);
+        v = v < 0 ? 0 : v >= ih ? ih - 1 : v;
+        const int yb = (int)std::min<long long>(y1, (long long)top + (long long)(v + 1) * sy);
+        uint32_t *first = c->buf + (size_t)y * stride;
+        block_row(first, reinterpret_cast<const uint8_t *>(c->last.data() + (size_t)v * (size_t)iw), iw, left, sx, x0, x1);
+        for (int k = y + 1; k < yb; k++) copy_words(c->buf + (size_t)k * stride + x0, first + x0, (size_t)(x1 - x0));
+        y = yb > y ? yb : y + 1;
+    }
+    if (c->server_pending) {
+        c->server_pending = false;
+        c->server_rects.clear();
+        c->server_all = false;
+        add_damage(c, x0, x1, y0, y1);
+    }
+}
+
+// A retained image drawn again over the same place, left to the server to
+// scale: the record takes the changed pixels, and each row's changed runs
+// are reported (runs a gap of at most GAP unchanged pixels apart as one:
+// the server scales every reported pixel, and a rectangle costs it about
+// as much as a few pixels).
+void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
+    constexpr int GAP = 2;
+    const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
+    if (c->server_taken) {
+        c->server_rects.clear();
+        c->server_taken = false;
+    }
+    if (!c->server_has) c->server_all = true;
+    c->server_has = true;
+    c->server_pending = true;
+    c->unpainted = true;
+    c->step_x = fx;
+    c->step_y = fy;
+    const int v0 = std::max(0, floordiv((long long)y0 - top, sy));
+    const int v1 = std::min(ih - 1, floordiv((long long)y1 - 1 - top, sy));
+    for (int v = v0; v <= v1; v++) {
+        uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
+        const uint8_t *src = base + (size_t)v * bpr;
+        if (std::memcmp(prev, src, (size_t)iw * 4) == 0) continue;
+        int ra = -1, rb = -1;  // the open run: columns ra..rb
+        auto mark = [&](int u) {
+            if (ra >= 0 && u <= rb + 1 + GAP) {
+                rb = u;
+                return;
+            }
+            if (ra >= 0) {
+                if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
+                    c->server_all = true;
+                else if (!c->server_all)
+                    c->server_rects.push_back(plat_rect{ra, v, rb + 1 - ra, 1});
+            }
+            ra = rb = u;
+        };
+        int u = 0;
+#if defined(__SSE2__)
+        for (; u + 4 <= iw; u += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+            const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+            int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, n))) ^ 0xF;
+            if (!m) continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), n);
+            if (m == 0xF && ra >= 0 && u <= rb + 1 + GAP) {
+                rb = u + 3;  // four changed columns that extend the open run
+                continue;
+            }
+            do {
+                mark(u + __builtin_ctz((unsigned)m));
+                m &= m - 1;
+            } while (m);
+        }
+#endif
+        for (; u < iw; u++) {
+            uint32_t w;
+            std::memcpy(&w, src + (size_t)u * 4, 4);
+            if (prev[u] == w) continue;
+            prev[u] = w;
+            mark(u);
+        }
+        mark(INT_MAX / 2);  // closes the last run
+    }
+}
+
 uint32_t to_byte(double v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -384,10 +503,21 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         const bool again = c->retained && c->last_valid && c->last_iw == iw && c->last_ih == ih &&
                            c->last_left == d.left && c->last_top == d.top && c->last_dw == dw && c->last_dh == dh &&
                            c->last_x0 == x0 && c->last_x1 == x1 && c->last_y0 == y0 && c->last_y1 == y1;
+        // The server scales it when it can do so exactly over the span.
+        int32_t fx = 0, fy = 0;
+        const bool server = again && c->server_scale && sx <= 32767 && sy <= 32767 && iw <= 32767 && ih <= 32767 &&
+                            (long long)x1 - left <= 32767 && (long long)y1 - top <= 32767 &&
+                            (fx = plat_scale_step(sx, x1 - left)) != 0 && (fy = plat_scale_step(sy, y1 - top)) != 0;
+        if (!server) paint_record(c);
         if (c->retained && !again) {
             if (c->last.size() != words) c->last.assign(words, 0);
             c->last_valid = false;
         }
+        if (server) {
+            draw_for_server(c, base, image->bpr, y0, y1, fx, fy);
+            return;
+        }
+        c->server_has = false;
         const int v0 = floordiv((long long)y0 - top, sy), v1 = floordiv((long long)y1 - 1 - top, sy);
         // What changed is reported by tiles: blocks of TILE_ROWS image rows
         // cut into at most 64 strips of tw device columns. A frame where a
@@ -513,11 +643,14 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                 c->last_x1 = x1;
                 c->last_y0 = y0;
                 c->last_y1 = y1;
+                c->last_sx = sx;
+                c->last_sy = sy;
             }
         }
         return;
     }
 
+    paint_record(c);
     c->last_valid = false;
     add_damage(c, x0, x1, y0, y1);
     // Column map, kept between draws.
@@ -602,6 +735,7 @@ void CGContextFillRect(CGContextRef c, CGRect rect) {
         fill_block(c, x0, x1, y0, y1, word);
         return;
     }
+    need_painted(c, x0, x1, y0, y1);
     add_damage(c, x0, x1, y0, y1);
     spoil(c, x0, x1, y0, y1);
     g_plat.fill_words += (long)(x1 - x0) * (long)(y1 - y0);
@@ -650,8 +784,75 @@ void plat_context_flush(CGContextRef c) {
 
 void plat_context_set_retained(CGContextRef c, bool on) {
     if (!c) return;
+    plat_context_set_server_scale(c, c->server_scale);
     c->retained = on;
     c->last_valid = false;
+}
+
+void plat_context_set_server_scale(CGContextRef c, bool on) {
+    if (!c) return;
+    if (!on && c->unpainted) {
+        // Whatever the server was to show is painted and shown from the buffer.
+        c->server_pending = true;
+        paint_record(c);
+    }
+    c->server_scale = on;
+    c->server_has = false;
+}
+
+void plat_context_paint_all(CGContextRef c) {
+    if (c) paint_record(c);
+}
+
+int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects) {
+    if (!c || !out || !rects || !c->server_pending) return -1;
+    out->px = c->last.data();
+    out->w = c->last_iw;
+    out->h = c->last_ih;
+    out->sx = c->last_sx;
+    out->sy = c->last_sy;
+    out->step_x = c->step_x;
+    out->step_y = c->step_y;
+    out->left = (int)c->last_left;
+    out->top = (int)c->last_top;
+    out->span = plat_rect{c->last_x0, c->last_y0, c->last_x1 - c->last_x0, c->last_y1 - c->last_y0};
+    if (c->server_all) {
+        c->server_rects.clear();
+        c->server_rects.push_back(plat_rect{0, 0, c->last_iw, c->last_ih});
+    }
+    c->server_pending = false;
+    c->server_all = false;
+    *rects = c->server_rects.data();
+    const int n = (int)c->server_rects.size();
+    // The list is started again by the next draw; it stays readable until then.
+    c->server_taken = true;
+    return n;
+}
+
+int32_t plat_scale_step(int s, int n) {
+    if (s < 1 || n < 1 || s > 32767 || n > 32767) return 0;
+    // Offset x is sampled from image column ((x + 1/2) * step, rounded to
+    // 1/65536, less 1/65536) rounded down: step * x + (step + 1) / 2 - 1 in
+    // 1/65536, which must lie in [65536 q, 65536 (q + 1)) for q = x / s.
+    // Within a block that grows with x, and over one offset of each block
+    // it is linear: its least value is at the start of the first or the
+    // last block, its greatest at the end of the first, the last whole or
+    // the last block.
+    auto fits = [s, n](long long step) {
+        auto at = [&](long long x) { return step * x + (step + 1) / 2 - 1 - 65536LL * (x / s); };
+        const long long lo[] = {0, (long long)((n - 1) / s) * s};
+        for (long long x : lo)
+            if (at(x) < 0) return false;
+        const long long hi[] = {std::min<long long>(s, n) - 1, (long long)(n / s) * s - 1, (long long)n - 1};
+        for (long long x : hi)
+            if (x >= 0 && at(x) > 65535) return false;
+        return true;
+    };
+    const long long m = 65536 / s;
+    const long long tries[] = {m, m + 1, m - 1, m + 2};
+    for (long long step : tries)
+        if (step > 0 && fits(step)) return (int32_t)step;
+    return 0;
 }
 
 int plat_context_take_damage(CGContextRef c, plat_rect *out, int max) {

@@ -9,6 +9,7 @@
 // conventions), or as PNG files without a display.
 #include "pl_platform.h"
 #include "png_out.h"
+#include "x_output.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -442,120 +443,7 @@ int run_headless(const options &o, Class cls) {
 }
 
 // ---- X11 ---------------------------------------------------------------------
-bool g_x_error;
-int on_x_error(Display *, XErrorEvent *) {
-    g_x_error = true;
-    return 0;
-}
-
-struct x_frame {
-    Display *dpy = nullptr;
-    Visual *visual = nullptr;
-    int depth = 0;
-    XImage *img = nullptr;
-    XShmSegmentInfo shm{};
-    bool use_shm = false;
-    CGContextRef ctx = nullptr;
-    int w = 0, h = 0;
-};
-
-void frame_free(x_frame *f) {
-    if (f->ctx) plat_context_destroy(f->ctx);
-    f->ctx = nullptr;
-    if (!f->img) return;
-    if (f->use_shm) {
-        XShmDetach(f->dpy, &f->shm);
-        XSync(f->dpy, False);
-        f->img->data = nullptr;
-        XDestroyImage(f->img);
-        shmdt(f->shm.shmaddr);
-    } else {
-        std::free(f->img->data);
-        f->img->data = nullptr;
-        XDestroyImage(f->img);
-    }
-    f->img = nullptr;
-}
-
-// Makes the image (shared memory when the server offers it) and the context.
-bool frame_make(x_frame *f, int w, int h, double scale, bool try_shm) {
-    frame_free(f);
-    f->w = w;
-    f->h = h;
-    f->use_shm = false;
-    if (try_shm && XShmQueryExtension(f->dpy)) {
-        f->img = XShmCreateImage(f->dpy, f->visual, (unsigned)f->depth, ZPixmap, nullptr, &f->shm, (unsigned)w,
-                                 (unsigned)h);
-        if (f->img) {
-            f->shm.shmid = shmget(IPC_PRIVATE, (size_t)f->img->bytes_per_line * (size_t)h, IPC_CREAT | 0600);
-            void *addr = f->shm.shmid >= 0 ? shmat(f->shm.shmid, nullptr, 0) : (void *)-1;
-            if (addr != (void *)-1) {
-                f->shm.shmaddr = f->img->data = static_cast<char *>(addr);
-                f->shm.readOnly = False;
-                g_x_error = false;
-                XErrorHandler old = XSetErrorHandler(on_x_error);
-                XShmAttach(f->dpy, &f->shm);
-                XSync(f->dpy, False);
-                XSetErrorHandler(old);
-                shmctl(f->shm.shmid, IPC_RMID, nullptr);
-                if (!g_x_error) {
-                    f->use_shm = true;
-                } else {
-                    shmdt(addr);
-                }
-            } else if (f->shm.shmid >= 0) {
-                shmctl(f->shm.shmid, IPC_RMID, nullptr);
-            }
-            if (!f->use_shm) {
-                f->img->data = nullptr;
-                XDestroyImage(f->img);
-                f->img = nullptr;
-            }
-        }
-    }
-    if (!f->img) {
-        f->img = XCreateImage(f->dpy, f->visual, (unsigned)f->depth, ZPixmap, 0, nullptr, (unsigned)w, (unsigned)h, 32, 0);
-        if (!f->img) return false;
-        f->img->data = static_cast<char *>(std::calloc((size_t)f->img->bytes_per_line, (size_t)h));
-        if (!f->img->data) {
-            XDestroyImage(f->img);
-            f->img = nullptr;
-            return false;
-        }
-    }
-    if (f->img->bits_per_pixel != 32 || f->img->byte_order != LSBFirst) {
-        std::fprintf(stderr, "pellowyn: the display's image format is not 32-bit little-endian\n");
-        return false;
-    }
-    f->ctx = plat_context_create(reinterpret_cast<uint32_t *>(f->img->data), w, h, f->img->bytes_per_line / 4, scale);
-    // Only this context paints the image, which keeps its pixels from frame
-    // to frame: rows of the frame that did not change need no repainting.
-    if (f->ctx) plat_context_set_retained(f->ctx, true);
-    return f->ctx != nullptr;
-}
-
-void put_rect(x_frame *f, Window win, GC gc, const plat_rect &r) {
-    if (f->use_shm)
-        XShmPutImage(f->dpy, win, gc, f->img, r.x, r.y, r.x, r.y, (unsigned)r.w, (unsigned)r.h, False);
-    else
-        XPutImage(f->dpy, win, gc, f->img, r.x, r.y, r.x, r.y, (unsigned)r.w, (unsigned)r.h);
-}
-
-// Sends the server the image: all of it when `whole` (a fresh window, a
-// resize, an expose), else only the rectangles painted since the last put.
-void frame_put(x_frame *f, Window win, GC gc, bool whole) {
-    constexpr int MAXR = 512;
-    plat_rect r[MAXR];
-    int n = plat_context_take_damage(f->ctx, r, MAXR);
-    if (whole) {
-        r[0] = plat_rect{0, 0, f->w, f->h};
-        n = 1;
-    }
-    if (n == 0) return;
-    for (int i = 0; i < n; i++) put_rect(f, win, gc, r[i]);
-    // The server has read the image before the next frame is painted into it.
-    XSync(f->dpy, False);
-}
+using namespace pl_x;
 
 int run_x11(options o, Class cls) {
     Display *dpy = XOpenDisplay(nullptr);
@@ -628,9 +516,10 @@ int run_x11(options o, Class cls) {
         XCloseDisplay(dpy);
         return 1;
     }
-    const bool try_shm = o.shm;
+    f.try_shm = o.shm;
     int w = wa.width, h = wa.height;
-    if (!frame_make(&f, w, h, o.device_scale, try_shm)) {
+    frame_use_render(&f, win);
+    if (!frame_make(&f, w, h, o.device_scale)) {
         std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
         frame_free(&f);
         XCloseDisplay(dpy);
@@ -658,7 +547,7 @@ int run_x11(options o, Class cls) {
                 if (ev.xconfigure.width != w || ev.xconfigure.height != h) {
                     w = ev.xconfigure.width;
                     h = ev.xconfigure.height;
-                    if (!frame_make(&f, w, h, o.device_scale, try_shm)) {
+                    if (!frame_make(&f, w, h, o.device_scale)) {
                         std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
                         g_stop = 1;
                         break;
@@ -694,6 +583,7 @@ int run_x11(options o, Class cls) {
     }
     plat_release_view(v);
     frame_free(&f);
+    frame_end_render(&f);
     XFreeGC(dpy, gc);
     if (own) XDestroyWindow(dpy, win);
     XCloseDisplay(dpy);

@@ -98,6 +98,35 @@ struct plat_rect {
     int x, y, w, h;
 };
 int plat_context_take_damage(CGContextRef c, plat_rect *out, int max);
+// Server scaling, for a host whose display server can scale an image
+// (nearest neighbour) into the window: in retained mode, an image drawn
+// again at a whole number of device pixels per image pixel over the same
+// place, where plat_scale_step finds exact steps for its span, is not
+// painted into the buffer. Its pixels stay in the context, the host takes
+// the changed parts with plat_context_take_server and has the server scale
+// them; the buffer's span is painted from them only when something else is
+// drawn over it or plat_context_paint_all asks. Turning it off paints (and
+// reports as damage) what the server was to show. Off by default.
+void plat_context_set_server_scale(CGContextRef c, bool on);
+void plat_context_paint_all(CGContextRef c);
+struct plat_server_image {
+    const uint32_t *px;  // the image, w words a row (the top byte is not colour)
+    int w, h;
+    int sx, sy;             // device pixels per image pixel
+    int32_t step_x, step_y; // image pixels per device pixel, 16.16 fixed point
+    int left, top;          // the device position of the image's top-left pixel
+    plat_rect span;         // the device pixels it covers
+};
+// When an image was left to the server since the last call: fills *out,
+// points *rects at the image rectangles whose pixels changed (the whole
+// image when the server does not have it yet or too many changed; they stay
+// valid until the next drawing) and returns their count; else returns -1.
+int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects);
+// The 16.16 fixed-point step (image pixels per device pixel) with which a
+// server sampling device offset x at ((x + 1/2) * step, rounded to 1/65536,
+// less 1/65536) rounded down finds image pixel x / s for every x in [0, n);
+// 0 when no step near 1/s does.
+int32_t plat_scale_step(int s, int n);
 // The context NSGraphicsContext's currentContext answers with (null: none).
 void plat_set_current_context(CGContextRef c);
 

@@ -1,7 +1,7 @@
 # Sourced by the scripts: installs the Debian packages the build and the
 # tests need, when any of them is missing.
 PL_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev
-  libbenchmark-dev libpng-dev libcurl4 libx11-dev libxext-dev xvfb x11-utils x11-apps imagemagick
+  libbenchmark-dev libpng-dev libcurl4 libx11-dev libxext-dev libxrender-dev xvfb x11-utils x11-apps imagemagick
   python3"
 
 # How long to wait for the package lock, in seconds.

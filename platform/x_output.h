@@ -1,0 +1,297 @@
+// The host's X11 output: the window image a graphics context paints (shared
+// memory when the server offers it) and the puts that show what changed.
+// With the Render extension the server also scales the retained image into
+// the window itself: the host keeps the image at its own size in a pixmap
+// on the server, sends it only the changed pixels, and composites the
+// changed device rectangles through a nearest-neighbour scale.
+#pragma once
+
+#include "pl_platform.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace pl_x {
+
+inline bool g_x_error;
+inline int on_x_error(Display *, XErrorEvent *) {
+    g_x_error = true;
+    return 0;
+}
+
+// An image of w x h pixels, in shared memory when try_shm and the server
+// offers it.
+struct x_image {
+    XImage *img = nullptr;
+    XShmSegmentInfo shm{};
+    bool use_shm = false;
+};
+
+inline void image_free(Display *dpy, x_image *m) {
+    if (!m->img) return;
+    if (m->use_shm) {
+        XShmDetach(dpy, &m->shm);
+        XSync(dpy, False);
+        m->img->data = nullptr;
+        XDestroyImage(m->img);
+        shmdt(m->shm.shmaddr);
+    } else {
+        std::free(m->img->data);
+        m->img->data = nullptr;
+        XDestroyImage(m->img);
+    }
+    m->img = nullptr;
+    m->use_shm = false;
+}
+
+inline bool image_make(Display *dpy, Visual *visual, int depth, int w, int h, bool try_shm, x_image *m) {
+    image_free(dpy, m);
+    if (try_shm && XShmQueryExtension(dpy)) {
+        m->img = XShmCreateImage(dpy, visual, (unsigned)depth, ZPixmap, nullptr, &m->shm, (unsigned)w, (unsigned)h);
+        if (m->img) {
+            m->shm.shmid = shmget(IPC_PRIVATE, (size_t)m->img->bytes_per_line * (size_t)h, IPC_CREAT | 0600);
+            void *addr = m->shm.shmid >= 0 ? shmat(m->shm.shmid, nullptr, 0) : (void *)-1;
+            if (addr != (void *)-1) {
+                m->shm.shmaddr = m->img->data = static_cast<char *>(addr);
+                m->shm.readOnly = False;
+                g_x_error = false;
+                XErrorHandler old = XSetErrorHandler(on_x_error);
+                XShmAttach(dpy, &m->shm);
+                XSync(dpy, False);
+                XSetErrorHandler(old);
+                shmctl(m->shm.shmid, IPC_RMID, nullptr);
+                if (!g_x_error) {
+                    m->use_shm = true;
+                } else {
+                    shmdt(addr);
+                }
+            } else if (m->shm.shmid >= 0) {
+                shmctl(m->shm.shmid, IPC_RMID, nullptr);
+            }
+            if (!m->use_shm) {
+                m->img->data = nullptr;
+                XDestroyImage(m->img);
+                m->img = nullptr;
+            }
+        }
+    }
+    if (!m->img) {
+        m->img = XCreateImage(dpy, visual, (unsigned)depth, ZPixmap, 0, nullptr, (unsigned)w, (unsigned)h, 32, 0);
+        if (!m->img) return false;
+        m->img->data = static_cast<char *>(std::calloc((size_t)m->img->bytes_per_line, (size_t)h));
+        if (!m->img->data) {
+            XDestroyImage(m->img);
+            m->img = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+inline void image_put(Display *dpy, Drawable d, GC gc, const x_image &m, int x, int y, int w, int h) {
+    if (m.use_shm)
+        XShmPutImage(dpy, d, gc, m.img, x, y, x, y, (unsigned)w, (unsigned)h, False);
+    else
+        XPutImage(dpy, d, gc, m.img, x, y, x, y, (unsigned)w, (unsigned)h);
+}
+
+struct x_frame {
+    Display *dpy = nullptr;
+    Visual *visual = nullptr;
+    int depth = 0;
+    x_image dev;  // the window's image, which the context paints
+    bool try_shm = true;
+    CGContextRef ctx = nullptr;
+    int w = 0, h = 0;
+
+    // Server scaling (with Render): the window's picture, and the image at
+    // its own size in a pixmap whose picture samples it scaled.
+    bool render = false;
+    Picture win_pic = 0;
+    x_image small;
+    Pixmap pix = 0;
+    Picture pix_pic = 0;
+    GC pix_gc = 0;
+    int pw = 0, ph = 0;
+    int32_t step_x = 0, step_y = 0;
+    std::vector<XRectangle> clip;   // their device rectangles
+};
+
+inline void scaled_free(x_frame *f) {
+    if (f->pix_pic) XRenderFreePicture(f->dpy, f->pix_pic);
+    if (f->pix_gc) XFreeGC(f->dpy, f->pix_gc);
+    if (f->pix) XFreePixmap(f->dpy, f->pix);
+    f->pix_pic = 0;
+    f->pix_gc = 0;
+    f->pix = 0;
+    f->pw = f->ph = 0;
+    f->step_x = f->step_y = 0;
+    image_free(f->dpy, &f->small);
+}
+
+inline void frame_free(x_frame *f) {
+    if (f->ctx) plat_context_destroy(f->ctx);
+    f->ctx = nullptr;
+    image_free(f->dpy, &f->dev);
+    scaled_free(f);
+}
+
+// Makes the image and the context for a window of w x h.
+inline bool frame_make(x_frame *f, int w, int h, double scale) {
+    frame_free(f);
+    f->w = w;
+    f->h = h;
+    if (!image_make(f->dpy, f->visual, f->depth, w, h, f->try_shm, &f->dev)) return false;
+    if (f->dev.img->bits_per_pixel != 32 || f->dev.img->byte_order != LSBFirst) {
+        std::fprintf(stderr, "pellowyn: the display's image format is not 32-bit little-endian\n");
+        return false;
+    }
+    f->ctx = plat_context_create(reinterpret_cast<uint32_t *>(f->dev.img->data), w, h, f->dev.img->bytes_per_line / 4,
+                                 scale);
+    // Only this context paints the image, which keeps its pixels from frame
+    // to frame: rows of the frame that did not change need no repainting.
+    if (f->ctx) plat_context_set_retained(f->ctx, true);
+    if (f->ctx && f->render) plat_context_set_server_scale(f->ctx, true);
+    return f->ctx != nullptr;
+}
+
+// Asks for the Render extension and makes the window's picture; without it
+// the context paints every pixel itself.
+inline void frame_use_render(x_frame *f, Window win) {
+    int ev = 0, err = 0;
+    f->render = false;
+    // A depth-32 window keeps the top byte the image puts give it; a
+    // composite would make it opaque.
+    if (f->depth != 24) return;
+    if (!XRenderQueryExtension(f->dpy, &ev, &err)) return;
+    XRenderPictFormat *wf = XRenderFindVisualFormat(f->dpy, f->visual);
+    XRenderPictFormat *pf = XRenderFindStandardFormat(f->dpy, PictStandardRGB24);
+    if (!wf || !pf) return;
+    g_x_error = false;
+    XErrorHandler old = XSetErrorHandler(on_x_error);
+    f->win_pic = XRenderCreatePicture(f->dpy, win, wf, 0, nullptr);
+    XSync(f->dpy, False);
+    XSetErrorHandler(old);
+    if (g_x_error) {
+        f->win_pic = 0;
+        return;
+    }
+    f->render = true;
+    if (f->ctx) plat_context_set_server_scale(f->ctx, true);
+}
+
+inline void frame_end_render(x_frame *f) {
+    scaled_free(f);
+    if (f->win_pic) XRenderFreePicture(f->dpy, f->win_pic);
+    f->win_pic = 0;
+    f->render = false;
+}
+
+// Has the server show an image the context left to it: the changed image
+// rectangles go into the pixmap, and their device rectangles are composited
+// into the window. False when the pixmap cannot be made.
+inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, const plat_rect *r, int n) {
+    if (s.w != f->pw || s.h != f->ph) {
+        scaled_free(f);
+        XRenderPictFormat *pf = XRenderFindStandardFormat(f->dpy, PictStandardRGB24);
+        if (!pf || !image_make(f->dpy, f->visual, 24, s.w, s.h, f->try_shm, &f->small)) return false;
+        if (f->small.img->bits_per_pixel != 32 || f->small.img->byte_order != LSBFirst) return false;
+        g_x_error = false;
+        XErrorHandler old = XSetErrorHandler(on_x_error);
+        f->pix = XCreatePixmap(f->dpy, win, (unsigned)s.w, (unsigned)s.h, 24);
+        f->pix_gc = XCreateGC(f->dpy, f->pix, 0, nullptr);
+        f->pix_pic = XRenderCreatePicture(f->dpy, f->pix, pf, 0, nullptr);
+        XRenderSetPictureFilter(f->dpy, f->pix_pic, FilterNearest, nullptr, 0);
+        XSync(f->dpy, False);
+        XSetErrorHandler(old);
+        if (g_x_error) return false;
+        f->pw = s.w;
+        f->ph = s.h;
+    }
+    if (s.step_x != f->step_x || s.step_y != f->step_y) {
+        XTransform t = {{{s.step_x, 0, 0}, {0, s.step_y, 0}, {0, 0, 65536}}};
+        XRenderSetPictureTransform(f->dpy, f->pix_pic, &t);
+        f->step_x = s.step_x;
+        f->step_y = s.step_y;
+    }
+    // The changed pixels into the pixmap, in one put of the rows they span.
+    const size_t stride = (size_t)f->small.img->bytes_per_line / 4;
+    uint32_t *dst = reinterpret_cast<uint32_t *>(f->small.img->data);
+    int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
+    for (int i = 0; i < n; i++) {
+        // In locals: the stores below could otherwise be the rectangle's.
+        const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
+        for (int y = ky; y < ky + kh; y++) {
+            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
+            uint32_t *b = dst + (size_t)y * stride + kx;
+            for (int x = 0; x < kw; x++) b[x] = a[x] & 0x00FFFFFFu;
+        }
+        bx0 = std::min(bx0, kx);
+        bx1 = std::max(bx1, kx + kw);
+        by0 = std::min(by0, ky);
+        by1 = std::max(by1, ky + kh);
+    }
+    if (bx0 >= bx1) return true;
+    image_put(f->dpy, f->pix, f->pix_gc, f->small, bx0, by0, bx1 - bx0, by1 - by0);
+    // Their device rectangles, in the span, as the clip of one composite:
+    // the server scales those pixels and no others.
+    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+    f->clip.clear();
+    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
+    for (int i = 0; i < n; i++) {
+        const plat_rect &k = r[i];
+        const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
+        const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
+        if (xa >= xb || ya >= yb) continue;
+        f->clip.push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
+        dx0 = std::min(dx0, xa);
+        dx1 = std::max(dx1, xb);
+        dy0 = std::min(dy0, ya);
+        dy1 = std::max(dy1, yb);
+    }
+    if (f->clip.empty()) return true;
+    XRenderSetPictureClipRectangles(f->dpy, f->win_pic, 0, 0, f->clip.data(), (int)f->clip.size());
+    XRenderComposite(f->dpy, PictOpSrc, f->pix_pic, None, f->win_pic, dx0 - s.left, dy0 - s.top, 0, 0, dx0, dy0,
+                     (unsigned)(dx1 - dx0), (unsigned)(dy1 - dy0));
+    return true;
+}
+
+// Sends the server the frame: all of it when `whole` (a fresh window, a
+// resize, an expose), else only what changed since the last put.
+inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
+    constexpr int MAXR = 512;
+    plat_rect r[MAXR];
+    plat_server_image s;
+    const plat_rect *runs = nullptr;
+    const int ns = plat_context_take_server(f->ctx, &s, &runs);
+    bool sent = ns > 0;
+    if (ns >= 0 && !(f->render && scaled_show(f, win, s, runs, ns))) {
+        // No pixmap: the context paints everything from now on.
+        frame_end_render(f);
+        plat_context_set_server_scale(f->ctx, false);
+        sent = false;
+    }
+    if (whole) plat_context_paint_all(f->ctx);
+    int n = plat_context_take_damage(f->ctx, r, MAXR);
+    if (whole) {
+        r[0] = plat_rect{0, 0, f->w, f->h};
+        n = 1;
+    }
+    if (n == 0 && !sent) return;
+    for (int i = 0; i < n; i++) image_put(f->dpy, win, gc, f->dev, r[i].x, r[i].y, r[i].w, r[i].h);
+    // The server has read the images before the next frame is painted into
+    // them.
+    XSync(f->dpy, False);
+}
+
+}  // namespace pl_x

@@ -1,0 +1,360 @@
+// Server scaling: a retained image drawn again at a whole-number scale is
+// left to the display server, which samples it nearest-neighbour through a
+// 16.16 fixed-point transform. The step rule must keep every sample inside
+// its block; the context must report every changed pixel and paint its
+// buffer before anything else is drawn over the span; and under a real X
+// server the window must equal the context's own upscale pixel for pixel.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pl_platform.h"
+#include "x_output.h"
+
+namespace {
+
+// The image column the server samples for device offset x: the offset's
+// centre times the step, rounded to 1/65536, less 1/65536, rounded down.
+long long sampled(long long step, long long x) {
+    const long long v = (step * (65536 * x + 32768) + 32768) >> 16;
+    return (v - 1) >> 16;
+}
+
+// The first device offset at which the step misses its block.
+long long first_miss(int s, long long step) {
+    for (long long x = 0; x < 32768; x++)
+        if (sampled(step, x) != x / s) return x;
+    return 32768;
+}
+
+TEST(server_scale, step_is_exact_over_the_span_or_refused) {
+    for (int s = 1; s <= 8; s++) {
+        const long long m = 65536 / s;
+        long long miss[4];
+        for (int k = 0; k < 4; k++) miss[k] = first_miss(s, m - 1 + k);
+        for (int n = 1; n <= 16384; n++) {
+            const int32_t step = plat_scale_step(s, n);
+            bool any = false;
+            for (long long f : miss) any = any || f >= n;
+            ASSERT_EQ(step != 0, any) << "s " << s << " n " << n;
+            if (step) {
+                const long long k = step - (m - 1);
+                const long long f = k >= 0 && k < 4 ? miss[k] : first_miss(s, step);
+                ASSERT_GE(f, n) << "s " << s << " n " << n << " step " << step;
+            }
+        }
+        // Every window the host makes (up to 16384 device pixels a side) is
+        // scaled exactly at these scales.
+        EXPECT_NE(plat_scale_step(s, 16384), 0) << s;
+    }
+    // Spans the transform cannot address are refused.
+    EXPECT_EQ(plat_scale_step(7, 20000), 0);
+    EXPECT_EQ(plat_scale_step(3, 40000), 0);
+    EXPECT_EQ(plat_scale_step(0, 100), 0);
+}
+
+struct image {
+    int w, h;
+    std::vector<uint32_t> px;
+    CGColorSpaceRef cs;
+    CGDataProviderRef p;
+    CGImageRef img;
+    image(int w_, int h_, uint32_t salt) : w(w_), h(h_), px((size_t)w_ * h_) {
+        for (size_t i = 0; i < px.size(); i++) px[i] = (uint32_t)((i + salt) * 2654435761u) & 0xFFFFFFu;
+        cs = CGColorSpaceCreateDeviceRGB();
+        p = CGDataProviderCreateWithData(nullptr, px.data(), px.size() * 4, nullptr);
+        img = CGImageCreate((size_t)w, (size_t)h, 8, 32, (size_t)w * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false,
+                            0);
+    }
+    ~image() {
+        CGImageRelease(img);
+        CGDataProviderRelease(p);
+        CGColorSpaceRelease(cs);
+    }
+    // Changes n pixels, scattered or (clustered) in one patch; some only in
+    // their unused top byte.
+    void change(unsigned *seed, int n, bool clustered) {
+        int cx = (int)(*seed % (unsigned)w), cy = (int)(*seed / 7 % (unsigned)h);
+        for (int i = 0; i < n; i++) {
+            *seed = *seed * 1103515245u + 12345u;
+            int x, y;
+            if (clustered) {
+                x = std::min(w - 1, cx + (int)(*seed >> 8 & 7));
+                y = std::min(h - 1, cy + (int)(*seed >> 12 & 7));
+            } else {
+                x = (int)((*seed >> 4) % (unsigned)w);
+                y = (int)((*seed >> 16) % (unsigned)h);
+            }
+            uint32_t &q = px[(size_t)y * w + x];
+            q = (i % 5 == 4) ? q ^ 0x5A000000u : (*seed & 0xFFFFFFu);
+        }
+    }
+};
+
+// The view's sequence: a black fill of the whole view inside a saved state,
+// then the image.
+void frame(CGContextRef c, CGRect view, CGRect at, CGImageRef img) {
+    CGContextSaveGState(c);
+    CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+    CGContextFillRect(c, view);
+    CGContextDrawImage(c, at, img);
+    CGContextRestoreGState(c);
+}
+
+// A buffer shown through the context's damage and a simulated server that
+// holds the image it was sent and samples it with the reported steps.
+struct shown_canvas {
+    int w, h;
+    std::vector<uint32_t> px, shown, server;
+    int sw = 0, sh = 0;
+    int taken = 0;  // frames left to the server
+    CGContextRef c;
+    shown_canvas(int w_, int h_)
+        : w(w_), h(h_), px((size_t)w_ * h_, 0x123456u), shown((size_t)w_ * h_, 0x654321u),
+          c(plat_context_create(px.data(), w_, h_, w_, 1.0)) {
+        plat_context_set_retained(c, true);
+        plat_context_set_server_scale(c, true);
+    }
+    ~shown_canvas() { plat_context_destroy(c); }
+    void show(bool whole) {
+        plat_server_image s;
+        const plat_rect *sr = nullptr;
+        const int ns = plat_context_take_server(c, &s, &sr);
+        if (ns >= 0) {
+            taken++;
+            if (s.w != sw || s.h != sh) {
+                server.assign((size_t)s.w * s.h, 0xDEADBEu);
+                sw = s.w;
+                sh = s.h;
+            }
+            for (int i = 0; i < ns; i++) {
+                ASSERT_GE(sr[i].x, 0);
+                ASSERT_GE(sr[i].y, 0);
+                ASSERT_LE(sr[i].x + sr[i].w, s.w);
+                ASSERT_LE(sr[i].y + sr[i].h, s.h);
+                for (int y = sr[i].y; y < sr[i].y + sr[i].h; y++)
+                    for (int x = sr[i].x; x < sr[i].x + sr[i].w; x++)
+                        server[(size_t)y * s.w + x] = s.px[(size_t)y * s.w + x] & 0xFFFFFFu;
+            }
+            // The whole span is sampled from the server's copy: a change not
+            // reported leaves a stale pixel there.
+            for (int y = s.span.y; y < s.span.y + s.span.h; y++)
+                for (int x = s.span.x; x < s.span.x + s.span.w; x++) {
+                    const long long u = sampled(s.step_x, x - s.left), v = sampled(s.step_y, y - s.top);
+                    ASSERT_TRUE(u >= 0 && u < s.w && v >= 0 && v < s.h);
+                    shown[(size_t)y * w + x] = server[(size_t)v * s.w + u];
+                }
+        }
+        if (whole) plat_context_paint_all(c);
+        plat_rect r[512];
+        int n = plat_context_take_damage(c, r, 512);
+        if (whole) {
+            n = 1;
+            r[0] = plat_rect{0, 0, w, h};
+        }
+        for (int i = 0; i < n; i++)
+            for (int y = r[i].y; y < r[i].y + r[i].h; y++)
+                for (int x = r[i].x; x < r[i].x + r[i].w; x++) shown[(size_t)y * w + x] = px[(size_t)y * w + x];
+    }
+};
+
+TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
+    // Layouts: blocks of 1 to 8, margins and spills, odd sizes.
+    struct layout {
+        int W, H, iw, ih, s;
+    } cases[] = {{64, 36, 32, 18, 2}, {50, 31, 9, 6, 5}, {97, 61, 14, 9, 7}, {40, 40, 41, 41, 1},
+                 {130, 70, 17, 9, 8}, {643, 487, 215, 163, 3}, {200, 120, 34, 20, 6}, {400, 300, 400, 300, 1}};
+    for (const layout &k : cases) {
+        SCOPED_TRACE(std::to_string(k.W) + "x" + std::to_string(k.H) + " s " + std::to_string(k.s));
+        image im(k.iw, k.ih, 11);
+        shown_canvas a(k.W, k.H);
+        const CGRect view{{0, 0}, {(double)k.W, (double)k.H}};
+        const double dw = (double)k.iw * k.s, dh = (double)k.ih * k.s;
+        const CGRect at{{0, k.H - dh}, {dw, dh}};
+        unsigned seed = 5;
+        for (int f = 0; f < 24; f++) {
+            const bool whole = f == 0 || f == 9;  // a fresh window; an expose
+            if (f == 6) {
+                // Something else drawn over part of the image.
+                CGContextSetRGBFillColor(a.c, 1, 0, 0, 1);
+                CGContextFillRect(a.c, CGRect{{1, 1}, {3, 2}});
+            }
+            if (f == 12) {
+                // A draw that is not a whole-number scale, then the image again.
+                CGContextDrawImage(a.c, CGRect{{0.5, 0}, {k.W * 0.7, k.H * 0.6}}, im.img);
+            }
+            if (f == 15) plat_context_set_server_scale(a.c, false);
+            if (f == 18) plat_context_set_server_scale(a.c, true);
+            if (f % 4 != 3) im.change(&seed, 1 + (int)(seed % 40), f % 2 == 0);
+            if (f == 21)  // more changed runs than the context lists: the whole image goes
+                for (size_t i = 0; i < im.px.size(); i += 4) im.px[i] ^= 0x010101u;
+            frame(a.c, view, at, im.img);
+            if (f == 20) frame(a.c, view, at, im.img);  // two draws before one show
+            a.show(whole);
+            std::vector<uint32_t> ref((size_t)k.W * k.H, 0);
+            CGContextRef rc = plat_context_create(ref.data(), k.W, k.H, k.W, 1.0);
+            frame(rc, view, at, im.img);
+            plat_context_destroy(rc);
+            ASSERT_EQ(a.shown, ref) << "frame " << f;
+        }
+        EXPECT_GE(a.taken, 15);  // most frames were left to the server
+    }
+}
+
+// A private X server for the test, on a display number it picks itself.
+class server_window : public ::testing::Test {
+protected:
+    pid_t server = -1;
+    Display *dpy = nullptr;
+
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = fork();
+        ASSERT_GE(server, 0);
+        if (server == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   (char *)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t got = 0;
+        for (ssize_t k; got < (ssize_t)sizeof buf - 1 && (k = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;) {
+            got += k;
+            if (std::memchr(buf, '\n', (size_t)got)) break;
+        }
+        close(fds[0]);
+        if (got <= 0) GTEST_SKIP() << "could not start Xvfb";
+        const std::string name = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        dpy = XOpenDisplay(name.c_str());
+        if (!dpy) GTEST_SKIP() << "cannot open " << name;
+    }
+
+    void TearDown() override {
+        if (dpy) XCloseDisplay(dpy);
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    Window make_window(int w, int h) {
+        const int sc = DefaultScreen(dpy);
+        Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, sc), 0, 0, (unsigned)w, (unsigned)h, 0,
+                                         BlackPixel(dpy, sc), BlackPixel(dpy, sc));
+        XMapRaised(dpy, win);
+        XSync(dpy, False);
+        return win;
+    }
+
+    // The window's pixels, colour bits only.
+    std::vector<uint32_t> read_window(Window win, int w, int h) {
+        std::vector<uint32_t> out((size_t)w * h, 0);
+        XImage *img = XGetImage(dpy, win, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+        EXPECT_NE(img, nullptr);
+        if (!img) return out;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) out[(size_t)y * w + x] = (uint32_t)XGetPixel(img, x, y) & 0xFFFFFFu;
+        XDestroyImage(img);
+        return out;
+    }
+};
+
+// The host's layout for a window: the scale the plug-in picks, and an
+// image that covers the window from its top left (spilling past it).
+struct host_layout {
+    int s, iw, ih;
+    explicit host_layout(int w, int h) {
+        s = (int)std::floor(h / 192.0 + 0.5);
+        if (s < 2) s = 1;
+        iw = (w + s - 1) / s;
+        ih = (h + s - 1) / s;
+    }
+};
+
+// The first index where two frames differ, for the message.
+std::string first_difference(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w) {
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        if (a[i] != b[i])
+            return "device pixel (" + std::to_string(i % (size_t)w) + ", " + std::to_string(i / (size_t)w) +
+                   "): shown " + std::to_string(a[i]) + ", drawn " + std::to_string(b[i]);
+    return "sizes differ";
+}
+
+TEST_F(server_window, window_equals_the_context_upscale_through_changes_resizes_and_exposes) {
+    // Window sizes in turn (each a resize of the one before), and whether
+    // the image goes at a fractional scale, which the server never takes.
+    struct step {
+        int w, h;
+        bool fractional;
+    } steps[] = {{1920, 1080, false}, {800, 600, false}, {643, 487, false}, {700, 500, true}, {640, 360, false}};
+    const int sc = DefaultScreen(dpy);
+    Window win = make_window(steps[0].w, steps[0].h);
+    pl_x::x_frame f;
+    f.dpy = dpy;
+    f.visual = DefaultVisual(dpy, sc);
+    f.depth = DefaultDepth(dpy, sc);
+    pl_x::frame_use_render(&f, win);
+    ASSERT_TRUE(f.render) << "the server has no Render extension";
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    unsigned seed = 77;
+    for (const step &k : steps) {
+        SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h) + (k.fractional ? " fractional" : ""));
+        XResizeWindow(dpy, win, (unsigned)k.w, (unsigned)k.h);
+        XSync(dpy, False);
+        ASSERT_TRUE(pl_x::frame_make(&f, k.w, k.h, 1.0));
+        const host_layout L(k.w, k.h);
+        image im(L.iw, L.ih, seed);
+        const CGRect view{{0, 0}, {(double)k.w, (double)k.h}};
+        const double dw = k.fractional ? k.w * 0.73 : (double)L.iw * L.s, dh = k.fractional ? k.h * 0.61 : (double)L.ih * L.s;
+        const CGRect at{{0, k.h - dh}, {dw, dh}};
+        int scaled = 0;
+        for (int fr = 0; fr < 8; fr++) {
+            if (fr > 0 && fr != 4 && fr != 7) im.change(&seed, fr == 5 ? L.iw * L.ih / 3 : 1 + (int)(seed % 300), fr % 2 == 0);
+            const bool whole = fr == 0 || fr == 6;
+            if (fr == 6) {
+                // An expose: the window lost its pixels.
+                XClearWindow(dpy, win);
+            }
+            if (fr != 7) {
+                frame(f.ctx, view, at, im.img);
+            }
+            pl_x::frame_put(&f, win, gc, whole || fr == 7);  // the last: an expose with no new frame
+            if (f.pix) scaled++;
+            std::vector<uint32_t> ref((size_t)k.w * k.h, 0);
+            CGContextRef rc = plat_context_create(ref.data(), k.w, k.h, k.w, 1.0);
+            frame(rc, view, at, im.img);
+            plat_context_destroy(rc);
+            const std::vector<uint32_t> shown = read_window(win, k.w, k.h);
+            ASSERT_TRUE(shown == ref) << "frame " << fr << ": " << first_difference(shown, ref, k.w);
+        }
+        if (k.fractional)
+            EXPECT_EQ(f.pix, 0u) << "a fractional scale was left to the server";
+        else
+            EXPECT_GE(scaled, 6) << "the server scaled too few frames";
+    }
+    XFreeGC(dpy, gc);
+    pl_x::frame_free(&f);
+    pl_x::frame_end_render(&f);
+    XDestroyWindow(dpy, win);
+}
+
+}  // namespace
