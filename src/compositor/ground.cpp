@@ -12,6 +12,7 @@
 
 #include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
+#include "lake_rows.h"
 #include "pl_comp.h"
 
 namespace {
@@ -199,46 +200,6 @@ void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
         if (y < gys[i]) row[i] = c;
 }
 
-// The wet columns of a chunk's rows, from its bed rows gys[0..n-1]
-// (INT32_MIN where dry): env[i] becomes the lower of the deepest bed to the
-// left of i and to the right of i (both including i), and core[i] the
-// shallowest bed between i and the deepest column c (both included). Both
-// rise to c and fall after it, so the columns with env[i] > y form one run,
-// holding every wet column of row y, and those with core[i] > y another,
-// inside it, of wet columns only.
-void wet_runs(const i32 *gys, i32 *env, i32 *core, i32 n) {
-    i32 hi = INT32_MIN, c = 0;
-    for (i32 i = 0; i < n; ++i) {
-        if (gys[i] > hi) {
-            hi = gys[i];
-            c = i;
-        }
-        env[i] = hi;
-    }
-    hi = INT32_MIN;
-    for (i32 i = n - 1; i >= 0; --i) {
-        if (gys[i] > hi) hi = gys[i];
-        if (hi < env[i]) env[i] = hi;
-    }
-    i32 lo = INT32_MAX;
-    for (i32 i = c; i >= 0; --i) {
-        if (gys[i] < lo) lo = gys[i];
-        core[i] = lo;
-    }
-    lo = INT32_MAX;
-    for (i32 i = c; i < n; ++i) {
-        if (gys[i] < lo) lo = gys[i];
-        core[i] = lo;
-    }
-}
-
-// The run of columns lo .. hi-1 with v > y (v rising and then falling),
-// narrowed from the run of a row above (the runs only narrow going down).
-inline void wet_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
-    while (*lo < *hi && !(v[*lo] > y)) ++*lo;
-    while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
-}
-
 inline u32 soil_base(const pl_world *W, i32 pick) {
     return pick == 0 ? pal_dirt0(W) : (pick == 1 ? pal_dirt1(W) : pal_dirt2(W));
 }
@@ -290,12 +251,9 @@ void draw_lake_water(pl_world *W) {
     // Only its residue modulo 17 is used, so it is reduced first.
     const i64 glint_step = sat_i64(3.0f * tf) % 17;
     f32 depth_fade = 0.4f * (f32)W->h;
-    f32 kscale = 0.46f * (f32)W->h;
     // Terrain columns are 32-bit and wrap modulo 2^32 far along.
     i32 wx0 = (i32)wcol(W->cam_x);
-    u32 w0 = pal_water0(W);
-    u32 top = lerpc(pal_water1(W), w0, 0.45f);
-    u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
+    const lake_bands bands = lake_bands_of(W);
     i32 ystart = W->ground_y > -W->cam_dy ? W->ground_y : -W->cam_dy;
 
     // The caustic factors depend on wx + d/3 and wx - d/4 only, so each
@@ -328,7 +286,7 @@ void draw_lake_water(pl_world *W) {
         // The wet columns of a row lie in the run lo .. hi-1 (relative to
         // L), and every column of the run ca .. cb-1 inside it is wet.
         const i32 m = R - L;
-        wet_runs(gys + L, env, core, m);
+        lake_row_runs(gys + L, env, core, m);
         i32 lo = 0, hi = m, ca = 0, cb = m;
         i32 yend = bottom < W->h - W->cam_dy ? bottom : W->h - W->cam_dy;
         // Only rows where the fade is above zero read the tables: the fade
@@ -351,9 +309,7 @@ void draw_lake_water(pl_world *W) {
             i32 d = y - W->ground_y;
             if (d / 5 != band) {
                 band = d / 5;
-                f32 k = (f32)(5 * band) / kscale;
-                k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
-                bandc = k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
+                bandc = lake_band_colour(bands, d);
             }
             i32 q3 = d / 3, q4 = d / 4;
             f32 fade = 1.0f - (f32)d / depth_fade;
@@ -368,8 +324,8 @@ void draw_lake_water(pl_world *W) {
                 // the depth where the fade reaches zero no caustic lights a
                 // cell (its factor is (s - 0.25) * 0.3 * fade with
                 // s - 0.25 > 0).
-                wet_run(env, y, &lo, &hi);
-                wet_run(core, y, &ca, &cb);
+                lake_row_run(env, y, &lo, &hi);
+                lake_row_run(core, y, &ca, &cb);
                 const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
                 wet_fill(row + L + lo, a0 - lo, gys + L + lo, y, bandc);
                 pl_fill_words(row + L + a0, b0 - a0, bandc);

@@ -62,47 +62,17 @@ inline i64 rot_rad(i32 fw, i32 fh) { return (i64)std::ceil(std::sqrt((f64)fw * f
 // pivot at (rad + 2, rad + 2), or the plain sprite from (0, 0).
 void rot_paint(pl_world *W, rot_stamp *st) {
     const i32 side = st->side, c = side / 2;
-    u32 *const px = W->px;
-    const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
-    W->px = st->px_;
-    W->w = side;
-    W->h = side;
-    W->cam_dy = 0;
     std::fill(st->px_, st->px_ + side * side, ROT_KEY);
-    if (st->plain) {
-        blit(W, st->a, 0, 0, 0);
-    } else {
-        blit_rot(W, st->a, st->ax, st->ay, st->fw, st->fh, st->px, st->py, c, c, st->dir);
-        if (st->b) blit_rot(W, st->b, st->bx, st->by, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+    {
+        pl_canvas_swap on(W, st->px_, side, side);
+        if (st->plain) {
+            blit(W, st->a, 0, 0, 0);
+        } else {
+            blit_rot(W, st->a, st->ax, st->ay, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+            if (st->b) blit_rot(W, st->b, st->bx, st->by, st->fw, st->fh, st->px, st->py, c, c, st->dir);
+        }
     }
-    W->px = px;
-    W->w = w;
-    W->h = h;
-    W->cam_dy = cam_dy;
-    for (i32 r = 0; r < side; r++) {
-        const u32 *row = st->px_ + r * side;
-        i32 a = 0, b = side;
-        while (a < side && row[a] == ROT_KEY) a++;
-        while (b > a && row[b - 1] == ROT_KEY) b--;
-        st->c0[r] = a;
-        st->c1[r] = b;
-    }
-}
-
-// Copies n stamp cells to d, a key cell keeping what d holds.
-inline void rot_copy_run(const u32 *src, u32 *d, i64 n) {
-    i64 i = 0;
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32((int)ROT_KEY);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
-        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
-        const __m128i keep = _mm_cmpeq_epi32(v, key);
-        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
-    }
-#endif
-    for (; i < n; i++)
-        if (src[i] != ROT_KEY) d[i] = src[i];
+    pl_key_rows(st->px_, side, side, ROT_KEY, st->c0, st->c1);
 }
 
 // Copies the stamp's painted cells, cell (u, r) onto canvas column x0 + u,
@@ -112,7 +82,7 @@ void stamp_put(pl_world *W, const rot_stamp *st, i64 x0, i64 y0) {
     const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(side, ch - y0);
     for (i64 r = r0; r < r1; r++) {
         const i64 u0 = std::max<i64>(st->c0[r], -x0), u1 = std::min<i64>(st->c1[r], cw - x0);
-        if (u0 < u1) rot_copy_run(st->px_ + r * side + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0);
+        if (u0 < u1) pl_copy_keyed(st->px_ + r * side + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0, ROT_KEY);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
+#include "lake_rows.h"
 
 PL_SPRITE(HEART, ".p.p.", "ppppp", ".ppp.", "..p..");
 
@@ -224,57 +225,6 @@ void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u
         if (!masked || y < lim[i]) p[i] = p[i] == same ? mixed : mixc(p[i], c, a);
 }
 
-// The colour the lake water gives row d below the surface before its
-// caustics and sparkles (its bands of five rows), which most cells of the
-// tinted rows still hold.
-u32 water_band_colour(const pl_world *W, i32 d) {
-    const u32 w0 = pal_water0(W);
-    const u32 top = lerpc(pal_water1(W), w0, 0.45f);
-    const u32 deep = lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f);
-    f32 k = (f32)(5 * (d / 5)) / (0.46f * (f32)W->h);
-    k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
-    return k < 0.3f ? lerpc(top, w0, k / 0.3f) : lerpc(w0, deep, (k - 0.3f) / 0.7f);
-}
-
-// Row limits lim[0..n-1]: env[i] becomes the lower of the greatest limit
-// to the left of i and to the right of i (both including i), and core[i]
-// the least limit between i and the column c of the greatest (both
-// included). Both rise to c and fall after it, so the columns with
-// env[i] > y form one run, holding every column whose limit lies below row
-// y, and those with core[i] > y another, inside it, of such columns only.
-void limit_runs(const i32 *lim, i32 *env, i32 *core, i32 n) {
-    i32 hi = INT32_MIN, c = 0;
-    for (i32 i = 0; i < n; ++i) {
-        if (lim[i] > hi) {
-            hi = lim[i];
-            c = i;
-        }
-        env[i] = hi;
-    }
-    hi = INT32_MIN;
-    for (i32 i = n - 1; i >= 0; --i) {
-        if (lim[i] > hi) hi = lim[i];
-        if (hi < env[i]) env[i] = hi;
-    }
-    i32 lo = INT32_MAX;
-    for (i32 i = c; i >= 0; --i) {
-        if (lim[i] < lo) lo = lim[i];
-        core[i] = lo;
-    }
-    lo = INT32_MAX;
-    for (i32 i = c; i < n; ++i) {
-        if (lim[i] < lo) lo = lim[i];
-        core[i] = lo;
-    }
-}
-
-// The run of columns lo .. hi-1 with v > y (v rising and then falling),
-// narrowed from the run of a row above (the runs only narrow going down).
-inline void limit_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
-    while (*lo < *hi && !(v[*lo] > y)) ++*lo;
-    while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
-}
-
 }  // namespace
 
 void draw_water_tint(pl_world *W) {
@@ -291,6 +241,7 @@ void draw_water_tint(pl_world *W) {
     const f32 floe_p = 0.5f * winter + 0.3f;
     const u32 floe_key = (W->lake_seed ^ 0x1CEu) * PL_G;
     const i32 gy0 = W->ground_y;
+    const lake_bands bands = lake_bands_of(W);
     const f32 depth_den = 0.4f * (f32)W->h;
     const i32 wx0 = (i32)wcol(W->cam_x);  // terrain columns wrap modulo 2^32
     const i32 w = W->w, cam_dy = W->cam_dy;
@@ -319,7 +270,7 @@ void draw_water_tint(pl_world *W) {
         }
         // The tinted columns of a row lie in the run lo .. hi-1, and every
         // column of the run ca .. cb-1 inside it is one.
-        limit_runs(yend, env, core, n);
+        lake_row_runs(yend, env, core, n);
         i32 lo = 0, hi = n, ca = 0, cb = n;
         i32 band = -1;
         u32 same = 0;
@@ -327,12 +278,12 @@ void draw_water_tint(pl_world *W) {
             i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
             if (dk > 80) dk = 80;
             const i32 a = 38 + dk;
-            limit_run(env, y, &lo, &hi);
-            limit_run(core, y, &ca, &cb);
+            lake_row_run(env, y, &lo, &hi);
+            lake_row_run(core, y, &ca, &cb);
             const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
             if ((y - gy0) / 5 != band) {
                 band = (y - gy0) / 5;
-                same = water_band_colour(W, y - gy0);
+                same = lake_band_colour(bands, y - gy0);
             }
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
             const u32 mixed = mixc(same, T, a);

@@ -106,6 +106,62 @@ inline void pl_fill_words(u32 *p, int64_t n, u32 c) {
     for (int64_t i = 0; i < n; i++) p[i] = c;
 }
 
+// ---- Images kept between frames ----------------------------------------------
+
+// While it lives, W's canvas is the w x h image px with no vertical offset,
+// so painters draw into an image kept between frames with their usual
+// calls; the canvas comes back when it goes out of scope.
+struct pl_canvas_swap {
+    pl_world *W;
+    u32 *px;
+    i32 w, h, cam_dy;
+    pl_canvas_swap(pl_world *W_, u32 *image, i32 w_, i32 h_)
+        : W(W_), px(W_->px), w(W_->w), h(W_->h), cam_dy(W_->cam_dy) {
+        W->px = image;
+        W->w = w_;
+        W->h = h_;
+        W->cam_dy = 0;
+    }
+    ~pl_canvas_swap() {
+        W->px = px;
+        W->w = w;
+        W->h = h;
+        W->cam_dy = cam_dy;
+    }
+    pl_canvas_swap(const pl_canvas_swap &) = delete;
+    pl_canvas_swap &operator=(const pl_canvas_swap &) = delete;
+};
+
+// Each row of a w x rows image: its first cell and one past its last that
+// do not hold key (a0 == a1 somewhere when the row is all key). A kept image
+// marks the cells nothing painted with a key no colour uses.
+inline void pl_key_rows(const u32 *px, i32 w, i32 rows, u32 key, i32 *a0, i32 *a1) {
+    for (i32 r = 0; r < rows; r++) {
+        const u32 *row = px + (int64_t)r * w;
+        i32 a = 0, b = w;
+        while (a < w && row[a] == key) a++;
+        while (b > a && row[b - 1] == key) b--;
+        a0[r] = a;
+        a1[r] = b;
+    }
+}
+
+// n cells of src over d, a cell holding key leaving what d holds.
+inline void pl_copy_keyed(const u32 *src, u32 *d, int64_t n, u32 key) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi32((int)key);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
+        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
+        const __m128i keep = _mm_cmpeq_epi32(v, k);
+        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
+    }
+#endif
+    for (; i < n; i++)
+        if (src[i] != key) d[i] = src[i];
+}
+
 // ---- Clipped pixel access --------------------------------------------------
 
 // Index of pixel (x, y + cam_dy), or -1 when it lies off the canvas.

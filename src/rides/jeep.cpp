@@ -61,25 +61,6 @@ const well_cells &well_table() {
     return T;
 }
 
-// Copies n scratch cells to d, a key cell keeping what d holds.
-inline void jp_copy_run(const u32 *src, u32 *d, int64_t n) {
-    int64_t i = 0;
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32((int)JP_KEY);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
-        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
-        const __m128i keep = _mm_cmpeq_epi32(v, key);
-        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
-    }
-#endif
-    for (; i < n; i++) {
-        const u32 v = src[i];
-        const u32 keep = (u32)0 - (u32)(v == JP_KEY);
-        d[i] = (d[i] & keep) | (v & ~keep);
-    }
-}
-
 }  // namespace
 
 void veh_jeep_well(pl_world *W, i32 c) {
@@ -203,20 +184,13 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
                 L = own;
             }
             L->valid = false;
-            u32 *const px = W->px;
-            const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
-            W->px = L->px;
-            W->w = JP_W;
-            W->h = JP_H;
-            W->cam_dy = 0;
             // Only the cells this layer can paint are read back below: only
             // they need to start as the key.
             for (i32 r = bx.r0; r <= bx.r1; r++) pl_fill_words(L->px + r * JP_W + bx.c0, bx.c1 - bx.c0 + 1, JP_KEY);
-            veh_jeep_parts(W, layer, B, lamp, f);
-            W->px = px;
-            W->w = w;
-            W->h = h;
-            W->cam_dy = cam_dy;
+            {
+                pl_canvas_swap on(W, L->px, JP_W, JP_H);
+                veh_jeep_parts(W, layer, B, lamp, f);
+            }
             for (i32 k = bx.c0; k <= bx.c1; k++) {
                 i32 a = bx.r0, b = bx.r1;
                 while (a <= b && L->px[a * JP_W + k] == JP_KEY) a++;
@@ -248,7 +222,7 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
             const int64_t y0 = (int64_t)off[ka] - 40 + W->cam_dy;  // scratch row 0
             const int64_t ra = std::max<int64_t>(pa, -y0), rb = std::min<int64_t>(pb, chh - 1 - y0);
             for (int64_t r = ra; r <= rb; r++)
-                jp_copy_run(L->px + r * JP_W + ka, dst + (y0 + r) * cw + (int64_t)sx - 30 + ka, kb - ka);
+                pl_copy_keyed(L->px + r * JP_W + ka, dst + (y0 + r) * cw + (int64_t)sx - 30 + ka, kb - ka, JP_KEY);
         }
     }
     if (kept) JP_MEM.busy.store(false, std::memory_order_release);

@@ -232,42 +232,12 @@ struct ship_memory {
 ship_memory SHIP;
 
 void ship_paint(pl_world *W, ship_picture *P, u32 C, f32 nk, i32 f, u32 hash) {
-    u32 *const px = W->px;
-    const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
-    W->px = P->px;
-    W->w = SH_W;
-    W->h = SH_H;
-    W->cam_dy = 0;
     std::fill(P->px, P->px + SH_W * SH_H, SH_KEY);
-    boat_ship_parts(W, SH_X, SH_Y, C, nk, f, hash);
-    W->px = px;
-    W->w = w;
-    W->h = h;
-    W->cam_dy = cam_dy;
-    for (i32 r = 0; r < SH_H; r++) {
-        const u32 *row = P->px + r * SH_W;
-        i32 a = 0, b = SH_W;
-        while (a < SH_W && row[a] == SH_KEY) a++;
-        while (b > a && row[b - 1] == SH_KEY) b--;
-        P->c0[r] = a;
-        P->c1[r] = b;
+    {
+        pl_canvas_swap on(W, P->px, SH_W, SH_H);
+        boat_ship_parts(W, SH_X, SH_Y, C, nk, f, hash);
     }
-}
-
-// Copies n picture cells to d, a key cell keeping what d holds.
-inline void ship_copy_run(const u32 *src, u32 *d, int64_t n) {
-    int64_t i = 0;
-#if defined(__SSE2__)
-    const __m128i key = _mm_set1_epi32((int)SH_KEY);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128((const __m128i *)(src + i));
-        const __m128i o = _mm_loadu_si128((const __m128i *)(d + i));
-        const __m128i keep = _mm_cmpeq_epi32(v, key);
-        _mm_storeu_si128((__m128i *)(d + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, v)));
-    }
-#endif
-    for (; i < n; i++)
-        if (src[i] != SH_KEY) d[i] = src[i];
+    pl_key_rows(P->px, SH_W, SH_H, SH_KEY, P->c0, P->c1);
 }
 
 }  // namespace
@@ -303,7 +273,7 @@ void boat_ship(pl_world *W, i32 blink, i32 x0, i32 yb, u32 C, f32 nk) {
     const int64_t r0 = std::max<int64_t>(0, -oy), r1 = std::min<int64_t>(SH_H, chh - oy);
     for (int64_t r = r0; r < r1; r++) {
         const int64_t u0 = std::max<int64_t>(P->c0[r], -ox), u1 = std::min<int64_t>(P->c1[r], cw - ox);
-        if (u0 < u1) ship_copy_run(P->px + r * SH_W + u0, W->px + (oy + r) * cw + ox + u0, u1 - u0);
+        if (u0 < u1) pl_copy_keyed(P->px + r * SH_W + u0, W->px + (oy + r) * cw + ox + u0, u1 - u0, SH_KEY);
     }
     SHIP.busy.store(false, std::memory_order_release);
     veh_rider(W, PL_RIDER_WINDOW, x0 + 73, yb - 17, blink);

@@ -256,13 +256,14 @@ TEST(DeepPanels, BackingAndFaceCoverTheirWholeRectangle) {
                 panel_board_size(W, kind, panel_scale(W), &BW, &BH);
                 const i32 cx = (i32)(X - wcol(W->cam_x)), bx = cx - BW / 2, by = cy - BH / 2;
                 i32 seen = 0;
-                for (i32 y = by - 2; y <= by + BH + 1; y++)
+                for (i32 y = by - 2; y <= by + BH + 1; y++) {
                     for (i32 x = bx - 2; x <= bx + BW + 1; x++) {
                         const i64 sy = (i64)y + W->cam_dy;
                         if (x < 0 || x >= W->w || sy < 0 || sy >= W->h) continue;
                         seen++;
                         ASSERT_NE(C.at(x, (i32)sy), 0x123456u) << h << " " << shift << " " << k << " " << x << "," << y;
                     }
+                }
                 if (shift == 0) EXPECT_GT(seen, 0);
                 EXPECT_TRUE(C.guards_intact());
             }
