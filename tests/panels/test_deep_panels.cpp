@@ -264,7 +264,9 @@ TEST(DeepPanels, BackingAndFaceCoverTheirWholeRectangle) {
                         ASSERT_NE(C.at(x, (i32)sy), 0x123456u) << h << " " << shift << " " << k << " " << x << "," << y;
                     }
                 }
-                if (shift == 0) EXPECT_GT(seen, 0);
+                if (shift == 0) {
+                    EXPECT_GT(seen, 0);
+                }
                 EXPECT_TRUE(C.guards_intact());
             }
 }
