@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/pl_draw.h"
+#include "core/memo_slots.h"
 #include "lake_parts.h"
 #include "pl_comp.h"
 #include "underground/pl_underground.h"
@@ -96,26 +97,12 @@ std::atomic<u32> CLAM_TICK{0};
 // use.
 clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
     const u32 abits = std::bit_cast<u32>(A);
-    const u32 now = CLAM_TICK.fetch_add(1, std::memory_order_relaxed) + 1;
-    clam_memo *victim = nullptr;
-    for (clam_memo &m : CLAMS) {
-        if (m.busy.exchange(true, std::memory_order_acquire)) continue;
-        if (m.valid && m.key == key && m.abits == abits) {
-            if (victim) victim->busy.store(false, std::memory_order_release);
-            m.used = now;
-            return &m;
-        }
-        const bool better = !victim || (victim->valid && (!m.valid || now - m.used > now - victim->used));
-        if (better) {
-            if (victim) victim->busy.store(false, std::memory_order_release);
-            victim = &m;
-        } else {
-            m.busy.store(false, std::memory_order_release);
-        }
-    }
-    if (!victim) return nullptr;
-    clam_memo &m = *victim;
-    m.valid = false;
+    bool hit;
+    u32 now;
+    clam_memo *slot =
+        memo_take(CLAMS, CLAM_TICK, [&](const clam_memo &m) { return m.key == key && m.abits == abits; }, &hit, &now);
+    if (!slot || hit) return slot;
+    clam_memo &m = *slot;
     for (auto &row : m.c)
         for (u32 &c : row) c = CLAM_NONE;
     bool fits = true;

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/memo_slots.h"
 #include "underground/ug_internal.h"
 
 namespace {
@@ -126,27 +127,12 @@ std::atomic<u32> HULL_TICK{0};
 // A slot holding the hull of (H, hb), filled if need be and held for the
 // caller (hull_release gives it back); nullptr when every slot is in use.
 hull_memo *hull_acquire(u32 H, i64 hb, i32 k, const wood_moss &M) {
-    const u32 now = HULL_TICK.fetch_add(1, std::memory_order_relaxed) + 1;
-    hull_memo *victim = nullptr;
-    for (hull_memo &m : HULLS) {
-        if (m.busy.exchange(true, std::memory_order_acquire)) continue;
-        if (m.valid && m.H == H && m.hb == hb) {
-            if (victim) victim->busy.store(false, std::memory_order_release);
-            m.used = now;
-            return &m;
-        }
-        // Keep the emptiest or stalest slot seen so far.
-        const bool better = !victim || (victim->valid && (!m.valid || now - m.used > now - victim->used));
-        if (better) {
-            if (victim) victim->busy.store(false, std::memory_order_release);
-            victim = &m;
-        } else {
-            m.busy.store(false, std::memory_order_release);
-        }
-    }
-    if (!victim) return nullptr;
-    hull_memo &m = *victim;
-    m.valid = false;
+    bool hit;
+    u32 now;
+    hull_memo *slot =
+        memo_take(HULLS, HULL_TICK, [&](const hull_memo &m) { return m.H == H && m.hb == hb; }, &hit, &now);
+    if (!slot || hit) return slot;
+    hull_memo &m = *slot;
     for (auto &row : m.c)
         for (u32 &c : row) c = HULL_NONE;
     for (i32 o = -46; o <= 46; ++o) {
