@@ -270,6 +270,35 @@ inline void copy_words(uint32_t *dst, const void *from, size_t n) {
     if (n) std::memcpy(dst, src, n * 4);
 }
 
+// Calls f(u, word) for each column u, in order, where the image row src
+// (n words) differs from the record prev, and brings the record up to date;
+// four columns compared at a time.
+template <class F>
+inline void each_change(uint32_t *prev, const uint8_t *src, int n, F f) {
+    int u = 0;
+#if defined(__SSE2__)
+    for (; u + 4 <= n; u += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+        int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))) ^ 0xF;
+        if (!m) continue;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), b);
+        do {
+            const int k = __builtin_ctz((unsigned)m);
+            m &= m - 1;
+            f(u + k, prev[u + k]);
+        } while (m);
+    }
+#endif
+    for (; u < n; u++) {
+        uint32_t w;
+        std::memcpy(&w, src + (size_t)u * 4, 4);
+        if (prev[u] == w) continue;
+        prev[u] = w;
+        f(u, w);
+    }
+}
+
 // n words of w into each of nrows device rows, the first at dst.
 inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w) {
 #if defined(__SSE2__)
@@ -369,31 +398,7 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
             }
             ra = rb = u;
         };
-        int u = 0;
-#if defined(__SSE2__)
-        for (; u + 4 <= iw; u += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
-            const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
-            int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, n))) ^ 0xF;
-            if (!m) continue;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), n);
-            if (m == 0xF && ra >= 0 && u <= rb + 1 + GAP) {
-                rb = u + 3;  // four changed columns that extend the open run
-                continue;
-            }
-            do {
-                mark(u + __builtin_ctz((unsigned)m));
-                m &= m - 1;
-            } while (m);
-        }
-#endif
-        for (; u < iw; u++) {
-            uint32_t w;
-            std::memcpy(&w, src + (size_t)u * 4, 4);
-            if (prev[u] == w) continue;
-            prev[u] = w;
-            mark(u);
-        }
+        each_change(prev, src, iw, [&](int u, uint32_t) { mark(u); });
         mark(INT_MAX / 2);  // closes the last run
     }
 }
@@ -596,30 +601,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                     long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
                     put_block(first + xa, stride, nrows, (int)(xb - xa), w & 0x00FFFFFFu);
                 };
-                int u = 0;
-#if defined(__SSE2__)
-                for (; u + 4 <= iw; u += 4) {
-                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
-                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
-                    int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))) ^ 0xF;
-                    if (!m) continue;
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), b);
-                    alignas(16) uint32_t lane[4];
-                    _mm_store_si128(reinterpret_cast<__m128i *>(lane), b);
-                    do {
-                        const int k = __builtin_ctz((unsigned)m);
-                        m &= m - 1;
-                        put(u + k, lane[k]);
-                    } while (m);
-                }
-#endif
-                for (; u < iw; u++) {
-                    uint32_t w;
-                    std::memcpy(&w, src + (size_t)u * 4, 4);
-                    if (prev[u] == w) continue;
-                    prev[u] = w;
-                    put(u, w);
-                }
+                each_change(prev, src, iw, put);
                 continue;
             } else {
                 if (c->retained) std::memcpy(c->last.data() + (size_t)vv * (size_t)iw, src, (size_t)iw * 4);
