@@ -1116,24 +1116,38 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
             rhi = std::max(rhi, be[b]);
         }
     }
+    // Per row, neighbouring blocks that select go as one run.
     for (i64 r = rlo; r < rhi; ++r) {
         u32 *const drow = px + (size_t)r * w;
         const u32 *const srow = K.px + (size_t)(r - off) * KEPT_W;
+        auto sel_run = [&](i32 j0, i32 j1) {
+            const i64 c0 = (o + j0) & M;
+            const i32 n = j1 - j0, n1 = (i32)std::min<i64>(n, KEPT_W - c0);
+            kept_sel(drow + j0, srow + c0, bot + j0, (i32)r, n1);
+            if (n1 < n) kept_sel(drow + j0 + n1, srow, bot + j0 + n1, (i32)r, n - n1);
+        };
+        i32 sa = -1;  // first column of the pending run of selecting blocks
         for (i32 b = 0; b < nb; ++b) {
-            if (r < bt[b] || r >= be[b]) continue;
+            const bool in = r >= bt[b] && r < be[b];
+            const bool plain = in && r >= bo[b] && r < bmn[b];
+            if (in && !plain) {
+                if (sa < 0) sa = 16 * b;
+                continue;
+            }
+            if (sa >= 0) {
+                sel_run(sa, 16 * b);
+                sa = -1;
+            }
+            if (!plain) continue;
             const i32 b0 = 16 * b, n = std::min(16, w - b0);
             u32 *const d = drow + b0;
             const i64 c0 = (o + b0) & M;
             const bool wraps = c0 + n > KEPT_W;
             const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
-            if (r >= bo[b] && r < bmn[b]) {
-                kept_copy(d, srow + c0, n1);
-                if (wraps) kept_copy(d + n1, srow, n - n1);
-            } else {
-                kept_sel(d, srow + c0, bot + b0, (i32)r, n1);
-                if (wraps) kept_sel(d + n1, srow, bot + b0 + n1, (i32)r, n - n1);
-            }
+            kept_copy(d, srow + c0, n1);
+            if (wraps) kept_copy(d + n1, srow, n - n1);
         }
+        if (sa >= 0) sel_run(sa, w);
     }
 }
 
