@@ -410,6 +410,54 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
     }
 }
 
+namespace {
+
+// Recomputes, of the table t of n columns from layer x o, the columns in
+// [c0, c1) whose ridge the mountain amount can move: those of hill
+// segments, and those near a segment end that blend with a hill neighbour.
+// Every other style's profile ignores the mountain amount.
+void ridges_remount(const pl_world *W, i32 *t, i64 o, i32 c0, i32 c1, i32 layer, i32 lo, i32 hi, i32 len) {
+    if (c1 <= c0) return;
+    const i64 full = seg_full_from(len), L = len;
+    const i64 x0 = o + c0, x1 = o + c1;  // layer columns [x0, x1)
+    i64 a = 0, b = 0;                    // the pending run, [a, b)
+    bool open = false;
+    auto flush = [&] {
+        if (!open) return;
+        const i64 p0 = std::max(a, x0), p1 = std::min(b, x1);
+        if (p1 > p0) bg_height_run(W, p0, (i32)(p1 - p0), layer, lo, hi, len, t + (p0 - o));
+        open = false;
+    };
+    auto add = [&](i64 p, i64 q) {
+        if (open && p <= b) {
+            b = std::max(b, q);
+            return;
+        }
+        flush();
+        a = p;
+        b = q;
+        open = true;
+    };
+    const i64 k0 = fdiv(x0, len), k1 = fdiv(x1 - 1, len);
+    i32 prev = bg_style_seg(W, (i32)(k0 - 1)), own = bg_style_seg(W, (i32)k0);
+    for (i64 k = k0; k <= k1; ++k) {
+        const i32 next = bg_style_seg(W, (i32)(k + 1));
+        const i64 s = k * L;
+        if (own == BG_HILLS) {
+            add(s, s + L);
+        } else {
+            // Within `full` of an end the neighbour has weight.
+            if (prev == BG_HILLS) add(s, s + std::min(full, L));
+            if (next == BG_HILLS) add(s + L - std::min(full, L), s + L);
+        }
+        prev = own;
+        own = next;
+    }
+    flush();
+}
+
+}  // namespace
+
 void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
     const f32 s = (f32)W->h / 180.0f;
     const i32 nw = std::min(W->w, BG_MAX_W);
@@ -419,19 +467,26 @@ void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]) {
         const i64 o = bg_layer_origin(W->cam_x, BG_PARALLAX[l]);
         // A column's height depends on its layer x, the seed, the mountain
         // amount and the layer's arguments only: with those unchanged, the
-        // columns last frame's table shares with this one move over.
+        // columns last frame's table shares with this one move over. With
+        // only the mountain amount changed they move over too, and those
+        // it reaches (the hills and their blends) are worked out again.
         const pl_ridge &was = r[l];
         const bool same = was.ht == ht[l] && was.n == nw && was.lo == lo && was.hi == hi && was.len == len &&
-                          was.seed == W->seed && was.mount == mount;
+                          was.seed == W->seed;
+        const bool remount = was.mount != mount;
         const i64 d = o - was.o;
         i32 *const t = ht[l];
         if (same && d > 0 && d < nw) {
             std::memmove(t, t + d, (size_t)(nw - d) * sizeof(i32));
+            if (remount) ridges_remount(W, t, o, 0, (i32)(nw - d), l, lo, hi, len);
             bg_height_run(W, o + nw - d, (i32)d, l, lo, hi, len, t + nw - d);
         } else if (same && d < 0 && -d < nw) {
             std::memmove(t - d, t, (size_t)(nw + d) * sizeof(i32));
+            if (remount) ridges_remount(W, t, o, (i32)-d, nw, l, lo, hi, len);
             bg_height_run(W, o, (i32)-d, l, lo, hi, len, t);
-        } else if (!same || d != 0) {
+        } else if (same && d == 0) {
+            if (remount) ridges_remount(W, t, o, 0, nw, l, lo, hi, len);
+        } else {
             bg_height_run(W, o, nw, l, lo, hi, len, t);
         }
         r[l].lo = lo;
@@ -1061,24 +1116,38 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
             rhi = std::max(rhi, be[b]);
         }
     }
+    // Per row, neighbouring blocks that select go as one run.
     for (i64 r = rlo; r < rhi; ++r) {
         u32 *const drow = px + (size_t)r * w;
         const u32 *const srow = K.px + (size_t)(r - off) * KEPT_W;
+        auto sel_run = [&](i32 j0, i32 j1) {
+            const i64 c0 = (o + j0) & M;
+            const i32 n = j1 - j0, n1 = (i32)std::min<i64>(n, KEPT_W - c0);
+            kept_sel(drow + j0, srow + c0, bot + j0, (i32)r, n1);
+            if (n1 < n) kept_sel(drow + j0 + n1, srow, bot + j0 + n1, (i32)r, n - n1);
+        };
+        i32 sa = -1;  // first column of the pending run of selecting blocks
         for (i32 b = 0; b < nb; ++b) {
-            if (r < bt[b] || r >= be[b]) continue;
+            const bool in = r >= bt[b] && r < be[b];
+            const bool plain = in && r >= bo[b] && r < bmn[b];
+            if (in && !plain) {
+                if (sa < 0) sa = 16 * b;
+                continue;
+            }
+            if (sa >= 0) {
+                sel_run(sa, 16 * b);
+                sa = -1;
+            }
+            if (!plain) continue;
             const i32 b0 = 16 * b, n = std::min(16, w - b0);
             u32 *const d = drow + b0;
             const i64 c0 = (o + b0) & M;
             const bool wraps = c0 + n > KEPT_W;
             const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
-            if (r >= bo[b] && r < bmn[b]) {
-                kept_copy(d, srow + c0, n1);
-                if (wraps) kept_copy(d + n1, srow, n - n1);
-            } else {
-                kept_sel(d, srow + c0, bot + b0, (i32)r, n1);
-                if (wraps) kept_sel(d + n1, srow, bot + b0 + n1, (i32)r, n - n1);
-            }
+            kept_copy(d, srow + c0, n1);
+            if (wraps) kept_copy(d + n1, srow, n - n1);
         }
+        if (sa >= 0) sel_run(sa, w);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "backdrop/bg_items.h"
+#include "compositor/cover.h"
 
 
 namespace {
@@ -147,6 +148,55 @@ TEST(SkylineFastPaths, HeightRunMatchesTheDirectHeight) {
                     }
         }
     pl_destroy(W);
+}
+
+// The ridge tables kept from frame to frame against the ridges worked out
+// whole for every frame, while the mountain amount moves (or holds, or stays
+// too small to count) and the camera pans right and then left across a hill
+// segment, its ends crossing both canvas edges, in steps from none to more
+// than the canvas; on the smallest, odd and wide canvases, near x 0 and across the
+// 32-bit column range.
+TEST(SkylineFastPaths, FrameRidgesFollowTheMountainAmount) {
+    static i32 tab[3][1000], want[1000];
+    const f32 mounts[] = {0.0f, 0.4f, 0.41f, 0.41f, 0.005f, 1.0f, 0.02f, 0.7f, 0.7f, 0.3f, 0.009f};
+    const i32 steps[] = {3, 1, 0, 17, 2, 5, 64, 9, 2, 40, 0, 7, 1100};  // layer-2 columns a frame
+    const i64 froms[] = {0, -40, 3112300};
+    for (u32 seed : {1u, 5u, 23u})
+        for (i32 cw : {1, 65, 320, 333, 1000})
+            for (i64 from : froms) {
+                pl_world *W = pl_create(cw, 180, seed);
+                ASSERT_NE(W, nullptr);
+                const i32 w = W->w;  // the smallest canvas side is clamped
+                W->seed = seed;
+                const i32 len2 = bg_seg_len(BG_PARALLAX[2]);
+                i64 k = from;
+                while (bg_style_seg(W, (i32)k) != BG_HILLS) ++k;
+                const i64 a = k * len2 - w - 80, b = (k + 1) * len2 + 80;
+                i32 *const ht[3] = {tab[0], tab[1], tab[2]};
+                pl_ridge r[3] = {};
+                const f32 s = (f32)W->h / 180.0f;
+                i64 o2 = a;
+                i32 dir = 1, f = 0;
+                for (; f < 4000 && !(dir < 0 && o2 < a); ++f) {
+                    W->pal[PW_MOUNT] = std::bit_cast<u32>(mounts[f % 11]);
+                    W->cam_x = ((f64)o2 + 0.5) / BG_PARALLAX[2];
+                    bg_frame_ridges(W, ht, r);
+                    for (i32 l = 0; l < 3; ++l) {
+                        const i32 lo = bg_layer_lo(s, l), hi = bg_layer_hi(s, l), len = bg_seg_len(BG_PARALLAX[l]);
+                        const i64 o = bg_layer_origin(W->cam_x, BG_PARALLAX[l]);
+                        ASSERT_EQ(r[l].o, o);
+                        ASSERT_EQ(r[l].n, w);
+                        bg_height_run(W, o, w, l, lo, hi, len, want);
+                        for (i32 x = 0; x < w; ++x)
+                            ASSERT_EQ(r[l].ht[x], want[x]) << "seed " << seed << " w " << w << " frame " << f
+                                                           << " layer " << l << " column " << x << " o " << o;
+                    }
+                    if (dir > 0 && o2 > b) dir = -1;
+                    o2 += dir * steps[f % 13];
+                }
+                EXPECT_LT(f, 4000);
+                pl_destroy(W);
+            }
 }
 
 // Items drawn with the cover leave out only pixels that the ridge fill paints
