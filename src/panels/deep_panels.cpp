@@ -87,20 +87,31 @@ void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
     panel_util::rect(W, bx - 2, b - 9, BW + 4, 1, 0x34402Au);
 }
 
-void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b) {
+// The seaweed's sway: strand i's j-th pixel from the bottom is dx[i][j]
+// columns off its root. The same for every board of a frame.
+struct seaweed_sway {
+    i32 dx[3][9];
+};
+
+seaweed_sway seaweed_of(const pl_world *W) {
+    seaweed_sway S;
+    const f32 tf = (f32)W->t;
+    for (i32 i = 0; i < 3; i++)
+        for (i32 j = 0; j < 9; j++)
+            S.dx[i][j] = (i32)std::floor(1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f);
+    return S;
+}
+
+void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b, const seaweed_sway &S) {
     // Silt specks on the frame's top.
     for (i32 j = 0; j < 5; j++) {
         const u32 kj = cell_hash(hc, j);
         pset(W, bx - 2 + (i32)(hash01(kj, 0) * (f32)(BW + 4)), by - 3 + (i32)(hash01(kj, 1) * 2.0f), 0xD8E0C8u);
     }
     // Seaweed swaying in three strands.
-    const f32 tf = (f32)W->t;
     for (i32 i = 0; i < 3; i++) {
         const i32 xi = bx + (i * (BW - 2)) / 2;
-        for (i32 j = 0; j < 9; j++) {
-            const i32 dx = (i32)std::floor(1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f);
-            pset(W, xi + dx, by - 3 - j, 0x2FA85Au);
-        }
+        for (i32 j = 0; j < 9; j++) pset(W, xi + S.dx[i][j], by - 3 - j, 0x2FA85Au);
     }
     // A glowing bulb on a stalk to the right of the board.
     const i32 cr = b - 13 + (i32)std::floor(1.5 * std::sin((f64)hs + 1.1 * W->t));
@@ -263,6 +274,8 @@ void draw_deep_panels(pl_world *W) {
     // The lake-bed row, keyed by the lake's own seed.
     if (lake) {
         const u32 key = salt_key(W->lake_seed, 0x5EA5160u);
+        seaweed_sway S;
+        bool swayed = false;
         for (i64 k = k0; k <= k1; k++) {
             const i32 kind = panel_kind_pick(W, k, 7);
             const u32 hs = cell_mix(key, (u32)k), hc = hs * PL_G;
@@ -280,7 +293,8 @@ void draw_deep_panels(pl_world *W) {
             if (board_off(W, cx, by + BH / 2, BW / 2, BH / 2 + 10)) continue;
             lake_stand(W, bx, by, BW, BH, b);
             panel_face(W, bx, by, kind, s);
-            lake_dressing(W, hs, hc, bx, by, BW, b);
+            if (!swayed) S = seaweed_of(W), swayed = true;
+            lake_dressing(W, hs, hc, bx, by, BW, b, S);
         }
     }
 }

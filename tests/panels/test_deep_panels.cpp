@@ -296,3 +296,85 @@ TEST(DeepPanels, BoardsCutByTheCanvasEdgesShowTheirUncutPixels) {
                 EXPECT_TRUE(N.guards_intact());
             }
 }
+
+TEST(DeepPanels, CavesAndRingsOnTwoThreadsAreTheSingleThreadOnes) {
+    // The remembered cave and ring rows are held by one renderer at a
+    // time: two threads drawing boards of different sizes (three scales,
+    // on a canvas that is not a plain colour so a missed or doubled ring
+    // blend shows) get exactly the single-threaded pixels.
+    struct Case {
+        i32 h;
+        u32 seed;
+        i64 k;
+    };
+    std::vector<Case> cases;
+    for (i32 h : {90, 180, 270})
+        for (u32 seed : {1u, 2u, 5u})
+            for (i64 k : {-1, 0, 3}) cases.push_back({h, seed, k});
+    auto draw = [](const Case &c) {
+        PanelCanvas C(c.h == 270 ? 479 : 320, c.h);
+        pl_world *W = C.W.get();
+        for (i32 i = 0; i < W->w * W->h; i++) W->px[i] = lowbias32((u32)i * 0x9E3779B1u);
+        W->mode = PL_MODE_DIG, W->seed = c.seed, W->t = 3.3;
+        const u32 hc = cell_mix(salt_key(W->seed, 0x3D16u), (u32)c.k) * PL_G;
+        const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+        aim_camera(W, slot_x(W->seed, 0x3D16u, c.k), cy);
+        draw_deep_panels(W);
+        return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
+    };
+    std::vector<std::vector<u32>> want;
+    for (const Case &c : cases) want.push_back(draw(c));
+    for (i32 round = 0; round < 3; round++) {
+        std::vector<std::vector<u32>> got[2];
+        std::thread th[2];
+        for (i32 lane = 0; lane < 2; lane++)
+            th[lane] = std::thread([&, lane] {
+                for (size_t i = 0; i < cases.size(); i++)
+                    got[lane].push_back(draw(cases[lane ? cases.size() - 1 - i : i]));
+            });
+        for (std::thread &t : th) t.join();
+        for (size_t i = 0; i < cases.size(); i++) {
+            ASSERT_EQ(got[0][i], want[i]) << i;
+            ASSERT_EQ(got[1][i], want[cases.size() - 1 - i]) << i;
+        }
+    }
+}
+
+TEST(DeepPanels, SeaweedSwaysByItsFormulaOnEveryBoard) {
+    // Every lake-bed board's three strands stand where the sway formula
+    // puts them at that moment, on each of two boards in view at once and
+    // for clocks small, large and negative.
+    PanelCanvas C(640, 180, BG);
+    pl_world *W = C.W.get();
+    W->lake_on = 1, W->lake_seed = 0xC0FFEEu, W->seed = 5, W->lake_max_depth = 120;
+    const i64 X1 = slot_x(W->lake_seed, 0x5EA5160u, 3), X2 = slot_x(W->lake_seed, 0x5EA5160u, 4);
+    W->lake_x0 = (f64)X1 - 300, W->lake_x1 = (f64)X2 + 300;
+    for (f64 t : {0.0, 0.7, 13.37, 2.5e4, 1.0e7, -3.1}) {
+        W->t = t;
+        C.fill(BG);
+        W->cam_x = (f64)((X1 + X2) / 2 - W->w / 2);
+        W->cam_dy = W->h / 2 - (W->ground_y + lake_depth(W, (i32)X1) - 30);
+        draw_deep_panels(W);
+        i32 boards = 0;
+        for (i64 k : {3, 4}) {
+            const i64 X = slot_x(W->lake_seed, 0x5EA5160u, k);
+            const i32 d = lake_depth(W, (i32)X);
+            if (d < 60) continue;
+            ink_pick(W, W->lake_seed, 0xAB40u, 0xB182u, k);
+            date_style_pick(W, W->lake_seed, 0x713Eu, k);
+            i32 BW, BH;
+            panel_board_size(W, panel_kind_pick(W, k, 7), panel_scale(W), &BW, &BH);
+            const i32 cx = (i32)(X - wcol(W->cam_x)), bx = cx - BW / 2, by = W->ground_y + d - 10 - BH;
+            boards++;
+            for (i32 i = 0; i < 3; i++)
+                for (i32 j = 0; j < 9; j++) {
+                    const i32 dx =
+                        (i32)std::floor(1.2f * std::sin(0.4f * (f32)j + 1.3f * (f32)t + (f32)i) + 0.5f);
+                    const i32 x = bx + (i * (BW - 2)) / 2 + dx, y = by - 3 - j + W->cam_dy;
+                    ASSERT_TRUE(x >= 0 && x < W->w && y >= 0 && y < W->h);
+                    EXPECT_EQ(C.at(x, y), 0x2FA85Au) << t << " " << k << " " << i << "," << j;
+                }
+        }
+        EXPECT_EQ(boards, 2) << t;
+    }
+}
