@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pl_platform.h"
+#include "test_image.h"
 
 namespace {
 
@@ -20,25 +21,6 @@ struct canvas {
     canvas(int w_, int h_, double scale, uint32_t fill = 0x123456u)
         : w(w_), h(h_), px((size_t)w_ * h_, fill), c(plat_context_create(px.data(), w_, h_, w_, scale)) {}
     ~canvas() { plat_context_destroy(c); }
-};
-
-struct image {
-    std::vector<uint32_t> px;
-    CGColorSpaceRef cs;
-    CGDataProviderRef p;
-    CGImageRef img;
-    image(int w, int h, uint32_t salt) : px((size_t)w * h) {
-        for (size_t i = 0; i < px.size(); i++) px[i] = (uint32_t)((i + salt) * 2654435761u) & 0xFFFFFFu;
-        cs = CGColorSpaceCreateDeviceRGB();
-        p = CGDataProviderCreateWithData(nullptr, px.data(), px.size() * 4, nullptr);
-        img = CGImageCreate((size_t)w, (size_t)h, 8, 32, (size_t)w * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false,
-                            0);
-    }
-    ~image() {
-        CGImageRelease(img);
-        CGDataProviderRelease(p);
-        CGColorSpaceRelease(cs);
-    }
 };
 
 // The view's sequence: black fill of the whole view, then the image.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pl_platform.h"
+#include "test_image.h"
 #include "x_output.h"
 
 namespace {
@@ -62,44 +63,6 @@ TEST(server_scale, step_is_exact_over_the_span_or_refused) {
     EXPECT_EQ(plat_scale_step(3, 40000), 0);
     EXPECT_EQ(plat_scale_step(0, 100), 0);
 }
-
-struct image {
-    int w, h;
-    std::vector<uint32_t> px;
-    CGColorSpaceRef cs;
-    CGDataProviderRef p;
-    CGImageRef img;
-    image(int w_, int h_, uint32_t salt) : w(w_), h(h_), px((size_t)w_ * h_) {
-        for (size_t i = 0; i < px.size(); i++) px[i] = (uint32_t)((i + salt) * 2654435761u) & 0xFFFFFFu;
-        cs = CGColorSpaceCreateDeviceRGB();
-        p = CGDataProviderCreateWithData(nullptr, px.data(), px.size() * 4, nullptr);
-        img = CGImageCreate((size_t)w, (size_t)h, 8, 32, (size_t)w * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false,
-                            0);
-    }
-    ~image() {
-        CGImageRelease(img);
-        CGDataProviderRelease(p);
-        CGColorSpaceRelease(cs);
-    }
-    // Changes n pixels, scattered or (clustered) in one patch; some only in
-    // their unused top byte.
-    void change(unsigned *seed, int n, bool clustered) {
-        int cx = (int)(*seed % (unsigned)w), cy = (int)(*seed / 7 % (unsigned)h);
-        for (int i = 0; i < n; i++) {
-            *seed = *seed * 1103515245u + 12345u;
-            int x, y;
-            if (clustered) {
-                x = std::min(w - 1, cx + (int)(*seed >> 8 & 7));
-                y = std::min(h - 1, cy + (int)(*seed >> 12 & 7));
-            } else {
-                x = (int)((*seed >> 4) % (unsigned)w);
-                y = (int)((*seed >> 16) % (unsigned)h);
-            }
-            uint32_t &q = px[(size_t)y * w + x];
-            q = (i % 5 == 4) ? q ^ 0x5A000000u : (*seed & 0xFFFFFFu);
-        }
-    }
-};
 
 // The view's sequence: a black fill of the whole view inside a saved state,
 // then the image.
