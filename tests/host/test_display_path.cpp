@@ -14,6 +14,14 @@
 
 namespace {
 
+// The next word of a xorshift sequence kept in *r (never zero).
+uint32_t xorshift32(uint32_t *r) {
+    *r ^= *r << 13;
+    *r ^= *r >> 17;
+    *r ^= *r << 5;
+    return *r;
+}
+
 struct canvas {
     int w, h;
     std::vector<uint32_t> px;
@@ -203,12 +211,7 @@ TEST(display_path, retained_redraw_matches_a_fresh_draw_over_random_changes) {
         {17, 4, 4, -5, -2, 60, 14}, {33, 9, 5, 3, 0, 170, 45}, {40, 6, 6, 0, 0, 230, 36},
     };
     uint32_t rnd = 12345u;
-    auto next = [&rnd]() {
-        rnd ^= rnd << 13;
-        rnd ^= rnd >> 17;
-        rnd ^= rnd << 5;
-        return rnd;
-    };
+    auto next = [&rnd]() { return xorshift32(&rnd); };
     for (const shape &sh : SHAPES) {
         canvas a(sh.W, sh.H, 1.0, 0), ref(sh.W, sh.H, 1.0, 0);
         plat_context_set_retained(a.c, true);
@@ -291,12 +294,7 @@ TEST(display_path, retained_blocks_stay_inside_a_padded_buffer_and_follow_a_new_
     };
     constexpr uint32_t SENTINEL = 0xA5A5A5u;
     uint32_t rnd = 777u;
-    auto next = [&rnd]() {
-        rnd ^= rnd << 13;
-        rnd ^= rnd >> 17;
-        rnd ^= rnd << 5;
-        return rnd;
-    };
+    auto next = [&rnd]() { return xorshift32(&rnd); };
     for (const shape &sh : SHAPES) {
         const int stride = sh.W + sh.pad;
         std::vector<uint32_t> buf((size_t)stride * sh.H, SENTINEL);
