@@ -343,9 +343,12 @@ void draw_lake_water(pl_world *W) {
                 }
                 // Then the sparkles on every 17th column near the surface
                 // (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
-                if (d <= 13)
+                // A sparkle on an unlit cell is the same for the whole row.
+                if (d <= 13) {
+                    const u32 spark = lerpc(bandc, 0xFFFFFFu, 0.25f);
                     for (i32 k = ((17 - g) % 17) * 5 % 17; k < n; k += 17)
-                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
+                        if (y < gys[k]) row[k] = row[k] == bandc ? spark : lerpc(row[k], 0xFFFFFFu, 0.25f);
+                }
                 continue;
             }
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
