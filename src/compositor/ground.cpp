@@ -305,7 +305,11 @@ void draw_lake_water(pl_world *W) {
         i32 band = -1;
         u32 bandc = 0;
         i32 uq3 = -1, uq4 = -1, nl = 0;  // the rows U and lit were made for
-        for (i32 y = ystart; y < yend; ++y) {
+        // Residue of 13d + 7wx + glint_step modulo 17 at the chunk's first
+        // column, for the first row; each row further down adds 13.
+        i32 g_row = (i32)((13 * (int64_t)(ystart - W->ground_y) + 7 * (int64_t)base + glint_step) % 17);
+        if (g_row < 0) g_row += 17;
+        for (i32 y = ystart; y < yend; ++y, g_row = g_row + 13 >= 17 ? g_row - 4 : g_row + 13) {
             i32 d = y - W->ground_y;
             if (d / 5 != band) {
                 band = d / 5;
@@ -313,10 +317,8 @@ void draw_lake_water(pl_world *W) {
             }
             i32 q3 = d / 3, q4 = d / 4;
             f32 fade = 1.0f - (f32)d / depth_fade;
-            // Residue of 13d + 7wx + glint_step modulo 17 at the chunk's first
-            // column; each column further adds 7.
-            i32 g = (i32)((13 * (int64_t)d + 7 * (int64_t)base + glint_step) % 17);
-            if (g < 0) g += 17;
+            // Each column further adds 7 to the residue.
+            i32 g = g_row;
             u32 *row = W->px + (int64_t)(y + W->cam_dy) * W->w + c0;
             if (tab || !(fade > 0.0f)) {
                 // The row's band colour in its wet cells; where the fade is
@@ -343,9 +345,12 @@ void draw_lake_water(pl_world *W) {
                 }
                 // Then the sparkles on every 17th column near the surface
                 // (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).
-                if (d <= 13)
+                // A sparkle on an unlit cell is the same for the whole row.
+                if (d <= 13) {
+                    const u32 spark = lerpc(bandc, 0xFFFFFFu, 0.25f);
                     for (i32 k = ((17 - g) % 17) * 5 % 17; k < n; k += 17)
-                        if (y < gys[k]) row[k] = lerpc(row[k], 0xFFFFFFu, 0.25f);
+                        if (y < gys[k]) row[k] = row[k] == bandc ? spark : lerpc(row[k], 0xFFFFFFu, 0.25f);
+                }
                 continue;
             }
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {

@@ -292,18 +292,24 @@ void draw_water_tint(pl_world *W) {
             tint_run(row + b0, yend + b0, y, hi - b0, true, T, a, same, mixed);
         }
 
-        for (i32 i = c0; i < c0 + n; i++) {
-            const i32 wx = (i32)((u32)wx0 + (u32)i);
+        // 2. and 3. The surface row's dashes and the glints below it take
+        // their phase from wx + ripple modulo 8 and 3 wx + glint modulo 16,
+        // which step by 1 and 3 from column to column (2^32 being a whole
+        // multiple of 16, the wrap of wx leaves them stepping).
+        const int64_t sr = (int64_t)gy0 + cam_dy;
+        u32 *const srow = sr >= 0 && sr < W->h ? W->px + sr * w : nullptr;
+        u32 *const grow = sr + 1 >= 0 && sr + 1 < W->h ? W->px + (sr + 1) * w : nullptr;
+        const i32 wc0 = (i32)((u32)wx0 + (u32)c0);
+        // The residues of the 64-bit sums, which 2^64 leaves alone too.
+        i32 rp = (i32)(((uint64_t)(int64_t)wc0 + (uint64_t)ripple) & 7u);
+        i32 gp = (i32)((3u * (uint64_t)(int64_t)wc0 + (uint64_t)glint) & 15u);
+        for (i32 i = c0; i < c0 + n; i++, rp = (rp + 1) & 7, gp = (gp + 3) & 15) {
             if (ghs[i - c0] >= 0) continue;
-            // 2. Surface row with dashes moving left.
-            const int64_t rp = ((int64_t)wx + ripple) % 8;
-            pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
-            // 3. Glints just below the surface.
-            int64_t gp = (3 * (int64_t)wx + glint) % 16;
-            if (gp < 0) gp += 16;
-            if (gp < 2) pset(W, i, gy0 + 1, glint_col);
+            if (srow) srow[i] = rp < 3 ? w1 : surf_dim;
+            if (grow && gp < 2) grow[i] = glint_col;
             // 4. Ice floes in winter.
             if (winter > 0.35f) {
+                const i32 wx = (i32)((u32)wx0 + (u32)i);
                 const int64_t v = (int64_t)wx + drift;
                 const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
                 const u32 K = cell_hash(floe_key, (i32)cl);

@@ -378,6 +378,55 @@ TEST_F(LakeTest, WaterTintOverTheLakeWaterGivesTheDirectFormulasPixels) {
         }
 }
 
+TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
+    // The surface row's dashes and the glints below it follow their phase
+    // from column to column: against the column-wise formula with the
+    // surface row just above the canvas, on its first and last rows and
+    // just below it; a lake past the 2^31 wrap of the columns seen from a
+    // camera before it, cameras far back and far along; clocks that make
+    // the phases large; odd, tiny and multi-chunk widths; floes in winter.
+    struct surface_view {
+        f64 cam, x0, x1;  // the lake's ends are absolute columns here
+    };
+    const surface_view VIEWS[] = {
+        {1200.0, 1000.0, 1600.0},
+        {-350.0, -420.0, -95.0},
+        {2147483400.0, -2147483700.0, -2147483000.0},  // wet only past the wrap
+        {2147483645.0, -2147483700.0, -2147483000.0},
+        {2147483600.0, 2147483500.0, 2147485000.0},    // wet up to it
+        {-3.3e9, 994967296.0 + 17.0, 994967296.0 + 400.0},  // the camera's column modulo 2^32
+    };
+    for (auto [w, h] : {std::pair{160, 120}, std::pair{7, 150}, std::pair{1, 1}, std::pair{5, 3}, std::pair{161, 97},
+                        std::pair{700, 120}})
+        for (f32 winter : {0.0f, 1.0f}) {
+            pl_resize(W, w, h);
+            W->season_w[3] = winter;
+            for (const surface_view &v : VIEWS)
+                for (f64 t : {123.4, 1e12, 1e17})
+                    for (i32 sr : {-2, -1, 0, 1, h - 2, h - 1, h}) {
+                        frame_test::put_lake(W, v.x0, v.x1, PL_LAKE_DEEP, 0, 110.0f);
+                        W->cam_x = v.cam;
+                        if (w == 700 && sr == 0) {
+                            // Every view takes in some lake at this width.
+                            const i32 wx0 = (i32)wcol(v.cam);
+                            bool wet = false;
+                            for (i32 i = 0; i < w; ++i) wet |= ground_h(W, (i32)((u32)wx0 + (u32)i)) < 0;
+                            EXPECT_TRUE(wet) << "cam " << v.cam;
+                        }
+                        W->cam_dy = sr - W->ground_y;
+                        W->t = t;
+                        mottle_canvas(W, 0x2545F491u);
+                        draw_water_tint(W);
+                        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+                        mottle_canvas(W, 0x2545F491u);
+                        tint_reference(W);
+                        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                        EXPECT_EQ(got, want) << w << "x" << h << " cam " << v.cam << " surface row " << sr << " t " << t
+                                             << " winter " << winter;
+                    }
+        }
+}
+
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
     // Fish stay 40 px from the ends (two pixels of their shape beyond),
     // only over water at least 18 deep, their body row at least 5 below the
