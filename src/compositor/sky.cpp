@@ -646,7 +646,11 @@ void draw_planets(pl_world *W) {
     }
 }
 
-void draw_sky_body(pl_world *W) {
+namespace {
+
+// The sun or moon with its glow, onto the canvas as it stands; the glow
+// leaves the pixels of the cover cv alone (cv may be nullptr).
+void sky_body_paint(pl_world *W, const pl_cover *cv) {
     i32 cx = (i32)(0.72f * (f32)W->w);
     i32 cy = (i32)((f32)W->ground_y * W->body_y);
     i32 R = W->h / 22;
@@ -654,8 +658,6 @@ void draw_sky_body(pl_world *W) {
     u32 B = W->body_col;
     i32 ro = 2 * R + 2;
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
-    const pl_cover *cv = frame_cover(W, COVER_SKY);
-    if (cv && cv->n != W->w) cv = nullptr;
     const i32 w = W->w;
     // Only the rows on the canvas, and in each only the columns of the ring
     // that lie on it. Only the pixels whose column has the row's parity are
@@ -692,4 +694,79 @@ void draw_sky_body(pl_world *W) {
     } else {
         disc(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
     }
+}
+
+// The body's last picture, kept from frame to frame: the canvas square it
+// may touch (every glow row and the disc lie within ro = 2R + 2 of its
+// centre), before and after painting, with everything the painting reads
+// besides those pixels. A frame whose square and key are the same gets the
+// same picture. It is painted without the cover, so that it holds for any
+// cover: a covered pixel is painted over later anyway.
+constexpr i32 BODY_KEPT_PX = 64 * 64;
+struct body_key {
+    i32 w, h, cx, cy, R, cam_dy, kind;
+    u32 B;
+    i32 x0, x1, y0, y1;  // the square on the canvas: columns x0..x1-1, rows y0..y1-1
+};
+struct body_memory {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    body_key key{};
+    u32 before[BODY_KEPT_PX], after[BODY_KEPT_PX];
+};
+body_memory BODY;
+
+// Whether the n x rows block at p (row stride w) equals the kept block k.
+bool block_same(const u32 *p, i32 w, const u32 *k, i32 n, i32 rows) {
+    for (i32 r = 0; r < rows; ++r, p += w, k += n)
+        if (std::memcmp(p, k, (size_t)n * sizeof(u32)) != 0) return false;
+    return true;
+}
+
+void block_copy(u32 *to, i32 to_stride, const u32 *from, i32 from_stride, i32 n, i32 rows) {
+    for (i32 r = 0; r < rows; ++r, to += to_stride, from += from_stride) std::memcpy(to, from, (size_t)n * sizeof(u32));
+}
+
+}  // namespace
+
+void draw_sky_body(pl_world *W) {
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    if (cv && cv->n != W->w) cv = nullptr;
+    body_key k;
+    std::memset(&k, 0, sizeof k);  // padding too: keys compare byte for byte
+    k.w = W->w;
+    k.h = W->h;
+    k.cx = (i32)(0.72f * (f32)W->w);
+    k.cy = (i32)((f32)W->ground_y * W->body_y);
+    k.R = W->h / 22;
+    if (k.R < 6) k.R = 5;
+    k.cam_dy = W->cam_dy;
+    k.kind = W->body_kind;
+    k.B = W->body_col;
+    const i64 ro = 2 * (i64)k.R + 2, sy = (i64)k.cy + W->cam_dy;
+    k.x0 = (i32)std::max<i64>(0, (i64)k.cx - ro);
+    k.x1 = (i32)std::min<i64>(W->w, (i64)k.cx + ro + 1);
+    k.y0 = (i32)std::clamp<i64>(sy - ro, 0, W->h);
+    k.y1 = (i32)std::clamp<i64>(sy + ro + 1, 0, W->h);
+    const i32 n = k.x1 - k.x0, rows = k.y1 - k.y0;
+    if (n <= 0 || rows <= 0 || (i64)n * rows > BODY_KEPT_PX) {
+        sky_body_paint(W, cv);
+        return;
+    }
+    bool free_now = false;
+    if (!BODY.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        sky_body_paint(W, cv);
+        return;
+    }
+    u32 *const sq = W->px + (i64)k.y0 * W->w + k.x0;
+    if (BODY.valid && std::memcmp(&k, &BODY.key, sizeof k) == 0 && block_same(sq, W->w, BODY.before, n, rows)) {
+        block_copy(sq, W->w, BODY.after, n, n, rows);
+    } else {
+        block_copy(BODY.before, n, sq, W->w, n, rows);
+        sky_body_paint(W, nullptr);
+        block_copy(BODY.after, n, sq, W->w, n, rows);
+        BODY.key = k;
+        BODY.valid = true;
+    }
+    BODY.busy.store(false, std::memory_order_release);
 }

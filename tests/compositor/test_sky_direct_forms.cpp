@@ -205,3 +205,99 @@ TEST(StarMemory, TwoWorldsAtOnceEachGetTheirOwnStars) {
     pl_destroy(B);
     pl_set_clock(nullptr, nullptr);
 }
+
+// The sun or moon keeps its last picture and the canvas square it was
+// painted on: a frame on the very same square and body gets the picture
+// back. Every step paints on the same background (so that only the body
+// tells one picture from the next) twice (the second time from the kept
+// picture), then after one pixel of the square changed, then on the same
+// background again; every time the canvas must be the plain form's.
+TEST_F(FrameTest, SkyBodyKeptPictureMatchesThePlainForm) {
+    struct step {
+        const char *what;
+        void (*apply)(pl_world *W);
+    };
+    const step STEPS[] = {
+        {"start", [](pl_world *W) {}},
+        {"colour", [](pl_world *W) { W->body_col = 0xFFF3C9u; }},
+        {"moon", [](pl_world *W) { W->body_kind = PL_BODY_MOON; }},
+        {"lower", [](pl_world *W) { W->body_y = 0.5f; }},
+        {"panned", [](pl_world *W) { W->cam_dy = 7; }},
+        {"panned one row more", [](pl_world *W) { W->cam_dy = 8; }},
+        // The same square on the canvas, the body on the other row parity.
+        {"body a row up, view a row down",
+         [](pl_world *W) {
+             const i32 cy = (i32)((f32)W->ground_y * W->body_y);
+             W->body_y = ((f32)(cy - 1) + 0.5f) / (f32)W->ground_y;
+             W->cam_dy += 1;
+         }},
+        {"wider", [](pl_world *W) { pl_resize(W, 161, 120); }},  // the centre moves a column
+        {"taller", [](pl_world *W) { pl_resize(W, 161, 135); }},  // a larger radius
+        {"square cut by the top", [](pl_world *W) { W->body_y = 0.02f; }},
+        {"square cut by the right", [](pl_world *W) { pl_resize(W, 64, 300); }},
+        {"larger than is kept", [](pl_world *W) { pl_resize(W, 900, 700); }},
+        {"back", [](pl_world *W) { pl_resize(W, 160, 120); }},
+    };
+    W->body_y = 0.24f;
+    W->body_kind = PL_BODY_SUN;
+    W->body_col = 0xFFF3C8u;
+    const u32 salt = 5000;
+    for (const step &st : STEPS) {
+        st.apply(W);
+        SCOPED_TRACE(st.what);
+        expect_same(W, draw_sky_body, sky_reference::sky_body_direct, salt);
+        expect_same(W, draw_sky_body, sky_reference::sky_body_direct, salt);
+        // One pixel of the square, near the body's centre, changed.
+        const i32 cx = (i32)(0.72f * (f32)W->w), cy = (i32)((f32)W->ground_y * W->body_y) + W->cam_dy;
+        const i32 R = std::max(W->h / 22, 5), x = std::clamp(cx + 2 * R, 0, W->w - 1), y = std::clamp(cy + 1, 0, W->h - 1);
+        const int64_t n = (int64_t)W->w * W->h;
+        patterned(W, salt);
+        W->px[(int64_t)y * W->w + x] ^= 0x010101u;
+        std::vector<u32> start(W->px, W->px + n);
+        sky_reference::sky_body_direct(W);
+        const std::vector<u32> want(W->px, W->px + n);
+        std::copy(start.begin(), start.end(), W->px);
+        draw_sky_body(W);
+        for (int64_t i = 0; i < n; ++i) ASSERT_EQ(W->px[i], want[i]) << "pixel " << i % W->w << "," << i / W->w;
+        expect_same(W, draw_sky_body, sky_reference::sky_body_direct, salt);
+    }
+}
+
+// Two worlds painting their sun and moon at the same time on backgrounds
+// that stay the same (the same one, and the same square): one holds the
+// kept picture, the other paints directly; each gets its own body every
+// time.
+TEST(SkyBodyMemory, TwoWorldsAtOnceEachGetTheirOwnBody) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *A = pl_create(200, 150, 3), *B = pl_create(200, 150, 11);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    A->body_kind = PL_BODY_SUN;
+    A->body_col = 0xFFF3C8u;
+    A->body_y = 0.3f;
+    B->body_kind = PL_BODY_MOON;
+    B->body_col = 0xE0E4F0u;
+    B->body_y = 0.3f;  // the same square as A's
+    auto expected = [](pl_world *X, u32 salt) {
+        patterned(X, salt);
+        sky_reference::sky_body_direct(X);
+        return std::vector<u32>(X->px, X->px + (int64_t)X->w * X->h);
+    };
+    const std::vector<u32> want_a = expected(A, 31u), want_b = expected(B, 31u);
+    auto paint = [](pl_world *X, u32 salt, const std::vector<u32> *want, i32 *wrong) {
+        for (i32 i = 0; i < 400; ++i) {
+            patterned(X, salt);
+            draw_sky_body(X);
+            if (!std::equal(want->begin(), want->end(), X->px)) ++*wrong;
+        }
+    };
+    i32 wrong_a = 0, wrong_b = 0;
+    std::thread ta(paint, A, 31u, &want_a, &wrong_a), tb(paint, B, 31u, &want_b, &wrong_b);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(wrong_a, 0);
+    EXPECT_EQ(wrong_b, 0);
+    pl_destroy(A);
+    pl_destroy(B);
+    pl_set_clock(nullptr, nullptr);
+}
