@@ -699,14 +699,16 @@ void sky_body_paint(pl_world *W, const pl_cover *cv) {
 // The body's last picture, kept from frame to frame: the canvas square it
 // may touch (every glow row and the disc lie within ro = 2R + 2 of its
 // centre), before and after painting, with everything the painting reads
-// besides those pixels. A frame whose square and key are the same gets the
-// same picture. It is painted without the cover, so that it holds for any
-// cover: a covered pixel is painted over later anyway.
+// besides those pixels. The picture moves with the body: the camera only
+// places it on the canvas, so a frame panned to another row finds it again
+// where its square (cut by the canvas the same way) shows the same pixels.
+// A picture is kept only when no pixel of its square was left to the cover.
 constexpr i32 BODY_KEPT_PX = 64 * 64;
 struct body_key {
-    i32 w, h, cx, cy, R, cam_dy, kind;
+    i32 w, h, cx, cy, R, kind;
     u32 B;
-    i32 x0, x1, y0, y1;  // the square on the canvas: columns x0..x1-1, rows y0..y1-1
+    i32 x0, x1;    // the square's columns on the canvas, x0..x1-1
+    i32 ry0, ry1;  // its rows on the canvas less the centre's canvas row
 };
 struct body_memory {
     std::atomic<bool> busy{false};
@@ -740,33 +742,36 @@ void draw_sky_body(pl_world *W) {
     k.cy = (i32)((f32)W->ground_y * W->body_y);
     k.R = W->h / 22;
     if (k.R < 6) k.R = 5;
-    k.cam_dy = W->cam_dy;
     k.kind = W->body_kind;
     k.B = W->body_col;
     const i64 ro = 2 * (i64)k.R + 2, sy = (i64)k.cy + W->cam_dy;
     k.x0 = (i32)std::max<i64>(0, (i64)k.cx - ro);
     k.x1 = (i32)std::min<i64>(W->w, (i64)k.cx + ro + 1);
-    k.y0 = (i32)std::clamp<i64>(sy - ro, 0, W->h);
-    k.y1 = (i32)std::clamp<i64>(sy + ro + 1, 0, W->h);
-    const i32 n = k.x1 - k.x0, rows = k.y1 - k.y0;
+    const i64 y0 = std::clamp<i64>(sy - ro, 0, W->h), y1 = std::clamp<i64>(sy + ro + 1, 0, W->h);
+    const i32 n = k.x1 - k.x0, rows = (i32)(y1 - y0);
     if (n <= 0 || rows <= 0 || (i64)n * rows > BODY_KEPT_PX) {
         sky_body_paint(W, cv);
         return;
     }
+    k.ry0 = (i32)(y0 - sy);
+    k.ry1 = (i32)(y1 - sy);
     bool free_now = false;
     if (!BODY.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
         sky_body_paint(W, cv);
         return;
     }
-    u32 *const sq = W->px + (i64)k.y0 * W->w + k.x0;
+    u32 *const sq = W->px + y0 * W->w + k.x0;
     if (BODY.valid && std::memcmp(&k, &BODY.key, sizeof k) == 0 && block_same(sq, W->w, BODY.before, n, rows)) {
         block_copy(sq, W->w, BODY.after, n, n, rows);
     } else {
-        block_copy(BODY.before, n, sq, W->w, n, rows);
-        sky_body_paint(W, nullptr);
-        block_copy(BODY.after, n, sq, W->w, n, rows);
+        // The picture is kept when the cover leaves the whole square to
+        // this painter (then painting with it is painting without it).
+        const bool keep = !cv || cv->lo >= y1;
+        if (keep) block_copy(BODY.before, n, sq, W->w, n, rows);
+        sky_body_paint(W, cv);
+        if (keep) block_copy(BODY.after, n, sq, W->w, n, rows);
         BODY.key = k;
-        BODY.valid = true;
+        BODY.valid = keep;
     }
     BODY.busy.store(false, std::memory_order_release);
 }

@@ -6,6 +6,7 @@
 // background of a few colours so that reused blends meet changes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -261,6 +262,85 @@ TEST_F(FrameTest, SkyBodyKeptPictureMatchesThePlainForm) {
         for (int64_t i = 0; i < n; ++i) ASSERT_EQ(W->px[i], want[i]) << "pixel " << i % W->w << "," << i / W->w;
         expect_same(W, draw_sky_body, sky_reference::sky_body_direct, salt);
     }
+}
+
+// A background that moves with the camera: the body's picture is found
+// again on a panned canvas (rows on the same dither phase), and must still
+// be the plain form's there, on both sides of the top edge.
+TEST_F(FrameTest, SkyBodyPictureFollowsThePan) {
+    W->body_y = 0.3f;
+    W->body_kind = PL_BODY_MOON;
+    W->body_col = 0xE8ECF4u;
+    const i32 PANS[] = {0, 4, 8, 12, -4, -8, -16, -20, -24, -28, 0};
+    for (i32 pan : PANS) {
+        W->cam_dy = pan;
+        SCOPED_TRACE(testing::Message() << "pan " << pan);
+        for (int twice = 0; twice < 2; ++twice) {
+            const int64_t n = (int64_t)W->w * W->h;
+            for (int64_t i = 0; i < n; ++i) {
+                const i32 x = (i32)(i % W->w), y = (i32)(i / W->w) - W->cam_dy;  // the world's row
+                W->px[i] = ((x + y) % 5 == 0) ? 0x203040u : (y < 20 ? 0x304050u : 0x405060u);
+            }
+            std::vector<u32> start(W->px, W->px + n);
+            sky_reference::sky_body_direct(W);
+            const std::vector<u32> want(W->px, W->px + n);
+            std::copy(start.begin(), start.end(), W->px);
+            draw_sky_body(W);
+            for (int64_t i = 0; i < n; ++i) ASSERT_EQ(W->px[i], want[i]) << "pixel " << i % W->w << "," << i / W->w;
+        }
+    }
+}
+
+// In whole frames the body keeps its picture only where the cover leaves
+// its square alone: the skylines and the ground move under a body that
+// stays on the screen, so a picture kept with some of its square covered
+// would show stale pixels once the cover moves on. Bodies high and low
+// (their square reaching the skylines and the ground), the view panned,
+// each frame painted after the memory held the picture of another camera
+// and after it held another body's, and the two the same.
+TEST(SkyBodyMemory, WholeFramesDoNotDependOnTheKeptPicture) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    pl_world *W = pl_create(320, 180, 11);
+    ASSERT_NE(W, nullptr);
+    for (i32 s = 0; s < 40; ++s) pl_step(W, 1.0 / 30.0);
+    static f32 body_y;
+    static u32 body_col;
+    static pl_world *world;
+    world = W;
+    pl_render_hook = [](const char *layer) {
+        if (std::strcmp(layer, "sun or moon") != 0) return;
+        world->body_y = body_y;
+        world->body_col = body_col;
+    };
+    const f32 HEIGHTS[] = {0.24f, 0.8f, 0.95f, 1.05f, 1.2f};
+    const i32 PANS[] = {0, 4, -8, 20};
+    const f64 MOVES[] = {7.0, 40.0, -13.0, 300.0};
+    const f64 cam = W->cam_x;
+    i32 frames = 0;
+    for (f32 by : HEIGHTS)
+        for (i32 pan : PANS)
+            for (f64 move : MOVES) {
+                body_y = by;
+                W->cam_dy = pan;
+                // Another body's picture first, then this one's.
+                body_col = 0x102030u;
+                W->cam_x = cam;
+                pl_render(W);
+                body_col = 0xFFF3C8u;
+                pl_render(W);
+                const uint64_t fresh = frame_test::frame_hash(W);
+                // The same body seen from another camera first.
+                W->cam_x = cam + move;
+                pl_render(W);
+                W->cam_x = cam;
+                pl_render(W);
+                EXPECT_EQ(frame_test::frame_hash(W), fresh) << "body_y " << by << " pan " << pan << " move " << move;
+                ++frames;
+            }
+    pl_render_hook = nullptr;
+    EXPECT_EQ(frames, 80);
+    pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
 }
 
 // Two worlds painting their sun and moon at the same time on backgrounds
