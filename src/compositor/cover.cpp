@@ -27,6 +27,7 @@ struct cover_store {
     pl_ridge ridge[3];
     i32 ht[3][COVER_MAX_W];
     i32 gh[COVER_MAX_W];  // the grass heights of the frame's columns
+    i32 gh_wx0;           // the world column of gh[0]
 };
 
 cover_store COV;
@@ -159,6 +160,11 @@ const pl_ridge *frame_ridge(const pl_world *W, i32 layer) {
     return &COV.ridge[layer];
 }
 
+const i32 *frame_ground_h(const pl_world *W, i32 wx0) {
+    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid || COV.gh_wx0 != wx0) return nullptr;
+    return COV.gh;
+}
+
 const pl_cover *frame_cover(const pl_world *W, i32 stage) {
     if (stage < 0 || stage >= COVER_STAGES) return nullptr;
     if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
@@ -172,7 +178,8 @@ void cover_frame_begin(pl_world *W) {
     // The grass heights of the canvas columns (the terrain's), the
     // skylines' ridges, then every stage's rows in one pass.
     i32 *const gh = COV.gh;
-    ground_h_run(W, (i32)wcol(W->cam_x), W->w, gh);
+    COV.gh_wx0 = (i32)wcol(W->cam_x);
+    ground_h_run(W, COV.gh_wx0, W->w, gh);
     i32 *const ht[3] = {COV.ht[0], COV.ht[1], COV.ht[2]};
     bg_frame_ridges(W, ht, COV.ridge);
     stage_rows(W, gh, ht);

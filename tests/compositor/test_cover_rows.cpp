@@ -4,7 +4,8 @@
 // it, with every stage's least and greatest entry. The cover works four
 // columns at a time in 32-bit words when the ground row and the camera
 // allow it; narrow and odd widths, and cameras at and past that limit,
-// must give the very same rows.
+// must give the very same rows. The grass heights it was worked out from
+// are handed to the terrain for the frame's first column only.
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -85,6 +86,12 @@ TEST(CoverRows, MatchTheDirectForm) {
         i32 lo[COVER_STAGES], hi[COVER_STAGES];
         std::fill(lo, lo + COVER_STAGES, INT32_MAX);
         std::fill(hi, hi + COVER_STAGES, INT32_MIN);
+        // The grass heights the cover was worked out from, for the terrain;
+        // for no other first column.
+        const i32 *gh = frame_ground_h(W, wx0);
+        ASSERT_NE(gh, nullptr) << tag;
+        EXPECT_EQ(frame_ground_h(W, (i32)((u32)wx0 + 1u)), nullptr) << tag;
+        for (i32 x = 0; x < w; ++x) ASSERT_EQ(gh[x], ground_h(W, (i32)((u32)wx0 + (u32)x))) << tag << " column " << x;
         for (i32 x = 0; x < w; ++x) {
             i32 want[COVER_STAGES];
             i32 r = (i32)std::clamp<i64>(gy - ground_h(W, (i32)((u32)wx0 + (u32)x)) + cdy, 0, h);
@@ -107,6 +114,7 @@ TEST(CoverRows, MatchTheDirectForm) {
             EXPECT_EQ(cv[s]->hi, hi[s]) << tag << " stage " << s;
         }
         cover_frame_end(W);
+        EXPECT_EQ(frame_ground_h(W, wx0), nullptr) << tag;
         pl_destroy(W);
     }
     EXPECT_GT(checked, 4 * 4000);
