@@ -766,7 +766,9 @@ void draw_sky_body(pl_world *W) {
     } else {
         // The picture is kept when the cover leaves the whole square to
         // this painter (then painting with it is painting without it).
-        const bool keep = !cv || cv->lo >= y1;
+        bool keep = true;
+        if (cv && cv->lo < y1)
+            for (i32 x = k.x0; x < k.x1; ++x) keep &= cv->row[x] >= y1;
         if (keep) block_copy(BODY.before, n, sq, W->w, n, rows);
         sky_body_paint(W, cv);
         if (keep) block_copy(BODY.after, n, sq, W->w, n, rows);
