@@ -649,8 +649,9 @@ void draw_planets(pl_world *W) {
 namespace {
 
 // The sun or moon with its glow, onto the canvas as it stands; the glow
-// leaves the pixels of the cover cv alone (cv may be nullptr).
-void sky_body_paint(pl_world *W, const pl_cover *cv) {
+// leaves the pixels of the cover cv alone (cv may be nullptr), and where
+// `glow` is given, the rows dy (-ro .. ro) with glow[dy + ro] false.
+void sky_body_paint(pl_world *W, const pl_cover *cv, const bool *glow = nullptr) {
     i32 cx = (i32)(0.72f * (f32)W->w);
     i32 cy = (i32)((f32)W->ground_y * W->body_y);
     i32 R = W->h / 22;
@@ -667,6 +668,7 @@ void sky_body_paint(pl_world *W, const pl_cover *cv) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
         if (cv && sy >= cv->hi) continue;
+        if (glow && !glow[dy + ro]) continue;
         const i32 dy2 = dy * dy;
         // |dx| <= m: the glow's square; |dx| <= n0: the disc, left alone;
         // |dx| <= n1: the inner ring.
@@ -696,38 +698,29 @@ void sky_body_paint(pl_world *W, const pl_cover *cv) {
     }
 }
 
-// The body's last picture, kept from frame to frame: the canvas square it
-// may touch (every glow row and the disc lie within ro = 2R + 2 of its
-// centre), before and after painting, with everything the painting reads
-// besides those pixels. The picture moves with the body: the camera only
-// places it on the canvas, so a frame panned to another row finds it again
-// where its square (cut by the canvas the same way) shows the same pixels.
-// A picture is kept only when no pixel of its square was left to the cover.
-constexpr i32 BODY_KEPT_PX = 64 * 64;
+// The body's last picture, kept from frame to frame, row by row: the
+// rows of the canvas square it may touch (every glow row and the disc lie
+// within ro = 2R + 2 of its centre) before and after painting, by their
+// row relative to the body, with everything the painting reads besides
+// those pixels. The camera only places the picture on the canvas, so a
+// frame panned to another row finds its rows again wherever they show the
+// same pixels; a row whose pixels differ gets its glow afresh (the glow of
+// a row reads that row alone; the disc is painted over every row anyway).
+// A row is kept only when the cover left it alone in the square's columns.
+constexpr i32 BODY_KEPT = 64;  // rows and columns
 struct body_key {
     i32 w, h, cx, cy, R, kind;
     u32 B;
-    i32 x0, x1;    // the square's columns on the canvas, x0..x1-1
-    i32 ry0, ry1;  // its rows on the canvas less the centre's canvas row
+    i32 x0, x1;  // the square's columns on the canvas, x0..x1-1
 };
 struct body_memory {
     std::atomic<bool> busy{false};
     bool valid = false;
     body_key key{};
-    u32 before[BODY_KEPT_PX], after[BODY_KEPT_PX];
+    bool row_ok[BODY_KEPT];
+    u32 before[BODY_KEPT][BODY_KEPT], after[BODY_KEPT][BODY_KEPT];
 };
 body_memory BODY;
-
-// Whether the n x rows block at p (row stride w) equals the kept block k.
-bool block_same(const u32 *p, i32 w, const u32 *k, i32 n, i32 rows) {
-    for (i32 r = 0; r < rows; ++r, p += w, k += n)
-        if (std::memcmp(p, k, (size_t)n * sizeof(u32)) != 0) return false;
-    return true;
-}
-
-void block_copy(u32 *to, i32 to_stride, const u32 *from, i32 from_stride, i32 n, i32 rows) {
-    for (i32 r = 0; r < rows; ++r, to += to_stride, from += from_stride) std::memcpy(to, from, (size_t)n * sizeof(u32));
-}
 
 }  // namespace
 
@@ -748,32 +741,50 @@ void draw_sky_body(pl_world *W) {
     k.x0 = (i32)std::max<i64>(0, (i64)k.cx - ro);
     k.x1 = (i32)std::min<i64>(W->w, (i64)k.cx + ro + 1);
     const i64 y0 = std::clamp<i64>(sy - ro, 0, W->h), y1 = std::clamp<i64>(sy + ro + 1, 0, W->h);
-    const i32 n = k.x1 - k.x0, rows = (i32)(y1 - y0);
-    if (n <= 0 || rows <= 0 || (i64)n * rows > BODY_KEPT_PX) {
+    const i32 n = k.x1 - k.x0;
+    if (n <= 0 || y1 <= y0 || n > BODY_KEPT || 2 * ro + 1 > BODY_KEPT) {
         sky_body_paint(W, cv);
         return;
     }
-    k.ry0 = (i32)(y0 - sy);
-    k.ry1 = (i32)(y1 - sy);
     bool free_now = false;
     if (!BODY.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
         sky_body_paint(W, cv);
         return;
     }
-    u32 *const sq = W->px + y0 * W->w + k.x0;
-    if (BODY.valid && std::memcmp(&k, &BODY.key, sizeof k) == 0 && block_same(sq, W->w, BODY.before, n, rows)) {
-        block_copy(sq, W->w, BODY.after, n, n, rows);
-    } else {
-        // The picture is kept when the cover leaves the whole square to
-        // this painter (then painting with it is painting without it).
-        bool keep = true;
-        if (cv && cv->lo < y1)
-            for (i32 x = k.x0; x < k.x1; ++x) keep &= cv->row[x] >= y1;
-        if (keep) block_copy(BODY.before, n, sq, W->w, n, rows);
-        sky_body_paint(W, cv);
-        if (keep) block_copy(BODY.after, n, sq, W->w, n, rows);
+    if (!BODY.valid || std::memcmp(&k, &BODY.key, sizeof k) != 0) {
         BODY.key = k;
-        BODY.valid = keep;
+        BODY.valid = true;
+        for (bool &ok : BODY.row_ok) ok = false;
     }
+    const i32 w = W->w;
+    // Rows whose pixels are the kept ones get the kept picture; the others
+    // are noted and glow afresh.
+    bool glow[BODY_KEPT] = {};
+    bool any = false;
+    for (i64 r = y0; r < y1; ++r) {
+        const i32 j = (i32)(r - sy + ro);
+        u32 *const row = W->px + r * w + k.x0;
+        if (BODY.row_ok[j] && std::memcmp(row, BODY.before[j], (size_t)n * sizeof(u32)) == 0) {
+            std::memcpy(row, BODY.after[j], (size_t)n * sizeof(u32));
+        } else {
+            std::memcpy(BODY.before[j], row, (size_t)n * sizeof(u32));
+            glow[j] = any = true;
+        }
+    }
+    if (any) {
+        // The rows from the cover's least entry over the square's columns
+        // on were painted with some pixels left to the cover: not kept.
+        i32 open = INT32_MAX;
+        if (cv)
+            for (i32 x = k.x0; x < k.x1; ++x) open = std::min(open, cv->row[x]);
+        sky_body_paint(W, cv, glow);
+        for (i64 r = y0; r < y1; ++r) {
+            const i32 j = (i32)(r - sy + ro);
+            if (!glow[j]) continue;
+            std::memcpy(BODY.after[j], W->px + r * w + k.x0, (size_t)n * sizeof(u32));
+            BODY.row_ok[j] = r < open;
+        }
+    }
+    // (With every row from the kept picture the disc is there as well.)
     BODY.busy.store(false, std::memory_order_release);
 }

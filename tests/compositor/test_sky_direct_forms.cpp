@@ -264,14 +264,16 @@ TEST_F(FrameTest, SkyBodyKeptPictureMatchesThePlainForm) {
     }
 }
 
-// A background that moves with the camera: the body's picture is found
-// again on a panned canvas (rows on the same dither phase), and must still
-// be the plain form's there, on both sides of the top edge.
+// A background that moves with the camera, but for every third row, whose
+// pattern follows the canvas row (as the sky's dither does): on a panned
+// canvas the body's picture is found again row by row where the rows are
+// the same, the other rows glow afresh, and the canvas must be the plain
+// form's, on both sides of the top edge.
 TEST_F(FrameTest, SkyBodyPictureFollowsThePan) {
     W->body_y = 0.3f;
     W->body_kind = PL_BODY_MOON;
     W->body_col = 0xE8ECF4u;
-    const i32 PANS[] = {0, 4, 8, 12, -4, -8, -16, -20, -24, -28, 0};
+    const i32 PANS[] = {0, 4, 5, 8, 12, -3, -4, -8, -16, -21, -24, -28, 0, 1};
     for (i32 pan : PANS) {
         W->cam_dy = pan;
         SCOPED_TRACE(testing::Message() << "pan " << pan);
@@ -279,7 +281,11 @@ TEST_F(FrameTest, SkyBodyPictureFollowsThePan) {
             const int64_t n = (int64_t)W->w * W->h;
             for (int64_t i = 0; i < n; ++i) {
                 const i32 x = (i32)(i % W->w), y = (i32)(i / W->w) - W->cam_dy;  // the world's row
-                W->px[i] = ((x + y) % 5 == 0) ? 0x203040u : (y < 20 ? 0x304050u : 0x405060u);
+                const i32 sy = (i32)(i / W->w);
+                if ((y % 3 + 3) % 3 == 0)
+                    W->px[i] = ((x + sy) & 3) == 0 ? 0x506070u : 0x304050u;
+                else
+                    W->px[i] = ((x + y) % 5 == 0) ? 0x203040u : (y < 20 ? 0x304050u : 0x405060u);
             }
             std::vector<u32> start(W->px, W->px + n);
             sky_reference::sky_body_direct(W);
