@@ -757,14 +757,32 @@ void draw_sky_body(pl_world *W) {
         for (bool &ok : BODY.row_ok) ok = false;
     }
     const i32 w = W->w;
+    // From the cover's least entry over the square's columns down, rows are
+    // painted with some pixels left to the cover: those are not kept. From
+    // its greatest entry there on, the cover takes every pixel of the glow:
+    // only the disc is painted there.
+    i64 open = y1, shut = y1;
+    if (cv) {
+        i32 lo = INT32_MAX, hi = INT32_MIN;
+        for (i32 x = k.x0; x < k.x1; ++x) {
+            lo = std::min(lo, cv->row[x]);
+            hi = std::max(hi, cv->row[x]);
+        }
+        open = std::min<i64>(open, lo);
+        shut = std::min<i64>(shut, hi);
+    }
     // Rows whose pixels are the kept ones get the kept picture; the others
     // are noted and glow afresh.
     bool glow[BODY_KEPT] = {};
-    bool any = false;
+    bool any = shut < y1;
     for (i64 r = y0; r < y1; ++r) {
         const i32 j = (i32)(r - sy + ro);
         u32 *const row = W->px + r * w + k.x0;
-        if (BODY.row_ok[j] && std::memcmp(row, BODY.before[j], (size_t)n * sizeof(u32)) == 0) {
+        if (r >= open) {
+            BODY.row_ok[j] = false;
+            glow[j] = r < shut;
+            any = true;
+        } else if (BODY.row_ok[j] && std::memcmp(row, BODY.before[j], (size_t)n * sizeof(u32)) == 0) {
             std::memcpy(row, BODY.after[j], (size_t)n * sizeof(u32));
         } else {
             std::memcpy(BODY.before[j], row, (size_t)n * sizeof(u32));
@@ -772,17 +790,12 @@ void draw_sky_body(pl_world *W) {
         }
     }
     if (any) {
-        // The rows from the cover's least entry over the square's columns
-        // on were painted with some pixels left to the cover: not kept.
-        i32 open = INT32_MAX;
-        if (cv)
-            for (i32 x = k.x0; x < k.x1; ++x) open = std::min(open, cv->row[x]);
         sky_body_paint(W, cv, glow);
-        for (i64 r = y0; r < y1; ++r) {
+        for (i64 r = y0; r < std::min(y1, open); ++r) {
             const i32 j = (i32)(r - sy + ro);
             if (!glow[j]) continue;
             std::memcpy(BODY.after[j], W->px + r * w + k.x0, (size_t)n * sizeof(u32));
-            BODY.row_ok[j] = r < open;
+            BODY.row_ok[j] = true;
         }
     }
     // (With every row from the kept picture the disc is there as well.)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/sky_reference.h"
+#include "compositor/cover.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -346,6 +347,64 @@ TEST(SkyBodyMemory, WholeFramesDoNotDependOnTheKeptPicture) {
     pl_render_hook = nullptr;
     EXPECT_EQ(frames, 80);
     pl_destroy(W);
+    pl_set_clock(nullptr, nullptr);
+}
+
+// Inside whole frames, under the frame's cover, the body painted from its
+// kept rows and afresh must match the plain form on every pixel the cover
+// leaves to it: bodies high and low (partly and wholly behind the skylines
+// and the ground), several frames each so that kept rows are used.
+TEST(SkyBodyMemory, UncoveredPixelsMatchThePlainFormInFrames) {
+    pl_set_clock(frame_test::fixed_clock, &frame_test::fixed_date());
+    struct frame_size {
+        i32 w, h;
+    };
+    const frame_size SIZES[] = {{320, 180}, {480, 270}, {333, 197}};
+    static f32 body_y;
+    static pl_world *world;
+    static std::vector<u32> want;
+    static std::vector<i32> cover;
+    static bool in_body;
+    static i64 checked, wrong;
+    checked = wrong = 0;
+    for (const frame_size &z : SIZES) {
+        pl_world *W = pl_create(z.w, z.h, 11);
+        ASSERT_NE(W, nullptr);
+        for (i32 s = 0; s < 40; ++s) pl_step(W, 1.0 / 30.0);
+        world = W;
+        pl_render_hook = [](const char *layer) {
+            pl_world *X = world;
+            const int64_t n = (int64_t)X->w * X->h;
+            if (in_body) {  // the mark after the body: compare
+                in_body = false;
+                for (int64_t i = 0; i < n; ++i) {
+                    if (i / X->w >= cover[i % X->w]) continue;
+                    ++checked;
+                    wrong += X->px[i] != want[i];
+                }
+            }
+            if (std::strcmp(layer, "sun or moon") != 0) return;
+            X->body_y = body_y;
+            const pl_cover *cv = frame_cover(X, COVER_SKY);
+            cover.assign(X->w, X->h);
+            if (cv)
+                for (i32 x = 0; x < X->w; ++x) cover[x] = cv->row[x];
+            want.assign(X->px, X->px + n);
+            std::swap_ranges(want.begin(), want.end(), X->px);
+            sky_reference::sky_body_direct(X);
+            std::swap_ranges(want.begin(), want.end(), X->px);
+            in_body = true;
+        };
+        for (f32 by : {0.24f, 0.62f, 0.8f, 0.95f, 1.05f})
+            for (i32 f = 0; f < 3; ++f) {
+                body_y = by;
+                pl_render(W);
+            }
+        pl_render_hook = nullptr;
+        pl_destroy(W);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(checked, 1000000);
     pl_set_clock(nullptr, nullptr);
 }
 
