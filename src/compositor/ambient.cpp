@@ -6,6 +6,10 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
 
@@ -57,9 +61,63 @@ inline f32 wrapf(f32 v, const wrap_span &S) {
     return r;
 }
 
+// wrapf of n values, four at a time where the machine allows: the same
+// steps as fmod_span in double precision lanes (the quotient's integer
+// part fits 32 bits below 2^20 + 1), and a group holding an operand
+// fmod_span sends to fmodf goes the scalar way.
+void wrap_run(const f32 *v, i32 n, const wrap_span &S, f32 *out) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    if (S.lim > 0.0f) {
+        const __m128 lim = _mm_set1_ps(S.lim), M = _mm_set1_ps(S.M), zero = _mm_setzero_ps();
+        const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        const __m128 sign_mask = _mm_castsi128_ps(_mm_set1_epi32((i32)0x80000000u));
+        const __m128d m = _mm_set1_pd(S.m), inv = _mm_set1_pd(S.inv), dzero = _mm_setzero_pd();
+        // The remainder of two lanes in double precision, v > 0 or not by lane.
+        auto rem2 = [&](__m128d vd) {
+            const __m128d q = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(vd, inv)));
+            __m128d r = _mm_sub_pd(vd, _mm_mul_pd(q, m));
+            const __m128d pos = _mm_cmpgt_pd(vd, dzero);
+            // v > 0: r < 0 gains m, else r >= m loses m.
+            const __m128d up_p = _mm_cmplt_pd(r, dzero), down_p = _mm_andnot_pd(up_p, _mm_cmpge_pd(r, m));
+            // v <= 0: r > 0 loses m, else r <= -m gains m.
+            const __m128d negm = _mm_sub_pd(dzero, m);
+            const __m128d down_n = _mm_cmpgt_pd(r, dzero), up_n = _mm_andnot_pd(down_n, _mm_cmple_pd(r, negm));
+            const __m128d up = _mm_or_pd(_mm_and_pd(pos, up_p), _mm_andnot_pd(pos, up_n));
+            const __m128d down = _mm_or_pd(_mm_and_pd(pos, down_p), _mm_andnot_pd(pos, down_n));
+            r = _mm_add_pd(r, _mm_and_pd(up, m));
+            r = _mm_sub_pd(r, _mm_and_pd(down, m));
+            return r;
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128 x = _mm_loadu_ps(v + i);
+            const __m128 a = _mm_and_ps(x, abs_mask);
+            if (_mm_movemask_ps(_mm_cmplt_ps(a, lim)) != 15) {
+                for (i32 k = i; k < i + 4; ++k) out[k] = wrapf(v[k], S);
+                continue;
+            }
+            const __m128d lo = rem2(_mm_cvtps_pd(x)), hi = rem2(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+            __m128 r = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+            // A zero remainder keeps the sign of v; below M, v itself.
+            const __m128 z = _mm_cmpeq_ps(r, zero);
+            r = _mm_or_ps(_mm_andnot_ps(z, r), _mm_and_ps(z, _mm_and_ps(x, sign_mask)));
+            const __m128 small = _mm_cmplt_ps(a, M);
+            r = _mm_or_ps(_mm_and_ps(small, x), _mm_andnot_ps(small, r));
+            // wrapf: a remainder below zero gains M.
+            const __m128 neg = _mm_cmplt_ps(r, zero);
+            r = _mm_or_ps(_mm_andnot_ps(neg, r), _mm_and_ps(neg, _mm_add_ps(r, M)));
+            _mm_storeu_ps(out + i, r);
+        }
+    }
+#endif
+    for (; i < n; ++i) out[i] = wrapf(v[i], S);
+}
+
 }  // namespace
 
 f32 fmod_exact(f32 v, f32 M) { return fmod_span(v, span_of(M)); }
+
+void wrap_exact_n(const f32 *v, i32 n, f32 M, f32 *out) { wrap_run(v, n, span_of(M), out); }
 
 namespace {
 
@@ -122,82 +180,146 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
         for (i32 i = AMB.filled[kind]; i < kept; i++) memo[i] = draws_of(key, i);
         AMB.filled[kind] = kept;
     }
-    for (i32 i = 0; i < cnt; i++) {
-        const particle_draws P = i < kept ? memo[i] : draws_of(key, i);
-        const f32 d = P.d;
-        const f32 ox = P.h1 * Wf;
-        const f32 oy = P.h2 * G;
-        const f32 h3 = P.h3;
-        const f32 h4 = P.h4;
-        const f32 fi = (f32)i;
-        switch (kind) {
-            case PL_AMB_LEAVES: {
-                const i32 x = trunc_pos(wrapf(9.0f * sinf(2.0f * fi + 1.1f * tf) + ox - 0.6f * d * cx - 6.0f * tf, SW));
-                const i32 y = trunc_pos(wrapf((7.0f * d + 9.0f) * tf + oy, SG));
-                const u32 col = h3 < 0.34f ? leaf0 : (h3 < 0.67f ? acc0 : acc1);
-                R(W, x, y, 2, 1, col);
-                pset(W, x + 1, y + 1, mulc(col, 0.7f));
-                break;
-            }
-            case PL_AMB_PETALS: {
-                const i32 x = trunc_pos(wrapf(8.0f * sinf(0.9f * tf + fi) + ox - 0.6f * d * cx + 4.0f * tf, SW));
-                const i32 y = trunc_pos(wrapf((6.0f * d + 6.0f) * tf + oy, SG));
-                R(W, x, y, 2, 1, h3 < 0.5f ? 0xFFFFFFu : acc0);
-                break;
-            }
-            case PL_AMB_MOTES: {
-                if (!(sinf(9.0f * tf + 4.0f * fi) > -0.6f)) break;
-                const i32 x = trunc_pos(wrapf(6.0f * sinf(1.5f * tf + 1.3f * fi) + ox - 0.6f * d * cx, SW));
-                const f32 v = wrapf((14.0f * d + 9.0f) * tf + oy, SG);
-                const i32 y = trunc_pos(G - v);
-                const f32 q = v / G;
-                const u32 col = q < 0.45f ? acc1 : (q < 0.75f ? acc0 : mulc(acc0, 0.55f));
-                pset(W, x, y, col);
-                if (d > 0.8f && q < 0.6f) pset(W, x, y - 1, mulc(col, 0.6f));
-                break;
-            }
-            case PL_AMB_SNOW: {
-                const i32 x = trunc_pos(wrapf(5.0f * sinf(0.7f * tf + fi) + ox - 0.6f * d * cx - 3.0f * tf, SW));
-                const i32 y = trunc_pos(wrapf((14.0f * d + 12.0f) * tf + oy, SG));
-                const i32 s = d > 0.75f ? 2 : 1;
-                R(W, x, y, s, s, 0xFFFFFFu);
-                break;
-            }
-            case PL_AMB_FIREFLIES: {
-                const f32 s = sinf(1.7f * tf + 3.1f * fi);
-                if (!(s > -0.1f)) break;
-                const i32 x = trunc_pos(wrapf(14.0f * sinf(0.5f * tf + 1.7f * fi) + ox - 0.7f * d * cx, SW));
-                const i32 y = trunc_pos((0.35f + 0.6f * h4) * G + 6.0f * sinf(0.9f * tf + fi));
-                const i32 a = (i32)((0.55f + 0.45f * s) * 255.0f);
-                blend_px(W, x, y, 0xFFF59Au, a);
-                blend_px(W, x - 1, y, 0xFFF59Au, a / 4);
-                blend_px(W, x + 1, y, 0xFFF59Au, a / 4);
-                blend_px(W, x, y - 1, 0xFFF59Au, a / 4);
-                blend_px(W, x, y + 1, 0xFFF59Au, a / 4);
-                break;
-            }
-            case PL_AMB_STREAKS: {
-                const i32 x = trunc_pos(wrapf(-(36.0f * d + 46.0f) * tf + ox - 0.9f * d * cx, SW));
-                const i32 y = trunc_pos((0.5f + 0.5f * h4) * G + 1.5f * sinf(2.0f * tf + fi));
-                blend_px(W, x, y, 0xF0D89Au, 150);
-                blend_px(W, x + 1, y, 0xF0D89Au, 110);
-                blend_px(W, x + 2, y, 0xF0D89Au, 70);
-                break;
-            }
-            default: {  // PL_AMB_TWINKLES
-                const f32 s = sinf(1.9f * tf + 5.0f * fi);
-                if (!(s > 0.35f)) break;
-                const i32 x = trunc_pos(wrapf(ox - 0.5f * d * cx, SW));
-                const i32 y = trunc_pos(0.9f * oy);
-                const u32 col = h3 < 0.33f ? 0xFFFFFFu : (h3 < 0.66f ? acc0 : acc1);
-                pset(W, x, y, col);
-                if (s > 0.7f) {
-                    blend_px(W, x - 1, y, col, 140);
-                    blend_px(W, x + 1, y, col, 140);
-                    blend_px(W, x, y - 1, col, 140);
-                    blend_px(W, x, y + 1, col, 140);
+    // A chunk of particles at a time: first every particle's place before
+    // it is wrapped onto the band (and the sines that decide whether it
+    // shows), then the wraps, four at a time, then the particles are drawn
+    // in their order.
+    constexpr i32 CHUNK = 64;
+    particle_draws Pc[CHUNK];
+    f32 xv[CHUNK], yv[CHUNK], xw[CHUNK], yw[CHUNK], sv[CHUNK];
+    bool on[CHUNK];
+    // Leaves, petals, motes and snow wrap their rows onto the band too.
+    const bool wrap_rows = kind <= PL_AMB_SNOW;
+    for (i32 c0 = 0; c0 < cnt; c0 += CHUNK) {
+        const i32 m = cnt - c0 < CHUNK ? cnt - c0 : CHUNK;
+        for (i32 j = 0; j < m; j++) {
+            const i32 i = c0 + j;
+            const particle_draws P = i < kept ? memo[i] : draws_of(key, i);
+            Pc[j] = P;
+            const f32 d = P.d;
+            const f32 ox = P.h1 * Wf;
+            const f32 oy = P.h2 * G;
+            const f32 fi = (f32)i;
+            on[j] = true;
+            xv[j] = 0.0f;
+            yv[j] = 0.0f;
+            sv[j] = 0.0f;
+            switch (kind) {
+                case PL_AMB_LEAVES:
+                    xv[j] = 9.0f * sinf(2.0f * fi + 1.1f * tf) + ox - 0.6f * d * cx - 6.0f * tf;
+                    yv[j] = (7.0f * d + 9.0f) * tf + oy;
+                    break;
+                case PL_AMB_PETALS:
+                    xv[j] = 8.0f * sinf(0.9f * tf + fi) + ox - 0.6f * d * cx + 4.0f * tf;
+                    yv[j] = (6.0f * d + 6.0f) * tf + oy;
+                    break;
+                case PL_AMB_MOTES:
+                    if (!(sinf(9.0f * tf + 4.0f * fi) > -0.6f)) {
+                        on[j] = false;
+                        break;
+                    }
+                    xv[j] = 6.0f * sinf(1.5f * tf + 1.3f * fi) + ox - 0.6f * d * cx;
+                    yv[j] = (14.0f * d + 9.0f) * tf + oy;
+                    break;
+                case PL_AMB_SNOW:
+                    xv[j] = 5.0f * sinf(0.7f * tf + fi) + ox - 0.6f * d * cx - 3.0f * tf;
+                    yv[j] = (14.0f * d + 12.0f) * tf + oy;
+                    break;
+                case PL_AMB_FIREFLIES: {
+                    const f32 sn = sinf(1.7f * tf + 3.1f * fi);
+                    if (!(sn > -0.1f)) {
+                        on[j] = false;
+                        break;
+                    }
+                    sv[j] = sn;
+                    xv[j] = 14.0f * sinf(0.5f * tf + 1.7f * fi) + ox - 0.7f * d * cx;
+                    break;
                 }
-                break;
+                case PL_AMB_STREAKS:
+                    xv[j] = -(36.0f * d + 46.0f) * tf + ox - 0.9f * d * cx;
+                    break;
+                default: {  // PL_AMB_TWINKLES
+                    const f32 sn = sinf(1.9f * tf + 5.0f * fi);
+                    if (!(sn > 0.35f)) {
+                        on[j] = false;
+                        break;
+                    }
+                    sv[j] = sn;
+                    xv[j] = ox - 0.5f * d * cx;
+                    break;
+                }
+            }
+        }
+        wrap_run(xv, m, SW, xw);
+        if (wrap_rows) wrap_run(yv, m, SG, yw);
+        for (i32 j = 0; j < m; j++) {
+            if (!on[j]) continue;
+            const particle_draws &P = Pc[j];
+            const f32 d = P.d;
+            const f32 oy = P.h2 * G;
+            const f32 h3 = P.h3;
+            const f32 h4 = P.h4;
+            const f32 fi = (f32)(c0 + j);
+            const i32 x = trunc_pos(xw[j]);
+            switch (kind) {
+                case PL_AMB_LEAVES: {
+                    const i32 y = trunc_pos(yw[j]);
+                    const u32 col = h3 < 0.34f ? leaf0 : (h3 < 0.67f ? acc0 : acc1);
+                    R(W, x, y, 2, 1, col);
+                    pset(W, x + 1, y + 1, mulc(col, 0.7f));
+                    break;
+                }
+                case PL_AMB_PETALS: {
+                    const i32 y = trunc_pos(yw[j]);
+                    R(W, x, y, 2, 1, h3 < 0.5f ? 0xFFFFFFu : acc0);
+                    break;
+                }
+                case PL_AMB_MOTES: {
+                    const f32 v = yw[j];
+                    const i32 y = trunc_pos(G - v);
+                    const f32 q = v / G;
+                    const u32 col = q < 0.45f ? acc1 : (q < 0.75f ? acc0 : mulc(acc0, 0.55f));
+                    pset(W, x, y, col);
+                    if (d > 0.8f && q < 0.6f) pset(W, x, y - 1, mulc(col, 0.6f));
+                    break;
+                }
+                case PL_AMB_SNOW: {
+                    const i32 y = trunc_pos(yw[j]);
+                    const i32 s = d > 0.75f ? 2 : 1;
+                    R(W, x, y, s, s, 0xFFFFFFu);
+                    break;
+                }
+                case PL_AMB_FIREFLIES: {
+                    const f32 s = sv[j];
+                    const i32 y = trunc_pos((0.35f + 0.6f * h4) * G + 6.0f * sinf(0.9f * tf + fi));
+                    const i32 a = (i32)((0.55f + 0.45f * s) * 255.0f);
+                    blend_px(W, x, y, 0xFFF59Au, a);
+                    blend_px(W, x - 1, y, 0xFFF59Au, a / 4);
+                    blend_px(W, x + 1, y, 0xFFF59Au, a / 4);
+                    blend_px(W, x, y - 1, 0xFFF59Au, a / 4);
+                    blend_px(W, x, y + 1, 0xFFF59Au, a / 4);
+                    break;
+                }
+                case PL_AMB_STREAKS: {
+                    const i32 y = trunc_pos((0.5f + 0.5f * h4) * G + 1.5f * sinf(2.0f * tf + fi));
+                    blend_px(W, x, y, 0xF0D89Au, 150);
+                    blend_px(W, x + 1, y, 0xF0D89Au, 110);
+                    blend_px(W, x + 2, y, 0xF0D89Au, 70);
+                    break;
+                }
+                default: {  // PL_AMB_TWINKLES
+                    const f32 s = sv[j];
+                    const i32 y = trunc_pos(0.9f * oy);
+                    const u32 col = h3 < 0.33f ? 0xFFFFFFu : (h3 < 0.66f ? acc0 : acc1);
+                    pset(W, x, y, col);
+                    if (s > 0.7f) {
+                        blend_px(W, x - 1, y, col, 140);
+                        blend_px(W, x + 1, y, col, 140);
+                        blend_px(W, x, y - 1, col, 140);
+                        blend_px(W, x, y + 1, col, 140);
+                    }
+                    break;
+                }
             }
         }
     }

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/pl_core.h"
 
@@ -21,6 +26,8 @@ struct cover_store {
     // The skylines' ridges of the frame, and the rows their fills start on.
     pl_ridge ridge[3];
     i32 ht[3][COVER_MAX_W];
+    i32 gh[COVER_MAX_W];  // the grass heights of the frame's columns
+    i32 gh_wx0;           // the world column of gh[0]
 };
 
 cover_store COV;
@@ -40,26 +47,109 @@ void stage_bounds(pl_cover *c) {
 // opaquely. Down to the cover of its own stage that run is its own; it
 // joins that cover only where it reaches it, and then covers every stage
 // painted before it. The three skylines, nearest first, in one pass over
-// the columns (cover_lower's rule, once per layer).
-void lower_by_ridges(const pl_world *W, const i32 *const ht[3]) {
-    const i64 gy = W->ground_y, dy = W->cam_dy, h = W->h;
-    const i64 ylim = std::min(gy + dy, h);
-    const i32 *ground = COV.row[COVER_GROUND];
-    i32 *near = COV.row[COVER_NEAR], *far = COV.row[COVER_FAR], *sky = COV.row[COVER_SKY];
-    const i32 *h2 = ht[2], *h1 = ht[1], *h0 = ht[0];
-    for (i32 x = 0; x < W->w; ++x) {
-        i32 c = ground[x];
-        const i32 t2 = (i32)std::clamp<i64>(gy - h2[x] + dy, 0, h);
+// the columns (cover_lower's rule, once per layer), which also turns the
+// grass heights gh[x] into the terrain's canvas rows (the cover of the
+// ground stage) and takes every stage's least and greatest entry.
+//
+// The rows are clamp(base - v, 0, h) with base = gy + cam_dy for a height
+// v. Where base and base - h fit 32 bits that is v >= base ? 0 : (v <=
+// base - h ? h : base - v) in 32-bit words (base - v then lies in 1..h-1),
+// four columns at a time; other bases take the 64-bit sums one by one.
+void stage_rows(const pl_world *W, const i32 *gh, const i32 *const ht[3]) {
+    const i64 base = (i64)W->ground_y + W->cam_dy, h = W->h;
+    const i64 ylim = std::min(base, h);
+    const i32 n = W->w;
+    i32 *const ground = COV.row[COVER_GROUND], *const near = COV.row[COVER_NEAR], *const far = COV.row[COVER_FAR],
+               *const sky = COV.row[COVER_SKY];
+    i32 *const out[COVER_STAGES] = {sky, far, near, ground};
+    const i32 *const h2 = ht[2], *const h1 = ht[1], *const h0 = ht[0];
+    i32 lo[COVER_STAGES], hi[COVER_STAGES];
+    for (i32 s = 0; s < COVER_STAGES; ++s) {
+        lo[s] = INT32_MAX;
+        hi[s] = INT32_MIN;
+    }
+    i32 x = 0;
+#if defined(__SSE2__)
+    if (base - h >= INT32_MIN && base <= INT32_MAX) {
+        const __m128i vb1 = _mm_set1_epi32((i32)(base - 1)), vbh1 = _mm_set1_epi32((i32)(base - h + 1));
+        const __m128i vb = _mm_set1_epi32((i32)base), vh = _mm_set1_epi32((i32)h), vyl = _mm_set1_epi32((i32)ylim);
+        // clamp(base - v, 0, h) of four heights.
+        auto row_of = [&](__m128i v) {
+            const __m128i top = _mm_cmpgt_epi32(v, vb1);    // v >= base: row 0
+            const __m128i bot = _mm_cmplt_epi32(v, vbh1);   // v <= base - h: row h
+            const __m128i mid = _mm_sub_epi32(vb, v);
+            const __m128i r = _mm_or_si128(_mm_and_si128(bot, vh), _mm_andnot_si128(bot, mid));
+            return _mm_andnot_si128(top, r);
+        };
+        // min and max four lanes at a time, as SSE2 lacks them for 32 bits.
+        auto vmin = [](__m128i a, __m128i b) {
+            const __m128i gt = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(gt, b), _mm_andnot_si128(gt, a));
+        };
+        auto vmax = [](__m128i a, __m128i b) {
+            const __m128i gt = _mm_cmpgt_epi32(a, b);
+            return _mm_or_si128(_mm_and_si128(gt, a), _mm_andnot_si128(gt, b));
+        };
+        // c lowered to t where the cover reaches the fill (ylim >= c) and t < c.
+        auto lower = [&](__m128i c, __m128i t) {
+            const __m128i take = _mm_andnot_si128(_mm_cmpgt_epi32(c, vyl), _mm_cmplt_epi32(t, c));
+            return _mm_or_si128(_mm_and_si128(take, t), _mm_andnot_si128(take, c));
+        };
+        __m128i vlo[COVER_STAGES], vhi[COVER_STAGES];
+        for (i32 s = 0; s < COVER_STAGES; ++s) {
+            vlo[s] = _mm_set1_epi32(INT32_MAX);
+            vhi[s] = _mm_set1_epi32(INT32_MIN);
+        }
+        for (; x + 4 <= n; x += 4) {
+            __m128i c = row_of(_mm_loadu_si128((const __m128i *)(gh + x)));
+            __m128i v[COVER_STAGES];
+            v[COVER_GROUND] = c;
+            c = lower(c, row_of(_mm_loadu_si128((const __m128i *)(h2 + x))));
+            v[COVER_NEAR] = c;
+            c = lower(c, row_of(_mm_loadu_si128((const __m128i *)(h1 + x))));
+            v[COVER_FAR] = c;
+            c = lower(c, row_of(_mm_loadu_si128((const __m128i *)(h0 + x))));
+            v[COVER_SKY] = c;
+            for (i32 s = 0; s < COVER_STAGES; ++s) {
+                _mm_storeu_si128((__m128i *)(out[s] + x), v[s]);
+                vlo[s] = vmin(vlo[s], v[s]);
+                vhi[s] = vmax(vhi[s], v[s]);
+            }
+        }
+        for (i32 s = 0; s < COVER_STAGES; ++s) {
+            alignas(16) i32 a[4], b[4];
+            _mm_store_si128((__m128i *)a, vlo[s]);
+            _mm_store_si128((__m128i *)b, vhi[s]);
+            for (i32 k = 0; k < 4; ++k) {
+                lo[s] = std::min(lo[s], a[k]);
+                hi[s] = std::max(hi[s], b[k]);
+            }
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        i32 c = (i32)std::clamp<i64>(base - gh[x], 0, h);
+        ground[x] = c;
+        const i32 t2 = (i32)std::clamp<i64>(base - h2[x], 0, h);
         if (ylim >= c && t2 < c) c = t2;
         near[x] = c;
-        const i32 t1 = (i32)std::clamp<i64>(gy - h1[x] + dy, 0, h);
+        const i32 t1 = (i32)std::clamp<i64>(base - h1[x], 0, h);
         if (ylim >= c && t1 < c) c = t1;
         far[x] = c;
-        const i32 t0 = (i32)std::clamp<i64>(gy - h0[x] + dy, 0, h);
+        const i32 t0 = (i32)std::clamp<i64>(base - h0[x], 0, h);
         if (ylim >= c && t0 < c) c = t0;
         sky[x] = c;
+        for (i32 s = 0; s < COVER_STAGES; ++s) {
+            lo[s] = std::min(lo[s], out[s][x]);
+            hi[s] = std::max(hi[s], out[s][x]);
+        }
     }
-    for (i32 s = 0; s < COVER_GROUND; ++s) stage_bounds(&COV.cv[s]);
+    for (i32 s = 0; s < COVER_STAGES; ++s) {
+        COV.cv[s].n = n;
+        COV.cv[s].row = COV.row[s];
+        COV.cv[s].lo = lo[s];
+        COV.cv[s].hi = hi[s];
+    }
 }
 
 }  // namespace
@@ -68,6 +158,11 @@ const pl_ridge *frame_ridge(const pl_world *W, i32 layer) {
     if (layer < 0 || layer > 2) return nullptr;
     if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
     return &COV.ridge[layer];
+}
+
+const i32 *frame_ground_h(const pl_world *W, i32 wx0) {
+    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid || COV.gh_wx0 != wx0) return nullptr;
+    return COV.gh;
 }
 
 const pl_cover *frame_cover(const pl_world *W, i32 stage) {
@@ -80,24 +175,15 @@ void cover_frame_begin(pl_world *W) {
     const pl_world *none = nullptr;
     if (!W || W->w < 1 || W->w > COVER_MAX_W || W->h < 1) return;
     if (!COV.owner.compare_exchange_strong(none, W, std::memory_order_acquire)) return;
-    // Canvas row of each column's grass: the same sum the terrain works with.
-    const i32 wx0 = (i32)wcol(W->cam_x);
-    i32 *r0 = COV.row[COVER_GROUND];
-    for (i32 x = 0; x < W->w; ++x) {
-        const i64 top = (i64)W->ground_y - ground_h(W, (i32)((u32)wx0 + (u32)x)) + W->cam_dy;
-        r0[x] = (i32)std::clamp<i64>(top, 0, W->h);
-    }
-    for (i32 s = 0; s < COVER_STAGES; ++s) {
-        if (s != COVER_GROUND) std::copy(r0, r0 + W->w, COV.row[s]);
-        COV.cv[s].n = W->w;
-        COV.cv[s].row = COV.row[s];
-        stage_bounds(&COV.cv[s]);
-    }
-    COV.valid = true;
-    // The skylines' fills cover the stages painted before them.
+    // The grass heights of the canvas columns (the terrain's), the
+    // skylines' ridges, then every stage's rows in one pass.
+    i32 *const gh = COV.gh;
+    COV.gh_wx0 = (i32)wcol(W->cam_x);
+    ground_h_run(W, COV.gh_wx0, W->w, gh);
     i32 *const ht[3] = {COV.ht[0], COV.ht[1], COV.ht[2]};
     bg_frame_ridges(W, ht, COV.ridge);
-    lower_by_ridges(W, ht);
+    stage_rows(W, gh, ht);
+    COV.valid = true;
 }
 
 void cover_frame_end(pl_world *W) {

@@ -37,6 +37,11 @@ inline i32 cover_clip(const pl_cover *cv, i32 x, i32 y1) {
     return cv->row[x] < y1 ? cv->row[x] : y1;
 }
 
+// The grass heights (ground_h) of the canvas columns of the frame being
+// painted, as the cover was worked out from them: entry x is world column
+// wx0 + x (modulo 2^32). nullptr outside pl_render or for another wx0.
+const i32 *frame_ground_h(const pl_world *W, i32 wx0);
+
 // pl_render's bracket: work the cover out once the terrain memory is on,
 // and forget it when the frame is done.
 void cover_frame_begin(pl_world *W);

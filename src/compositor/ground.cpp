@@ -11,6 +11,7 @@
 #endif
 
 #include "backdrop/pl_backdrop.h"
+#include "compositor/cover.h"
 #include "core/pl_draw.h"
 #include "lake_rows.h"
 #include "pl_comp.h"
@@ -451,10 +452,15 @@ void draw_terrain(pl_world *W) {
         for (i32 r = 0; r < 5; ++r) sand_tops[j][r] = top_colour(grass, j, true, r);
     soil_shades local, *sh;
     const bool kept = soil_shades_take(&sh, &local, dirt);
+    const i32 *const fgh = frame_ground_h(W, wx0);
     for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
         const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK, nb = n / BLK;
         i32 top = INT32_MAX, bottom = INT32_MIN;
-        ground_h_run(W, wrap_col(wx0, c0), n, gys);
+        // The grass heights as the frame's cover took them, when it did.
+        if (fgh)
+            std::memcpy(gys, fgh + c0, (size_t)n * sizeof(i32));
+        else
+            ground_h_run(W, wrap_col(wx0, c0), n, gys);
         for (i32 i = 0; i < n; ++i) {
             gys[i] = gy0 - gys[i];
             if (gys[i] < top) top = gys[i];

@@ -21,3 +21,6 @@ void draw_ambient_layers(pl_world *W);
 void draw_ambient(pl_world *W, i32 kind, f32 amount);
 // fmodf(v, M) as the ambient layers take it: the same float, faster.
 f32 fmod_exact(f32 v, f32 M);
+// The ambient layers' wrap onto 0 .. M of n values at once: out[i] is
+// fmod_exact(v[i], M), plus M where that is below zero.
+void wrap_exact_n(const f32 *v, i32 n, f32 M, f32 *out);

@@ -646,7 +646,12 @@ void draw_planets(pl_world *W) {
     }
 }
 
-void draw_sky_body(pl_world *W) {
+namespace {
+
+// The sun or moon with its glow, onto the canvas as it stands; the glow
+// leaves the pixels of the cover cv alone (cv may be nullptr), and where
+// `glow` is given, the rows dy (-ro .. ro) with glow[dy + ro] false.
+void sky_body_paint(pl_world *W, const pl_cover *cv, const bool *glow = nullptr) {
     i32 cx = (i32)(0.72f * (f32)W->w);
     i32 cy = (i32)((f32)W->ground_y * W->body_y);
     i32 R = W->h / 22;
@@ -654,8 +659,6 @@ void draw_sky_body(pl_world *W) {
     u32 B = W->body_col;
     i32 ro = 2 * R + 2;
     i32 ro2 = ro * ro, inner = (7 * ro2) / 10;
-    const pl_cover *cv = frame_cover(W, COVER_SKY);
-    if (cv && cv->n != W->w) cv = nullptr;
     const i32 w = W->w;
     // Only the rows on the canvas, and in each only the columns of the ring
     // that lie on it. Only the pixels whose column has the row's parity are
@@ -665,6 +668,7 @@ void draw_sky_body(pl_world *W) {
         const int64_t sy = (int64_t)cy + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
         if (cv && sy >= cv->hi) continue;
+        if (glow && !glow[dy + ro]) continue;
         const i32 dy2 = dy * dy;
         // |dx| <= m: the glow's square; |dx| <= n0: the disc, left alone;
         // |dx| <= n1: the inner ring.
@@ -692,4 +696,108 @@ void draw_sky_body(pl_world *W) {
     } else {
         disc(W, cx, cy, R - 2, lerpc(B, 0xFFFFFFu, 0.35f));
     }
+}
+
+// The body's last picture, kept from frame to frame, row by row: the
+// rows of the canvas square it may touch (every glow row and the disc lie
+// within ro = 2R + 2 of its centre) before and after painting, by their
+// row relative to the body, with everything the painting reads besides
+// those pixels. The camera only places the picture on the canvas, so a
+// frame panned to another row finds its rows again wherever they show the
+// same pixels; a row whose pixels differ gets its glow afresh (the glow of
+// a row reads that row alone; the disc is painted over every row anyway).
+// A row is kept only when the cover left it alone in the square's columns.
+constexpr i32 BODY_KEPT = 64;  // rows and columns
+struct body_key {
+    i32 w, h, cx, cy, R, kind;
+    u32 B;
+    i32 x0, x1;  // the square's columns on the canvas, x0..x1-1
+};
+struct body_memory {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    body_key key{};
+    bool row_ok[BODY_KEPT];
+    u32 before[BODY_KEPT][BODY_KEPT], after[BODY_KEPT][BODY_KEPT];
+};
+body_memory BODY;
+
+}  // namespace
+
+void draw_sky_body(pl_world *W) {
+    const pl_cover *cv = frame_cover(W, COVER_SKY);
+    if (cv && cv->n != W->w) cv = nullptr;
+    body_key k;
+    std::memset(&k, 0, sizeof k);  // padding too: keys compare byte for byte
+    k.w = W->w;
+    k.h = W->h;
+    k.cx = (i32)(0.72f * (f32)W->w);
+    k.cy = (i32)((f32)W->ground_y * W->body_y);
+    k.R = W->h / 22;
+    if (k.R < 6) k.R = 5;
+    k.kind = W->body_kind;
+    k.B = W->body_col;
+    const i64 ro = 2 * (i64)k.R + 2, sy = (i64)k.cy + W->cam_dy;
+    k.x0 = (i32)std::max<i64>(0, (i64)k.cx - ro);
+    k.x1 = (i32)std::min<i64>(W->w, (i64)k.cx + ro + 1);
+    const i64 y0 = std::clamp<i64>(sy - ro, 0, W->h), y1 = std::clamp<i64>(sy + ro + 1, 0, W->h);
+    const i32 n = k.x1 - k.x0;
+    if (n <= 0 || y1 <= y0 || n > BODY_KEPT || 2 * ro + 1 > BODY_KEPT) {
+        sky_body_paint(W, cv);
+        return;
+    }
+    bool free_now = false;
+    if (!BODY.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire)) {
+        sky_body_paint(W, cv);
+        return;
+    }
+    if (!BODY.valid || std::memcmp(&k, &BODY.key, sizeof k) != 0) {
+        BODY.key = k;
+        BODY.valid = true;
+        for (bool &ok : BODY.row_ok) ok = false;
+    }
+    const i32 w = W->w;
+    // From the cover's least entry over the square's columns down, rows are
+    // painted with some pixels left to the cover: those are not kept. From
+    // its greatest entry there on, the cover takes every pixel of the glow:
+    // only the disc is painted there.
+    i64 open = y1, shut = y1;
+    if (cv) {
+        i32 lo = INT32_MAX, hi = INT32_MIN;
+        for (i32 x = k.x0; x < k.x1; ++x) {
+            lo = std::min(lo, cv->row[x]);
+            hi = std::max(hi, cv->row[x]);
+        }
+        open = std::min<i64>(open, lo);
+        shut = std::min<i64>(shut, hi);
+    }
+    // Rows whose pixels are the kept ones get the kept picture; the others
+    // are noted and glow afresh.
+    bool glow[BODY_KEPT] = {};
+    bool any = shut < y1;
+    for (i64 r = y0; r < y1; ++r) {
+        const i32 j = (i32)(r - sy + ro);
+        u32 *const row = W->px + r * w + k.x0;
+        if (r >= open) {
+            BODY.row_ok[j] = false;
+            glow[j] = r < shut;
+            any = true;
+        } else if (BODY.row_ok[j] && std::memcmp(row, BODY.before[j], (size_t)n * sizeof(u32)) == 0) {
+            std::memcpy(row, BODY.after[j], (size_t)n * sizeof(u32));
+        } else {
+            std::memcpy(BODY.before[j], row, (size_t)n * sizeof(u32));
+            glow[j] = any = true;
+        }
+    }
+    if (any) {
+        sky_body_paint(W, cv, glow);
+        for (i64 r = y0; r < std::min(y1, open); ++r) {
+            const i32 j = (i32)(r - sy + ro);
+            if (!glow[j]) continue;
+            std::memcpy(BODY.after[j], W->px + r * w + k.x0, (size_t)n * sizeof(u32));
+            BODY.row_ok[j] = true;
+        }
+    }
+    // (With every row from the kept picture the disc is there as well.)
+    BODY.busy.store(false, std::memory_order_release);
 }

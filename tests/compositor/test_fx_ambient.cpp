@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ambient_reference.h"
 #include "compositor/pl_comp_b.h"
 #include "frame_fixture.h"
 
@@ -311,6 +312,85 @@ TEST(AmbientWrap, RemainderIsFmodfBitForBit) {
             vs.push_back((f32)(i32)rng() / (f32)(1u << (rng() % 24)));  // screen-like positions
         }
         for (f32 v : vs) ASSERT_TRUE(same(fmod_exact(v, M), fmodf(v, M))) << v << " mod " << M;
+    }
+}
+
+// The layers wrap a chunk of places at once, four at a time: each must be
+// the wrap of fmodf bit for bit (a group holding an operand fmodf must take,
+// a remainder of zero of either sign, a remainder just below zero that
+// rounds up to M), whatever the run's length and however the groups fall.
+TEST(AmbientWrap, RunOfWrapsIsTheWrapOfEach) {
+    const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 spans[] = {320.0f, 333.0f, 136.0f, 205.0f, 1.0f, 7.25f, 0.1f, 3e-5f, 1e30f, 0.0f, -5.0f, inf, nan};
+    std::mt19937 rng(777);
+    auto same = [](f32 a, f32 b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
+    for (f32 M : spans) {
+        std::vector<f32> vs = {0.0f, -0.0f, M, -M, 2.0f * M, -3.0f * M, 1048575.0f * M, 1048576.0f * M,
+                               -1048577.0f * M, 1e9f, -1e9f, 3.4e38f, inf, -inf, nan, -1e-30f, 1e-30f};
+        for (i32 k = -2000; k <= 2000; k += 7) {
+            const f32 m = (f32)k * M;
+            vs.push_back(m);
+            vs.push_back(std::nextafter(m, inf));
+            vs.push_back(std::nextafter(m, -inf));
+        }
+        for (int i = 0; i < 20000; ++i) {
+            u32 bits = rng();
+            f32 v;
+            std::memcpy(&v, &bits, sizeof v);
+            vs.push_back(v);
+            vs.push_back((f32)(i32)rng() / (f32)(1u << (rng() % 24)));
+            // Places as the layers make them: a clock of up to 1e6 s times a
+            // speed, plus a place on the canvas.
+            vs.push_back((f32)(rng() % 1000000) * (6.0f + (f32)(rng() % 900) / 100.0f) + (f32)(rng() % 400));
+        }
+        std::vector<f32> out(vs.size() + 8);
+        for (i32 start = 0; start < 4; ++start) {
+            const i32 n = (i32)vs.size() - start - (start & 1);
+            wrap_exact_n(vs.data() + start, n, M, out.data());
+            for (i32 i = 0; i < n; ++i)
+                ASSERT_TRUE(same(out[i], ambient_reference::wrap_direct(vs[start + i], M)))
+                    << vs[start + i] << " mod " << M << " at " << i << " of " << n;
+        }
+    }
+}
+
+// Each kind of layer against its direct form (every particle hashed,
+// placed with fmodf and drawn on its own) on a background of a few colours:
+// narrow, odd and wide canvases, amounts past the kept draws and past the
+// cap, clocks and cameras far out and below zero, each drawn twice (the
+// second time from the kept draws).
+TEST(Ambient, LayerMatchesTheDirectForm) {
+    struct size {
+        i32 w, h;
+    };
+    const size SIZES[] = {{64, 64}, {333, 197}, {320, 180}, {1001, 90}};
+    const f32 AMOUNTS[] = {0.02f, 0.3f, 1.0f, 6.0f, 40.0f};
+    const f64 CLOCKS[] = {0.0, 12.5, 4321.25, 9.9e5, 3.0e7, -40.0};
+    const f64 CAMERAS[] = {0.0, 777.0, -1.0e7, 4.0e15};
+    i32 cases = 0;
+    for (const size &z : SIZES) {
+        Canvas cv(z.w, z.h);
+        std::vector<u32> want(cv.buf.size());
+        for (i32 kind = 1; kind <= 7; ++kind)
+            for (f32 amount : AMOUNTS)
+                for (f64 t : CLOCKS)
+                    for (f64 cam : CAMERAS) {
+                        if ((cases++ % 3) != 0 && amount > 1.0f) continue;  // the long layers now and then
+                        cv.W->t = t;
+                        cv.W->cam_x = cam;
+                        for (size_t i = 0; i < cv.buf.size(); ++i)
+                            cv.buf[i] = (i / 7) % 3 == 0 ? 0x102030u : ((i / 7) % 3 == 1 ? 0x405060u : 0xFFFFFFu);
+                        const std::vector<u32> start = cv.buf;
+                        ambient_reference::ambient_direct(cv.W.get(), kind, amount);
+                        want = cv.buf;
+                        for (int twice = 0; twice < 2; ++twice) {
+                            cv.buf = start;
+                            cv.W->px = cv.buf.data();
+                            draw_ambient(cv.W.get(), kind, amount);
+                            ASSERT_TRUE(cv.buf == want) << z.w << "x" << z.h << " kind " << kind << " amount " << amount
+                                                        << " t " << t << " cam " << cam << " pass " << twice;
+                        }
+                    }
     }
 }
 
