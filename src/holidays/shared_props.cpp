@@ -58,9 +58,41 @@ void hol_gift(pl_world *W, i32 x, i32 ybot, i32 w, i32 h, u32 box, u32 ribbon) {
     pset(W, m, ybot - h - 1, mulc(ribbon, 0.8f));
 }
 
+namespace {
+
+// The body of a pumpkin or jack-o'-lantern of radius r is
+// ellipse(cx, cy, r + 2, r, r + 3, r + 3): its row runs for the radii a
+// prop can take, worked out once by the same walk.
+constexpr i32 PUMPKIN_R = ELL_N - 4;  // radii 0 .. PUMPKIN_R - 1 are kept
+struct pumpkin_rows {
+    i32 hi[PUMPKIN_R][2 * (PUMPKIN_R + 2) + 1];  // hi[r][dy + r + 3]
+};
+const pumpkin_rows &pumpkin_table() {
+    static const pumpkin_rows T = [] {
+        pumpkin_rows P{};
+        for (i32 r = 0; r < PUMPKIN_R; r++)
+            ellipse_walk((f32)(r + 2), (f32)r, r + 3, r + 3, [&](i32 dy, i32 hi) { P.hi[r][dy + r + 3] = hi; });
+        return P;
+    }();
+    return T;
+}
+
+// The body of a pumpkin or jack-o'-lantern; radii outside the table take the walk.
+void pumpkin_body(pl_world *W, i32 cx, i32 cy, i32 r) {
+    if (r < 0 || r >= PUMPKIN_R) {
+        ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+        return;
+    }
+    const i32 *const hi = pumpkin_table().hi[r];
+    for (i32 dy = -(r + 3); dy <= r + 3; dy++)
+        if (hi[dy + r + 3] >= 0) R(W, cx - hi[dy + r + 3], cy + dy, 2 * hi[dy + r + 3] + 1, 1, 0xE8742Au);
+}
+
+}  // namespace
+
 void hol_pumpkin(pl_world *W, i32 cx, i32 ybot, i32 r) {
     const i32 cy = ybot - r;
-    ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+    pumpkin_body(W, cx, cy, r);
     fill(W, cx - 1, cx - 1, ybot - r, ybot - 1, 0xC4561Au);
     fill(W, cx + r / 2, cx + r / 2, ybot - r + 1, ybot - 1, 0xC4561Au);
     fill(W, cx - r / 2 - 1, cx - r / 2 - 1, ybot - r + 1, ybot - 1, 0xC4561Au);
@@ -82,9 +114,32 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
             while (h >= 0 && !(h * h + dy * dy < lim)) h--;
             return h;
         };
-        glow_checker(W, cx, cy, -(r + 5), r + 5, half, 0xFF9A20u, a);
+        if (r >= PUMPKIN_R) {
+            glow_checker(W, cx, cy, -(r + 5), r + 5, half, 0xFF9A20u, a);
+        } else {
+            // The body, stored right after, covers the middle of the rows
+            // it spans: only the glow's ends beside it are blended.
+            const i32 *const body = pumpkin_table().hi[r];
+            for (i32 dy = -(r + 5); dy <= r + 5; dy++) {
+                const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+                if (sy < 0 || sy >= W->h) continue;
+                const i32 hw = half(dy);
+                if (hw < 0) continue;
+                u32 *const row = W->px + sy * W->w;
+                const int64_t ref = (int64_t)cx + dy;
+                const i32 hb = dy >= -(r + 3) && dy <= r + 3 ? body[dy + r + 3] : -1;
+                if (hb < 0) {
+                    panel_util::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx + hw, ref, 0xFF9A20u, a);
+                    continue;
+                }
+                if (hw > hb) {
+                    panel_util::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx - hb - 1, ref, 0xFF9A20u, a);
+                    panel_util::blend_every_other(row, W->w, (int64_t)cx + hb + 1, (int64_t)cx + hw, ref, 0xFF9A20u, a);
+                }
+            }
+        }
     }
-    ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+    pumpkin_body(W, cx, cy, r);
     fill(W, cx - 1, cx - 1, ybot - 2 * r + 1, ybot - 2, 0xC4561Au);
     fill(W, cx + r / 2 + 1, cx + r / 2 + 1, ybot - 2 * r + 2, ybot - 3, 0xC4561Au);
     fill(W, cx - r / 2 - 2, cx - r / 2 - 2, ybot - 2 * r + 2, ybot - 3, 0xC4561Au);
