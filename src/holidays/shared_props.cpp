@@ -160,36 +160,6 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
     }
 }
 
-namespace {
-
-// mixc(p[i], cols[i], a) into the n words at p, four at a time where the
-// machine allows (for alphas 0..255 every channel lands between the two,
-// so mixc's clamp never acts).
-void mix_cols(u32 *p, const u32 *cols, i32 n, i32 a) {
-    i32 i = 0;
-#if defined(__SSE2__)
-    if (a >= 0 && a <= 255) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i av = _mm_set1_epi16((short)a);
-        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-        auto mix = [&](__m128i d, __m128i c) {
-            const __m128i diff = _mm_sub_epi16(c, d);
-            const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
-            return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
-        };
-        for (; i + 4 <= n; i += 4) {
-            const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
-            const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)(cols + i)), rgb);
-            const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
-            const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero));
-            _mm_storeu_si128((__m128i *)(p + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgb));
-        }
-    }
-#endif
-    for (; i < n; i++) p[i] = mixc(p[i], cols[i], a);
-}
-
-}  // namespace
 
 void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     constexpr u32 L = 0xF2F4FFu, D = 0xC4C8E4u;
@@ -199,9 +169,9 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     // row and left edge lit. Each row's span is clipped to the canvas once.
     const u32 Lh = lerpc(L, 0xFFFFFFu, 0.5f), Dh = lerpc(D, 0xFFFFFFu, 0.5f);
     const bool solid_body = (u32)alpha >= 255u;
-    // A row's colours are laid out first, sixteen cells at a time, then
-    // stored or mixed in one pass.
-    u32 cols[16];
+    // A row is three runs of one colour each: its first cell, lit; the
+    // light cells up to `dark`; the shaded ones beyond. Each is stored or
+    // mixed at once.
     for (i32 j = 0; j < n; j++) {
         const int64_t sy = (int64_t)top + j + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
@@ -213,19 +183,18 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
         // the top row is lit throughout, the row's first cell lit too.
         const i32 dark = low && m < e - 2 ? m : e - 2;
         u32 *const row = W->px + sy * W->w;
-        for (int64_t ka = k0; ka <= k1; ka += 16) {
-            const i32 cnt = (i32)(k1 - ka + 1 < 16 ? k1 - ka + 1 : 16);
-            for (i32 i = 0; i < cnt; i++) {
-                const int64_t k = ka + i;
-                const bool lit = j == 0 || k == -e;
-                cols[i] = k > dark ? (lit ? Dh : D) : (lit ? Lh : L);
-            }
-            u32 *const p = row + cx + ka;
+        auto run = [&](int64_t a0, int64_t a1, u32 c) {
+            if (a0 < k0) a0 = k0;
+            if (a1 > k1) a1 = k1;
+            if (a1 < a0) return;
             if (solid_body)
-                for (i32 i = 0; i < cnt; i++) p[i] = cols[i];
+                panel_util::fill_words(row + cx + a0, a1 - a0 + 1, c);
             else
-                mix_cols(p, cols, cnt, alpha);
-        }
+                mix_span(row + cx + a0, (i32)(a1 - a0 + 1), c, alpha);
+        };
+        run(-e, -e, -e > dark ? Dh : Lh);
+        run(-(int64_t)e + 1, dark, j == 0 ? Lh : L);
+        run(std::max<int64_t>((int64_t)dark + 1, -(int64_t)e + 1), e, j == 0 ? Dh : D);
     }
     // Hem: 2 to 5 rows per column, rippling with the clock: column k covers
     // rows ybot .. ybot + len + 1. Each of its cells is painted once, so up
@@ -238,19 +207,28 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
             for (i32 y = ybot; y <= ybot + len + 1; y++) hol_pxa(W, cx + k, y, k > m ? D : L, alpha);
         }
     } else {
-        i32 len[2 * HEM_R + 1];
-        for (i32 k = -R; k <= R; k++)
+        i32 len[2 * HEM_R + 1], lim[2 * HEM_R + 1];
+        for (i32 k = -R; k <= R; k++) {
             len[k + R] = (i32)floorf(sinf(1.15f * (f32)k + 4.0f * t + (f32)phase) * 1.5f + 1.5f);
+            lim[k + R] = len[k + R] + 2;
+        }
         const int64_t h0 = (int64_t)cx - R < 0 ? -(int64_t)cx : -R;
         const int64_t h1 = (int64_t)cx + R >= W->w ? (int64_t)W->w - 1 - cx : R;
         for (i32 r = 0; r <= 4 && h0 <= h1; r++) {
             const int64_t sy = (int64_t)ybot + r + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
             u32 *const row = W->px + sy * W->w;
+            if (!solid_body) {
+                // Column k holds row r while r < len + 2: light up to m,
+                // shaded beyond, each part mixed at once.
+                const int64_t lm = h1 < m ? h1 : m, dm = h0 > m + 1 ? h0 : m + 1;
+                if (h0 <= lm) mix_above(row + cx + h0, lim + h0 + R, r, (i32)(lm - h0 + 1), L, alpha);
+                if (dm <= h1) mix_above(row + cx + dm, lim + dm + R, r, (i32)(h1 - dm + 1), D, alpha);
+                continue;
+            }
             for (int64_t k = h0; k <= h1; k++) {
                 if (!((int64_t)len[k + R] + 1 >= r)) continue;
-                const u32 c = k > m ? D : L;
-                row[cx + k] = solid_body ? c : mixc(row[cx + k], c, alpha);
+                row[cx + k] = k > m ? D : L;
             }
         }
     }
@@ -266,9 +244,23 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     const bool solid = (u32)alpha >= 255u;
     const i32 a2 = solid ? 255 : alpha + 70;
     const i32 ey = top + R - 1;
-    hol_ra(W, cx - m - 1, ey, 2, s + 3, a2);
-    hol_ra(W, cx + m - 1, ey, 2, s + 3, a2);
-    hol_ra(W, cx - 1, top + 2 * s + 8, 3, s | 2, a2);
+    // hol_ra's rectangles, each row clipped once and stored or mixed at once.
+    auto face = [&](i32 x, i32 y, i32 rw, i32 rh) {
+        const int64_t c0 = x < 0 ? 0 : x, c1 = (int64_t)x + rw > W->w ? W->w : (int64_t)x + rw;
+        if (c1 <= c0) return;
+        for (i32 j = 0; j < rh; j++) {
+            const int64_t sy = (int64_t)y + j + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const p = W->px + sy * W->w + c0;
+            if ((u32)a2 >= 255u)
+                panel_util::fill_words(p, c1 - c0, 0x20203Au);
+            else
+                mix_span(p, (i32)(c1 - c0), 0x20203Au, a2);
+        }
+    };
+    face(cx - m - 1, ey, 2, s + 3);
+    face(cx + m - 1, ey, 2, s + 3);
+    face(cx - 1, top + 2 * s + 8, 3, s | 2);
     if (solid) {
         pset(W, cx - m - 1, ey, 0x6A6AAAu);
         pset(W, cx + m - 1, ey, 0x6A6AAAu);
