@@ -175,7 +175,8 @@ TEST(GhostClip, WritesOnlyInsideTheCanvas) {
 TEST(GhostBody, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
     constexpr i32 CW = 23, CH = 17;
     auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
-    for (i32 s = 0; s <= 1; s++)
+    // Sizes 0 .. 3 take kept rows, larger ones work theirs out.
+    for (i32 s = 0; s <= 5; s++)
         for (i32 alpha : {0, 1, 120, 254, 255, 300, -5})
             for (i32 cx = -8; cx <= CW + 7; cx += 3)
                 for (i32 cam_dy : {0, -4, 5}) {
