@@ -198,11 +198,9 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
         u32 tp[4] = {}, tc[4] = {};
         i32 tl[4] = {};
         const i32 r = n - i;
-        std::memcpy(tp, p + i, (size_t)r * sizeof(u32));
-        std::memcpy(tc, cols + i, (size_t)r * sizeof(u32));
-        if (lim) std::memcpy(tl, lim + i, (size_t)r * sizeof(i32));
+        for (i32 k = 0; k < r; k++) tp[k] = p[i + k], tc[k] = cols[i + k], tl[k] = lim ? lim[i + k] : 0;
         four(tp, tc, lim ? tl : nullptr);
-        std::memcpy(p + i, tp, (size_t)r * sizeof(u32));
+        for (i32 k = 0; k < r; k++) p[i + k] = tp[k];
     }
 #else
     for (i32 i = 0; i < n; i++)
