@@ -63,6 +63,28 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u
     });
 }
 
+// The runs of an ellipse whose arguments never change at a call site,
+// worked out once by the same walk: ellipse_kept(W, cx, cy, E, c) with
+// E = ellipse_runs_of<ry>(a, b, rx) paints what ellipse(W, cx, cy, a, b,
+// rx, ry, c) does.
+template <i32 RY>
+struct ellipse_runs {
+    i32 hi[2 * RY + 1];
+};
+template <i32 RY>
+inline ellipse_runs<RY> ellipse_runs_of(f32 a, f32 b, i32 rx) {
+    static_assert(RY >= 0);
+    ellipse_runs<RY> E{};
+    for (i32 &h : E.hi) h = -1;
+    if (rx >= 0 && rx < ELL_N) ellipse_walk(a, b, rx, RY, [&](i32 dy, i32 hi) { E.hi[dy + RY] = hi; });
+    return E;
+}
+template <i32 RY>
+inline void ellipse_kept(pl_world *W, i32 cx, i32 cy, const ellipse_runs<RY> &E, u32 c) {
+    for (i32 dy = -RY; dy <= RY; dy++)
+        if (E.hi[dy + RY] >= 0) R(W, cx - E.hi[dy + RY], cy + dy, 2 * E.hi[dy + RY] + 1, 1, c);
+}
+
 // A checkered glow: blendc toward c at alpha a into the cells
 // (cx + dx, cy + dy) with dx + dy even, for rows dy = dy0 .. dy1, over
 // |dx| <= half(dy) (no cell where half(dy) < 0). half(dy) is the widest
