@@ -109,22 +109,56 @@ constexpr fog_pairs make_fog_pairs() {
 }
 constexpr fog_pairs FOG_PAIRS = make_fog_pairs();
 
+// The run of a checkered disc's row dy: the largest m <= r with
+// m^2 + dy^2 <= r2 (-1 when none), for the two discs the overlay draws.
+template <i32 RAD, i32 R2>
+struct glow_rows {
+    i32 m[2 * RAD + 1];
+};
+template <i32 RAD, i32 R2>
+constexpr glow_rows<RAD, R2> make_glow_rows() {
+    glow_rows<RAD, R2> g{};
+    for (i32 dy = -RAD; dy <= RAD; dy++) {
+        i32 m = -1;
+        while (m < RAD && (m + 1) * (m + 1) + dy * dy <= R2) m++;
+        g.m[dy + RAD] = m;
+    }
+    return g;
+}
+constexpr glow_rows<6, 39> LANTERN_GLOW = make_glow_rows<6, 39>();
+constexpr glow_rows<5, 25> WISP_GLOW = make_glow_rows<5, 25>();
+
 // Glow: moves the pixels of a checkered disc of radius² r2 (at most
 // r*r + 2r) toward c at alpha a. Each row's cells inside the disc form one
-// run, found once per row; only its cells of the disc's parity that lie on
-// the canvas are visited, four words at a time below a full alpha.
-void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
+// run (its half-width m from `half` when given, else found by the test);
+// only its cells of the disc's parity that lie on the canvas are visited,
+// four words at a time below a full alpha. When `hole` is given
+// ({x0, y0, x1, y1}, inclusive, rows before cam_dy) the cells inside it are
+// left alone: the caller covers that rectangle opaquely right after.
+void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a, const i32 *half = nullptr,
+               const i32 *hole = nullptr) {
     for (i32 dy = -r; dy <= r; dy++) {
         const int64_t sy = (int64_t)y + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
         i32 m = -1;
-        while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
+        if (half)
+            m = half[dy + r];
+        else
+            while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
         if (m < 0) continue;
         u32 *row = W->px + sy * W->w;
         // Below a full alpha mixc is blendc: the run is blended four words
         // at a time.
         if (a < 255) {
-            panel_util::blend_every_other(row, W->w, (int64_t)x - m, (int64_t)x + m, (int64_t)x + dy, c, a);
+            const int64_t ref = (int64_t)x + dy;
+            if (hole && (int64_t)y + dy >= hole[1] && (int64_t)y + dy <= hole[3]) {
+                panel_util::blend_every_other(row, W->w, (int64_t)x - m, std::min<int64_t>((int64_t)x + m, hole[0] - 1),
+                                              ref, c, a);
+                panel_util::blend_every_other(row, W->w, std::max<int64_t>((int64_t)x - m, hole[2] + 1), (int64_t)x + m,
+                                              ref, c, a);
+                continue;
+            }
+            panel_util::blend_every_other(row, W->w, (int64_t)x - m, (int64_t)x + m, ref, c, a);
             continue;
         }
         int64_t d0 = -m, d1 = m;
@@ -225,7 +259,9 @@ void sky_lanterns(pl_world *W, f32 t) {
         const i32 x = (i32)(hash01(H, 0) * (f32)W->w + 5.0f * std::sin(0.5f * t + (f32)i));
         const i32 Y = (i32)y;
         const f32 k = 0.75f + 0.25f * std::sin(2.0f * (f32)i + 9.0f * t);
-        glow_disc(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k));
+        // The lantern's body, stored right after, covers the glow's middle.
+        const i32 body[4] = {x - 2, Y - 3, x + 2, Y + 2};
+        glow_disc(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k), LANTERN_GLOW.m, body);
         R(W, x - 2, Y - 3, 5, 6, lerpc(0xFF7A1Au, 0xFFD060u, k));
         R(W, x - 2, Y - 3, 5, 1, 0xFFE9A0u);
         pset(W, x, Y, 0xFFF6D0u);
@@ -274,7 +310,7 @@ void halloween(pl_world *W, f32 t) {
         const i32 x = (i32)(hash01(H, 0) * (f32)w + 14.0f * std::sin(2.0f * (f32)i + 0.4f * t));
         const i32 Y = (i32)(5.0f * std::sin(0.9f * t + (f32)i)) + gy - (i32)(26.0f * hash01(H, 1)) - 6;
         const i32 a = (i32)(14.0f * (0.5f + 0.5f * std::sin(1.3f * (f32)i + 3.0f * t))) + 4;
-        glow_disc(W, x, Y, 5, 25, 0x7CFF5Au, a);
+        glow_disc(W, x, Y, 5, 25, 0x7CFF5Au, a, WISP_GLOW.m);
         pset(W, x, Y, 0xD8FFC0u);
         pset(W, x + 1, Y, 0x9CFF6Au);
     }
