@@ -132,11 +132,8 @@ constexpr glow_rows<5, 25> WISP_GLOW = make_glow_rows<5, 25>();
 // r*r + 2r) toward c at alpha a. Each row's cells inside the disc form one
 // run (its half-width m from `half` when given, else found by the test);
 // only its cells of the disc's parity that lie on the canvas are visited,
-// four words at a time below a full alpha. When `hole` is given
-// ({x0, y0, x1, y1}, inclusive, rows before cam_dy) the cells inside it are
-// left alone: the caller covers that rectangle opaquely right after.
-void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a, const i32 *half = nullptr,
-               const i32 *hole = nullptr) {
+// four words at a time below a full alpha.
+void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a, const i32 *half = nullptr) {
     for (i32 dy = -r; dy <= r; dy++) {
         const int64_t sy = (int64_t)y + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
@@ -150,15 +147,7 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a, const i32
         // Below a full alpha mixc is blendc: the run is blended four words
         // at a time.
         if (a < 255) {
-            const int64_t ref = (int64_t)x + dy;
-            if (hole && (int64_t)y + dy >= hole[1] && (int64_t)y + dy <= hole[3]) {
-                panel_util::blend_every_other(row, W->w, (int64_t)x - m, std::min<int64_t>((int64_t)x + m, hole[0] - 1),
-                                              ref, c, a);
-                panel_util::blend_every_other(row, W->w, std::max<int64_t>((int64_t)x - m, hole[2] + 1), (int64_t)x + m,
-                                              ref, c, a);
-                continue;
-            }
-            panel_util::blend_every_other(row, W->w, (int64_t)x - m, (int64_t)x + m, ref, c, a);
+            panel_util::blend_every_other(row, W->w, (int64_t)x - m, (int64_t)x + m, (int64_t)x + dy, c, a);
             continue;
         }
         int64_t d0 = -m, d1 = m;
@@ -259,9 +248,7 @@ void sky_lanterns(pl_world *W, f32 t) {
         const i32 x = (i32)(hash01(H, 0) * (f32)W->w + 5.0f * std::sin(0.5f * t + (f32)i));
         const i32 Y = (i32)y;
         const f32 k = 0.75f + 0.25f * std::sin(2.0f * (f32)i + 9.0f * t);
-        // The lantern's body, stored right after, covers the glow's middle.
-        const i32 body[4] = {x - 2, Y - 3, x + 2, Y + 2};
-        glow_disc(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k), LANTERN_GLOW.m, body);
+        glow_disc(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k), LANTERN_GLOW.m);
         R(W, x - 2, Y - 3, 5, 6, lerpc(0xFF7A1Au, 0xFFD060u, k));
         R(W, x - 2, Y - 3, 5, 1, 0xFFE9A0u);
         pset(W, x, Y, 0xFFF6D0u);
