@@ -92,17 +92,56 @@ constexpr fog_lanes make_fog_lanes() {
     return L;
 }
 constexpr fog_lanes FOG16 = make_fog_lanes();
+// The alphas of two cells two columns apart as eight 16-bit lanes: four
+// of column d's, then four of column d + 2's (0 past the patch's end).
+struct fog_pairs {
+    alignas(16) int16_t a[8][93][8];
+};
+constexpr fog_pairs make_fog_pairs() {
+    fog_pairs P{};
+    for (i32 r = 0; r < 8; r++)
+        for (i32 d = 0; d < 93; d++)
+            for (i32 k = 0; k < 8; k++) {
+                const i32 at = k < 4 ? d : d + 2;
+                P.a[r][d][k] = (int16_t)(at < 93 ? FOG.a[r][at] : 0);
+            }
+    return P;
+}
+constexpr fog_pairs FOG_PAIRS = make_fog_pairs();
+
+// The run of a checkered disc's row dy: the largest m <= r with
+// m^2 + dy^2 <= r2 (-1 when none), for the two discs the overlay draws.
+template <i32 RAD, i32 R2>
+struct glow_rows {
+    i32 m[2 * RAD + 1];
+};
+template <i32 RAD, i32 R2>
+constexpr glow_rows<RAD, R2> make_glow_rows() {
+    glow_rows<RAD, R2> g{};
+    for (i32 dy = -RAD; dy <= RAD; dy++) {
+        i32 m = -1;
+        while (m < RAD && (m + 1) * (m + 1) + dy * dy <= R2) m++;
+        g.m[dy + RAD] = m;
+    }
+    return g;
+}
+constexpr glow_rows<6, 39> LANTERN_GLOW = make_glow_rows<6, 39>();
+constexpr glow_rows<5, 25> WISP_GLOW = make_glow_rows<5, 25>();
 
 // Glow: moves the pixels of a checkered disc of radius² r2 (at most
 // r*r + 2r) toward c at alpha a. Each row's cells inside the disc form one
-// run, found once per row; only its cells of the disc's parity that lie on
-// the canvas are visited, four words at a time below a full alpha.
-void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
+// run (its half-width m from `half` when given, else found by the test);
+// only its cells of the disc's parity that lie on the canvas are visited,
+// four words at a time below a full alpha.
+void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a, const i32 *half = nullptr) {
     for (i32 dy = -r; dy <= r; dy++) {
         const int64_t sy = (int64_t)y + dy + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
         i32 m = -1;
-        while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
+        if (half)
+            m = half[dy + r];
+        else
+            while (m < r && (m + 1) * (m + 1) + dy * dy <= r2) m++;
         if (m < 0) continue;
         u32 *row = W->px + sy * W->w;
         // Below a full alpha mixc is blendc: the run is blended four words
@@ -120,14 +159,16 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a) {
 }
 
 // mixc(p, 0xC8B8E8, a[dx + 46]) into the pixels row[c + dx], dx = d0, d0 + 2,
-// .. d1 (all on the canvas). Two of them at a time where the machine allows:
+// .. d1 (all on the canvas). Four of them at a time where the machine
+// allows (the cells of eight words gathered, their alphas a2[dx + 46] and
+// a2[dx + 50]), then two at a time:
 // the four words from c + dx, the first and third mixed per channel as
 // d + (((s - d) * a) >> 8) in 16-bit lanes (the alphas' lanes a16 kept
 // beside them), the 32-bit product put together from its halves (for
 // 0 <= a < 256 the sum stays in 0..255, so mixc's clamp never acts); the
 // top byte cleared as mixc clears it, the second and fourth words stored
 // back as they were.
-void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t (*a16)[8]) {
+void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t (*a16)[8], const int16_t (*a2)[8]) {
     constexpr u32 FOG_COL = 0xC8B8E8u;
     i32 dx = d0;
 #if defined(__SSE2__)
@@ -140,6 +181,20 @@ void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t
         const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
         return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
     };
+    // Four cells at a time: the even words of eight gathered into one
+    // register, mixed, and put back between the odd ones.
+    for (; dx + 6 <= d1 && (int64_t)c + dx + 7 <= (int64_t)w - 1; dx += 8) {
+        __m128i *q = reinterpret_cast<__m128i *>(row + c + dx);
+        const __m128 A = _mm_castsi128_ps(_mm_loadu_si128(q)), B = _mm_castsi128_ps(_mm_loadu_si128(q + 1));
+        const __m128i even = _mm_castps_si128(_mm_shuffle_ps(A, B, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(A, B, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i A0 = _mm_load_si128(reinterpret_cast<const __m128i *>(a2[dx + 46]));
+        const __m128i A1 = _mm_load_si128(reinterpret_cast<const __m128i *>(a2[dx + 50]));
+        const __m128i m = _mm_and_si128(
+            _mm_packus_epi16(mix(_mm_unpacklo_epi8(even, zero), A0), mix(_mm_unpackhi_epi8(even, zero), A1)), rgb);
+        _mm_storeu_si128(q, _mm_unpacklo_epi32(m, odd));
+        _mm_storeu_si128(q + 1, _mm_unpackhi_epi32(m, odd));
+    }
     for (; dx + 2 <= d1 && (int64_t)c + dx + 3 <= (int64_t)w - 1; dx += 4) {
         __m128i *q = reinterpret_cast<__m128i *>(row + c + dx);
         const __m128i px = _mm_loadu_si128(q);
@@ -149,7 +204,7 @@ void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t
         _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(pick, _mm_and_si128(m, rgb)), _mm_andnot_si128(pick, px)));
     }
 #else
-    (void)a16;
+    (void)a16, (void)a2;
 #endif
     for (; dx <= d1; dx += 2) row[c + dx] = mixc(row[c + dx], FOG_COL, a[dx + 46]);
 }
@@ -193,7 +248,7 @@ void sky_lanterns(pl_world *W, f32 t) {
         const i32 x = (i32)(hash01(H, 0) * (f32)W->w + 5.0f * std::sin(0.5f * t + (f32)i));
         const i32 Y = (i32)y;
         const f32 k = 0.75f + 0.25f * std::sin(2.0f * (f32)i + 9.0f * t);
-        glow_disc(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k));
+        glow_disc(W, x, Y, 6, 39, 0xFFB040u, (i32)(30.0f * k), LANTERN_GLOW.m);
         R(W, x - 2, Y - 3, 5, 6, lerpc(0xFF7A1Au, 0xFFD060u, k));
         R(W, x - 2, Y - 3, 5, 1, 0xFFE9A0u);
         pset(W, x, Y, 0xFFF6D0u);
@@ -242,7 +297,7 @@ void halloween(pl_world *W, f32 t) {
         const i32 x = (i32)(hash01(H, 0) * (f32)w + 14.0f * std::sin(2.0f * (f32)i + 0.4f * t));
         const i32 Y = (i32)(5.0f * std::sin(0.9f * t + (f32)i)) + gy - (i32)(26.0f * hash01(H, 1)) - 6;
         const i32 a = (i32)(14.0f * (0.5f + 0.5f * std::sin(1.3f * (f32)i + 3.0f * t))) + 4;
-        glow_disc(W, x, Y, 5, 25, 0x7CFF5Au, a);
+        glow_disc(W, x, Y, 5, 25, 0x7CFF5Au, a, WISP_GLOW.m);
         pset(W, x, Y, 0xD8FFC0u);
         pset(W, x + 1, Y, 0x9CFF6Au);
     }
@@ -282,7 +337,7 @@ void halloween(pl_world *W, f32 t) {
             i32 d0 = std::max(FOG.lo[dy + 5], -c), d1 = std::min(FOG.hi[dy + 5], w - 1 - c);
             if ((d0 + dy) & 1) d0++;
             u32 *row = W->px + sy * w;
-            fog_row(row, w, c, d0, d1, FOG.a[dy + 5], FOG16.a[dy + 5]);
+            fog_row(row, w, c, d0, d1, FOG.a[dy + 5], FOG16.a[dy + 5], FOG_PAIRS.a[dy + 5]);
         }
     }
 }

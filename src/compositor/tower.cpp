@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "backdrop/bg_internal.h"
+#include "compositor/cover.h"
 #include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_holidays.h"
+#include "panels/panel_util.h"
 #include "pl_comp.h"
 
 namespace {
@@ -117,6 +119,40 @@ constexpr std::array<tower_off, N> tower_offsets() {
     return a;
 }
 constexpr auto TOWER_GLOW = tower_offsets<9, 26, 80, true>();
+// The same ring row by row: on row dy its cells lie at m <= |dx| <= h,
+// h the largest |dx| <= 9 with dx^2 + dy^2 <= 80 and m the smallest with
+// dx^2 + dy^2 >= 26 (h < m for an empty row).
+struct tower_ring_row {
+    i32 m, h;
+};
+constexpr std::array<tower_ring_row, 19> make_tower_ring() {
+    std::array<tower_ring_row, 19> a{};
+    for (i32 dy = -9; dy <= 9; ++dy) {
+        i32 m = 10, h = -1;
+        for (i32 dx = 9; dx >= 0; --dx)
+            if (dx * dx + dy * dy >= 26) m = dx;
+        for (i32 dx = 0; dx <= 9; ++dx)
+            if (dx * dx + dy * dy <= 80) h = dx;
+        a[(size_t)(dy + 9)] = {m, h};
+    }
+    return a;
+}
+constexpr auto TOWER_RING = make_tower_ring();
+// Every cell of the ring is one of its rows' runs, and no other.
+constexpr bool tower_ring_matches() {
+    i32 n = 0;
+    for (i32 dy = -9; dy <= 9; ++dy) {
+        const tower_ring_row r = TOWER_RING[(size_t)(dy + 9)];
+        for (i32 dx = -9; dx <= 9; ++dx) {
+            const i32 d2 = dx * dx + dy * dy, ax = dx < 0 ? -dx : dx;
+            const bool in = d2 >= 26 && d2 <= 80, run = ax >= r.m && ax <= r.h;
+            if (in != run) return false;
+            if (in && ((dx + dy) & 1) == 0) n++;
+        }
+    }
+    return n == (i32)TOWER_GLOW.size();
+}
+static_assert(tower_ring_matches());
 constexpr auto TOWER_BALL = tower_offsets<5, 0, 28, false>();
 
 // The ball's five colours (grid, tile, and the three sparkles) shaded by
@@ -143,10 +179,20 @@ void draw_year_tower(pl_world *W) {
     i32 th = (i32)(0.46f * (f32)W->ground_y);
     i32 top = W->ground_y - th;
 
-    R(W, tx - 10, top, 21, th, 0x1B2252u);
+    // The body down to the ground: the rows the later layers cover in all
+    // its columns are left to them.
+    i32 body_h = th;
+    if (const pl_cover *cv = frame_cover(W, COVER_GROUND)) {
+        int64_t low = -1;  // the lowest cover row over the body's columns on the canvas
+        for (int64_t x = (int64_t)tx - 10; x <= (int64_t)tx + 10; ++x)
+            if (x >= 0 && x < cv->n && cv->row[x] > low) low = cv->row[x];
+        const int64_t keep = low - ((int64_t)top + W->cam_dy);  // rows above it
+        if (low >= 0 && keep < body_h) body_h = keep < 0 ? 0 : (i32)keep;
+    }
+    R(W, tx - 10, top, 21, body_h, 0x1B2252u);
     R(W, tx - 10, top, 21, 1, 0x4A5A9Au);
-    R(W, tx - 10, top, 1, th, 0x33407Eu);
-    R(W, tx + 10, top, 1, th, 0x10163Au);
+    R(W, tx - 10, top, 1, body_h, 0x33407Eu);
+    R(W, tx + 10, top, 1, body_h, 0x10163Au);
 
     // Windows: five in eight lit, mostly warm; fixed by the canvas size.
     static constexpr i32 WIN_DX[4] = {-7, -3, 1, 5};
@@ -175,7 +221,22 @@ void draw_year_tower(pl_world *W) {
     i32 by = (i32)((f32)y0 + (f32)(y1 - y0) * f);
 
     i32 ga = (i32)(34.0f + 30.0f * (0.5f + 0.5f * std::sin(5.0f * tf)));
-    for (const tower_off &o : TOWER_GLOW) mix_px(W, tx + o.dx, by + o.dy, 0xFFE9A0u, ga);
+    // The ring's checkered cells (dx + dy even) row by row, each row's two
+    // runs (one where it has no hole) blended four cells at a time; below
+    // a full alpha mixc is blendc.
+    for (i32 dy = -9; dy <= 9; ++dy) {
+        const tower_ring_row r = TOWER_RING[(size_t)(dy + 9)];
+        const int64_t sy = (int64_t)by + dy + W->cam_dy;
+        if (r.h < r.m || sy < 0 || sy >= W->h) continue;
+        u32 *const row = W->px + sy * W->w;
+        const int64_t ref = (int64_t)tx + dy;
+        if (r.m == 0) {
+            panel_util::blend_every_other(row, W->w, (int64_t)tx - r.h, (int64_t)tx + r.h, ref, 0xFFE9A0u, ga);
+        } else {
+            panel_util::blend_every_other(row, W->w, (int64_t)tx - r.h, (int64_t)tx - r.m, ref, 0xFFE9A0u, ga);
+            panel_util::blend_every_other(row, W->w, (int64_t)tx + r.m, (int64_t)tx + r.h, ref, 0xFFE9A0u, ga);
+        }
+    }
 
     // The ball's cells in the same order, each tone looked up by colour and
     // distance.

@@ -127,6 +127,17 @@ void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t, fw_particles *kept) {
         for (i32 j = 0; j < n; j++)
             particle(j, &kept->ct[j], &kept->st[j], &kept->Rb[j], &kept->base[j], &kept->bright[j]);
     }
+    // A dot's faded colour, lerpc(0x0A0A22, base, min(1, 1.15q)), depends
+    // on its age (q) and the particle's base colour alone; but for the
+    // willow's, the bases are the shell's colours A and B: each worked out
+    // once per dot here.
+    u32 fadeA[6], fadeB[6];
+    if (!willow)
+        for (i32 k = 0; k < dots; k++) {
+            const f32 q = (1.0f - 0.3f * (f32)k) * F;
+            fadeA[k] = lerpc(0x0A0A22u, A, std::min(1.0f, 1.15f * q));
+            fadeB[k] = style == FW_BURST_DUO ? lerpc(0x0A0A22u, B, std::min(1.0f, 1.15f * q)) : fadeA[k];
+        }
     for (i32 j = 0; j < n; j++) {
         f32 ct, st, Rb;
         u32 base, bright;
@@ -141,7 +152,10 @@ void shell(pl_world *W, i32 i, i32 ncol, f32 scale, f32 t, fw_particles *kept) {
             if (q <= 0.05f) continue;
             if (!willow && q <= 0.35f && ((j + tw) & 1) == 0) continue;
             const f32 d = Rb * reach[k];
-            const u32 c = (k == 0 && F > 0.6f) ? bright : lerpc(0x0A0A22u, base, std::min(1.0f, 1.15f * q));
+            const u32 c = (k == 0 && F > 0.6f) ? bright
+                          : willow                 ? lerpc(0x0A0A22u, base, std::min(1.0f, 1.15f * q))
+                          : (style == FW_BURST_DUO && (j & 1)) ? fadeB[k]
+                                                               : fadeA[k];
             pset(W, x + (i32)(ct * d), y + (i32)(d * st + droop * (a * a)), c);
         }
     }

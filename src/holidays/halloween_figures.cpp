@@ -20,7 +20,10 @@ void hol_deadtree(pl_world *W, i32 x, i32 ybot, u32 seed) {
     hol_fig_line(W, x + 9, ybot - 27, x + 16, ybot - 25, bark);
     hol_fig_line(W, x, ybot - 30, x + 3, ybot - 41, bark);
     if (hash01(seed * PL_G, 7) < 0.6f) {
-        ellipse(W, x + 12, ybot - 35, 3.5f, 4.5f, 6, 6, owl);
+        {
+            static const auto E = ellipse_runs_of<6>(3.5f, 4.5f, 6);
+            ellipse_kept(W, x + 12, ybot - 35, E, owl);
+        }
         fill(W, x + 9, x + 10, ybot - 40, ybot - 39, owl);
         fill(W, x + 14, x + 15, ybot - 40, ybot - 39, owl);
         // The owl shuts its eyes for 0.375 s of every 7.5 s.
@@ -51,7 +54,10 @@ void hol_tomb(pl_world *W, i32 x, i32 ybot, i32 style) {
     constexpr u32 stone = 0x8A8CA0u, light = 0xB4B6CCu, shadow = 0x5E6078u;
     if (style == TOMB_RIP) {
         fill(W, x - 6, x + 6, ybot - 15, ybot - 1, stone);
-        ellipse(W, x, ybot - 15, 6.5f, 4.5f, 8, 8, stone);
+        {
+            static const auto E = ellipse_runs_of<8>(6.5f, 4.5f, 8);
+            ellipse_kept(W, x, ybot - 15, E, stone);
+        }
         fill(W, x - 6, x - 6, ybot - 15, ybot - 1, light);
         fill(W, x + 6, x + 6, ybot - 14, ybot - 1, shadow);
         fill(W, x - 7, x + 7, ybot - 1, ybot, shadow);
@@ -67,7 +73,10 @@ void hol_tomb(pl_world *W, i32 x, i32 ybot, i32 style) {
         fill(W, x - 4, x + 4, ybot - 1, ybot, shadow);
     } else {
         fill(W, x - 4, x + 4, ybot - 10, ybot - 1, stone);
-        ellipse(W, x, ybot - 10, 4.5f, 3.0f, 6, 6, stone);
+        {
+            static const auto E = ellipse_runs_of<6>(4.5f, 3.0f, 6);
+            ellipse_kept(W, x, ybot - 10, E, stone);
+        }
         fill(W, x - 4, x - 4, ybot - 10, ybot - 1, light);
         fill(W, x + 4, x + 4, ybot - 9, ybot - 1, shadow);
         pset(W, x, ybot - 7, shadow);

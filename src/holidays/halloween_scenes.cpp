@@ -55,8 +55,14 @@ void hol_witch(pl_world *W, const hol_slot *sl) {
         const i32 f = (i32)floorf(sinf(9.0f * t + (f32)(3 * i + sl->var)) * 1.5f + 1.5f);
         fill(W, cx + 2 * i, cx + 2 * i + 1, g - 2 - f, g - 1, (i & 1) ? 0xFFD23Fu : 0xFF7A1Au);
     }
-    ellipse(W, cx, g - 9, 8.0f, 6.5f, 9, 7, 0x1C1C26u);
-    ellipse(W, cx - 2, g - 11, 4.0f, 2.5f, 5, 5, 0x34344Au);
+    {
+        static const auto E = ellipse_runs_of<7>(8.0f, 6.5f, 9);
+        ellipse_kept(W, cx, g - 9, E, 0x1C1C26u);
+    }
+    {
+        static const auto E = ellipse_runs_of<5>(4.0f, 2.5f, 5);
+        ellipse_kept(W, cx - 2, g - 11, E, 0x34344Au);
+    }
     fill(W, cx - 8, cx + 8, g - 15, g - 14, 0x2C2C3Au);
     fill(W, cx - 8, cx + 8, g - 15, g - 15, 0x4A4A60u);
     fill(W, cx - 7, cx + 7, g - 14, g - 14, 0x7CFF3Au);
@@ -126,11 +132,20 @@ void hol_cat(pl_world *W, const hol_slot *sl) {
     px_m(W, sx, d, -15, g - 20, light);
     constexpr i32 LEG[4] = {-13, -9, 0, 4};
     for (i32 l : LEG) fill_m(W, sx, d, l, l + 1, g - 6, g - 1, fur);
-    ellipse(W, sx - 5 * d, g - 10, 10.0f, 5.0f, 10, 5, fur);
-    ellipse(W, sx - 6 * d, g - 14, 6.5f, 3.5f, 7, 4, fur);
+    {
+        static const auto E = ellipse_runs_of<5>(10.0f, 5.0f, 10);
+        ellipse_kept(W, sx - 5 * d, g - 10, E, fur);
+    }
+    {
+        static const auto E = ellipse_runs_of<4>(6.5f, 3.5f, 7);
+        ellipse_kept(W, sx - 6 * d, g - 14, E, fur);
+    }
     constexpr i32 RAISED[6][2] = {{-11, 17}, {-9, 17}, {-7, 18}, {-5, 18}, {-3, 17}, {-1, 17}};
     for (const auto &r : RAISED) px_m(W, sx, d, r[0], g - r[1], light);
-    ellipse(W, sx + 7 * d, g - 11, 4.4f, 4.0f, 5, 4, fur);
+    {
+        static const auto E = ellipse_runs_of<4>(4.4f, 4.0f, 5);
+        ellipse_kept(W, sx + 7 * d, g - 11, E, fur);
+    }
     fill_m(W, sx, d, 4, 5, g - 17, g - 15, fur);
     fill_m(W, sx, d, 8, 9, g - 17, g - 15, fur);
     px_m(W, sx, d, 4, g - 17, light);

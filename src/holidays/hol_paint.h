@@ -27,14 +27,15 @@ inline void fill_m(pl_world *W, i32 ax, i32 dir, i32 c0, i32 c1, i32 y0, i32 y1,
 // Pixel (ax + dir*c, y): a single pixel mirrored about ax for dir = -1.
 inline void px_m(pl_world *W, i32 ax, i32 dir, i32 c, i32 y, u32 col) { pset(W, ax + dir * c, y, col); }
 
-// Paints (cx + dx, cy + dy) for every offset with |dx| <= rx, |dy| <= ry
-// and (dx/a)^2 + (dy/b)^2 <= 1 in single precision. The squares are tabled
-// per column, and since they grow with |dx| each row's passing offsets form
-// one run, filled at once: the same pixels as testing every offset.
-inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u32 c) {
-    constexpr i32 N = 32;
-    if (rx < 0 || ry < 0 || rx >= N) return;
-    f32 p2[N];
+// The runs of the filled ellipse: for dy = -ry..ry in order, row(dy, hi)
+// with hi the last offset |dx| <= rx of row dy that passes
+// (dx/a)^2 + (dy/b)^2 <= 1 in single precision, or -1 when none does. The
+// squares are tabled per column, and since they grow with |dx| each row's
+// passing offsets form one run. Needs 0 <= rx < ELL_N.
+constexpr i32 ELL_N = 32;
+template <class Row>
+inline void ellipse_walk(f32 a, f32 b, i32 rx, i32 ry, Row row) {
+    f32 p2[ELL_N];
     for (i32 dx = 0; dx <= rx; dx++) {
         const f32 p = (f32)dx / a;
         p2[dx] = p * p;
@@ -48,8 +49,40 @@ inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u
         const f32 q2 = q * q;
         while (hi >= 0 && !(p2[hi] + q2 <= 1.0f)) hi--;
         while (hi < rx && p2[hi + 1] + q2 <= 1.0f) hi++;
-        if (hi >= 0) R(W, cx - hi, cy + dy, 2 * hi + 1, 1, c);
+        row(dy, hi);
     }
+}
+
+// Paints (cx + dx, cy + dy) for every offset with |dx| <= rx, |dy| <= ry
+// and (dx/a)^2 + (dy/b)^2 <= 1 in single precision, each row's run filled
+// at once: the same pixels as testing every offset.
+inline void ellipse(pl_world *W, i32 cx, i32 cy, f32 a, f32 b, i32 rx, i32 ry, u32 c) {
+    if (rx < 0 || ry < 0 || rx >= ELL_N) return;
+    ellipse_walk(a, b, rx, ry, [&](i32 dy, i32 hi) {
+        if (hi >= 0) R(W, cx - hi, cy + dy, 2 * hi + 1, 1, c);
+    });
+}
+
+// The runs of an ellipse whose arguments never change at a call site,
+// worked out once by the same walk: ellipse_kept(W, cx, cy, E, c) with
+// E = ellipse_runs_of<ry>(a, b, rx) paints what ellipse(W, cx, cy, a, b,
+// rx, ry, c) does.
+template <i32 RY>
+struct ellipse_runs {
+    i32 hi[2 * RY + 1];
+};
+template <i32 RY>
+inline ellipse_runs<RY> ellipse_runs_of(f32 a, f32 b, i32 rx) {
+    static_assert(RY >= 0);
+    ellipse_runs<RY> E{};
+    for (i32 &h : E.hi) h = -1;
+    if (rx >= 0 && rx < ELL_N) ellipse_walk(a, b, rx, RY, [&](i32 dy, i32 hi) { E.hi[dy + RY] = hi; });
+    return E;
+}
+template <i32 RY>
+inline void ellipse_kept(pl_world *W, i32 cx, i32 cy, const ellipse_runs<RY> &E, u32 c) {
+    for (i32 dy = -RY; dy <= RY; dy++)
+        if (E.hi[dy + RY] >= 0) R(W, cx - E.hi[dy + RY], cy + dy, 2 * E.hi[dy + RY] + 1, 1, c);
 }
 
 // A checkered glow: blendc toward c at alpha a into the cells

@@ -40,6 +40,25 @@ constexpr balloon_rows make_balloon_rows() {
 }
 constexpr balloon_rows BALLOON = make_balloon_rows();
 
+// Half-widths of the rows dy = -r..r of the disc dx^2 + dy^2 <= lim with
+// |dx| <= r: the largest such |dx|, -1 for an empty row.
+template <i32 RAD>
+struct disc_rows {
+    i32 half[2 * RAD + 1];
+};
+template <i32 RAD>
+constexpr disc_rows<RAD> make_disc_rows(i32 lim) {
+    disc_rows<RAD> d{};
+    for (i32 dy = -RAD; dy <= RAD; dy++) {
+        d.half[dy + RAD] = -1;
+        for (i32 dx = 0; dx <= RAD; dx++)
+            if (dx * dx + dy * dy <= lim) d.half[dy + RAD] = dx;
+    }
+    return d;
+}
+constexpr disc_rows<13> CLOCK_RIM = make_disc_rows<13>(175);
+constexpr disc_rows<11> CLOCK_FACE = make_disc_rows<11>(126);
+
 // The clock's hour marks k = 0..11 relative to its centre:
 // (lroundf(9 sin(0.5236k)), -lroundf(9 cos(0.5236k))), fixed for every frame.
 constexpr i32 CLOCK_MARK[12][2] = {{0, -9}, {5, -8}, {8, -4},  {9, 0},  {8, 5},   {4, 8},
@@ -128,7 +147,12 @@ void hats(pl_world *W, i32 sx, i32 g) {
 void year_sign(pl_world *W, i32 sx, i32 g, f32 t, bool eve) {
     R(W, sx - 27, g - 24, 2, 24, 0x6B3E1Fu);
     R(W, sx + 25, g - 24, 2, 24, 0x6B3E1Fu);
-    R(W, sx - 29, g - 38, 58, 19, GOLD);
+    // The gold board and its dark face: the gold only where the face
+    // leaves it (two rows above and below, two columns each side).
+    R(W, sx - 29, g - 38, 58, 2, GOLD);
+    R(W, sx - 29, g - 21, 58, 2, GOLD);
+    R(W, sx - 29, g - 36, 2, 15, GOLD);
+    R(W, sx + 27, g - 36, 2, 15, GOLD);
     R(W, sx - 27, g - 36, 54, 15, 0x141E4Du);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%lld", (long long)W->year + (eve ? 1 : 0));
@@ -140,12 +164,21 @@ void year_sign(pl_world *W, i32 sx, i32 g, f32 t, bool eve) {
 void nye_clock(pl_world *W, i32 sx, i32 g) {
     const i32 cy = g - 28;
     R(W, sx - 1, g - 16, 3, 16, 0x6B3E1Fu);
-    for (i32 dy = -13; dy <= 13; dy++)
-        for (i32 dx = -13; dx <= 13; dx++)
-            if (dx * dx + dy * dy <= 175) pset(W, sx + dx, cy + dy, GOLD);
-    for (i32 dy = -11; dy <= 11; dy++)
-        for (i32 dx = -11; dx <= 11; dx++)
-            if (dx * dx + dy * dy <= 126) pset(W, sx + dx, cy + dy, 0xF4F1E0u);
+    // The gold rim (dx^2 + dy^2 <= 175) and the face over it
+    // (dx^2 + dy^2 <= 126): each row's runs, the rim only where the face
+    // leaves it.
+    for (i32 dy = -13; dy <= 13; dy++) {
+        const i32 ho = CLOCK_RIM.half[dy + 13], hi = dy >= -11 && dy <= 11 ? CLOCK_FACE.half[dy + 11] : -1;
+        if (hi < 0) {
+            if (ho >= 0) R(W, sx - ho, cy + dy, 2 * ho + 1, 1, GOLD);
+            continue;
+        }
+        if (ho > hi) {
+            R(W, sx - ho, cy + dy, ho - hi, 1, GOLD);
+            R(W, sx + hi + 1, cy + dy, ho - hi, 1, GOLD);
+        }
+        R(W, sx - hi, cy + dy, 2 * hi + 1, 1, 0xF4F1E0u);
+    }
     for (i32 k = 0; k < 12; k++) {
         const i32 n = k % 3 == 0 ? 2 : 1;
         R(W, sx + CLOCK_MARK[k][0], cy + CLOCK_MARK[k][1], n, n, 0x2A3166u);

@@ -3,6 +3,7 @@
 // alpha rectangle and the one-pixel line walk of the Halloween figures.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -58,9 +59,41 @@ void hol_gift(pl_world *W, i32 x, i32 ybot, i32 w, i32 h, u32 box, u32 ribbon) {
     pset(W, m, ybot - h - 1, mulc(ribbon, 0.8f));
 }
 
+namespace {
+
+// The body of a pumpkin or jack-o'-lantern of radius r is
+// ellipse(cx, cy, r + 2, r, r + 3, r + 3): its row runs for the radii a
+// prop can take, worked out once by the same walk.
+constexpr i32 PUMPKIN_R = ELL_N - 4;  // radii 0 .. PUMPKIN_R - 1 are kept
+struct pumpkin_rows {
+    i32 hi[PUMPKIN_R][2 * (PUMPKIN_R + 2) + 1];  // hi[r][dy + r + 3]
+};
+const pumpkin_rows &pumpkin_table() {
+    static const pumpkin_rows T = [] {
+        pumpkin_rows P{};
+        for (i32 r = 0; r < PUMPKIN_R; r++)
+            ellipse_walk((f32)(r + 2), (f32)r, r + 3, r + 3, [&](i32 dy, i32 hi) { P.hi[r][dy + r + 3] = hi; });
+        return P;
+    }();
+    return T;
+}
+
+// The body of a pumpkin or jack-o'-lantern; radii outside the table take the walk.
+void pumpkin_body(pl_world *W, i32 cx, i32 cy, i32 r) {
+    if (r < 0 || r >= PUMPKIN_R) {
+        ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+        return;
+    }
+    const i32 *const hi = pumpkin_table().hi[r];
+    for (i32 dy = -(r + 3); dy <= r + 3; dy++)
+        if (hi[dy + r + 3] >= 0) R(W, cx - hi[dy + r + 3], cy + dy, 2 * hi[dy + r + 3] + 1, 1, 0xE8742Au);
+}
+
+}  // namespace
+
 void hol_pumpkin(pl_world *W, i32 cx, i32 ybot, i32 r) {
     const i32 cy = ybot - r;
-    ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+    pumpkin_body(W, cx, cy, r);
     fill(W, cx - 1, cx - 1, ybot - r, ybot - 1, 0xC4561Au);
     fill(W, cx + r / 2, cx + r / 2, ybot - r + 1, ybot - 1, 0xC4561Au);
     fill(W, cx - r / 2 - 1, cx - r / 2 - 1, ybot - r + 1, ybot - 1, 0xC4561Au);
@@ -82,9 +115,32 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
             while (h >= 0 && !(h * h + dy * dy < lim)) h--;
             return h;
         };
-        glow_checker(W, cx, cy, -(r + 5), r + 5, half, 0xFF9A20u, a);
+        if (r >= PUMPKIN_R) {
+            glow_checker(W, cx, cy, -(r + 5), r + 5, half, 0xFF9A20u, a);
+        } else {
+            // The body, stored right after, covers the middle of the rows
+            // it spans: only the glow's ends beside it are blended.
+            const i32 *const body = pumpkin_table().hi[r];
+            for (i32 dy = -(r + 5); dy <= r + 5; dy++) {
+                const int64_t sy = (int64_t)cy + dy + W->cam_dy;
+                if (sy < 0 || sy >= W->h) continue;
+                const i32 hw = half(dy);
+                if (hw < 0) continue;
+                u32 *const row = W->px + sy * W->w;
+                const int64_t ref = (int64_t)cx + dy;
+                const i32 hb = dy >= -(r + 3) && dy <= r + 3 ? body[dy + r + 3] : -1;
+                if (hb < 0) {
+                    panel_util::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx + hw, ref, 0xFF9A20u, a);
+                    continue;
+                }
+                if (hw > hb) {
+                    panel_util::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx - hb - 1, ref, 0xFF9A20u, a);
+                    panel_util::blend_every_other(row, W->w, (int64_t)cx + hb + 1, (int64_t)cx + hw, ref, 0xFF9A20u, a);
+                }
+            }
+        }
     }
-    ellipse(W, cx, cy, (f32)(r + 2), (f32)r, r + 3, r + 3, 0xE8742Au);
+    pumpkin_body(W, cx, cy, r);
     fill(W, cx - 1, cx - 1, ybot - 2 * r + 1, ybot - 2, 0xC4561Au);
     fill(W, cx + r / 2 + 1, cx + r / 2 + 1, ybot - 2 * r + 2, ybot - 3, 0xC4561Au);
     fill(W, cx - r / 2 - 2, cx - r / 2 - 2, ybot - 2 * r + 2, ybot - 3, 0xC4561Au);
@@ -105,71 +161,150 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
     }
 }
 
+
 namespace {
 
-// mixc(p[i], cols[i], a) into the n words at p, four at a time where the
-// machine allows (for alphas 0..255 every channel lands between the two,
-// so mixc's clamp never acts).
-void mix_cols(u32 *p, const u32 *cols, i32 n, i32 a) {
-    i32 i = 0;
+// mixc(p[i], cols[i], a) into each of the n words at p, 0 <= a < 255, for
+// every i when lim is null, else only where y < lim[i]; four words at a
+// time, the last few through a copy, so short rows need no word-by-word
+// mix (for such alphas every channel lands between the two, so mixc's
+// clamp never acts and the lanes need none).
+void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
 #if defined(__SSE2__)
-    if (a >= 0 && a <= 255) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i av = _mm_set1_epi16((short)a);
-        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-        auto mix = [&](__m128i d, __m128i c) {
-            const __m128i diff = _mm_sub_epi16(c, d);
-            const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
-            return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
-        };
-        for (; i + 4 <= n; i += 4) {
-            const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
-            const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)(cols + i)), rgb);
-            const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
-            const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero));
-            _mm_storeu_si128((__m128i *)(p + i), _mm_and_si128(_mm_packus_epi16(lo, hi), rgb));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i av = _mm_set1_epi16((short)a);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i yv = _mm_set1_epi32(y);
+    auto mix = [&](__m128i d, __m128i c) {
+        const __m128i diff = _mm_sub_epi16(c, d);
+        const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
+        return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+    };
+    auto four = [&](u32 *q, const u32 *cq, const i32 *lq) {
+        const __m128i d = _mm_loadu_si128((const __m128i *)q);
+        const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)cq), rgb);
+        const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(c, zero));
+        __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+        if (lq) {
+            const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)lq), yv);
+            out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, d));
         }
+        _mm_storeu_si128((__m128i *)q, out);
+    };
+    i32 i = 0;
+    for (; i + 4 <= n; i += 4) four(p + i, cols + i, lim ? lim + i : nullptr);
+    if (i < n) {
+        u32 tp[4] = {}, tc[4] = {};
+        i32 tl[4] = {};
+        const i32 r = n - i;
+        for (i32 k = 0; k < r; k++) tp[k] = p[i + k], tc[k] = cols[i + k], tl[k] = lim ? lim[i + k] : 0;
+        four(tp, tc, lim ? tl : nullptr);
+        for (i32 k = 0; k < r; k++) p[i + k] = tp[k];
     }
+#else
+    for (i32 i = 0; i < n; i++)
+        if (!lim || y < lim[i]) p[i] = mixc(p[i], cols[i], a);
 #endif
-    for (; i < n; i++) p[i] = mixc(p[i], cols[i], a);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr u32 GHOST_L = 0xF2F4FFu, GHOST_D = 0xC4C8E4u;
+
+// Body row j of a ghost of size s: its half-width e and the cell left of
+// which it is light (`dark`).
+inline void ghost_row(i32 s, i32 j, i32 *e, i32 *dark) {
+    const i32 n = 3 * s + 11, R = s + 5, m = R / 2;
+    *e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
+    const bool low = (f32)j / (f32)n > 0.3f;
+    // A cell is dark when k > e - 2 or (low and k > m): right of `dark`.
+    *dark = low && m < *e - 2 ? m : *e - 2;
+}
+
+// The colours of cells ka..kb of body row j (half-width e) into out: a
+// row is three runs of one colour each, its first cell lit, the light
+// cells up to `dark`, the shaded ones beyond; the top row is lit
+// throughout.
+inline void ghost_row_cols(i32 j, i32 e, i32 dark, int64_t ka, int64_t kb, u32 *out) {
+    const u32 Lh = lerpc(GHOST_L, 0xFFFFFFu, 0.5f), Dh = lerpc(GHOST_D, 0xFFFFFFu, 0.5f);
+    auto run = [&](int64_t a0, int64_t a1, u32 c) {
+        if (a0 < ka) a0 = ka;
+        if (a1 > kb) a1 = kb;
+        for (int64_t k = a0; k <= a1; k++) out[k - ka] = c;
+    };
+    run(-e, -e, -e > dark ? Dh : Lh);
+    run(-(int64_t)e + 1, dark, j == 0 ? Lh : GHOST_L);
+    run(std::max<int64_t>((int64_t)dark + 1, -(int64_t)e + 1), e, j == 0 ? Dh : GHOST_D);
+}
+
+// The body's rows of the sizes the scenes use, worked out once.
+constexpr i32 GHOST_SIZES = 4, GHOST_ROWS = 3 * (GHOST_SIZES - 1) + 11, GHOST_CELLS = 2 * (GHOST_SIZES + 4) + 1;
+struct ghost_body {
+    i32 e[GHOST_SIZES][GHOST_ROWS];
+    u32 col[GHOST_SIZES][GHOST_ROWS][GHOST_CELLS];  // cells -e .. e of each row
+};
+const ghost_body &ghost_bodies() {
+    static const ghost_body B = [] {
+        ghost_body G{};
+        for (i32 s = 0; s < GHOST_SIZES; s++)
+            for (i32 j = 0; j < 3 * s + 11; j++) {
+                i32 e, dark;
+                ghost_row(s, j, &e, &dark);
+                G.e[s][j] = e;
+                ghost_row_cols(j, e, dark, -e, e, G.col[s][j]);
+            }
+        return G;
+    }();
+    return B;
 }
 
 }  // namespace
 
 void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
-    constexpr u32 L = 0xF2F4FFu, D = 0xC4C8E4u;
+    constexpr u32 L = GHOST_L, D = GHOST_D;
     const i32 n = 3 * s + 11, R = s + 5, m = R / 2, top = ybot - n;
     const f32 t = tf(W);
     // Body: a domed head over straight sides, shaded on the right; its top
-    // row and left edge lit. Each row's span is clipped to the canvas once.
-    const u32 Lh = lerpc(L, 0xFFFFFFu, 0.5f), Dh = lerpc(D, 0xFFFFFFu, 0.5f);
+    // row and left edge lit. Each row's span is clipped to the canvas once,
+    // its colours laid out (or kept for the usual sizes), then stored or
+    // mixed in one pass.
     const bool solid_body = (u32)alpha >= 255u;
-    // A row's colours are laid out first, sixteen cells at a time, then
-    // stored or mixed in one pass.
+    const ghost_body *const kept = s >= 0 && s < GHOST_SIZES ? &ghost_bodies() : nullptr;
     u32 cols[16];
     for (i32 j = 0; j < n; j++) {
         const int64_t sy = (int64_t)top + j + W->cam_dy;
         if (sy < 0 || sy >= W->h) continue;
-        const i32 e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
-        const bool low = (f32)j / (f32)n > 0.3f;
+        i32 e, dark;
+        if (kept)
+            e = kept->e[s][j], dark = 0;
+        else
+            ghost_row(s, j, &e, &dark);
         const int64_t k0 = (int64_t)cx - e < 0 ? -(int64_t)cx : -e;
         const int64_t k1 = (int64_t)cx + e >= W->w ? (int64_t)W->w - 1 - cx : e;
-        // A cell is dark when k > e - 2 or (low and k > m): right of `dark`;
-        // the top row is lit throughout, the row's first cell lit too.
-        const i32 dark = low && m < e - 2 ? m : e - 2;
+        if (k1 < k0) continue;
         u32 *const row = W->px + sy * W->w;
-        for (int64_t ka = k0; ka <= k1; ka += 16) {
-            const i32 cnt = (i32)(k1 - ka + 1 < 16 ? k1 - ka + 1 : 16);
-            for (i32 i = 0; i < cnt; i++) {
-                const int64_t k = ka + i;
-                const bool lit = j == 0 || k == -e;
-                cols[i] = k > dark ? (lit ? Dh : D) : (lit ? Lh : L);
-            }
-            u32 *const p = row + cx + ka;
+        if (kept) {
+            const u32 *const c = kept->col[s][j] + (k0 + e);
+            const i32 cnt = (i32)(k1 - k0 + 1);
             if (solid_body)
-                for (i32 i = 0; i < cnt; i++) p[i] = cols[i];
+                std::memcpy(row + cx + k0, c, (size_t)cnt * sizeof(u32));
             else
-                mix_cols(p, cols, cnt, alpha);
+                mix_row(row + cx + k0, cnt, c, nullptr, 0, alpha);
+            continue;
+        }
+        // The row's colours from k0 on, sixteen cells at a time.
+        for (int64_t ka = k0; ka <= k1; ka += 16) {
+            const int64_t kb = k1 < ka + 15 ? k1 : ka + 15;
+            ghost_row_cols(j, e, dark, ka, kb, cols);
+            u32 *const p = row + cx + ka;
+            const i32 cnt = (i32)(kb - ka + 1);
+            if (solid_body)
+                std::memcpy(p, cols, (size_t)cnt * sizeof(u32));
+            else
+                mix_row(p, cnt, cols, nullptr, 0, alpha);
         }
     }
     // Hem: 2 to 5 rows per column, rippling with the clock: column k covers
@@ -183,19 +318,28 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
             for (i32 y = ybot; y <= ybot + len + 1; y++) hol_pxa(W, cx + k, y, k > m ? D : L, alpha);
         }
     } else {
-        i32 len[2 * HEM_R + 1];
-        for (i32 k = -R; k <= R; k++)
+        i32 len[2 * HEM_R + 1], lim[2 * HEM_R + 1];
+        u32 hem_cols[2 * HEM_R + 1];
+        for (i32 k = -R; k <= R; k++) {
             len[k + R] = (i32)floorf(sinf(1.15f * (f32)k + 4.0f * t + (f32)phase) * 1.5f + 1.5f);
+            lim[k + R] = len[k + R] + 2;
+            hem_cols[k + R] = k > m ? D : L;
+        }
         const int64_t h0 = (int64_t)cx - R < 0 ? -(int64_t)cx : -R;
         const int64_t h1 = (int64_t)cx + R >= W->w ? (int64_t)W->w - 1 - cx : R;
         for (i32 r = 0; r <= 4 && h0 <= h1; r++) {
             const int64_t sy = (int64_t)ybot + r + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
             u32 *const row = W->px + sy * W->w;
+            if (!solid_body) {
+                // Column k holds row r while r < len + 2: light up to m,
+                // shaded beyond, each part mixed at once.
+                mix_row(row + cx + h0, (i32)(h1 - h0 + 1), hem_cols + h0 + R, lim + h0 + R, r, alpha);
+                continue;
+            }
             for (int64_t k = h0; k <= h1; k++) {
                 if (!((int64_t)len[k + R] + 1 >= r)) continue;
-                const u32 c = k > m ? D : L;
-                row[cx + k] = solid_body ? c : mixc(row[cx + k], c, alpha);
+                row[cx + k] = k > m ? D : L;
             }
         }
     }
@@ -211,9 +355,25 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
     const bool solid = (u32)alpha >= 255u;
     const i32 a2 = solid ? 255 : alpha + 70;
     const i32 ey = top + R - 1;
-    hol_ra(W, cx - m - 1, ey, 2, s + 3, a2);
-    hol_ra(W, cx + m - 1, ey, 2, s + 3, a2);
-    hol_ra(W, cx - 1, top + 2 * s + 8, 3, s | 2, a2);
+    // hol_ra's rectangles, each row clipped once and stored or mixed at once
+    // (a2 lies in 70 .. 254 when it mixes).
+    static constexpr u32 FACE[3] = {0x20203Au, 0x20203Au, 0x20203Au};
+    auto face = [&](i32 x, i32 y, i32 rw, i32 rh) {
+        const int64_t c0 = x < 0 ? 0 : x, c1 = (int64_t)x + rw > W->w ? W->w : (int64_t)x + rw;
+        if (c1 <= c0) return;
+        for (i32 j = 0; j < rh; j++) {
+            const int64_t sy = (int64_t)y + j + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            u32 *const p = W->px + sy * W->w + c0;
+            if ((u32)a2 >= 255u)
+                panel_util::fill_words(p, c1 - c0, 0x20203Au);
+            else
+                mix_row(p, (i32)(c1 - c0), FACE, nullptr, 0, a2);
+        }
+    };
+    face(cx - m - 1, ey, 2, s + 3);
+    face(cx + m - 1, ey, 2, s + 3);
+    face(cx - 1, top + 2 * s + 8, 3, s | 2);
     if (solid) {
         pset(W, cx - m - 1, ey, 0x6A6AAAu);
         pset(W, cx + m - 1, ey, 0x6A6AAAu);

@@ -30,8 +30,14 @@ void thx_turkey(pl_world *W, const hol_slot *s) {
             R(W, x, y, 2, 2, r >= 10 ? 0xF4E0A0u : hol_turkey::FC[(size_t)((r / 3 + i) % 5)]);
         }
     }
-    ellipse(W, sx, g - 8, 5.2f, 4.4f, 7, 7, 0x7A4A24u);
-    ellipse(W, sx + d, g - 7, 3.4f, 2.8f, 5, 5, 0x9A6434u);
+    {
+        static const auto E = ellipse_runs_of<7>(5.2f, 4.4f, 7);
+        ellipse_kept(W, sx, g - 8, E, 0x7A4A24u);
+    }
+    {
+        static const auto E = ellipse_runs_of<5>(3.4f, 2.8f, 5);
+        ellipse_kept(W, sx + d, g - 7, E, 0x9A6434u);
+    }
     constexpr u32 leg = 0xE0A030u, skin = 0xC0805Au;
     if (right) {
         fill(W, sx - 1, sx, g - 4, g - 1, leg);
@@ -98,11 +104,20 @@ void thx_table(pl_world *W, const hol_slot *s) {
     fill(W, sx - 14, sx + 14, g - 9, g - 9, 0xD8D0B8u);
     fill(W, sx - 12, sx - 11, g - 9, g - 1, 0x6B3E1Fu);
     fill(W, sx + 11, sx + 12, g - 9, g - 1, 0x6B3E1Fu);
-    ellipse(W, sx - 3, g - 15, 6.0f, 4.0f, 7, 7, 0xA85A24u);
-    ellipse(W, sx - 3, g - 16, 4.0f, 2.0f, 5, 5, 0xC87A38u);
+    {
+        static const auto E = ellipse_runs_of<7>(6.0f, 4.0f, 7);
+        ellipse_kept(W, sx - 3, g - 15, E, 0xA85A24u);
+    }
+    {
+        static const auto E = ellipse_runs_of<5>(4.0f, 2.0f, 5);
+        ellipse_kept(W, sx - 3, g - 16, E, 0xC87A38u);
+    }
     fill(W, sx - 10, sx - 8, g - 15, g - 13, 0xF4F0E0u);
     fill(W, sx + 3, sx + 5, g - 15, g - 13, 0xF4F0E0u);
-    ellipse(W, sx + 8, g - 13, 4.0f, 2.0f, 5, 5, 0xD88A2Au);
+    {
+        static const auto E = ellipse_runs_of<5>(4.0f, 2.0f, 5);
+        ellipse_kept(W, sx + 8, g - 13, E, 0xD88A2Au);
+    }
     pset(W, sx + 7, g - 14, 0xFFF0C0u);
     fill(W, sx - 13, sx - 13, g - 14, g - 12, 0xFFFFFFu);
     // The flame switches six times a second, on the clock in double precision.

@@ -4,6 +4,8 @@
 // two small drones, one over each top corner. Rotors spin, navigation
 // lights blink and glow after dark. All of it is filled rectangles and
 // single pixels behind the board, which is drawn last.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/pl_draw.h"
@@ -39,16 +41,52 @@ void blimp_radii(i32 bw, i32 bh, i32 *rx, i32 *ry) {
     *ry = (i32)(0.5f * (f32)bh * 1.55f);
 }
 
+namespace {
+
+// Row d (-(ry + 9) .. ry + 9) of the envelope: its outline reaches k columns
+// each side of the centre; on rows d of -(ry + 8) .. ry + 8 the body in
+// band colour `band` (0 top, 1 middle, 2 bottom) covers k2 columns each side
+// of it, else k2 is -1.
+struct blimp_row {
+    i32 k, k2, band;
+};
+
+blimp_row blimp_row_at(i32 d, i32 rx, i32 ry) {
+    auto half = [](i32 d, i32 r, i32 a) {
+        const f32 q = (f32)d / (f32)r;
+        return (i32)(std::sqrt(1.0f - q * q) * (f32)a);
+    };
+    blimp_row R{half(d, ry + 9, rx + 11), -1, 1};
+    if (d < -(ry + 8) || d > ry + 8) return R;
+    R.k2 = half(d, ry + 8, rx + 10);
+    const f32 q = (f32)d / (f32)(ry + 8);
+    R.band = q < -0.55f ? 0 : (q > 0.45f ? 2 : 1);
+    return R;
+}
+
+// The envelope's rows depend on its radii alone: kept for the last few
+// pairs of radii. One renderer at a time reads them; another works its
+// rows out itself.
+constexpr i32 BLIMP_MAX_RY = 120, BLIMP_ROWS = 2 * (BLIMP_MAX_RY + 9) + 1, BLIMP_KEPT = 4;
+struct blimp_rows {
+    i32 rx = -1, ry = -1;
+    blimp_row row[BLIMP_ROWS];
+};
+struct blimp_memory {
+    std::atomic<bool> busy{false};
+    u32 next = 0;
+    blimp_rows kept[BLIMP_KEPT];
+};
+blimp_memory BLIMP_MEMORY;
+
+}  // namespace
+
 void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
     i32 rx, ry;
     blimp_radii(bw, bh, &rx, &ry);
     // Outline, then the envelope in three bands over it. Both are opaque,
     // so on the rows the envelope covers only the outline's ends outside
     // the envelope's span are stored.
-    auto half = [](i32 d, i32 r, i32 a) {
-        const f32 q = (f32)d / (f32)r;
-        return (i32)(std::sqrt(1.0f - q * q) * (f32)a);
-    };
     // The board, drawn last, covers its whole rectangle: the envelope's
     // rows leave out the columns it covers.
     i32 BW = 0, BH = 0;
@@ -63,21 +101,42 @@ void carrier_blimp(pl_world *W, i32 cx, i32 cy, u32 phi, i32 kind, i32 s, i32 bw
         if (x0 < hx0) hrow(W, x0, (i32)(hx0 - 1), y, c);
         if (x1 > hx1) hrow(W, (i32)(hx1 + 1), x1, y, c);
     };
-    for (i32 d = -(ry + 9); d <= ry + 9; d++) {
-        const i32 k = half(d, ry + 9, rx + 11);
-        if (d < -(ry + 8) || d > ry + 8) {
+    constexpr u32 BAND[3] = {0xFFFFFFu, 0xE4EAF4u, 0xB9C4D8u};
+    auto paint_row = [&](i32 d, const blimp_row &R) {
+        const int64_t sy = (int64_t)cy + d + W->cam_dy;
+        if (sy < 0 || sy >= W->h) return;
+        const i32 k = R.k, k2 = R.k2;
+        if (k2 < 0) {
             env_row(cx - k, cx + k, cy + d, 0x7A869Eu);
-            continue;
+            return;
         }
-        const i32 k2 = half(d, ry + 8, rx + 10);
-        const f32 q = (f32)d / (f32)(ry + 8);
         if (k2 >= k) {
-            env_row(cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
-            continue;
+            env_row(cx - k2, cx + k2, cy + d, BAND[R.band]);
+            return;
         }
         env_row(cx - k, cx - k2 - 1, cy + d, 0x7A869Eu);
-        env_row(cx - k2, cx + k2, cy + d, q < -0.55f ? 0xFFFFFFu : (q > 0.45f ? 0xB9C4D8u : 0xE4EAF4u));
+        env_row(cx - k2, cx + k2, cy + d, BAND[R.band]);
         env_row(cx + k2 + 1, cx + k, cy + d, 0x7A869Eu);
+    };
+    // Only the rows on the canvas are painted.
+    const int64_t top = (int64_t)cy + W->cam_dy;
+    const int64_t d0 = std::max<int64_t>(-((int64_t)ry + 9), -top);
+    const int64_t d1 = std::min<int64_t>((int64_t)ry + 9, (int64_t)W->h - 1 - top);
+    blimp_memory &M = BLIMP_MEMORY;
+    if (ry >= 0 && ry <= BLIMP_MAX_RY && !M.busy.exchange(true, std::memory_order_acquire)) {
+        blimp_rows *E = nullptr;
+        for (blimp_rows &K : M.kept)
+            if (K.rx == rx && K.ry == ry) E = &K;
+        if (!E) {
+            E = &M.kept[M.next];
+            M.next = (M.next + 1) % BLIMP_KEPT;
+            for (i32 d = -(ry + 9); d <= ry + 9; d++) E->row[d + ry + 9] = blimp_row_at(d, rx, ry);
+            E->rx = rx, E->ry = ry;
+        }
+        for (int64_t d = d0; d <= d1; d++) paint_row((i32)d, E->row[d + ry + 9]);
+        M.busy.store(false, std::memory_order_release);
+    } else {
+        for (int64_t d = d0; d <= d1; d++) paint_row((i32)d, blimp_row_at((i32)d, rx, ry));
     }
     // Tail fins.
     const i32 xt = cx - rx - 10, yu = cy - (ry + 8) / 2, yl = cy + (ry + 8) / 2;

@@ -894,11 +894,11 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
             // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
             i64 q = (399 - A.C.g10 - A.b + n + j0) % 30;
             if (q < 0) q += 30;
+            // Those are the cells 30 apart from the first with q = 0 and
+            // from the first with q = 1.
             const u32 *const hi = E.px[1] + n * IMG_W;
-            for (i32 j = j0; j < j1; j++) {
-                if (q < 2) row[x0 + j] = hi[j];
-                q = q == 29 ? 0 : q + 1;
-            }
+            for (i64 on = 0; on < 2; on++)
+                for (i32 j = j0 + (i32)((30 + on - q) % 30); j < j1; j += 30) row[x0 + j] = hi[j];
         }
     }
 }

@@ -8,6 +8,7 @@
 //
 // The kind, ink and date-style rules here are shared with the rows below
 // the surface.
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -212,7 +213,28 @@ void carrier_sign(pl_world *W, i32 cx, i32 gy, i32 kind, i32 s, i32 bw, i32 bh) 
         panel_util::rect(W, p, gy - 20, 3, 20, 0x6B3E1Fu);
         panel_util::rect(W, p, gy - 20, 1, 20, 0x8A5A2Bu);
     }
-    panel_util::rect(W, left - 2, top - 2, bw + 4, gy - 19 - (top - 2) + 1, 0x7A4A24u);
+    // The backing, its top and bottom rows. The board, drawn right after,
+    // covers its whole rectangle: the backing's rows leave out the columns
+    // it covers.
+    i32 BW = 0, BH = 0;
+    panel_board_size(W, kind, s, &BW, &BH);
+    const int64_t b0 = (int64_t)top - 2, b1 = (int64_t)gy - 19;  // the backing's rows
+    const int64_t f0 = top, f1 = (int64_t)top + BH - 1;           // the board's rows
+    if (BW < 8 || BH < 8 || f1 < b0 || f0 > b1) {
+        panel_util::rect(W, left - 2, top - 2, bw + 4, gy - 19 - (top - 2) + 1, 0x7A4A24u);
+    } else {
+        auto rows = [&](int64_t r0, int64_t r1, i32 x, i32 n) {
+            if (r0 < b0) r0 = b0;
+            if (r1 > b1) r1 = b1;
+            if (r1 >= r0 && n > 0) panel_util::rect(W, x, (i32)r0, n, (i32)(r1 - r0 + 1), 0x7A4A24u);
+        };
+        rows(b0, f0 - 1, left - 2, bw + 4);
+        rows(f1 + 1, b1, left - 2, bw + 4);
+        // Beside the board: the backing's columns left of it and right of it.
+        const int64_t x0 = (int64_t)left - 2, x1 = (int64_t)left + bw + 1, h0 = left, h1 = (int64_t)left + BW - 1;
+        rows(f0, f1, (i32)x0, (i32)std::min<int64_t>(x1, h0 - 1) - (i32)x0 + 1);
+        if (h1 + 1 <= x1) rows(f0, f1, (i32)std::max<int64_t>(h1 + 1, x0), (i32)(x1 - std::max<int64_t>(h1 + 1, x0) + 1));
+    }
     panel_util::rect(W, left - 2, top - 2, bw + 4, 1, 0xB27A43u);
     panel_util::rect(W, left - 2, gy - 19, bw + 4, 1, 0x4F2F18u);
     panel_face(W, left, top, kind, s);

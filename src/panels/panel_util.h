@@ -130,7 +130,8 @@ inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t r
     if ((x0 - ref) & 1) x0++;
     int64_t c = x0;
 #if defined(__SSE2__)
-    // Four words at a time, the first and third blended: per channel
+    // Four words at a time (after the eight-word steps below), the first
+    // and third blended: per channel
     // d + (((s - d) * a) >> 8) in 16-bit lanes, the 32-bit product put
     // together from its halves (its shifted value lies in -255..254, and
     // for 0 <= a < 255 the sum stays in 0..255, so mixc's clamp never
@@ -146,6 +147,18 @@ inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t r
             const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
             return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
         };
+        // Eight words at a time: the four to blend gathered into one
+        // register, blended, and put back between the others.
+        for (; c + 7 <= x1; c += 8) {
+            __m128i *q = reinterpret_cast<__m128i *>(row + c);
+            const __m128 A = _mm_castsi128_ps(_mm_loadu_si128(q)), B = _mm_castsi128_ps(_mm_loadu_si128(q + 1));
+            const __m128i even = _mm_castps_si128(_mm_shuffle_ps(A, B, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i odd = _mm_castps_si128(_mm_shuffle_ps(A, B, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i m = _mm_and_si128(
+                _mm_packus_epi16(mix(_mm_unpacklo_epi8(even, zero)), mix(_mm_unpackhi_epi8(even, zero))), rgb);
+            _mm_storeu_si128(q, _mm_unpacklo_epi32(m, odd));
+            _mm_storeu_si128(q + 1, _mm_unpackhi_epi32(m, odd));
+        }
         for (; c + 3 <= x1; c += 4) {
             __m128i *q = reinterpret_cast<__m128i *>(row + c);
             const __m128i px = _mm_loadu_si128(q);

@@ -410,10 +410,10 @@ TEST_F(HolFront, OverlaysMatchTheirFormulas) {
 }
 
 TEST_F(HolFront, HalloweenFogMixesLikeMixcAtEveryPlace) {
-    // The fog mixes its checkered cells two at a time in 16-bit lanes; the
-    // per-pixel mixc is the rule. The patches drift 2 to 4 columns a second,
-    // so clocks 0.13 s apart put their centres at both parities and every
-    // place modulo 4, across both canvas edges; the smallest and odd widths cut
+    // The fog mixes its checkered cells four, then two at a time in 16-bit
+    // lanes; the per-pixel mixc is the rule. The patches drift 2 to 4
+    // columns a second, so clocks 0.13 s apart put their centres at both
+    // parities and every place modulo 8, across both canvas edges; the smallest and odd widths cut
     // the runs short of a whole lane group; cam_dy lifts the fog rows over
     // the top edge and lowers them past the bottom one. The canvas words
     // are colours as every painter stores them (top byte clear), on which

@@ -175,7 +175,8 @@ TEST(GhostClip, WritesOnlyInsideTheCanvas) {
 TEST(GhostBody, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
     constexpr i32 CW = 23, CH = 17;
     auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
-    for (i32 s = 0; s <= 1; s++)
+    // Sizes 0 .. 3 take kept rows, larger ones work theirs out.
+    for (i32 s = 0; s <= 5; s++)
         for (i32 alpha : {0, 1, 120, 254, 255, 300, -5})
             for (i32 cx = -8; cx <= CW + 7; cx += 3)
                 for (i32 cam_dy : {0, -4, 5}) {
@@ -254,4 +255,50 @@ TEST(GhostHem, EveryPixelAsTheRuleAtAnyPlaceAlphaAndClock) {
                             }
                         EXPECT_TRUE(c.guards_intact());
                     }
+}
+
+// The face's three dark rectangles against the rule: over the body's pixel,
+// 0x20203A stored when alpha + 70 reaches 255 (compared unsigned, so a
+// negative alpha stores too) and mixed at alpha + 70 below that; the eyes'
+// top cells take their glint when the ghost is solid. At every alpha kind
+// and size, cut by every canvas edge.
+TEST(GhostFace, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
+    constexpr i32 CW = 19, CH = 13;
+    auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
+    for (i32 s = 0; s <= 3; s++)
+        for (i32 alpha : {0, 1, 120, 184, 185, 254, 255, 300, -5})
+            for (i32 cx = -6; cx <= CW + 5; cx += 2)
+                for (i32 cam_dy : {0, -6, 5}) {
+                    const i32 n = 3 * s + 11, R = s + 5, m = R / 2;
+                    const i32 ybot = CH + 4 - cam_dy, top = ybot - n;
+                    Canvas c(CW, CH, 0);
+                    for (i32 y = 0; y < CH; y++)
+                        for (i32 x = 0; x < CW; x++) c.W->px[(size_t)y * CW + x] = texture(x, y);
+                    c.W->cam_dy = cam_dy;
+                    c.W->t = 0.7;
+                    hol_ghost(c.W.get(), cx, ybot, 2, alpha, s);
+                    const bool solid = (u32)alpha >= 255u;
+                    const i32 a2 = solid ? 255 : alpha + 70, ey = top + R - 1;
+                    for (i32 y = 0; y < CH; y++)
+                        for (i32 x = 0; x < CW; x++) {
+                            const i32 j = y - cam_dy - top, k = x - cx, wy = y - cam_dy;
+                            const bool eye = wy >= ey && wy < ey + s + 3 &&
+                                             ((k >= -m - 1 && k <= -m) || (k >= m - 1 && k <= m));
+                            const bool mouth = j >= 2 * s + 8 && j < 2 * s + 8 + (s | 2) && k >= -1 && k <= 1;
+                            if (!eye && !mouth) continue;
+                            const i32 e = j < R ? (i32)(sqrtf((f32)(j * (2 * R - j))) + 0.5f) : R;
+                            const bool low = (f32)j / (f32)n > 0.3f;
+                            u32 want = texture(x, y);
+                            if (k >= -e && k <= e) {
+                                u32 col = (k > e - 2 || (k > m && low)) ? D : L;
+                                if (j == 0 || k == -e) col = lerpc(col, 0xFFFFFFu, 0.5f);
+                                want = solid ? col : mixc(want, col, alpha);
+                            }
+                            want = (u32)a2 >= 255u ? 0x20203Au : mixc(want, 0x20203Au, a2);
+                            if (solid && wy == ey && (k == -m - 1 || k == m - 1)) want = 0x6A6AAAu;
+                            ASSERT_EQ(c.at(x, y), want) << "s" << s << " a" << alpha << " cx" << cx << " dy" << cam_dy
+                                                        << " at " << x << "," << y;
+                        }
+                    EXPECT_TRUE(c.guards_intact());
+                }
 }

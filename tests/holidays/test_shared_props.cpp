@@ -69,6 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{-5.0f, 3.0f, 6, 6, false}, EllipseCase{0.0f, 3.0f, 4, 4, false},
                       EllipseCase{3.0f, 0.0f, 4, 4, false}));
 
+// A call site whose ellipse never changes keeps its runs: they paint the
+// direct test's pixels too, in the middle and cut by the edges.
+template <i32 RY>
+void expect_kept_runs(f32 a, f32 b, i32 rx) {
+    const auto E = hol_paint::ellipse_runs_of<RY>(a, b, rx);
+    for (auto [cx, cy] : {std::pair{30, 25}, std::pair{2, 1}, std::pair{57, 48}, std::pair{-3, 49}}) {
+        Canvas c(60, 50, BG);
+        hol_paint::ellipse_kept(c.W.get(), cx, cy, E, 0xFFFFFFu);
+        EXPECT_EQ(c.equal(0xFFFFFFu), direct(cx, cy, a, b, rx, RY, 60, 50)) << a << " x " << b << " at " << cx;
+        EXPECT_TRUE(c.guards_intact());
+    }
+}
+
+TEST(HalloweenEllipseKept, KeptRunsAreTheDirectTest) {
+    expect_kept_runs<7>(5.2f, 4.4f, 7), expect_kept_runs<5>(3.4f, 2.8f, 5);   // turkey
+    expect_kept_runs<7>(6.0f, 4.0f, 7), expect_kept_runs<5>(4.0f, 2.0f, 5);   // table
+    expect_kept_runs<6>(3.5f, 4.5f, 6);                                        // owl
+    expect_kept_runs<8>(6.5f, 4.5f, 8), expect_kept_runs<6>(4.5f, 3.0f, 6);   // tombs
+    expect_kept_runs<7>(8.0f, 6.5f, 9), expect_kept_runs<5>(4.0f, 2.5f, 5);   // pot, sheen
+    expect_kept_runs<5>(10.0f, 5.0f, 10), expect_kept_runs<4>(6.5f, 3.5f, 7);  // cat
+    expect_kept_runs<4>(4.4f, 4.0f, 5);
+    expect_kept_runs<2>(20.0f, 1.5f, 12), expect_kept_runs<9>(0.6f, 9.0f, 3);  // runs cut by the box
+    expect_kept_runs<6>(-5.0f, 3.0f, 6), expect_kept_runs<4>(0.0f, 3.0f, 4), expect_kept_runs<4>(3.0f, 0.0f, 4);
+}
+
 // ---- Gift box ----------------------------------------------------------------
 
 struct GiftCase {
