@@ -12,6 +12,7 @@
 #endif
 
 #include "core/pl_draw.h"
+#include "ell_upright.h"
 #include "pl_comp.h"
 
 namespace {
@@ -86,7 +87,7 @@ void bed_fan(pl_world *W, u32 k, i32 sx, i32 b) {
 }
 
 void bed_sponge(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
-    ell_fill(W, sx, b - 3, k, b, 6.0f, 4.0f, 0.0f);
+    ell_upright(W, sx, b - 3, k, b, 6.0f, 4.0f);
     const u32 pore = mulc(k, 0.65f);
     for (i32 p = 0; p < 9; ++p) {
         const u32 kp = cell_hash(key, p);
@@ -96,9 +97,9 @@ void bed_sponge(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
 
 void bed_stone(pl_world *W, u32 key, i32 sx, i32 b) {
     const u32 s = lerpc(0x7A8296u, pal_dirt0(W), 0.3f);
-    ell_fill(W, sx, b - 3, s, b + 1, 6.5f, 4.0f, 0.0f);
+    ell_upright(W, sx, b - 3, s, b + 1, 6.5f, 4.0f);
     R(W, sx - 3, b - 6, 3, 1, mulc(s, 1.3f));
-    if (hash01(key, 8) < 0.5f) ell_fill(W, sx + 7, b - 2, mulc(s, 0.85f), b + 1, 3.5f, 2.5f, 0.0f);
+    if (hash01(key, 8) < 0.5f) ell_upright(W, sx + 7, b - 2, mulc(s, 0.85f), b + 1, 3.5f, 2.5f);
 }
 
 void bed_starfish(pl_world *W, u32 key, i32 sx, i32 b) {
