@@ -208,7 +208,9 @@ void draw_sun_shafts(pl_world *W) {
         if (top < jlo) continue;
         for (i32 i = n; i < n + 4; ++i) jmax[i] = 0;
         for (i32 i = 0; i < n + 4; ++i) JM[i & 1][i >> 1] = jmax[i];
-        for (i32 q = 0; q < n + top / 3 + 4; ++q) TB[q & 1][q >> 1] = std::sin((f32)(base + q) * 0.043f + drift_t);
+        // A row's cells read entries jlo/3 .. n - 1 + top/3 (four-wide reads
+        // stay within the row's cells).
+        for (i32 q = jlo / 3; q < n + top / 3; ++q) TB[q & 1][q >> 1] = std::sin((f32)(base + q) * 0.043f + drift_t);
 
         // The stretches (runs of columns sharing wx/61, truncating) that
         // reach a lit row, each with its own sway.
@@ -225,8 +227,9 @@ void draw_sun_shafts(pl_world *W) {
                 if (jmax[k] > rtop) rtop = jmax[k];
             if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
-                const i32 len = e - i + rtop / 2 + 4;
-                for (i32 q = 0; q < len; ++q) TA[nrun][q & 1][q >> 1] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                // Its cells read entries jlo/2 .. e - i + rtop/2.
+                for (i32 q = jlo / 2; q <= e - i + rtop / 2; ++q)
+                    TA[nrun][q & 1][q >> 1] = std::sin((f32)(base + i + q) * 0.115f + sw);
                 run_i[nrun] = i;
                 run_e[nrun] = e;
                 run_top[nrun] = rtop;
