@@ -258,6 +258,29 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
 
 namespace {
 
+// The mantle's outline factor (0.45 sin(3a + 0.2) + 0.55) (1 - a^3)^0.55
+// at its column kk, a = kk / mlen, for a mantle mlen = 0.62 E long: it
+// depends on the squid's size E alone, so each of the three sizes has its
+// columns worked out once, by the same single-precision expressions.
+constexpr i32 MANTLE_MAX = 29;  // (i32)(0.62 * 46) + 1
+struct mantle_shape {
+    f32 f[MANTLE_MAX];
+};
+mantle_shape make_mantle(f32 E) {
+    mantle_shape m{};
+    const f32 mlen = 0.62f * E;
+    for (i32 kk = 0; kk < (i32)mlen && kk < MANTLE_MAX; ++kk) {
+        const f32 a = (f32)kk / mlen;
+        const f32 cube = 1.0f - a * a * a;
+        m.f[kk] = (0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f);
+    }
+    return m;
+}
+const f32 *mantle_factors(bool giant, bool deep) {
+    static const mantle_shape GIANT = make_mantle(46.0f), DEEP = make_mantle(22.0f), SHALLOW = make_mantle(15.0f);
+    return giant ? GIANT.f : (deep ? DEEP.f : SHALLOW.f);
+}
+
 // One squid swimming tail first, q = 0.. in the lake's order.
 void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const bool deep = W->lake_kind == PL_LAKE_DEEP;
@@ -302,12 +325,11 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const i64 cy0 = (i64)y0 - 40 + W->cam_dy, cy1 = (i64)y0 + 40 + W->cam_dy;
     if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
     const u32 wu = (u32)W->w;
+    const f32 *mf = mantle_factors(giant, deep);
     for (i32 kk = 0; kk < L; ++kk) {
         const i32 x = bx + kk * dr;
         if ((u32)x >= wu) continue;  // a column off the canvas paints nothing
-        const f32 a = (f32)kk / mlen;
-        const f32 cube = 1.0f - a * a * a;
-        const i32 hh = (i32)((0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f) * M + 0.5f);
+        const i32 hh = (i32)(mf[kk] * M + 0.5f);
         f32 shimmer = -1.0f;  // worked out on the first cell that needs it
         for (i32 i = -hh; i <= hh; ++i) {
             u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
