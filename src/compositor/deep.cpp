@@ -13,6 +13,7 @@
 #include "core/pl_draw.h"
 #include "core/memo_slots.h"
 #include "lake_parts.h"
+#include "ell_upright.h"
 #include "pl_comp.h"
 #include "underground/pl_underground.h"
 
@@ -181,7 +182,7 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
 
     // Pearl while the clam is open wide enough.
     if (o > 0.3f) {
-        ell_fill(W, sx - 1, b - 10, 0xF4EEF8u, PL_NO_CUT, 3.0f, 3.0f, 0.0f);
+        ell_upright(W, sx - 1, b - 10, 0xF4EEF8u, PL_NO_CUT, 3.0f, 3.0f);
         pset(W, sx - 2, b - 11, 0xFFFFFFu);
         pset(W, sx, b - 9, 0xC9B8E0u);
         if (std::sin(6.0f * u2 + 2.2f * tf) > 0.6f) {
@@ -213,7 +214,7 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
     dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
     dv_rock(W, sx + 12, b - 6, b + 1, 11.0f, 8.0f);
     dv_rock(W, sx, b - 14, b + 1, 14.0f, 7.0f);
-    ell_fill(W, sx, b - 5, 0x14101Cu, b + 1, 7.0f, 6.0f, 0.0f);  // the cave mouth
+    ell_upright(W, sx, b - 5, 0x14101Cu, b + 1, 7.0f, 6.0f);  // the cave mouth
     for (i32 j = 0; j < 16; ++j) {
         const u32 kj = cell_hash(key, j + 40);
         const i32 y = b - 18 + (i32)(17.0f * hash01(kj, 1));
@@ -224,8 +225,8 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
     // The octopus looking out of its cave.
     const u32 oc = (hc & 1u) ? 0xE0508Au : 0xFF8A4Au;
     const i32 hy = b - 7 + round_down(std::sin(6.0f * u3 + 1.6f * tf) + 0.5f);
-    ell_fill(W, sx + 1, hy, oc, PL_NO_CUT, 7.0f, 6.0f, 0.0f);
-    ell_fill(W, sx - 1, hy - 2, lerpc(oc, 0xFFFFFFu, 0.32f), PL_NO_CUT, 3.5f, 2.4f, 0.0f);
+    ell_upright(W, sx + 1, hy, oc, PL_NO_CUT, 7.0f, 6.0f);
+    ell_upright(W, sx - 1, hy - 2, lerpc(oc, 0xFFFFFFu, 0.32f), PL_NO_CUT, 3.5f, 2.4f);
     R(W, sx - 4, hy, 4, 4, 0xFFFFFFu);
     R(W, sx + 2, hy, 4, 4, 0xFFFFFFu);
     if (std::fmod(6.0f * u3 + tf, 4.5f) < 0.18f) {
@@ -256,6 +257,29 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
 }
 
 namespace {
+
+// The mantle's outline factor (0.45 sin(3a + 0.2) + 0.55) (1 - a^3)^0.55
+// at its column kk, a = kk / mlen, for a mantle mlen = 0.62 E long: it
+// depends on the squid's size E alone, so each of the three sizes has its
+// columns worked out once, by the same single-precision expressions.
+constexpr i32 MANTLE_MAX = 29;  // (i32)(0.62 * 46) + 1
+struct mantle_shape {
+    f32 f[MANTLE_MAX];
+};
+mantle_shape make_mantle(f32 E) {
+    mantle_shape m{};
+    const f32 mlen = 0.62f * E;
+    for (i32 kk = 0; kk < (i32)mlen && kk < MANTLE_MAX; ++kk) {
+        const f32 a = (f32)kk / mlen;
+        const f32 cube = 1.0f - a * a * a;
+        m.f[kk] = (0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f);
+    }
+    return m;
+}
+const f32 *mantle_factors(bool giant, bool deep) {
+    static const mantle_shape GIANT = make_mantle(46.0f), DEEP = make_mantle(22.0f), SHALLOW = make_mantle(15.0f);
+    return giant ? GIANT.f : (deep ? DEEP.f : SHALLOW.f);
+}
 
 // One squid swimming tail first, q = 0.. in the lake's order.
 void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
@@ -301,12 +325,11 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const i64 cy0 = (i64)y0 - 40 + W->cam_dy, cy1 = (i64)y0 + 40 + W->cam_dy;
     if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
     const u32 wu = (u32)W->w;
+    const f32 *mf = mantle_factors(giant, deep);
     for (i32 kk = 0; kk < L; ++kk) {
         const i32 x = bx + kk * dr;
         if ((u32)x >= wu) continue;  // a column off the canvas paints nothing
-        const f32 a = (f32)kk / mlen;
-        const f32 cube = 1.0f - a * a * a;
-        const i32 hh = (i32)((0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f) * M + 0.5f);
+        const i32 hh = (i32)(mf[kk] * M + 0.5f);
         f32 shimmer = -1.0f;  // worked out on the first cell that needs it
         for (i32 i = -hh; i <= hh; ++i) {
             u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
@@ -329,7 +352,7 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     }
 
     // Head and eye.
-    ell_fill(W, bx, y0, light, PL_NO_CUT, 0.95f * M, 0.9f * M, 0.0f);
+    ell_upright(W, bx, y0, light, PL_NO_CUT, 0.95f * M, 0.9f * M);
     const i32 ey = y0 - (i32)(0.6f * M);
     R(W, bx - 1, ey, 3, 3, 0xFFFFFFu);
     pset(W, bx + dr, ey + 1, 0x101018u);

@@ -8,6 +8,7 @@
 #include "core/pl_draw.h"
 #include "guest_sprites.h"
 #include "guests_draw.h"
+#include "ell_upright.h"
 #include "pl_comp.h"
 
 namespace {
@@ -39,7 +40,7 @@ void lake_fish(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
         if (fy > floor_y) fy = floor_y;
         if (fy < W->ground_y + 6) continue;
         const i32 fx = sx + (i32)ox;
-        ell_fill(W, fx, fy, A, PL_NO_CUT, 3.8f, 2.2f, 0.0f);
+        ell_upright(W, fx, fy, A, PL_NO_CUT, 3.8f, 2.2f);
         const i32 f = (i32)(sat_i64((f32)i + 6.0f * g->age) & 1);
         pset(W, fx - 5 * dir, fy + f - 1, A);
         pset(W, fx - 5 * dir, fy + f, A);
@@ -128,8 +129,8 @@ void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
 void lake_octopus(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const u32 c = OCTO_COL[g->rnd % 3u];
     const i32 K = row + round_down(2.0f * std::sin(2.6f * g->age) + 0.5f);
-    ell_fill(W, sx, K, c, PL_NO_CUT, 6.0f, 5.0f, 0.0f);
-    ell_fill(W, sx - 1, K - 1, lerpc(c, 0xFFFFFFu, 0.3f), PL_NO_CUT, 3.0f, 2.2f, 0.0f);
+    ell_upright(W, sx, K, c, PL_NO_CUT, 6.0f, 5.0f);
+    ell_upright(W, sx - 1, K - 1, lerpc(c, 0xFFFFFFu, 0.3f), PL_NO_CUT, 3.0f, 2.2f);
     R(W, sx - 4, K, 3, 3, 0xFFFFFFu);
     R(W, sx + 1, K, 3, 3, 0xFFFFFFu);
     const i32 a = g->dir > 0 ? sx + 1 : sx;
@@ -158,10 +159,10 @@ void lake_whale(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const f32 fd = (f32)dir;
     const i32 a = row + round_down(3.0f * std::sin(0.5f * g->age + g->ph) + 0.5f);
     const f32 sw = 0.5f * std::sin(1.3f * g->age);
-    ell_fill(W, sx, a, 0x5878A8u, PL_NO_CUT, 26.0f, 10.0f, 0.0f);
+    ell_upright(W, sx, a, 0x5878A8u, PL_NO_CUT, 26.0f, 10.0f);
     ell_fill(W, sx - 28 * dir, a - 1, 0x5878A8u, PL_NO_CUT, 9.0f, 4.0f, -fd * sw * 0.4f);
     ell_fill(W, sx - 38 * dir, a - 1 + sat_i32(8.0f * sw), 0x4A668Eu, PL_NO_CUT, 4.0f, 9.0f, sw * fd * 0.6f);
-    ell_fill(W, sx, a + 6, 0xC9D8EEu, PL_NO_CUT, 22.0f, 4.0f, 0.0f);
+    ell_upright(W, sx, a + 6, 0xC9D8EEu, PL_NO_CUT, 22.0f, 4.0f);
     for (i32 i = 0; i < 6; ++i) R(W, sx + dir * (6 + 2 * i) - 1, a + 4, 1, 5, 0xA4B1C3u);
     ell_fill(W, sx + 4 * dir, a + 7, 0x4F6C97u, PL_NO_CUT, 7.0f, 2.2f, fd * 0.5f);
     const i32 e = sx + 17 * dir;

@@ -12,6 +12,7 @@
 #endif
 
 #include "core/pl_draw.h"
+#include "ell_upright.h"
 #include "pl_comp.h"
 
 namespace {
@@ -32,6 +33,20 @@ enum pl_bed : i32 {
 
 // Column extent of each of the fan coral's ten rows (from -FAN_HALF to +FAN_HALF).
 constexpr i32 FAN_HALF[10] = {2, 2, 3, 3, 4, 4, 5, 5, 5, 4};
+
+#if defined(__SSE2__)
+// The SSE lanes of the four cells whose bits are set in a nibble.
+struct lane_masks {
+    i32 m[16][4];
+};
+constexpr lane_masks make_lanes() {
+    lane_masks L{};
+    for (i32 b = 0; b < 16; ++b)
+        for (i32 k = 0; k < 4; ++k) L.m[b][k] = (b >> k) & 1 ? -1 : 0;
+    return L;
+}
+alignas(16) constexpr lane_masks LANES = make_lanes();
+#endif
 
 inline bool swim_lake(const pl_world *W) {
     return W->lake_on && (W->lake_kind == PL_LAKE_SHALLOW || W->lake_kind == PL_LAKE_DEEP);
@@ -86,7 +101,7 @@ void bed_fan(pl_world *W, u32 k, i32 sx, i32 b) {
 }
 
 void bed_sponge(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
-    ell_fill(W, sx, b - 3, k, b, 6.0f, 4.0f, 0.0f);
+    ell_upright(W, sx, b - 3, k, b, 6.0f, 4.0f);
     const u32 pore = mulc(k, 0.65f);
     for (i32 p = 0; p < 9; ++p) {
         const u32 kp = cell_hash(key, p);
@@ -96,9 +111,9 @@ void bed_sponge(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
 
 void bed_stone(pl_world *W, u32 key, i32 sx, i32 b) {
     const u32 s = lerpc(0x7A8296u, pal_dirt0(W), 0.3f);
-    ell_fill(W, sx, b - 3, s, b + 1, 6.5f, 4.0f, 0.0f);
+    ell_upright(W, sx, b - 3, s, b + 1, 6.5f, 4.0f);
     R(W, sx - 3, b - 6, 3, 1, mulc(s, 1.3f));
-    if (hash01(key, 8) < 0.5f) ell_fill(W, sx + 7, b - 2, mulc(s, 0.85f), b + 1, 3.5f, 2.5f, 0.0f);
+    if (hash01(key, 8) < 0.5f) ell_upright(W, sx + 7, b - 2, mulc(s, 0.85f), b + 1, 3.5f, 2.5f);
 }
 
 void bed_starfish(pl_world *W, u32 key, i32 sx, i32 b) {
@@ -172,20 +187,22 @@ void draw_sun_shafts(pl_world *W) {
     // (wx/61), the second only on wx + j/3. Both are tabulated once per chunk
     // of columns (the first per stretch) over the range of those sums, with
     // the very same float arguments as the direct formula; the cells are then
-    // lit row by row, left to right.
+    // lit row by row, left to right, four at a time: a stretch's last cells
+    // too, with the lanes beyond it masked off (its eight pixels written
+    // back as they were), unless they would pass the canvas row's end.
     constexpr i32 CH = 512;              // columns per chunk
     constexpr i32 RUN = 121;             // the widest stretch: wx/61 == 0 spans -60..60
     constexpr i32 JA = (92 - 1) / 2;     // largest j/2
     constexpr i32 JB = (92 - 1) / 3;     // largest j/3
     constexpr i32 NRUN = CH / 61 + 2;    // stretches a chunk can touch
-    constexpr i32 TAW = RUN + JA + 4;    // a stretch's table, with room for a four-wide read
-    i32 jmax[CH + 4];                    // last row offset tested per column, 0 for none
+    constexpr i32 TAW = RUN + JA + 8;    // a stretch's table, with room for a four-wide read
+    i32 jmax[CH + 8];                    // last row offset tested per column, 0 for none
     f32 FADE[92];                        // 1 - j/D
     for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
     // Only cells with col + j even can be lit, so each row visits every
     // other column. The tables are kept split by parity (X[e][t] is entry
     // 2t + e) so that a row's cells read four consecutive words.
-    constexpr i32 TBW = (CH + JB + 8) / 2 + 1, TAH = TAW / 2 + 1, JMW = (CH + 4) / 2 + 1;
+    constexpr i32 TBW = (CH + JB + 8) / 2 + 1, TAH = TAW / 2 + 1, JMW = (CH + 8) / 2 + 1;
     f32 TB[2][TBW];
     f32 TA[NRUN][2][TAH];
     i32 JM[2][JMW];
@@ -205,9 +222,12 @@ void draw_sun_shafts(pl_world *W) {
             }
         }
         if (top < jlo) continue;
-        for (i32 i = n; i < n + 4; ++i) jmax[i] = 0;
-        for (i32 i = 0; i < n + 4; ++i) JM[i & 1][i >> 1] = jmax[i];
-        for (i32 q = 0; q < n + top / 3 + 4; ++q) TB[q & 1][q >> 1] = std::sin((f32)(base + q) * 0.043f + drift_t);
+        for (i32 i = n; i < n + 8; ++i) jmax[i] = 0;
+        for (i32 i = 0; i < n + 8; ++i) JM[i & 1][i >> 1] = jmax[i];
+        // A row's cells read entries jlo/3 .. n - 1 + top/3 (four-wide reads
+        // stay within the row's cells).
+        for (i32 q = jlo / 3; q < n + top / 3; ++q) TB[q & 1][q >> 1] = std::sin((f32)(base + q) * 0.043f + drift_t);
+        for (i32 q = n + top / 3; q < n + top / 3 + 8; ++q) TB[q & 1][q >> 1] = 0.0f;
 
         // The stretches (runs of columns sharing wx/61, truncating) that
         // reach a lit row, each with its own sway.
@@ -224,8 +244,10 @@ void draw_sun_shafts(pl_world *W) {
                 if (jmax[k] > rtop) rtop = jmax[k];
             if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
-                const i32 len = e - i + rtop / 2 + 4;
-                for (i32 q = 0; q < len; ++q) TA[nrun][q & 1][q >> 1] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                // Its cells read entries jlo/2 .. e - i + rtop/2.
+                for (i32 q = jlo / 2; q <= e - i + rtop / 2; ++q)
+                    TA[nrun][q & 1][q >> 1] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                for (i32 q = e - i + rtop / 2 + 1; q <= e - i + rtop / 2 + 8; ++q) TA[nrun][q & 1][q >> 1] = 0.0f;
                 run_i[nrun] = i;
                 run_e[nrun] = e;
                 run_top[nrun] = rtop;
@@ -262,12 +284,13 @@ void draw_sun_shafts(pl_world *W) {
                 const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128();
                 const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
                 const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-                // Four cells span eight pixels, all within the run.
-                for (; 2 * t + odd + 8 <= m; t += 4) {
+                // Cells t .. t + 3 (the lanes of `lanes`), over the eight
+                // pixels from p + 2t, which lie on the canvas row.
+                auto four = [&](i32 t, __m128i lanes) {
                     const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + t), _mm_loadu_ps(tb + t));
-                    const __m128i on = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)),
+                    const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)), lanes),
                                                      _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + t)), jv));
-                    if (_mm_movemask_epi8(on) == 0) continue;
+                    if (_mm_movemask_epi8(on) == 0) return;
                     // The alpha lies in 0..28; a lane with alpha 0 keeps its pixel.
                     const __m128i av =
                         _mm_and_si128(on, _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(v, thr), k46), fv)));
@@ -288,6 +311,15 @@ void draw_sun_shafts(pl_world *W) {
                     const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
                     _mm_storeu_si128((__m128i *)(p + 2 * t), _mm_unpacklo_epi32(out, other));
                     _mm_storeu_si128((__m128i *)(p + 2 * t + 4), _mm_unpackhi_epi32(out, other));
+                };
+                const __m128i all = _mm_set1_epi32(-1);
+                // Four cells span eight pixels, all within the run.
+                for (; 2 * t + odd + 8 <= m; t += 4) four(t, all);
+                // The last cells: four lanes with those beyond the run masked
+                // off, where the eight pixels still lie on the canvas row.
+                if (t < tn && i0 + i + odd + 2 * t + 8 <= w) {
+                    four(t, _mm_load_si128((const __m128i *)LANES.m[(1 << (tn - t)) - 1]));
+                    t = tn;
                 }
 #endif
                 for (; t < tn; ++t) light(t);

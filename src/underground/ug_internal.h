@@ -312,6 +312,8 @@ void u_sprite_direct(pl_world *W, const char *const *rows, i32 count, i32 width,
 // square; u_bone stores each row of a layer once (the same picture).
 void u_bone(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
 void u_bone_direct(pl_world *W, i64 x0, i64 y0, i64 x1, i64 y1, i32 th, const fossil_pal *pal, i32 knobs);
+// The sunken ship drawn part by part, without dv_wreck's kept stamps.
+void u_wreck_direct(pl_world *W, i32 x, i32 sb, i32 sink, u32 v, f32 t);
 
 // ---- Buried pieces ---------------------------------------------------------
 

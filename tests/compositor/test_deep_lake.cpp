@@ -213,3 +213,30 @@ TEST_F(LakeTest, SquidsStayNearTheirZone) {
 }
 
 }  // namespace
+
+TEST_F(LakeTest, SquidPixelsArePinned) {
+    // The squids' pixels (mantle outline, fins, head, arms and tentacles)
+    // over deep and shallow lakes, many clocks (late ones too) and cameras,
+    // views cut at the top and the bottom: one hash of every canvas, pinned
+    // when the mantle's outline was still worked out column by column.
+    uint64_t h = 0xCBF29CE484222325ull;
+    i64 painted = 0;
+    for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+        for (i32 dy : {-70, -20, -110})
+            for (f64 t : {0.0, 3.7, 19.25, 61.0, 4.0e5})
+                for (f64 cam = 0.0; cam < 2000.0; cam += 97.0) {
+                    frame_test::put_lake(W, 0.0, 2000.0, kind, 0, kind == PL_LAKE_DEEP ? 120.0f : 60.0f);
+                    W->cam_dy = dy;
+                    W->t = t;
+                    W->cam_x = cam;
+                    blank();
+                    draw_swimmers(W);
+                    for (i64 i = 0; i < (i64)W->w * W->h; ++i) {
+                        painted += W->px[i] != lake_test::BG;
+                        h ^= W->px[i];
+                        h *= 0x100000001B3ull;
+                    }
+                }
+    EXPECT_GT(painted, 10000);
+    EXPECT_EQ(h, 0x1b9dbc2e27eed659ull) << std::hex << h;
+}

@@ -205,7 +205,10 @@ TEST_F(LakeTest, SunShaftTablesGiveTheDirectFormulasPixels) {
                     W->t = t;
                     same("160x120");
                 }
-    for (auto [w, h] : {std::pair{700, 120}, std::pair{1300, 200}, std::pair{7, 150}}) {
+    // Widths ending a few pixels into a stretch or a chunk, where the
+    // last cells of a row meet the canvas end.
+    for (auto [w, h] : {std::pair{700, 120}, std::pair{1300, 200}, std::pair{7, 150}, std::pair{61, 130},
+                        std::pair{123, 140}, std::pair{518, 120}, std::pair{9, 100}}) {
         pl_resize(W, w, h);
         frame_test::put_lake(W, -400.0, 1200.0, PL_LAKE_DEEP, 0, 110.0f);
         W->cam_x = -350.0;

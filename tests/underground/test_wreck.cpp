@@ -170,43 +170,60 @@ TEST(Wreck, ASmallViewShowsTheSameCutOfTheWholeShip) {
             }
 }
 
-TEST(Wreck, KeptHullsDrawLikeNewOnes) {
-    // The hulls are kept between calls: more wrecks than are kept, drawn in
-    // one order and again in others, at other heights and with other views,
-    // and from several threads at once (where a caller finding every kept
-    // hull in use works its own out), all give the pixels of a first call.
+TEST(Wreck, KeptStampsDrawLikeTheDirectForm) {
+    // The fixed parts are kept between calls as stamps: more wrecks than are
+    // kept, with keys repeating at other bed rows and sinks (a stamp fits
+    // only its own), every sink the lake uses and the bounds of the kept
+    // range, sinks beyond it (drawn directly), views cutting the ship at
+    // every side, late clocks, over a mottled canvas so that the sail's
+    // blend shows; drawn in one order and again in others and from several
+    // threads at once (where a caller finding every stamp in use draws
+    // directly): every call gives the direct form's pixels.
     struct piece {
         u32 v;
         i32 sb, sink;
     };
+    const i32 SINKS[] = {3, 18, 24, 0, 25, -2};
     std::vector<piece> pieces;
-    // Keys repeat with other bed rows and sinks: a kept hull fits only its own.
-    for (u32 i = 0; i < 13; ++i) pieces.push_back({0x9E3779B9u * (i % 5 + 1), 90 + (i32)(i % 4) * 7, i % 3 == 0 ? 3 : 18});
-    auto draw = [](const piece &p, i32 dy, f32 t) {
+    for (u32 i = 0; i < 14; ++i) pieces.push_back({0x9E3779B9u * (i % 5 + 1), 90 + (i32)(i % 4) * 7, SINKS[i % 6]});
+    struct view {
+        i32 x, dy;
+        f32 t;
+    };
+    const view VIEWS[] = {{60, 0, 2.5f}, {60, -40, 0.3f}, {60, 25, 3.2e7f}, {-40, -10, 11.0f},
+                          {150, 30, 7.7f}, {3, 70, 1.0f},   {100, -95, 5.0f}};
+    auto mottle = [](pl_world *W) {
+        for (i64 i = 0; i < (i64)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 0x9E3779B9u) & 0xFFFFFFu;
+    };
+    auto draw = [&](const piece &p, const view &q, bool direct) {
         UgWorld W(140, 110, 1);
-        W->cam_dy = dy;
-        dv_wreck(W.get(), 60, p.sb, p.sink, p.v, t);
+        W->cam_dy = q.dy;
+        mottle(W.get());
+        if (direct)
+            u_wreck_direct(W.get(), q.x, p.sb, p.sink, p.v, q.t);
+        else
+            dv_wreck(W.get(), q.x, p.sb, p.sink, p.v, q.t);
         return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
     };
-    const i32 DYS[3] = {0, -40, 25};
-    std::vector<std::vector<u32>> first;
+    std::vector<std::vector<u32>> want;
     for (const piece &p : pieces)
-        for (i32 dy : DYS) first.push_back(draw(p, dy, 2.5f));
+        for (const view &q : VIEWS) want.push_back(draw(p, q, true));
+    constexpr size_t NV = sizeof VIEWS / sizeof VIEWS[0];
     auto check = [&](u32 order_key) {
         for (size_t n = 0; n < pieces.size(); ++n) {
-            const size_t i = (n * 7 + order_key) % pieces.size();
-            for (i32 d = 0; d < 3; ++d)
-                if (draw(pieces[i], DYS[d], 2.5f) != first[i * 3 + d]) return false;
+            const size_t i = (n * 5 + order_key) % pieces.size();
+            for (size_t d = 0; d < NV; ++d)
+                if (draw(pieces[i], VIEWS[d], false) != want[i * NV + d]) return false;
         }
         return true;
     };
     EXPECT_TRUE(check(0));
-    EXPECT_TRUE(check(5));
+    EXPECT_TRUE(check(3));
     std::vector<std::thread> threads;
     std::atomic<i32> bad{0};
     for (u32 k = 0; k < 6; ++k)
         threads.emplace_back([&, k] {
-            for (i32 rep = 0; rep < 4; ++rep)
+            for (i32 rep = 0; rep < 3; ++rep)
                 if (!check(k + 3 * rep)) ++bad;
         });
     for (auto &t : threads) t.join();
