@@ -842,6 +842,10 @@ constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a se
 // 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
 constexpr i32 KEPT_BELOW = 8;
 inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
+// Rows above its ridge that an item reaches, at most, on a canvas 180 rows
+// high: a piece is first painted from there down (the rows above it are
+// painted too only when something reaches its top row).
+constexpr i32 KEPT_ITEM_H = 112;
 
 // Everything a layer's pixels read apart from the layer x, the ridge
 // heights (compared column by column) and the clock (volatile columns).
@@ -949,30 +953,42 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
         K.ready = true;
     }
-    // The piece is painted on a canvas KEPT_H rows high whose last row is
-    // KEPT_BELOW rows under the ground row, at the real canvas's scale.
+    // The piece is painted on a canvas of kept rows ra .. KEPT_H - 1 (the
+    // last KEPT_BELOW rows under the ground row), at the real canvas's
+    // scale: first from a little above the highest ridge with the tallest
+    // item on it, and over all KEPT_H rows when something reached that
+    // row after all.
     constexpr i32 h = KEPT_H;
-    u32 *const sp = KEPT.scratch;
-    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
-    u32 *const px = W->px;
-    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
-    W->px = sp;
-    W->w = n;
-    W->h = h;
-    W->cam_dy = -kept_y0(K.key.gy);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
-    W->px = px;
-    W->w = w;
-    W->h = ch;
-    W->cam_dy = cdy;
     const i32 fe = h - KEPT_BELOW;  // the fill's end
-    // The rows the piece painted, and those its columns held before.
-    i32 r0 = 0;
-    while (r0 < h && !kept_row_used(sp + (size_t)r0 * n, n)) ++r0;
-    i32 r1 = h;
-    while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1) * n, n)) --r1;
+    const i32 ch = W->h;
+    u32 *const sp = KEPT.scratch;
+    i32 ra = std::max(0, fe - hi - (i32)(KEPT_ITEM_H * ((f32)ch / 180.0f)) - 8);
+    i32 r0 = 0, r1 = 0;
+    for (;;) {
+        const i32 ph = h - ra;
+        std::fill(sp, sp + (size_t)n * ph, KEPT_NONE);
+        u32 *const px = W->px;
+        const i32 w = W->w, cdy = W->cam_dy;
+        W->px = sp;
+        W->w = n;
+        W->h = ph;
+        W->cam_dy = -kept_y0(K.key.gy) - ra;
+        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
+        W->px = px;
+        W->w = w;
+        W->h = ch;
+        W->cam_dy = cdy;
+        // The rows the piece painted (kept rows).
+        r0 = ra;
+        while (r0 < h && !kept_row_used(sp + (size_t)(r0 - ra) * n, n)) ++r0;
+        r1 = h;
+        while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1 - ra) * n, n)) --r1;
+        if (ra == 0 || r0 > ra || r1 <= r0) break;
+        ra = 0;
+    }
     // Something reaching the piece's top or bottom row may reach beyond it.
     if ((r0 == 0 && r1 > 0) || r1 == h) K.rec.over = true;
+    // Those rows and the ones its columns held before.
     i32 c0r = r0, c1r = r1;
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
@@ -983,19 +999,26 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         // Columns up to the ring's wrap are one run.
         const i64 c0 = (x + j) & M;
         const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = c0r; r < c1r; ++r) kept_words(K.px + (size_t)r * KEPT_W + c0, sp + (size_t)r * n + j, m);
+        for (i32 r = c0r; r < c1r; ++r) {
+            u32 *const d = K.px + (size_t)r * KEPT_W + c0;
+            if (r < ra)
+                std::fill(d, d + m, KEPT_NONE);  // above the piece: nothing painted
+            else
+                kept_words(d, sp + (size_t)(r - ra) * n + j, m);
+        }
         j += m;
     }
+    auto at = [sp, ra, n](i32 r, i32 j) { return sp[(size_t)(r - ra) * n + j]; };
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
         i32 t = r0;
-        while (t < r1 && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
+        while (t < r1 && at(t, j) == KEPT_NONE) ++t;
         i32 e = r1;
-        while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        while (e > t && at(e - 1, j) == KEPT_NONE) --e;
         // The painted run ending at the fill's end (none: q = fe).
         i32 q = fe;
         if (e >= fe)
-            while (q > t && sp[(size_t)(q - 1) * n + j] != KEPT_NONE) --q;
+            while (q > t && at(q - 1, j) != KEPT_NONE) --q;
         if (t >= e) t = h, e = 0;
         K.top[c] = (i16)t;
         K.end[c] = (i16)e;
