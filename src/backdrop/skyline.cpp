@@ -846,6 +846,7 @@ inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
 // high: a piece is first painted from there down (the rows above it are
 // painted too only when something reaches its top row).
 constexpr i32 KEPT_ITEM_H = 112;
+std::atomic<i32> KEPT_ITEM_ROWS{KEPT_ITEM_H};  // KEPT_ITEM_H, or what a test set
 
 // Everything a layer's pixels read apart from the layer x, the ridge
 // heights (compared column by column) and the clock (volatile columns).
@@ -962,7 +963,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     const i32 fe = h - KEPT_BELOW;  // the fill's end
     const i32 ch = W->h;
     u32 *const sp = KEPT.scratch;
-    i32 ra = std::max(0, fe - hi - (i32)(KEPT_ITEM_H * ((f32)ch / 180.0f)) - 8);
+    i32 ra = std::max(0, fe - hi - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
     i32 r0 = 0, r1 = 0;
     for (;;) {
         const i32 ph = h - ra;
@@ -1177,6 +1178,8 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
 }  // namespace
 
 void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
+
+void bg_kept_item_rows(i32 rows) { KEPT_ITEM_ROWS.store(rows < 0 ? KEPT_ITEM_H : rows, std::memory_order_relaxed); }
 
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;

@@ -201,3 +201,33 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
             }
     EXPECT_GT(found, 20);
 }
+
+TEST(SkylineKept, PiecesPaintedAgainWhenAnItemReachesTheirTop) {
+    // A new piece is painted first from a little above the highest ridge;
+    // one that something reaches at that row is painted again over every
+    // kept row. With that margin at zero nearly every item (trees, houses,
+    // towers with their masts) takes the second painting, and with the
+    // default one hardly any: both must give the layers painted whole, up
+    // to the tallest canvas kept (twice the usual scale).
+    const walk cases[] = {
+        {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+        {"tallest", 5, 640, 360, -20000.0, 23.0, 11, 1500.0, 0.8f, true, true, true},
+        {"odd", 7, 333, 197, 1.0e6, 13.0, 9, -2400.0, 0.6f, true, false, false},
+    };
+    for (const i32 rows : {0, 30, -1})
+        for (const walk &c : cases) {
+            bg_kept_item_rows(rows);
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            for (i32 f = 0; f < 60; ++f) {
+                const std::vector<u32> want = direct_frame(W, c, f);
+                set_frame(W, c, f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << c.name << " margin " << rows << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+    bg_kept_item_rows(-1);
+}
