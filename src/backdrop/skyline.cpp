@@ -826,6 +826,9 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 // is looked for KEPT_PAD columns further each side and sends the layer back
 // to the direct form while one is near.
 constexpr i32 KEPT_W = 1024;  // ring columns (a power of two), the widest canvas kept
+// Words from one ring row to the next: a cache line more than the row, so
+// that the rows of a block of columns do not all fall in one cache set.
+constexpr i32 KEPT_S = KEPT_W + 16;
 constexpr i32 KEPT_H = 360;   // the tallest canvas kept
 constexpr i32 KEPT_PAD = 130;
 constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
@@ -875,7 +878,7 @@ struct kept_layer {
     i16 top[KEPT_W];     // first painted row of each held column (h: none)
     i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
     i16 end[KEPT_W];     // one past the last painted row
-    u32 px[KEPT_H * KEPT_W];
+    u32 px[KEPT_H * KEPT_S];
 };
 
 struct kept_store {
@@ -948,7 +951,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     constexpr i64 M = KEPT_W - 1;
     if (!K.ready) {
         // Every ring row outside a column's [top, end) holds KEPT_NONE.
-        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_W, KEPT_NONE);
+        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_S, KEPT_NONE);
         std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
         std::fill(K.end, K.end + KEPT_W, (i16)0);
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
@@ -1001,7 +1004,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         const i64 c0 = (x + j) & M;
         const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
         for (i32 r = c0r; r < c1r; ++r) {
-            u32 *const d = K.px + (size_t)r * KEPT_W + c0;
+            u32 *const d = K.px + (size_t)r * KEPT_S + c0;
             if (r < ra)
                 std::fill(d, d + m, KEPT_NONE);  // above the piece: nothing painted
             else
@@ -1056,7 +1059,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
         const i64 c0 = (x + j) & M;
         const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
         for (i32 r = 0; r < h; ++r)
-            kept_words(K.px + (size_t)(ry0 + r) * KEPT_W + c0, sp + (size_t)r * n + j, m);
+            kept_words(K.px + (size_t)(ry0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
         j += m;
     }
     for (i32 j = 0; j < n; ++j) {
@@ -1073,37 +1076,55 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     }
 }
 
-// Canvas row r of columns [x, x + n) from the ring at column c0 (no wrap
-// inside), each pixel where the kept one is painted and r < bot.
-inline void kept_sel(u32 *__restrict dst, const u32 *__restrict src, const i32 *__restrict bot, i32 r, i32 n) {
-    i32 j = 0;
+// Rows of one block of sixteen canvas columns from the ring (no wrap inside
+// the block): dst and src step a row each time; each pixel is taken where
+// the kept one is painted and the row lies above the column's bottom.
+inline void kept_sel16(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
 #if defined(__SSE2__)
-    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE), rr = _mm_set1_epi32(r);
-    for (; j + 4 <= n; j += 4) {
-        const __m128i k = _mm_loadu_si128((const __m128i *)(src + j));
-        const __m128i d = _mm_loadu_si128((const __m128i *)(dst + j));
-        const __m128i b = _mm_loadu_si128((const __m128i *)(bot + j));
-        const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
-        _mm_storeu_si128((__m128i *)(dst + j), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
+    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
+    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        auto one = [&](i32 q, __m128i b) {
+            const __m128i k = _mm_loadu_si128((const __m128i *)(src + q));
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
+            const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
+            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        };
+        one(0, b0);
+        one(4, b1);
+        one(8, b2);
+        one(12, b3);
     }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S)
+        for (i32 j = 0; j < 16; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
 #endif
-    for (; j < n; ++j) {
-        const u32 k = src[j];
-        dst[j] = k != KEPT_NONE && r < bot[j] ? k : dst[j];
-    }
 }
 
-// n words (at most 16), four at a time.
-inline void kept_copy(u32 *__restrict dst, const u32 *__restrict src, i32 n) {
-    i32 j = 0;
+// Rows of one block of sixteen canvas columns copied from the ring.
+inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
 #if defined(__SSE2__)
-    for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
+        const __m128i k0 = _mm_loadu_si128((const __m128i *)src), k1 = _mm_loadu_si128((const __m128i *)(src + 4));
+        const __m128i k2 = _mm_loadu_si128((const __m128i *)(src + 8)), k3 = _mm_loadu_si128((const __m128i *)(src + 12));
+        _mm_storeu_si128((__m128i *)dst, k0);
+        _mm_storeu_si128((__m128i *)(dst + 4), k1);
+        _mm_storeu_si128((__m128i *)(dst + 8), k2);
+        _mm_storeu_si128((__m128i *)(dst + 12), k3);
+#else
+        std::memcpy(dst, src, 16 * sizeof(u32));
 #endif
-    for (; j < n; ++j) dst[j] = src[j];
+    }
 }
 
 // The canvas from the kept image: every canvas row r < bot[x] of column x
-// takes the kept pixel where one was painted.
+// takes the kept pixel where one was painted. Block by block of sixteen
+// columns, from the block's first painted row down to its last painted
+// row or the cover, whichever is lower in some column: the rows where
+// every column is painted and uncovered down to the fill's end are plain
+// copies, the others take each pixel by itself.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1111,17 +1132,8 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     // Canvas row r shows kept row r - off.
     const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
-    // Per block of sixteen columns, in canvas rows: the first painted row,
-    // the row from which every column is painted down to the fill's end,
-    // and the end of the rows to write (the last painted row or the
-    // cover, whichever is lower in some column); and whether every column
-    // is still uncovered at the fill's end.
-    constexpr i32 NB = KEPT_W / 16;
-    i64 bt[NB], bo[NB], be[NB], bmn[NB];
-    i64 rlo = INT64_MAX, rhi = INT64_MIN;
-    const i32 nb = (w + 15) / 16;
-    for (i32 b = 0; b < nb; ++b) {
-        const i32 b0 = 16 * b, n = std::min(16, w - b0);
+    for (i32 b0 = 0; b0 < w; b0 += 16) {
+        const i32 n = std::min(16, w - b0);
         i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
         for (i32 j = b0; j < b0 + n; ++j) {
             const i64 c = (o + j) & M;
@@ -1131,47 +1143,30 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
             mn = std::min(mn, bot[j]);
             mx = std::max(mx, bot[j]);
         }
-        bt[b] = std::max<i64>(t + off, 0);
-        be[b] = std::min<i64>({e + off, (i64)mx, (i64)h});
-        bo[b] = q + off;
-        bmn[b] = std::min<i64>(mn, fe);  // rows below both are plain copies
-        if (be[b] > bt[b]) {
-            rlo = std::min(rlo, bt[b]);
-            rhi = std::max(rhi, be[b]);
-        }
-    }
-    // Per row, neighbouring blocks that select go as one run.
-    for (i64 r = rlo; r < rhi; ++r) {
-        u32 *const drow = px + (size_t)r * w;
-        const u32 *const srow = K.px + (size_t)(r - off) * KEPT_W;
-        auto sel_run = [&](i32 j0, i32 j1) {
-            const i64 c0 = (o + j0) & M;
-            const i32 n = j1 - j0, n1 = (i32)std::min<i64>(n, KEPT_W - c0);
-            kept_sel(drow + j0, srow + c0, bot + j0, (i32)r, n1);
-            if (n1 < n) kept_sel(drow + j0 + n1, srow, bot + j0 + n1, (i32)r, n - n1);
-        };
-        i32 sa = -1;  // first column of the pending run of selecting blocks
-        for (i32 b = 0; b < nb; ++b) {
-            const bool in = r >= bt[b] && r < be[b];
-            const bool plain = in && r >= bo[b] && r < bmn[b];
-            if (in && !plain) {
-                if (sa < 0) sa = 16 * b;
-                continue;
+        const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
+        if (re <= rt) continue;
+        const i64 c0 = (o + b0) & M;
+        u32 *const d = px + (size_t)rt * w + b0;
+        const u32 *const s = K.px + (size_t)(rt - off) * KEPT_S + c0;
+        if (n < 16 || c0 + 16 > KEPT_W) {
+            // The canvas's last block, or the ring's wrap inside the block.
+            for (i64 r = rt; r < re; ++r) {
+                const u32 *const srow = K.px + (size_t)(r - off) * KEPT_S;
+                u32 *const drow = px + (size_t)r * w;
+                for (i32 j = b0; j < b0 + n; ++j) {
+                    const u32 k = srow[(o + j) & M];
+                    if (k != KEPT_NONE && r < bot[j]) drow[j] = k;
+                }
             }
-            if (sa >= 0) {
-                sel_run(sa, 16 * b);
-                sa = -1;
-            }
-            if (!plain) continue;
-            const i32 b0 = 16 * b, n = std::min(16, w - b0);
-            u32 *const d = drow + b0;
-            const i64 c0 = (o + b0) & M;
-            const bool wraps = c0 + n > KEPT_W;
-            const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
-            kept_copy(d, srow + c0, n1);
-            if (wraps) kept_copy(d + n1, srow, n - n1);
+            continue;
         }
-        if (sa >= 0) sel_run(sa, w);
+        // Plain copies: rows [a, b) (from the row where every column is
+        // painted down to where one is covered or the fill ends).
+        const i64 a = std::clamp<i64>(q + off, rt, re);
+        const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
+        if (a > rt) kept_sel16(d, w, s, bot + b0, rt, a);
+        if (b > a) kept_copy16(d + (size_t)(a - rt) * w, w, s + (size_t)(a - rt) * KEPT_S, a, b);
+        if (re > b) kept_sel16(d + (size_t)(b - rt) * w, w, s + (size_t)(b - rt) * KEPT_S, bot + b0, b, re);
     }
 }
 
