@@ -1134,18 +1134,30 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
     for (i32 b0 = 0; b0 < w; b0 += 16) {
         const i32 n = std::min(16, w - b0);
+        const i64 c0 = (o + b0) & M;
         i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
-        for (i32 j = b0; j < b0 + n; ++j) {
-            const i64 c = (o + j) & M;
-            t = std::min<i32>(t, K.top[c]);
-            q = std::max<i32>(q, K.opq[c]);
-            e = std::max<i32>(e, K.end[c]);
-            mn = std::min(mn, bot[j]);
-            mx = std::max(mx, bot[j]);
+        if (n == 16 && c0 + 16 <= KEPT_W) {
+            const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
+            const i32 *const bb = bot + b0;
+            for (i32 j = 0; j < 16; ++j) {
+                t = std::min<i32>(t, kt[j]);
+                q = std::max<i32>(q, kq[j]);
+                e = std::max<i32>(e, ke[j]);
+                mn = std::min(mn, bb[j]);
+                mx = std::max(mx, bb[j]);
+            }
+        } else {
+            for (i32 j = b0; j < b0 + n; ++j) {
+                const i64 c = (o + j) & M;
+                t = std::min<i32>(t, K.top[c]);
+                q = std::max<i32>(q, K.opq[c]);
+                e = std::max<i32>(e, K.end[c]);
+                mn = std::min(mn, bot[j]);
+                mx = std::max(mx, bot[j]);
+            }
         }
         const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
         if (re <= rt) continue;
-        const i64 c0 = (o + b0) & M;
         u32 *const d = px + (size_t)rt * w + b0;
         const u32 *const s = K.px + (size_t)(rt - off) * KEPT_S + c0;
         if (n < 16 || c0 + 16 > KEPT_W) {
@@ -1246,7 +1258,14 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         const i64 top = std::max<i64>((i64)W->ground_y - hi + W->cam_dy, 0);
         const i64 end = std::min<i64>((i64)W->ground_y + W->cam_dy, h);
         i64 shown = 0;
-        for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - top);
+        if (end > top) {
+            // Rows 0 .. h of at most KEPT_W columns: the sum fits 32 bits.
+            const i32 *const fr = fcv->row;
+            const i32 t32 = (i32)top, e32 = (i32)end;
+            i32 sh = 0;
+            for (i32 x = 0; x < w; ++x) sh += std::max(0, std::min(fr[x], e32) - t32);
+            shown = sh;
+        }
         if (end <= top || 4 * shown < (end - top) * w) {
             direct = true;
             lose();
@@ -1291,6 +1310,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         const i64 h0 = std::max(K.x0, o), h1 = std::min(K.x1, o + w);
         bool over = false;
         for (i64 x = h0; x < h1; ++x) {
+            // Equal columns eight at a time, up to the ring's wrap.
+            for (i64 xe = std::min(h1, x + (KEPT_W - (x & M))); x + 8 <= xe;) {
+                const i32 *const a = K.ht + (x & M), *const b = ht + (x - o);
+                i32 diff = 0;
+                for (i32 j = 0; j < 8; ++j) diff |= a[j] ^ b[j];
+                if (diff != 0) break;
+                x += 8;
+            }
+            if (x >= h1) break;
             if (K.ht[x & M] == ht[x - o]) continue;
             i64 e = x;
             while (e + 1 < h1 && K.ht[(e + 1) & M] != ht[e + 1 - o]) ++e;
@@ -1371,7 +1399,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     K.life = std::min(K.life + 1, 1 << 20);
     K.t = W->t;
     K.mount = W->pal[PW_MOUNT];
-    for (i32 x = 0; x < w; ++x) K.ht[(o + x) & M] = ht[x];
+    {
+        const i64 c0 = o & M;
+        const i32 n1 = (i32)std::min<i64>(w, KEPT_W - c0);
+        std::memcpy(K.ht + c0, ht, (size_t)n1 * sizeof(i32));
+        std::memcpy(K.ht, ht + n1, (size_t)(w - n1) * sizeof(i32));
+    }
     K.valid = true;
     if (K.rec.edge || K.rec.over) {
         // An item at a segment's end is near: paint directly for a while.
