@@ -917,13 +917,6 @@ inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
     for (; j < n; ++j) dst[j] = src[j];
 }
 
-// Whether row r of a piece n wide has a painted pixel.
-inline bool kept_row_used(const u32 *row, i32 n) {
-    u32 any = 0;
-    for (i32 j = 0; j < n; ++j) any |= (u32)(row[j] != KEPT_NONE);
-    return any != 0;
-}
-
 // Whether any of the layer columns x0 .. x1 lies in a city segment.
 bool city_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
     const i64 k0 = fdiv(x0, len), k1 = fdiv(x1, len);
@@ -968,6 +961,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     u32 *const sp = KEPT.scratch;
     i32 ra = std::max(0, fe - hi - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
     i32 r0 = 0, r1 = 0;
+    i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W];
     for (;;) {
         const i32 ph = h - ra;
         std::fill(sp, sp + (size_t)n * ph, KEPT_NONE);
@@ -982,11 +976,39 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         W->w = w;
         W->h = ch;
         W->cam_dy = cdy;
-        // The rows the piece painted (kept rows).
-        r0 = ra;
-        while (r0 < h && !kept_row_used(sp + (size_t)(r0 - ra) * n, n)) ++r0;
-        r1 = h;
-        while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1 - ra) * n, n)) --r1;
+        // Per column, in one pass down the rows: the first painted row
+        // (h: none), one past the last, and one past the last unpainted
+        // row above the fill's end.
+        for (i32 j = 0; j < n; ++j) {
+            ct[j] = h;
+            ce[j] = 0;
+            cu[j] = ra;
+        }
+        for (i32 r = ra; r < h; ++r) {
+            const u32 *const row = sp + (size_t)(r - ra) * n;
+            if (r < fe) {
+                for (i32 j = 0; j < n; ++j) {
+                    const bool p = row[j] != KEPT_NONE;
+                    ct[j] = std::min(ct[j], p ? r : h);
+                    ce[j] = p ? r + 1 : ce[j];
+                    cu[j] = p ? cu[j] : r + 1;
+                }
+            } else {
+                for (i32 j = 0; j < n; ++j) {
+                    const bool p = row[j] != KEPT_NONE;
+                    ct[j] = std::min(ct[j], p ? r : h);
+                    ce[j] = p ? r + 1 : ce[j];
+                }
+            }
+        }
+        // The rows the piece painted (kept rows; none: r0 = r1 = h).
+        r0 = h;
+        r1 = 0;
+        for (i32 j = 0; j < n; ++j) {
+            r0 = std::min(r0, ct[j]);
+            r1 = std::max(r1, ce[j]);
+        }
+        if (r1 <= r0) r1 = r0 = h;
         if (ra == 0 || r0 > ra || r1 <= r0) break;
         ra = 0;
     }
@@ -1012,17 +1034,11 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         }
         j += m;
     }
-    auto at = [sp, ra, n](i32 r, i32 j) { return sp[(size_t)(r - ra) * n + j]; };
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
-        i32 t = r0;
-        while (t < r1 && at(t, j) == KEPT_NONE) ++t;
-        i32 e = r1;
-        while (e > t && at(e - 1, j) == KEPT_NONE) --e;
+        i32 t = ct[j], e = ce[j];
         // The painted run ending at the fill's end (none: q = fe).
-        i32 q = fe;
-        if (e >= fe)
-            while (q > t && at(q - 1, j) != KEPT_NONE) --q;
+        const i32 q = e >= fe ? cu[j] : fe;
         if (t >= e) t = h, e = 0;
         K.top[c] = (i16)t;
         K.end[c] = (i16)e;
