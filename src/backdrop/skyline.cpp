@@ -844,6 +844,7 @@ constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a se
 // ridge (72 s) plus its tallest item (a city tower with its mast, about
 // 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
 constexpr i32 KEPT_BELOW = 8;
+constexpr i32 KEPT_HOLD = 4;  // frames a key must hold before a change paints the picture again rather than drops it
 inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
 // Rows above its ridge that an item reaches, at most, on a canvas 180 rows
 // high: a piece is first painted from there down (the rows above it are
@@ -869,6 +870,7 @@ struct kept_layer {
     bool valid = false;
     bool have_key = false;
     i32 skip = 0;
+    i32 held = 0;        // frames the key has held
     kept_key key;
     i64 x0 = 0, x1 = 0;  // layer columns held, [x0, x1)
     f64 t = 0.0;         // the clock the volatile columns were painted at
@@ -984,23 +986,50 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
             ce[j] = 0;
             cu[j] = ra;
         }
+        i32 empty = ra;  // one past the last row with nothing painted above the fill's end
         for (i32 r = ra; r < h; ++r) {
             const u32 *const row = sp + (size_t)(r - ra) * n;
-            if (r < fe) {
-                for (i32 j = 0; j < n; ++j) {
-                    const bool p = row[j] != KEPT_NONE;
-                    ct[j] = std::min(ct[j], p ? r : h);
-                    ce[j] = p ? r + 1 : ce[j];
-                    cu[j] = p ? cu[j] : r + 1;
+            const bool above = r < fe;
+            // A row with nothing painted (most rows above the items) only
+            // moves every column's last unpainted row, done at the end.
+            if (above) {
+                u32 any = 0;
+                for (i32 j0 = 0; j0 < n; j0 += 16) {
+                    const i32 m = std::min(16, n - j0);
+                    for (i32 j = j0; j < j0 + m; ++j) any |= row[j] ^ KEPT_NONE;
+                    if (any != 0) break;
                 }
-            } else {
-                for (i32 j = 0; j < n; ++j) {
-                    const bool p = row[j] != KEPT_NONE;
-                    ct[j] = std::min(ct[j], p ? r : h);
-                    ce[j] = p ? r + 1 : ce[j];
+                if (any == 0) {
+                    empty = r + 1;
+                    continue;
                 }
             }
+            i32 j = 0;
+#if defined(__SSE2__)
+            const __m128i none = _mm_set1_epi32((i32)KEPT_NONE), hh = _mm_set1_epi32(h);
+            const __m128i rr = _mm_set1_epi32(r), r1v = _mm_set1_epi32(r + 1);
+            for (; j + 4 <= n; j += 4) {
+                const __m128i un = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(row + j)), none);
+                const __m128i t = _mm_loadu_si128((const __m128i *)(ct + j));
+                const __m128i e = _mm_loadu_si128((const __m128i *)(ce + j));
+                // The first painted row: taken while none is known yet.
+                const __m128i tn = _mm_andnot_si128(un, _mm_cmpeq_epi32(t, hh));
+                _mm_storeu_si128((__m128i *)(ct + j), _mm_or_si128(_mm_and_si128(tn, rr), _mm_andnot_si128(tn, t)));
+                _mm_storeu_si128((__m128i *)(ce + j), _mm_or_si128(_mm_and_si128(un, e), _mm_andnot_si128(un, r1v)));
+                if (above) {
+                    const __m128i u = _mm_loadu_si128((const __m128i *)(cu + j));
+                    _mm_storeu_si128((__m128i *)(cu + j), _mm_or_si128(_mm_and_si128(un, r1v), _mm_andnot_si128(un, u)));
+                }
+            }
+#endif
+            for (; j < n; ++j) {
+                const bool p = row[j] != KEPT_NONE;
+                ct[j] = p && ct[j] == h ? r : ct[j];
+                ce[j] = p ? r + 1 : ce[j];
+                if (above) cu[j] = p ? cu[j] : r + 1;
+            }
         }
+        for (i32 j = 0; j < n; ++j) cu[j] = std::max(cu[j], empty);
         // The rows the piece painted (kept rows; none: r0 = r1 = h).
         r0 = h;
         r1 = 0;
@@ -1246,7 +1275,19 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
         K.valid = false;
     };
+    // A key that held a while and changes where the picture's rows lie
+    // the same (the colours drifting with the hour or the water) paints the
+    // window again into the picture instead of throwing it away.
+    bool repaint = false;
+    K.held = std::min(K.held + 1, 1 << 20);
+    if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
+        K.key.gy == key.gy) {
+        K.key = key;
+        K.held = 0;
+        repaint = true;
+    }
     if (!K.have_key || !(K.key == key)) {
+        K.held = 0;
         K.key = key;
         K.have_key = true;
         lose();
@@ -1302,7 +1343,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     else
         bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
     constexpr i64 M = KEPT_W - 1;
-    if (!K.valid || o >= K.x1 || o + w <= K.x0) {
+    if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
         K.rec = bg_rec();
         kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));

@@ -231,3 +231,53 @@ TEST(SkylineKept, PiecesPaintedAgainWhenAnItemReachesTheirTop) {
         }
     bg_kept_item_rows(-1);
 }
+
+TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
+    // The layer colours drift by a step now and then (the hour moving on,
+    // the water's tint going back and forth) while the rows stay where
+    // they are: the kept picture is painted again with the new colours.
+    // Every frame must match the layers painted whole, whether the key
+    // held long enough for that or not, with the night factor and the snow
+    // colour changing too.
+    struct drift {
+        const char *name;
+        i32 every;   // frames between two steps
+        bool back;   // step back and forth instead of onwards
+        bool night;  // the night factor moves with the colours
+    };
+    const drift drifts[] = {
+        {"onwards", 7, false, false},
+        {"back and forth", 9, true, false},
+        {"every other frame", 2, true, true},
+        {"with the night", 5, false, true},
+    };
+    for (const drift &d : drifts)
+        for (const walk &c : {WALKS[0], WALKS[2], WALKS[4]}) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                const i32 k = f / d.every;
+                const u32 step = d.back ? (u32)(k & 1) : (u32)k;
+                W->pal[PW_BG0] = 0xC4AED8u - step * 0x000100u;
+                W->pal[PW_BG1] = 0x9B8ABFu - step * 0x000001u;
+                W->pal[PW_BG2] = 0x6C639Cu - step * 0x010000u;
+                W->pal[PW_SNOW] = 0xF0F4FFu - (step & 3u);
+                if (d.night) set_night(W, 0.5f + 0.01f * (f32)step);
+            };
+            for (i32 f = 0; f < 90; ++f) {
+                frame(f);
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                frame(f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << d.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
