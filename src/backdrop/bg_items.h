@@ -74,15 +74,20 @@ struct bg_cover {
 // is drawn for, so the kept image is not used while one is near).
 struct bg_rec {
     enum { MAX = 32 };
+    enum : uint8_t { CLOCK = 0, MAST = 1 };  // follows every tick of the clock; a mast's light (phase ph)
     i32 n = 0;
     i64 x0[MAX], x1[MAX], y0[MAX], y1[MAX];
+    uint8_t kind[MAX];
+    f32 ph[MAX];
     bool over = false;  // more places than fit
     bool edge = false;
 };
 
-inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1) {
+inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1, uint8_t kind = bg_rec::CLOCK, f32 ph = 0.0f) {
     for (i32 i = 0; i < r->n; ++i)
-        if (r->x0[i] == x0 && r->x1[i] == x1 && r->y0[i] == y0 && r->y1[i] == y1) return;
+        if (r->x0[i] == x0 && r->x1[i] == x1 && r->y0[i] == y0 && r->y1[i] == y1 && r->kind[i] == kind &&
+            r->ph[i] == ph)
+            return;
     if (r->n == bg_rec::MAX) {
         r->over = true;
         return;
@@ -91,8 +96,16 @@ inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1) {
     r->x1[r->n] = x1;
     r->y0[r->n] = y0;
     r->y1[r->n] = y1;
+    r->kind[r->n] = kind;
+    r->ph[r->n] = ph;
     ++r->n;
 }
+
+// Whether a city mast's light is on at the clock t (in single precision)
+// for the mast of cell i: the parity of (int)(1.4 t + i), every value
+// beyond the integer range being even.
+inline f32 bg_mast_phase(i64 i) { return (f32)i; }
+inline bool bg_mast_lit(f32 t, f32 ph) { return (sat_i64((f64)(1.4f * t + ph)) & 1) != 0; }
 
 struct bg_ctx {
     bg_memo *memo;  // the layer's lattice memo

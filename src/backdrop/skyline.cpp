@@ -1356,6 +1356,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 K.rec.x1[m] = K.rec.x1[i];
                 K.rec.y0[m] = K.rec.y0[i];
                 K.rec.y1[m] = K.rec.y1[i];
+                K.rec.kind[m] = K.rec.kind[i];
+                K.rec.ph[m] = K.rec.ph[i];
                 ++m;
             }
         K.rec.n = m;
@@ -1438,11 +1440,14 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     open = true;
                 }
             }
-            // With the clock moved, the places that follow it, each alone.
+            // With the clock moved, the places that follow it, each alone
+            // (a mast's light only when it went on or off).
             if (W->t != K.t) {
                 const i64 y0 = kept_y0(K.key.gy);
                 const bg_rec v = K.rec;
+                const f32 t0 = (f32)K.t, t1 = (f32)W->t;
                 for (i32 i = 0; i < v.n; ++i) {
+                    if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.ph[i]) == bg_mast_lit(t1, v.ph[i])) continue;
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,

@@ -304,10 +304,6 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
     }
 }
 
-// Parity of (int)v for a value that may grow with time; beyond the integer
-// range every single-precision value is even anyway.
-inline bool odd_floor(f32 v) { return (sat_i64((f64)v) & 1) != 0; }
-
 // The draws of a window row's windows m < WIN_N at columns xo = 1 + p m of
 // the row keyed ry in the building hashed H: window m is lit where the
 // low 24 bits of d[m] (hash01 of v PL_G, scaled by 2^24) fall below the
@@ -381,8 +377,9 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
-                if (C.nk > 0.3f && C.rec) bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh);
-                if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
+                if (C.nk > 0.3f && C.rec)
+                    bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh, bg_rec::MAST, bg_mast_phase(i));
+                if (C.nk > 0.3f && bg_mast_lit(t, bg_mast_phase(i))) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
             case BG_ROOF_SETBACK: box(W, cv, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;

@@ -281,3 +281,46 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
             pl_destroy(W);
         }
 }
+
+TEST(SkylineKept, MastLightsRepaintedWhenTheyTurn) {
+    // A kept picture paints a city mast's light again only when the clock
+    // turned it on or off. Clocks stepping slowly, fast (a turn nearly
+    // every frame), backwards, around the point where single precision
+    // runs out of odd values, and far beyond it, at night over cities.
+    struct clock {
+        const char *name;
+        f64 t0, dt;
+    };
+    const clock clocks[] = {
+        {"slow", 3.0, 1.0 / 30.0},
+        {"fast", 100.0, 0.37},
+        {"backwards", 50.0, -0.21},
+        {"precision edge", 11983725.0, 0.75},
+        {"huge", 4.0e12, 1.0e6},
+    };
+    const walk cities[] = {
+        {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+        {"city still", 11, 256, 144, 20000.0, 0.0, 0, 0.0, 0.95f, false, false, false},
+    };
+    for (const clock &k : clocks)
+        for (const walk &c : cities) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            for (i32 f = 0; f < 60; ++f) {
+                set_frame(W, c, f);
+                W->t = k.t0 + k.dt * f;
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                set_frame(W, c, f);
+                W->t = k.t0 + k.dt * f;
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << k.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
