@@ -1357,7 +1357,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 K.rec.y0[m] = K.rec.y0[i];
                 K.rec.y1[m] = K.rec.y1[i];
                 K.rec.kind[m] = K.rec.kind[i];
-                K.rec.ph[m] = K.rec.ph[i];
+                K.rec.arg[m] = K.rec.arg[i];
+                K.rec.arg2[m] = K.rec.arg2[i];
                 ++m;
             }
         K.rec.n = m;
@@ -1441,13 +1442,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 }
             }
             // With the clock moved, the places that follow it, each alone
-            // (a mast's light only when it went on or off).
+            // (a mast's light only when it went on or off, a turbine only
+            // when a blade moved by a pixel).
             if (W->t != K.t) {
                 const i64 y0 = kept_y0(K.key.gy);
                 const bg_rec v = K.rec;
                 const f32 t0 = (f32)K.t, t1 = (f32)W->t;
                 for (i32 i = 0; i < v.n; ++i) {
-                    if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.ph[i]) == bg_mast_lit(t1, v.ph[i])) continue;
+                    if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
+                    if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,

@@ -378,8 +378,8 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
                 if (C.nk > 0.3f && C.rec)
-                    bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh, bg_rec::MAST, bg_mast_phase(i));
-                if (C.nk > 0.3f && bg_mast_lit(t, bg_mast_phase(i))) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
+                    bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh, bg_rec::MAST, i);
+                if (C.nk > 0.3f && bg_mast_lit(t, i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
             case BG_ROOF_SETBACK: box(W, cv, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
@@ -497,7 +497,9 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             // within BL + 1 of the hub.
             const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
             if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
-            if (C.rec) bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3);
+            if (C.rec)
+                bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3, bg_rec::TURBINE,
+                           i, BL);
             bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
@@ -671,8 +673,8 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
     if (BL >= 2) {
         const u32 bc = item(0xF6F0E4u, 0.6f * hz);
         for (i32 b = 0; b < 4; ++b) {
-            const f64 th = (f64)b * 1.5707963 + 0.9 * t + (f64)plot;
-            const f64 cs = std::cos(th), sn = std::sin(th);
+            f64 cs, sn;
+            bg_blade(t, plot, b, &cs, &sn);
             const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
             for (i32 d = 2; d <= BL; ++d) {
                 const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);

@@ -282,11 +282,14 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
         }
 }
 
-TEST(SkylineKept, MastLightsRepaintedWhenTheyTurn) {
+TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
     // A kept picture paints a city mast's light again only when the clock
-    // turned it on or off. Clocks stepping slowly, fast (a turn nearly
-    // every frame), backwards, around the point where single precision
-    // runs out of odd values, and far beyond it, at night over cities.
+    // turned it on or off, and a turbine only when one of its blades moved
+    // by a pixel. Clocks stepping slowly, fast (a change nearly every
+    // frame), backwards, around the point where single precision runs out
+    // of odd values, and far beyond it, at night over cities and over
+    // farms (the walks below start where the middle or near layer shows a
+    // farm).
     struct clock {
         const char *name;
         f64 t0, dt;
@@ -298,12 +301,24 @@ TEST(SkylineKept, MastLightsRepaintedWhenTheyTurn) {
         {"precision edge", 11983725.0, 0.75},
         {"huge", 4.0e12, 1.0e6},
     };
-    const walk cities[] = {
+    std::vector<walk> places = {
         {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
         {"city still", 11, 256, 144, 20000.0, 0.0, 0, 0.0, 0.95f, false, false, false},
     };
+    for (u32 seed : {2u, 5u})
+        for (i32 l : {1, 2}) {
+            pl_world *W = pl_create(64, 36, seed);
+            ASSERT_NE(W, nullptr);
+            const i32 len = bg_seg_len(PAR[l]);
+            i32 k = 0;
+            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
+            pl_destroy(W);
+            ASSERT_LT(k, 40) << "no farm for seed " << seed;
+            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
+            places.push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, false, false});
+        }
     for (const clock &k : clocks)
-        for (const walk &c : cities) {
+        for (const walk &c : places) {
             pl_world *W = pl_create(c.w, c.h, c.seed);
             ASSERT_NE(W, nullptr) << c.name;
             W->ground_y = c.h * 3 / 4;
