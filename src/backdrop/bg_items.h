@@ -154,7 +154,17 @@ struct bg_ctx {
     const bg_cover *cover = nullptr;  // rows the fill paints over, when known
     bg_rec *rec = nullptr;  // painting into the kept image: what to record
     i32 pad = 0;            // extra columns each side in which items are looked at
+    // The turbines' blades: BG_BLADES as they are at the clock, BG_NO_BLADES
+    // none, BG_BLADE_SQUARE every pixel a blade may ever take, in
+    // BG_BLADE_MARK (for working out what shows under and over them).
+    i32 blades = 0;
 };
+
+enum bg_blades : i32 { BG_BLADES = 0, BG_NO_BLADES = 1, BG_BLADE_SQUARE = 2 };
+constexpr u32 BG_BLADE_MARK = 0xFE000000u;  // no colour has its top byte set
+
+// The colour of a turbine's blades on a layer.
+u32 bg_blade_colour(i32 layer, f32 nk, u32 col);
 
 // Ridge height at layer x: from the layer's table of this frame where it
 // covers x, else through the memo (the same value either way).

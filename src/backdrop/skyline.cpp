@@ -507,7 +507,7 @@ namespace {
 // canvas is a piece of the layer's kept image, painted whole, items being
 // looked at pad columns further each side and noted in rec.
 void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
-                 bg_rec *rec, i32 pad) {
+                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -520,6 +520,7 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     C.len = len;
     C.rec = rec;
     C.pad = pad;
+    C.blades = blades;
     C.nk = night_k(W);
     C.s = scale;
 
@@ -861,6 +862,25 @@ struct kept_key {
     bool operator==(const kept_key &) const = default;
 };
 
+// A turbine whose blades the picture moves by itself: the pixels of the
+// square its blades may take (KT_N x KT_N around the hub) as they are with
+// no blades, and where a blade shows when drawn (nothing painted over it
+// later). A blade pixel shows the blade colour where it shows, every other
+// pixel of the square its pixel with no blades: the same as painting the
+// square again.
+constexpr i32 KT_R = 12;  // blades reach at most 11 + 1 pixels from the hub
+constexpr i32 KT_N = 2 * KT_R + 1;
+struct kept_turb {
+    bool ok = false;
+    i64 x = 0, hy = 0;  // the hub: layer column, kept row
+    i64 plot = 0;
+    i32 BL = 0;
+    f64 t = 0.0;        // the clock of the blades in the ring
+    u32 bc = 0;
+    u32 bg[KT_N * KT_N];
+    uint8_t vis[KT_N * KT_N];
+};
+
 struct kept_layer {
     bool ready = false;  // the ring was cleared
     i32 calm = 0;        // frames in a row with the same key and little motion
@@ -876,6 +896,7 @@ struct kept_layer {
     f64 t = 0.0;         // the clock the volatile columns were painted at
     u32 mount = 0;       // the mountain amount (its bits) the ridges were worked out with
     bg_rec rec;          // the volatile columns of the held ones
+    kept_turb turb[bg_rec::MAX];
     i32 ht[KEPT_W];      // ridge height each held column was painted with
     i16 top[KEPT_W];     // first painted row of each held column (h: none)
     i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
@@ -937,12 +958,20 @@ i32 kept_pad(i64 x, i32 n, i32 len) {
     return a <= hi ? KEPT_PAD : 0;
 }
 
+// Forgets the turbines whose square reaches layer columns [x, x + n): the
+// picture there is painted anew.
+void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
+    for (kept_turb &T : K.turb)
+        if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n) T.ok = false;
+}
+
 // Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K,
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
 void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
                 i32 pad) {
     if (n <= 0) return;
+    kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
     if (!K.ready) {
         // Every ring row outside a column's [top, end) holds KEPT_NONE.
@@ -1084,6 +1113,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     ry0 = std::max<i64>(ry0, 0);
     ry1 = std::min<i64>(ry1, KEPT_H);
     if (n <= 0 || ry1 <= ry0) return;
+    kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
     const i32 h = (i32)(ry1 - ry0);
     u32 *const sp = KEPT.scratch;
@@ -1119,6 +1149,94 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
         }
         if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
     }
+}
+
+// The turbine of rec entry i moved to the clock W->t by itself, when its
+// square lies inside the held columns [o, o + w) and in the kept rows and
+// no other place that follows the clock reaches it: its square is worked
+// out once (painted with no blades and with every blade pixel marked),
+// then each frame the old blades give way to the square's pixels and the
+// new ones are drawn where they show. False: paint the place again.
+bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
+                    const bg_rec &v, i32 i, f64 t0) {
+    const i32 BL = v.arg2[i];
+    if (BL < 2 || BL + 1 > KT_R) return false;
+    const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
+    if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return false;
+    for (i32 j = 0; j < v.n; ++j)
+        if (j != i && v.x1[j] >= x - KT_R && v.x0[j] <= x + KT_R && v.y1[j] - kept_y0(K.key.gy) >= hy - KT_R &&
+            v.y0[j] - kept_y0(K.key.gy) <= hy + KT_R)
+            return false;
+    constexpr i64 M = KEPT_W - 1;
+    kept_turb *T = nullptr;
+    for (kept_turb &q : K.turb)
+        if (q.ok && q.x == x && q.hy == hy && q.plot == v.arg[i] && q.BL == BL) T = &q;
+    if (!T) {
+        for (kept_turb &q : K.turb)
+            if (!q.ok) T = &q;
+        if (!T) return false;
+        // The square painted twice: with no blades, and with every pixel a
+        // blade may take marked.
+        u32 *const sp = KEPT.scratch;
+        u32 *const px = W->px;
+        const i32 cw = W->w, ch = W->h, cdy = W->cam_dy;
+        bg_rec scrap;
+        for (i32 pass = 0; pass < 2; ++pass) {
+            std::fill(sp, sp + KT_N * KT_N, KEPT_NONE);
+            W->px = sp;
+            W->w = KT_N;
+            W->h = KT_N;
+            W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - (hy - KT_R));
+            paint_layer(W, layer, lo, hi, col, far, x - KT_R, len, (f32)ch / 180.0f, false, &scrap, 0,
+                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE);
+            W->px = px;
+            W->w = cw;
+            W->h = ch;
+            W->cam_dy = cdy;
+            if (pass == 0)
+                std::copy(sp, sp + KT_N * KT_N, T->bg);
+            else
+                for (i32 q = 0; q < KT_N * KT_N; ++q) T->vis[q] = sp[q] == BG_BLADE_MARK;
+        }
+        T->x = x;
+        T->hy = hy;
+        T->plot = v.arg[i];
+        T->BL = BL;
+        T->t = t0;
+        T->bc = bg_blade_colour(layer, night_k(W), col);
+        T->ok = true;
+        // Every row of the square may change between painted and not.
+        const i32 fe = KEPT_H - KEPT_BELOW;
+        for (i64 c = x - KT_R; c <= x + KT_R; ++c) {
+            const i64 rc = c & M;
+            K.top[rc] = (i16)std::min<i64>(K.top[rc], hy - KT_R);
+            K.end[rc] = (i16)std::max<i64>(K.end[rc], hy + KT_R + 1);
+            K.opq[rc] = (i16)std::max<i64>(K.opq[rc], std::min<i64>(hy + KT_R + 1, fe));
+        }
+    }
+    // The pixels of the blades at clock t, each once through `put`.
+    auto blades = [&](f64 t, auto put) {
+        for (i32 b = 0; b < 4; ++b) {
+            f64 cs, sn;
+            bg_blade(t, T->plot, b, &cs, &sn);
+            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
+            for (i32 d = 2; d <= BL; ++d) {
+                const i32 dx = (i32)std::floor((f64)d * cs + 0.5), dy = (i32)std::floor((f64)d * sn + 0.5);
+                put(dx, dy);
+                if (d > BL / 2) put(dx + ax, dy + by);
+            }
+        }
+    };
+    auto ring = [&](i32 dx, i32 dy) -> u32 & {
+        return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
+    };
+    blades(T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
+    blades(W->t, [&](i32 dx, i32 dy) {
+        const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
+        if (T->vis[q]) ring(dx, dy) = T->bc;
+    });
+    T->t = W->t;
+    return true;
 }
 
 // Rows of one block of sixteen canvas columns from the ring (no wrap inside
@@ -1451,6 +1569,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 for (i32 i = 0; i < v.n; ++i) {
                     if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
                     if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
+                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t))
+                        continue;
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,

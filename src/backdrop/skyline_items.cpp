@@ -17,7 +17,7 @@ static void bg_house_c(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 ro
 static void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv);
 static void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, const bg_cover *cv);
 static void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot,
-                         const bg_cover *cv);
+                         const bg_cover *cv, i32 blades);
 
 namespace {
 
@@ -500,7 +500,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             if (C.rec)
                 bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3, bg_rec::TURBINE,
                            i, BL);
-            bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
+            bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv, C.blades);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
             const i32 roof = bg_roof(Wd), wall = (i32)(8.0f * kk * s);
@@ -658,8 +658,13 @@ void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, 
     for (i32 j = 0; j <= Sw / 2; ++j) box(W, cv, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
 }
 
+u32 bg_blade_colour(i32 layer, f32 nk, u32 col) {
+    const f32 hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
+    return lerpc(mulc(0xF6F0E4u, dim), col, 0.6f * hz);
+}
+
 void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot,
-                  const bg_cover *cv) {
+                  const bg_cover *cv, i32 blades) {
     if (layer < 0 || layer > 2) return;
     const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
     auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
@@ -670,8 +675,12 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
         hspan(W, cv, sx - 1 - (wr + 1) / 2, sx + 1 - (wr + 1) / 2 + wr, top - rr, Tw);
     }
     const i32 hy = top - TH;
-    if (BL >= 2) {
-        const u32 bc = item(0xF6F0E4u, 0.6f * hz);
+    if (BL >= 2 && blades == BG_BLADE_SQUARE) {
+        // Blade pixels lie within BL + 1 of the hub.
+        for (i32 y = hy - BL - 1; y <= hy + BL + 1; ++y)
+            for (i32 x = sx - BL - 1; x <= sx + BL + 1; ++x) pset(W, x, y, BG_BLADE_MARK);
+    } else if (BL >= 2 && blades == BG_BLADES) {
+        const u32 bc = bg_blade_colour(layer, nk, col);
         for (i32 b = 0; b < 4; ++b) {
             f64 cs, sn;
             bg_blade(t, plot, b, &cs, &sn);
@@ -713,5 +722,5 @@ void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
 }
 
 void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot) {
-    bg_turbine_c(W, sx, top, layer, s, nk, col, t, plot, nullptr);
+    bg_turbine_c(W, sx, top, layer, s, nk, col, t, plot, nullptr, BG_BLADES);
 }
