@@ -969,7 +969,7 @@ void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
 void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
-                i32 pad) {
+                i32 pad, i32 hmax) {
     if (n <= 0) return;
     kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
@@ -983,14 +983,14 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     }
     // The piece is painted on a canvas of kept rows ra .. KEPT_H - 1 (the
     // last KEPT_BELOW rows under the ground row), at the real canvas's
-    // scale: first from a little above the highest ridge with the tallest
-    // item on it, and over all KEPT_H rows when something reached that
-    // row after all.
+    // scale: first from a little above the highest ridge an item reaching
+    // the piece may stand on (hmax) with the tallest item on it, and over
+    // all KEPT_H rows when something reached that row after all.
     constexpr i32 h = KEPT_H;
     const i32 fe = h - KEPT_BELOW;  // the fill's end
     const i32 ch = W->h;
     u32 *const sp = KEPT.scratch;
-    i32 ra = std::max(0, fe - hi - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
+    i32 ra = std::max(0, fe - hmax - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
     i32 r0 = 0, r1 = 0;
     i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W];
     for (;;) {
@@ -1461,10 +1461,21 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     else
         bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
     constexpr i64 M = KEPT_W - 1;
+    // The highest ridge within an item's reach of the window: the table's
+    // columns and those worked out just beyond both its ends.
+    auto window_hmax = [&] {
+        i32 hm = 0, side[KEPT_REACH];
+        for (i32 x = 0; x < w; ++x) hm = std::max(hm, ht[x]);
+        bg_height_run(W, o - KEPT_REACH, KEPT_REACH, layer, lo, hi, len, side);
+        for (i32 x : side) hm = std::max(hm, x);
+        bg_height_run(W, o + w, KEPT_REACH, layer, lo, hi, len, side);
+        for (i32 x : side) hm = std::max(hm, x);
+        return hm;
+    };
     if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
         K.rec = bg_rec();
-        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
     } else {
         // Volatile columns no longer in view are dropped.
         i32 m = 0;
@@ -1532,7 +1543,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         if (over) {
             K.rec = bg_rec();
-            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
@@ -1551,7 +1562,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
                     // Columns painted before were looked around then.
                     const bool seen = p0 >= K.x0 && p1 <= K.x1;
-                    if (p1 > p0) kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len));
+                    if (p1 > p0) {
+                        // The highest ridge within an item's reach of the
+                        // piece, where this frame's table covers it.
+                        i32 hm = hi;
+                        if (p0 - KEPT_REACH >= o && p1 + KEPT_REACH <= o + w) {
+                            hm = 0;
+                            for (i64 c = p0 - KEPT_REACH; c < p1 + KEPT_REACH; ++c) hm = std::max(hm, ht[c - o]);
+                        }
+                        kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0),
+                                   seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len), hm);
+                    }
                 }
                 if (i < nd) {
                     a = dx0[i];
