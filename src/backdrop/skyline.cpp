@@ -870,6 +870,7 @@ struct kept_key {
 // square again.
 constexpr i32 KT_R = 12;  // blades reach at most 11 + 1 pixels from the hub
 constexpr i32 KT_N = 2 * KT_R + 1;
+constexpr i32 KT_SLOTS = 8;  // turbines moved by the picture at once; the others are painted again
 struct kept_turb {
     bool ok = false;
     i64 x = 0, hy = 0;  // the hub: layer column, kept row
@@ -896,7 +897,7 @@ struct kept_layer {
     f64 t = 0.0;         // the clock the volatile columns were painted at
     u32 mount = 0;       // the mountain amount (its bits) the ridges were worked out with
     bg_rec rec;          // the volatile columns of the held ones
-    kept_turb turb[bg_rec::MAX];
+    kept_turb turb[KT_SLOTS];
     i32 ht[KEPT_W];      // ridge height each held column was painted with
     i16 top[KEPT_W];     // first painted row of each held column (h: none)
     i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
