@@ -92,6 +92,12 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
 // two in tests.
 void bg_kept_use(bool on);
 
+// The rows above a layer's highest ridge (on a canvas 180 rows high) from
+// which a new piece of a kept picture is painted first; a piece reaching
+// them is painted again whole. Negative: the default, above the tallest
+// item. For tests that make every tall item take the second painting.
+void bg_kept_item_rows(i32 rows);
+
 // Roof height of a background house of the given width: 2W / 5, or three
 // rows when that is below four.
 inline i32 bg_roof(i32 width) {

@@ -74,15 +74,24 @@ struct bg_cover {
 // is drawn for, so the kept image is not used while one is near).
 struct bg_rec {
     enum { MAX = 32 };
+    // What a place follows: every tick of the clock; a mast's light (arg:
+    // its cell); a turbine's blades (arg: its plot, arg2: the blade length).
+    enum : uint8_t { CLOCK = 0, MAST = 1, TURBINE = 2 };
     i32 n = 0;
     i64 x0[MAX], x1[MAX], y0[MAX], y1[MAX];
+    uint8_t kind[MAX];
+    i64 arg[MAX];
+    i32 arg2[MAX];
     bool over = false;  // more places than fit
     bool edge = false;
 };
 
-inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1) {
+inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1, uint8_t kind = bg_rec::CLOCK, i64 arg = 0,
+                       i32 arg2 = 0) {
     for (i32 i = 0; i < r->n; ++i)
-        if (r->x0[i] == x0 && r->x1[i] == x1 && r->y0[i] == y0 && r->y1[i] == y1) return;
+        if (r->x0[i] == x0 && r->x1[i] == x1 && r->y0[i] == y0 && r->y1[i] == y1 && r->kind[i] == kind &&
+            r->arg[i] == arg && r->arg2[i] == arg2)
+            return;
     if (r->n == bg_rec::MAX) {
         r->over = true;
         return;
@@ -91,7 +100,43 @@ inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1) {
     r->x1[r->n] = x1;
     r->y0[r->n] = y0;
     r->y1[r->n] = y1;
+    r->kind[r->n] = kind;
+    r->arg[r->n] = arg;
+    r->arg2[r->n] = arg2;
     ++r->n;
+}
+
+// Whether a city mast's light is on at the clock t (in single precision)
+// for the mast of cell i: the parity of (int)(1.4 t + i), every value
+// beyond the integer range being even.
+inline bool bg_mast_lit(f32 t, i64 i) { return (sat_i64((f64)(1.4f * t + (f32)i)) & 1) != 0; }
+
+// Blade b (0..3) of the wind turbine on plot `plot` at the clock t: the
+// cosine and sine of its angle, from which every pixel of the blade
+// follows.
+inline void bg_blade(f64 t, i64 plot, i32 b, f64 *cs, f64 *sn) {
+    const f64 th = (f64)b * 1.5707963 + 0.9 * t + (f64)plot;
+    *cs = std::cos(th);
+    *sn = std::sin(th);
+}
+
+// Whether the turbine on plot `plot` with blades BL long shows the same
+// blade pixels at the clocks t0 and t1: each blade's pixels d = 2 .. BL
+// out from the hub at floor(d cos + 0.5), floor(d sin + 0.5), and the
+// side its outer half is thickened on.
+inline bool bg_turbine_same(f64 t0, f64 t1, i64 plot, i32 BL) {
+    if (BL < 2) return true;
+    for (i32 b = 0; b < 4; ++b) {
+        f64 c0, s0, c1, s1;
+        bg_blade(t0, plot, b, &c0, &s0);
+        bg_blade(t1, plot, b, &c1, &s1);
+        if ((s0 > 0.3) != (s1 > 0.3) || (c0 <= 0.3) != (c1 <= 0.3)) return false;
+        for (i32 d = 2; d <= BL; ++d)
+            if (std::floor((f64)d * c0 + 0.5) != std::floor((f64)d * c1 + 0.5) ||
+                std::floor((f64)d * s0 + 0.5) != std::floor((f64)d * s1 + 0.5))
+                return false;
+    }
+    return true;
 }
 
 struct bg_ctx {
@@ -109,7 +154,17 @@ struct bg_ctx {
     const bg_cover *cover = nullptr;  // rows the fill paints over, when known
     bg_rec *rec = nullptr;  // painting into the kept image: what to record
     i32 pad = 0;            // extra columns each side in which items are looked at
+    // The turbines' blades: BG_BLADES as they are at the clock, BG_NO_BLADES
+    // none, BG_BLADE_SQUARE every pixel a blade may ever take, in
+    // BG_BLADE_MARK (for working out what shows under and over them).
+    i32 blades = 0;
 };
+
+enum bg_blades : i32 { BG_BLADES = 0, BG_NO_BLADES = 1, BG_BLADE_SQUARE = 2 };
+constexpr u32 BG_BLADE_MARK = 0xFE000000u;  // no colour has its top byte set
+
+// The colour of a turbine's blades on a layer.
+u32 bg_blade_colour(i32 layer, f32 nk, u32 col);
 
 // Ridge height at layer x: from the layer's table of this frame where it
 // covers x, else through the memo (the same value either way).

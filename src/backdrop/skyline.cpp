@@ -507,7 +507,7 @@ namespace {
 // canvas is a piece of the layer's kept image, painted whole, items being
 // looked at pad columns further each side and noted in rec.
 void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
-                 bg_rec *rec, i32 pad) {
+                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -520,6 +520,7 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     C.len = len;
     C.rec = rec;
     C.pad = pad;
+    C.blades = blades;
     C.nk = night_k(W);
     C.s = scale;
 
@@ -826,6 +827,9 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 // is looked for KEPT_PAD columns further each side and sends the layer back
 // to the direct form while one is near.
 constexpr i32 KEPT_W = 1024;  // ring columns (a power of two), the widest canvas kept
+// Words from one ring row to the next: a cache line more than the row, so
+// that the rows of a block of columns do not all fall in one cache set.
+constexpr i32 KEPT_S = KEPT_W + 16;
 constexpr i32 KEPT_H = 360;   // the tallest canvas kept
 constexpr i32 KEPT_PAD = 130;
 constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
@@ -841,7 +845,13 @@ constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a se
 // ridge (72 s) plus its tallest item (a city tower with its mast, about
 // 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
 constexpr i32 KEPT_BELOW = 8;
+constexpr i32 KEPT_HOLD = 4;  // frames a key must hold before a change paints the picture again rather than drops it
 inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
+// Rows above its ridge that an item reaches, at most, on a canvas 180 rows
+// high: a piece is first painted from there down (the rows above it are
+// painted too only when something reaches its top row).
+constexpr i32 KEPT_ITEM_H = 112;
+std::atomic<i32> KEPT_ITEM_ROWS{KEPT_ITEM_H};  // KEPT_ITEM_H, or what a test set
 
 // Everything a layer's pixels read apart from the layer x, the ridge
 // heights (compared column by column) and the clock (volatile columns).
@@ -850,6 +860,26 @@ struct kept_key {
     i32 h, gy, lo, hi, len, far;
     u32 col, nk, sky_mid, sky_low, snow, snowy;
     bool operator==(const kept_key &) const = default;
+};
+
+// A turbine whose blades the picture moves by itself: the pixels of the
+// square its blades may take (KT_N x KT_N around the hub) as they are with
+// no blades, and where a blade shows when drawn (nothing painted over it
+// later). A blade pixel shows the blade colour where it shows, every other
+// pixel of the square its pixel with no blades: the same as painting the
+// square again.
+constexpr i32 KT_R = 12;  // blades reach at most 11 + 1 pixels from the hub
+constexpr i32 KT_N = 2 * KT_R + 1;
+constexpr i32 KT_SLOTS = 8;  // turbines moved by the picture at once; the others are painted again
+struct kept_turb {
+    bool ok = false;
+    i64 x = 0, hy = 0;  // the hub: layer column, kept row
+    i64 plot = 0;
+    i32 BL = 0;
+    f64 t = 0.0;        // the clock of the blades in the ring
+    u32 bc = 0;
+    u32 bg[KT_N * KT_N];
+    uint8_t vis[KT_N * KT_N];
 };
 
 struct kept_layer {
@@ -861,16 +891,18 @@ struct kept_layer {
     bool valid = false;
     bool have_key = false;
     i32 skip = 0;
+    i32 held = 0;        // frames the key has held
     kept_key key;
     i64 x0 = 0, x1 = 0;  // layer columns held, [x0, x1)
     f64 t = 0.0;         // the clock the volatile columns were painted at
     u32 mount = 0;       // the mountain amount (its bits) the ridges were worked out with
     bg_rec rec;          // the volatile columns of the held ones
+    kept_turb turb[KT_SLOTS];
     i32 ht[KEPT_W];      // ridge height each held column was painted with
     i16 top[KEPT_W];     // first painted row of each held column (h: none)
     i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
     i16 end[KEPT_W];     // one past the last painted row
-    u32 px[KEPT_H * KEPT_W];
+    u32 px[KEPT_H * KEPT_S];
 };
 
 struct kept_store {
@@ -909,13 +941,6 @@ inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
     for (; j < n; ++j) dst[j] = src[j];
 }
 
-// Whether row r of a piece n wide has a painted pixel.
-inline bool kept_row_used(const u32 *row, i32 n) {
-    u32 any = 0;
-    for (i32 j = 0; j < n; ++j) any |= (u32)(row[j] != KEPT_NONE);
-    return any != 0;
-}
-
 // Whether any of the layer columns x0 .. x1 lies in a city segment.
 bool city_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
     const i64 k0 = fdiv(x0, len), k1 = fdiv(x1, len);
@@ -934,45 +959,121 @@ i32 kept_pad(i64 x, i32 n, i32 len) {
     return a <= hi ? KEPT_PAD : 0;
 }
 
+// Forgets the turbines whose square reaches layer columns [x, x + n): the
+// picture there is painted anew.
+void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
+    for (kept_turb &T : K.turb)
+        if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n) T.ok = false;
+}
+
 // Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K,
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
 void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
-                i32 pad) {
+                i32 pad, i32 hmax) {
     if (n <= 0) return;
+    kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
     if (!K.ready) {
         // Every ring row outside a column's [top, end) holds KEPT_NONE.
-        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_W, KEPT_NONE);
+        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_S, KEPT_NONE);
         std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
         std::fill(K.end, K.end + KEPT_W, (i16)0);
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
         K.ready = true;
     }
-    // The piece is painted on a canvas KEPT_H rows high whose last row is
-    // KEPT_BELOW rows under the ground row, at the real canvas's scale.
+    // The piece is painted on a canvas of kept rows ra .. KEPT_H - 1 (the
+    // last KEPT_BELOW rows under the ground row), at the real canvas's
+    // scale: first from a little above the highest ridge an item reaching
+    // the piece may stand on (hmax) with the tallest item on it, and over
+    // all KEPT_H rows when something reached that row after all.
     constexpr i32 h = KEPT_H;
-    u32 *const sp = KEPT.scratch;
-    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
-    u32 *const px = W->px;
-    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
-    W->px = sp;
-    W->w = n;
-    W->h = h;
-    W->cam_dy = -kept_y0(K.key.gy);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
-    W->px = px;
-    W->w = w;
-    W->h = ch;
-    W->cam_dy = cdy;
     const i32 fe = h - KEPT_BELOW;  // the fill's end
-    // The rows the piece painted, and those its columns held before.
-    i32 r0 = 0;
-    while (r0 < h && !kept_row_used(sp + (size_t)r0 * n, n)) ++r0;
-    i32 r1 = h;
-    while (r1 > r0 && !kept_row_used(sp + (size_t)(r1 - 1) * n, n)) --r1;
+    const i32 ch = W->h;
+    u32 *const sp = KEPT.scratch;
+    i32 ra = std::max(0, fe - hmax - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
+    i32 r0 = 0, r1 = 0;
+    i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W];
+    for (;;) {
+        const i32 ph = h - ra;
+        std::fill(sp, sp + (size_t)n * ph, KEPT_NONE);
+        u32 *const px = W->px;
+        const i32 w = W->w, cdy = W->cam_dy;
+        W->px = sp;
+        W->w = n;
+        W->h = ph;
+        W->cam_dy = -kept_y0(K.key.gy) - ra;
+        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
+        W->px = px;
+        W->w = w;
+        W->h = ch;
+        W->cam_dy = cdy;
+        // Per column, in one pass down the rows: the first painted row
+        // (h: none), one past the last, and one past the last unpainted
+        // row above the fill's end.
+        for (i32 j = 0; j < n; ++j) {
+            ct[j] = h;
+            ce[j] = 0;
+            cu[j] = ra;
+        }
+        i32 empty = ra;  // one past the last row with nothing painted above the fill's end
+        for (i32 r = ra; r < h; ++r) {
+            const u32 *const row = sp + (size_t)(r - ra) * n;
+            const bool above = r < fe;
+            // A row with nothing painted (most rows above the items) only
+            // moves every column's last unpainted row, done at the end.
+            if (above) {
+                u32 any = 0;
+                for (i32 j0 = 0; j0 < n; j0 += 16) {
+                    const i32 m = std::min(16, n - j0);
+                    for (i32 j = j0; j < j0 + m; ++j) any |= row[j] ^ KEPT_NONE;
+                    if (any != 0) break;
+                }
+                if (any == 0) {
+                    empty = r + 1;
+                    continue;
+                }
+            }
+            i32 j = 0;
+#if defined(__SSE2__)
+            const __m128i none = _mm_set1_epi32((i32)KEPT_NONE), hh = _mm_set1_epi32(h);
+            const __m128i rr = _mm_set1_epi32(r), r1v = _mm_set1_epi32(r + 1);
+            for (; j + 4 <= n; j += 4) {
+                const __m128i un = _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i *)(row + j)), none);
+                const __m128i t = _mm_loadu_si128((const __m128i *)(ct + j));
+                const __m128i e = _mm_loadu_si128((const __m128i *)(ce + j));
+                // The first painted row: taken while none is known yet.
+                const __m128i tn = _mm_andnot_si128(un, _mm_cmpeq_epi32(t, hh));
+                _mm_storeu_si128((__m128i *)(ct + j), _mm_or_si128(_mm_and_si128(tn, rr), _mm_andnot_si128(tn, t)));
+                _mm_storeu_si128((__m128i *)(ce + j), _mm_or_si128(_mm_and_si128(un, e), _mm_andnot_si128(un, r1v)));
+                if (above) {
+                    const __m128i u = _mm_loadu_si128((const __m128i *)(cu + j));
+                    _mm_storeu_si128((__m128i *)(cu + j), _mm_or_si128(_mm_and_si128(un, r1v), _mm_andnot_si128(un, u)));
+                }
+            }
+#endif
+            for (; j < n; ++j) {
+                const bool p = row[j] != KEPT_NONE;
+                ct[j] = p && ct[j] == h ? r : ct[j];
+                ce[j] = p ? r + 1 : ce[j];
+                if (above) cu[j] = p ? cu[j] : r + 1;
+            }
+        }
+        for (i32 j = 0; j < n; ++j) cu[j] = std::max(cu[j], empty);
+        // The rows the piece painted (kept rows; none: r0 = r1 = h).
+        r0 = h;
+        r1 = 0;
+        for (i32 j = 0; j < n; ++j) {
+            r0 = std::min(r0, ct[j]);
+            r1 = std::max(r1, ce[j]);
+        }
+        if (r1 <= r0) r1 = r0 = h;
+        if (ra == 0 || r0 > ra || r1 <= r0) break;
+        ra = 0;
+    }
     // Something reaching the piece's top or bottom row may reach beyond it.
     if ((r0 == 0 && r1 > 0) || r1 == h) K.rec.over = true;
+    // Those rows and the ones its columns held before.
     i32 c0r = r0, c1r = r1;
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
@@ -983,19 +1084,20 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         // Columns up to the ring's wrap are one run.
         const i64 c0 = (x + j) & M;
         const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = c0r; r < c1r; ++r) kept_words(K.px + (size_t)r * KEPT_W + c0, sp + (size_t)r * n + j, m);
+        for (i32 r = c0r; r < c1r; ++r) {
+            u32 *const d = K.px + (size_t)r * KEPT_S + c0;
+            if (r < ra)
+                std::fill(d, d + m, KEPT_NONE);  // above the piece: nothing painted
+            else
+                kept_words(d, sp + (size_t)(r - ra) * n + j, m);
+        }
         j += m;
     }
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
-        i32 t = r0;
-        while (t < r1 && sp[(size_t)t * n + j] == KEPT_NONE) ++t;
-        i32 e = r1;
-        while (e > t && sp[(size_t)(e - 1) * n + j] == KEPT_NONE) --e;
+        i32 t = ct[j], e = ce[j];
         // The painted run ending at the fill's end (none: q = fe).
-        i32 q = fe;
-        if (e >= fe)
-            while (q > t && sp[(size_t)(q - 1) * n + j] != KEPT_NONE) --q;
+        const i32 q = e >= fe ? cu[j] : fe;
         if (t >= e) t = h, e = 0;
         K.top[c] = (i16)t;
         K.end[c] = (i16)e;
@@ -1012,6 +1114,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     ry0 = std::max<i64>(ry0, 0);
     ry1 = std::min<i64>(ry1, KEPT_H);
     if (n <= 0 || ry1 <= ry0) return;
+    kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
     const i32 h = (i32)(ry1 - ry0);
     u32 *const sp = KEPT.scratch;
@@ -1032,7 +1135,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
         const i64 c0 = (x + j) & M;
         const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
         for (i32 r = 0; r < h; ++r)
-            kept_words(K.px + (size_t)(ry0 + r) * KEPT_W + c0, sp + (size_t)r * n + j, m);
+            kept_words(K.px + (size_t)(ry0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
         j += m;
     }
     for (i32 j = 0; j < n; ++j) {
@@ -1049,37 +1152,143 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     }
 }
 
-// Canvas row r of columns [x, x + n) from the ring at column c0 (no wrap
-// inside), each pixel where the kept one is painted and r < bot.
-inline void kept_sel(u32 *__restrict dst, const u32 *__restrict src, const i32 *__restrict bot, i32 r, i32 n) {
-    i32 j = 0;
-#if defined(__SSE2__)
-    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE), rr = _mm_set1_epi32(r);
-    for (; j + 4 <= n; j += 4) {
-        const __m128i k = _mm_loadu_si128((const __m128i *)(src + j));
-        const __m128i d = _mm_loadu_si128((const __m128i *)(dst + j));
-        const __m128i b = _mm_loadu_si128((const __m128i *)(bot + j));
-        const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
-        _mm_storeu_si128((__m128i *)(dst + j), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+// The turbine of rec entry i moved to the clock W->t by itself, when its
+// square lies inside the held columns [o, o + w) and in the kept rows and
+// no other place that follows the clock reaches it: its square is worked
+// out once (painted with no blades and with every blade pixel marked),
+// then each frame the old blades give way to the square's pixels and the
+// new ones are drawn where they show. False: paint the place again.
+bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
+                    const bg_rec &v, i32 i, f64 t0) {
+    const i32 BL = v.arg2[i];
+    if (BL < 2 || BL + 1 > KT_R) return false;
+    const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
+    if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return false;
+    for (i32 j = 0; j < v.n; ++j)
+        if (j != i && v.x1[j] >= x - KT_R && v.x0[j] <= x + KT_R && v.y1[j] - kept_y0(K.key.gy) >= hy - KT_R &&
+            v.y0[j] - kept_y0(K.key.gy) <= hy + KT_R)
+            return false;
+    constexpr i64 M = KEPT_W - 1;
+    kept_turb *T = nullptr;
+    for (kept_turb &q : K.turb)
+        if (q.ok && q.x == x && q.hy == hy && q.plot == v.arg[i] && q.BL == BL) T = &q;
+    if (!T) {
+        for (kept_turb &q : K.turb)
+            if (!q.ok) T = &q;
+        if (!T) return false;
+        // The square painted twice: with no blades, and with every pixel a
+        // blade may take marked.
+        u32 *const sp = KEPT.scratch;
+        u32 *const px = W->px;
+        const i32 cw = W->w, ch = W->h, cdy = W->cam_dy;
+        bg_rec scrap;
+        for (i32 pass = 0; pass < 2; ++pass) {
+            std::fill(sp, sp + KT_N * KT_N, KEPT_NONE);
+            W->px = sp;
+            W->w = KT_N;
+            W->h = KT_N;
+            W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - (hy - KT_R));
+            paint_layer(W, layer, lo, hi, col, far, x - KT_R, len, (f32)ch / 180.0f, false, &scrap, 0,
+                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE);
+            W->px = px;
+            W->w = cw;
+            W->h = ch;
+            W->cam_dy = cdy;
+            if (pass == 0)
+                std::copy(sp, sp + KT_N * KT_N, T->bg);
+            else
+                for (i32 q = 0; q < KT_N * KT_N; ++q) T->vis[q] = sp[q] == BG_BLADE_MARK;
+        }
+        T->x = x;
+        T->hy = hy;
+        T->plot = v.arg[i];
+        T->BL = BL;
+        T->t = t0;
+        T->bc = bg_blade_colour(layer, night_k(W), col);
+        T->ok = true;
+        // Every row of the square may change between painted and not.
+        const i32 fe = KEPT_H - KEPT_BELOW;
+        for (i64 c = x - KT_R; c <= x + KT_R; ++c) {
+            const i64 rc = c & M;
+            K.top[rc] = (i16)std::min<i64>(K.top[rc], hy - KT_R);
+            K.end[rc] = (i16)std::max<i64>(K.end[rc], hy + KT_R + 1);
+            K.opq[rc] = (i16)std::max<i64>(K.opq[rc], std::min<i64>(hy + KT_R + 1, fe));
+        }
     }
-#endif
-    for (; j < n; ++j) {
-        const u32 k = src[j];
-        dst[j] = k != KEPT_NONE && r < bot[j] ? k : dst[j];
-    }
+    // The pixels of the blades at clock t, each once through `put`.
+    auto blades = [&](f64 t, auto put) {
+        for (i32 b = 0; b < 4; ++b) {
+            f64 cs, sn;
+            bg_blade(t, T->plot, b, &cs, &sn);
+            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
+            for (i32 d = 2; d <= BL; ++d) {
+                const i32 dx = (i32)std::floor((f64)d * cs + 0.5), dy = (i32)std::floor((f64)d * sn + 0.5);
+                put(dx, dy);
+                if (d > BL / 2) put(dx + ax, dy + by);
+            }
+        }
+    };
+    auto ring = [&](i32 dx, i32 dy) -> u32 & {
+        return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
+    };
+    blades(T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
+    blades(W->t, [&](i32 dx, i32 dy) {
+        const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
+        if (T->vis[q]) ring(dx, dy) = T->bc;
+    });
+    T->t = W->t;
+    return true;
 }
 
-// n words (at most 16), four at a time.
-inline void kept_copy(u32 *__restrict dst, const u32 *__restrict src, i32 n) {
-    i32 j = 0;
+// Rows of one block of sixteen canvas columns from the ring (no wrap inside
+// the block): dst and src step a row each time; each pixel is taken where
+// the kept one is painted and the row lies above the column's bottom.
+inline void kept_sel16(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
 #if defined(__SSE2__)
-    for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
+    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
+    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
+    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        auto one = [&](i32 q, __m128i b) {
+            const __m128i k = _mm_loadu_si128((const __m128i *)(src + q));
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
+            const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
+            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        };
+        one(0, b0);
+        one(4, b1);
+        one(8, b2);
+        one(12, b3);
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S)
+        for (i32 j = 0; j < 16; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
 #endif
-    for (; j < n; ++j) dst[j] = src[j];
+}
+
+// Rows of one block of sixteen canvas columns copied from the ring.
+inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
+#if defined(__SSE2__)
+        const __m128i k0 = _mm_loadu_si128((const __m128i *)src), k1 = _mm_loadu_si128((const __m128i *)(src + 4));
+        const __m128i k2 = _mm_loadu_si128((const __m128i *)(src + 8)), k3 = _mm_loadu_si128((const __m128i *)(src + 12));
+        _mm_storeu_si128((__m128i *)dst, k0);
+        _mm_storeu_si128((__m128i *)(dst + 4), k1);
+        _mm_storeu_si128((__m128i *)(dst + 8), k2);
+        _mm_storeu_si128((__m128i *)(dst + 12), k3);
+#else
+        std::memcpy(dst, src, 16 * sizeof(u32));
+#endif
+    }
 }
 
 // The canvas from the kept image: every canvas row r < bot[x] of column x
-// takes the kept pixel where one was painted.
+// takes the kept pixel where one was painted. Block by block of sixteen
+// columns, from the block's first painted row down to its last painted
+// row or the cover, whichever is lower in some column: the rows where
+// every column is painted and uncovered down to the fill's end are plain
+// copies, the others take each pixel by itself.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1087,73 +1296,61 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     // Canvas row r shows kept row r - off.
     const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
-    // Per block of sixteen columns, in canvas rows: the first painted row,
-    // the row from which every column is painted down to the fill's end,
-    // and the end of the rows to write (the last painted row or the
-    // cover, whichever is lower in some column); and whether every column
-    // is still uncovered at the fill's end.
-    constexpr i32 NB = KEPT_W / 16;
-    i64 bt[NB], bo[NB], be[NB], bmn[NB];
-    i64 rlo = INT64_MAX, rhi = INT64_MIN;
-    const i32 nb = (w + 15) / 16;
-    for (i32 b = 0; b < nb; ++b) {
-        const i32 b0 = 16 * b, n = std::min(16, w - b0);
+    for (i32 b0 = 0; b0 < w; b0 += 16) {
+        const i32 n = std::min(16, w - b0);
+        const i64 c0 = (o + b0) & M;
         i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
-        for (i32 j = b0; j < b0 + n; ++j) {
-            const i64 c = (o + j) & M;
-            t = std::min<i32>(t, K.top[c]);
-            q = std::max<i32>(q, K.opq[c]);
-            e = std::max<i32>(e, K.end[c]);
-            mn = std::min(mn, bot[j]);
-            mx = std::max(mx, bot[j]);
-        }
-        bt[b] = std::max<i64>(t + off, 0);
-        be[b] = std::min<i64>({e + off, (i64)mx, (i64)h});
-        bo[b] = q + off;
-        bmn[b] = std::min<i64>(mn, fe);  // rows below both are plain copies
-        if (be[b] > bt[b]) {
-            rlo = std::min(rlo, bt[b]);
-            rhi = std::max(rhi, be[b]);
-        }
-    }
-    // Per row, neighbouring blocks that select go as one run.
-    for (i64 r = rlo; r < rhi; ++r) {
-        u32 *const drow = px + (size_t)r * w;
-        const u32 *const srow = K.px + (size_t)(r - off) * KEPT_W;
-        auto sel_run = [&](i32 j0, i32 j1) {
-            const i64 c0 = (o + j0) & M;
-            const i32 n = j1 - j0, n1 = (i32)std::min<i64>(n, KEPT_W - c0);
-            kept_sel(drow + j0, srow + c0, bot + j0, (i32)r, n1);
-            if (n1 < n) kept_sel(drow + j0 + n1, srow, bot + j0 + n1, (i32)r, n - n1);
-        };
-        i32 sa = -1;  // first column of the pending run of selecting blocks
-        for (i32 b = 0; b < nb; ++b) {
-            const bool in = r >= bt[b] && r < be[b];
-            const bool plain = in && r >= bo[b] && r < bmn[b];
-            if (in && !plain) {
-                if (sa < 0) sa = 16 * b;
-                continue;
+        if (n == 16 && c0 + 16 <= KEPT_W) {
+            const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
+            const i32 *const bb = bot + b0;
+            for (i32 j = 0; j < 16; ++j) {
+                t = std::min<i32>(t, kt[j]);
+                q = std::max<i32>(q, kq[j]);
+                e = std::max<i32>(e, ke[j]);
+                mn = std::min(mn, bb[j]);
+                mx = std::max(mx, bb[j]);
             }
-            if (sa >= 0) {
-                sel_run(sa, 16 * b);
-                sa = -1;
+        } else {
+            for (i32 j = b0; j < b0 + n; ++j) {
+                const i64 c = (o + j) & M;
+                t = std::min<i32>(t, K.top[c]);
+                q = std::max<i32>(q, K.opq[c]);
+                e = std::max<i32>(e, K.end[c]);
+                mn = std::min(mn, bot[j]);
+                mx = std::max(mx, bot[j]);
             }
-            if (!plain) continue;
-            const i32 b0 = 16 * b, n = std::min(16, w - b0);
-            u32 *const d = drow + b0;
-            const i64 c0 = (o + b0) & M;
-            const bool wraps = c0 + n > KEPT_W;
-            const i32 n1 = wraps ? (i32)(KEPT_W - c0) : n;
-            kept_copy(d, srow + c0, n1);
-            if (wraps) kept_copy(d + n1, srow, n - n1);
         }
-        if (sa >= 0) sel_run(sa, w);
+        const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
+        if (re <= rt) continue;
+        u32 *const d = px + (size_t)rt * w + b0;
+        const u32 *const s = K.px + (size_t)(rt - off) * KEPT_S + c0;
+        if (n < 16 || c0 + 16 > KEPT_W) {
+            // The canvas's last block, or the ring's wrap inside the block.
+            for (i64 r = rt; r < re; ++r) {
+                const u32 *const srow = K.px + (size_t)(r - off) * KEPT_S;
+                u32 *const drow = px + (size_t)r * w;
+                for (i32 j = b0; j < b0 + n; ++j) {
+                    const u32 k = srow[(o + j) & M];
+                    if (k != KEPT_NONE && r < bot[j]) drow[j] = k;
+                }
+            }
+            continue;
+        }
+        // Plain copies: rows [a, b) (from the row where every column is
+        // painted down to where one is covered or the fill ends).
+        const i64 a = std::clamp<i64>(q + off, rt, re);
+        const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
+        if (a > rt) kept_sel16(d, w, s, bot + b0, rt, a);
+        if (b > a) kept_copy16(d + (size_t)(a - rt) * w, w, s + (size_t)(a - rt) * KEPT_S, a, b);
+        if (re > b) kept_sel16(d + (size_t)(b - rt) * w, w, s + (size_t)(b - rt) * KEPT_S, bot + b0, b, re);
     }
 }
 
 }  // namespace
 
 void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
+
+void bg_kept_item_rows(i32 rows) { KEPT_ITEM_ROWS.store(rows < 0 ? KEPT_ITEM_H : rows, std::memory_order_relaxed); }
 
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
     if (layer < 0 || layer > 2) return;
@@ -1197,7 +1394,19 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
         K.valid = false;
     };
+    // A key that held a while and changes where the picture's rows lie
+    // the same (the colours drifting with the hour or the water) paints the
+    // window again into the picture instead of throwing it away.
+    bool repaint = false;
+    K.held = std::min(K.held + 1, 1 << 20);
+    if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
+        K.key.gy == key.gy) {
+        K.key = key;
+        K.held = 0;
+        repaint = true;
+    }
     if (!K.have_key || !(K.key == key)) {
+        K.held = 0;
         K.key = key;
         K.have_key = true;
         lose();
@@ -1225,7 +1434,14 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         const i64 top = std::max<i64>((i64)W->ground_y - hi + W->cam_dy, 0);
         const i64 end = std::min<i64>((i64)W->ground_y + W->cam_dy, h);
         i64 shown = 0;
-        for (i32 x = 0; x < w; ++x) shown += std::max<i64>(0, std::min<i64>(fcv->row[x], end) - top);
+        if (end > top) {
+            // Rows 0 .. h of at most KEPT_W columns: the sum fits 32 bits.
+            const i32 *const fr = fcv->row;
+            const i32 t32 = (i32)top, e32 = (i32)end;
+            i32 sh = 0;
+            for (i32 x = 0; x < w; ++x) sh += std::max(0, std::min(fr[x], e32) - t32);
+            shown = sh;
+        }
         if (end <= top || 4 * shown < (end - top) * w) {
             direct = true;
             lose();
@@ -1246,10 +1462,21 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     else
         bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
     constexpr i64 M = KEPT_W - 1;
-    if (!K.valid || o >= K.x1 || o + w <= K.x0) {
+    // The highest ridge within an item's reach of the window: the table's
+    // columns and those worked out just beyond both its ends.
+    auto window_hmax = [&] {
+        i32 hm = 0, side[KEPT_REACH];
+        for (i32 x = 0; x < w; ++x) hm = std::max(hm, ht[x]);
+        bg_height_run(W, o - KEPT_REACH, KEPT_REACH, layer, lo, hi, len, side);
+        for (i32 x : side) hm = std::max(hm, x);
+        bg_height_run(W, o + w, KEPT_REACH, layer, lo, hi, len, side);
+        for (i32 x : side) hm = std::max(hm, x);
+        return hm;
+    };
+    if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
         K.rec = bg_rec();
-        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
     } else {
         // Volatile columns no longer in view are dropped.
         i32 m = 0;
@@ -1259,6 +1486,9 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 K.rec.x1[m] = K.rec.x1[i];
                 K.rec.y0[m] = K.rec.y0[i];
                 K.rec.y1[m] = K.rec.y1[i];
+                K.rec.kind[m] = K.rec.kind[i];
+                K.rec.arg[m] = K.rec.arg[i];
+                K.rec.arg2[m] = K.rec.arg2[i];
                 ++m;
             }
         K.rec.n = m;
@@ -1270,6 +1500,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         const i64 h0 = std::max(K.x0, o), h1 = std::min(K.x1, o + w);
         bool over = false;
         for (i64 x = h0; x < h1; ++x) {
+            // Equal columns eight at a time, up to the ring's wrap.
+            for (i64 xe = std::min(h1, x + (KEPT_W - (x & M))); x + 8 <= xe;) {
+                const i32 *const a = K.ht + (x & M), *const b = ht + (x - o);
+                i32 diff = 0;
+                for (i32 j = 0; j < 8; ++j) diff |= a[j] ^ b[j];
+                if (diff != 0) break;
+                x += 8;
+            }
+            if (x >= h1) break;
             if (K.ht[x & M] == ht[x - o]) continue;
             i64 e = x;
             while (e + 1 < h1 && K.ht[(e + 1) & M] != ht[e + 1 - o]) ++e;
@@ -1305,7 +1544,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         if (over) {
             K.rec = bg_rec();
-            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len));
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
@@ -1324,7 +1563,17 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
                     // Columns painted before were looked around then.
                     const bool seen = p0 >= K.x0 && p1 <= K.x1;
-                    if (p1 > p0) kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len));
+                    if (p1 > p0) {
+                        // The highest ridge within an item's reach of the
+                        // piece, where this frame's table covers it.
+                        i32 hm = hi;
+                        if (p0 - KEPT_REACH >= o && p1 + KEPT_REACH <= o + w) {
+                            hm = 0;
+                            for (i64 c = p0 - KEPT_REACH; c < p1 + KEPT_REACH; ++c) hm = std::max(hm, ht[c - o]);
+                        }
+                        kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0),
+                                   seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len), hm);
+                    }
                 }
                 if (i < nd) {
                     a = dx0[i];
@@ -1332,11 +1581,18 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     open = true;
                 }
             }
-            // With the clock moved, the places that follow it, each alone.
+            // With the clock moved, the places that follow it, each alone
+            // (a mast's light only when it went on or off, a turbine only
+            // when a blade moved by a pixel).
             if (W->t != K.t) {
                 const i64 y0 = kept_y0(K.key.gy);
                 const bg_rec v = K.rec;
+                const f32 t0 = (f32)K.t, t1 = (f32)W->t;
                 for (i32 i = 0; i < v.n; ++i) {
+                    if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
+                    if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
+                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t))
+                        continue;
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
@@ -1350,7 +1606,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     K.life = std::min(K.life + 1, 1 << 20);
     K.t = W->t;
     K.mount = W->pal[PW_MOUNT];
-    for (i32 x = 0; x < w; ++x) K.ht[(o + x) & M] = ht[x];
+    {
+        const i64 c0 = o & M;
+        const i32 n1 = (i32)std::min<i64>(w, KEPT_W - c0);
+        std::memcpy(K.ht + c0, ht, (size_t)n1 * sizeof(i32));
+        std::memcpy(K.ht, ht + n1, (size_t)(w - n1) * sizeof(i32));
+    }
     K.valid = true;
     if (K.rec.edge || K.rec.over) {
         // An item at a segment's end is near: paint directly for a while.

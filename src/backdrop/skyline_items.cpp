@@ -17,7 +17,7 @@ static void bg_house_c(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 ro
 static void bg_conifer_c(pl_world *W, i32 sx, i32 top, f32 T, u32 L, const bg_cover *cv);
 static void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, const bg_cover *cv);
 static void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot,
-                         const bg_cover *cv);
+                         const bg_cover *cv, i32 blades);
 
 namespace {
 
@@ -304,10 +304,6 @@ void suburb(pl_world *W, const bg_ctx &C, i64 k) {
     }
 }
 
-// Parity of (int)v for a value that may grow with time; beyond the integer
-// range every single-precision value is even anyway.
-inline bool odd_floor(f32 v) { return (sat_i64((f64)v) & 1) != 0; }
-
 // The draws of a window row's windows m < WIN_N at columns xo = 1 + p m of
 // the row keyed ry in the building hashed H: window m is lit where the
 // low 24 bits of d[m] (hash01 of v PL_G, scaled by 2^24) fall below the
@@ -381,8 +377,9 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
-                if (C.nk > 0.3f && C.rec) bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh);
-                if (C.nk > 0.3f && odd_floor(1.4f * t + (f32)i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
+                if (C.nk > 0.3f && C.rec)
+                    bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh, bg_rec::MAST, i);
+                if (C.nk > 0.3f && bg_mast_lit(t, i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
             case BG_ROOF_SETBACK: box(W, cv, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
@@ -500,8 +497,10 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             // within BL + 1 of the hub.
             const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
             if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
-            if (C.rec) bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3);
-            bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv);
+            if (C.rec)
+                bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3, bg_rec::TURBINE,
+                           i, BL);
+            bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv, C.blades);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
             const i32 roof = bg_roof(Wd), wall = (i32)(8.0f * kk * s);
@@ -659,8 +658,13 @@ void bg_barn_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, 
     for (i32 j = 0; j <= Sw / 2; ++j) box(W, cv, s0 + j, s1 - j, top - SH - Sw / 2 + j, top - SH - Sw / 2 + j, cap);
 }
 
+u32 bg_blade_colour(i32 layer, f32 nk, u32 col) {
+    const f32 hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
+    return lerpc(mulc(0xF6F0E4u, dim), col, 0.6f * hz);
+}
+
 void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot,
-                  const bg_cover *cv) {
+                  const bg_cover *cv, i32 blades) {
     if (layer < 0 || layer > 2) return;
     const f32 kk = FARM_K[layer], hz = FARM_HZ[layer], dim = 1.0f - 0.62f * nk;
     auto item = [&](u32 c, f32 f) { return lerpc(mulc(c, dim), col, f); };
@@ -671,11 +675,15 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
         hspan(W, cv, sx - 1 - (wr + 1) / 2, sx + 1 - (wr + 1) / 2 + wr, top - rr, Tw);
     }
     const i32 hy = top - TH;
-    if (BL >= 2) {
-        const u32 bc = item(0xF6F0E4u, 0.6f * hz);
+    if (BL >= 2 && blades == BG_BLADE_SQUARE) {
+        // Blade pixels lie within BL + 1 of the hub.
+        for (i32 y = hy - BL - 1; y <= hy + BL + 1; ++y)
+            for (i32 x = sx - BL - 1; x <= sx + BL + 1; ++x) pset(W, x, y, BG_BLADE_MARK);
+    } else if (BL >= 2 && blades == BG_BLADES) {
+        const u32 bc = bg_blade_colour(layer, nk, col);
         for (i32 b = 0; b < 4; ++b) {
-            const f64 th = (f64)b * 1.5707963 + 0.9 * t + (f64)plot;
-            const f64 cs = std::cos(th), sn = std::sin(th);
+            f64 cs, sn;
+            bg_blade(t, plot, b, &cs, &sn);
             const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
             for (i32 d = 2; d <= BL; ++d) {
                 const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);
@@ -714,5 +722,5 @@ void bg_barn(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col) {
 }
 
 void bg_turbine(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 col, f64 t, i64 plot) {
-    bg_turbine_c(W, sx, top, layer, s, nk, col, t, plot, nullptr);
+    bg_turbine_c(W, sx, top, layer, s, nk, col, t, plot, nullptr, BG_BLADES);
 }

@@ -123,6 +123,45 @@ TEST_F(BackdropTest, TurbineBladeLengthsPerLayer) {
     }
 }
 
+// A turbine that bg_turbine_same says looks the same at two clocks paints
+// the same pixels at both; over a slow clock the blades do move now and
+// then, and on each layer they also hold still for some frames. Clocks near zero, negative, and huge (where 0.9 t loses every
+// fraction), on every layer's blade length.
+TEST_F(BackdropTest, TurbineSameClocksPaintTheSame) {
+    const f64 starts[] = {0.0, -40.0, 1.0e6, 3.0e15};
+    const i64 plots[] = {0, 7, -3, 1234567};
+    const f32 K[3] = {0.55f, 0.8f, 1.0f};
+    for (i32 layer = 0; layer < 3; ++layer) {
+        const i32 BL = (i32)(11.0f * K[layer]);
+        i32 same = 0;
+        for (f64 t0 : starts)
+            for (i64 plot : plots) {
+                i32 moved = 0;
+                std::vector<u32> was;
+                for (i32 f = 0; f < 40; ++f) {
+                    const f64 t = t0 + f / 30.0;
+                    fill(W, BLANK);
+                    bg_turbine(W, 100, 110, layer, 1.0f, 0.0f, 0x506070u, t, plot);
+                    std::vector<u32> now = snap(W);
+                    if (f > 0) {
+                        const bool s = bg_turbine_same(t0 + (f - 1) / 30.0, t, plot, BL);
+                        if (s) {
+                            ASSERT_EQ(now, was) << "layer " << layer << " t " << t << " plot " << plot;
+                            ++same;
+                        } else {
+                            ++moved;
+                        }
+                    }
+                    was = std::move(now);
+                }
+                if (t0 < 1.0e15) {
+                    EXPECT_GT(moved, 0) << "layer " << layer << " t0 " << t0 << " plot " << plot;
+                }
+            }
+        EXPECT_GT(same, 0) << "layer " << layer;
+    }
+}
+
 // City windows: none lit by day; on the far layer none at all below night
 // factor 0.2, and from there only lit ones, one pixel each; on the nearer
 // layers lit windows are 2 x 2 blocks.

@@ -201,3 +201,141 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
             }
     EXPECT_GT(found, 20);
 }
+
+TEST(SkylineKept, PiecesPaintedAgainWhenAnItemReachesTheirTop) {
+    // A new piece is painted first from a little above the highest ridge;
+    // one that something reaches at that row is painted again over every
+    // kept row. With that margin at zero nearly every item (trees, houses,
+    // towers with their masts) takes the second painting, and with the
+    // default one hardly any: both must give the layers painted whole, up
+    // to the tallest canvas kept (twice the usual scale).
+    const walk cases[] = {
+        {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+        {"tallest", 5, 640, 360, -20000.0, 23.0, 11, 1500.0, 0.8f, true, true, true},
+        {"odd", 7, 333, 197, 1.0e6, 13.0, 9, -2400.0, 0.6f, true, false, false},
+    };
+    for (const i32 rows : {0, 30, -1})
+        for (const walk &c : cases) {
+            bg_kept_item_rows(rows);
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            for (i32 f = 0; f < 60; ++f) {
+                const std::vector<u32> want = direct_frame(W, c, f);
+                set_frame(W, c, f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << c.name << " margin " << rows << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+    bg_kept_item_rows(-1);
+}
+
+TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
+    // The layer colours drift by a step now and then (the hour moving on,
+    // the water's tint going back and forth) while the rows stay where
+    // they are: the kept picture is painted again with the new colours.
+    // Every frame must match the layers painted whole, whether the key
+    // held long enough for that or not, with the night factor and the snow
+    // colour changing too.
+    struct drift {
+        const char *name;
+        i32 every;   // frames between two steps
+        bool back;   // step back and forth instead of onwards
+        bool night;  // the night factor moves with the colours
+    };
+    const drift drifts[] = {
+        {"onwards", 7, false, false},
+        {"back and forth", 9, true, false},
+        {"every other frame", 2, true, true},
+        {"with the night", 5, false, true},
+    };
+    for (const drift &d : drifts)
+        for (const walk &c : {WALKS[0], WALKS[2], WALKS[4]}) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                const i32 k = f / d.every;
+                const u32 step = d.back ? (u32)(k & 1) : (u32)k;
+                W->pal[PW_BG0] = 0xC4AED8u - step * 0x000100u;
+                W->pal[PW_BG1] = 0x9B8ABFu - step * 0x000001u;
+                W->pal[PW_BG2] = 0x6C639Cu - step * 0x010000u;
+                W->pal[PW_SNOW] = 0xF0F4FFu - (step & 3u);
+                if (d.night) set_night(W, 0.5f + 0.01f * (f32)step);
+            };
+            for (i32 f = 0; f < 90; ++f) {
+                frame(f);
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                frame(f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << d.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
+
+TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
+    // A kept picture paints a city mast's light again only when the clock
+    // turned it on or off, and a turbine only when one of its blades moved
+    // by a pixel. Clocks stepping slowly, fast (a change nearly every
+    // frame), backwards, around the point where single precision runs out
+    // of odd values, and far beyond it, at night over cities and over
+    // farms (the walks below start where the middle or near layer shows a
+    // farm).
+    struct clock {
+        const char *name;
+        f64 t0, dt;
+    };
+    const clock clocks[] = {
+        {"slow", 3.0, 1.0 / 30.0},
+        {"fast", 100.0, 0.37},
+        {"backwards", 50.0, -0.21},
+        {"precision edge", 11983725.0, 0.75},
+        {"huge", 4.0e12, 1.0e6},
+    };
+    std::vector<walk> places = {
+        {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+        {"city still", 11, 256, 144, 20000.0, 0.0, 0, 0.0, 0.95f, false, false, false},
+    };
+    for (u32 seed : {2u, 5u})
+        for (i32 l : {1, 2}) {
+            pl_world *W = pl_create(64, 36, seed);
+            ASSERT_NE(W, nullptr);
+            const i32 len = bg_seg_len(PAR[l]);
+            i32 k = 0;
+            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
+            pl_destroy(W);
+            ASSERT_LT(k, 40) << "no farm for seed " << seed;
+            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
+            places.push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, false, false});
+        }
+    for (const clock &k : clocks)
+        for (const walk &c : places) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            for (i32 f = 0; f < 60; ++f) {
+                set_frame(W, c, f);
+                W->t = k.t0 + k.dt * f;
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                set_frame(W, c, f);
+                W->t = k.t0 + k.dt * f;
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << k.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
