@@ -172,7 +172,10 @@ void u_build_caves(const pl_world *W, i64 cx, u_lists *L);
 void u_build_pieces(const pl_world *W, i64 cx, u_lists *L);
 
 // One cave (skipped when off the canvas or wider than its profile tables).
+// u_draw_cave puts its walls, pool, stalactites and stalagmites from a kept
+// image of them; u_draw_cave_direct paints them (the same pixels).
 void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t);
+void u_draw_cave_direct(pl_world *W, i64 cx, const u_cave *cv, f32 t);
 
 // The colours of a cave's walls: rim, floor line and floor top, and the
 // wall texture of each of the three soil words, plain and flecked.
