@@ -274,7 +274,8 @@ void mine_board(pl_world *W, u32 hs, i32 cx, i32 cy, i32 BW, i32 BH, u32 rim, u3
 // every other word that the lanterns' glow, the ring's glow beyond the
 // cave and the grotto's sparkle still change each frame (the glows' alpha
 // flickers with the clock; the ring blends over whatever lies behind the
-// board). Recording paints the board onto a canvas of its own with those
+// board). Where a lantern glows over the board's own words, the word is
+// kept at both of its alphas. Recording paints the board onto a canvas of its own with those
 // three only marked: a mark remembers the word below it, and whatever is
 // stored over a mark later removes it. Four images are kept; a board whose
 // image cannot be kept, or drawn while another thread holds the memory, is
@@ -284,7 +285,7 @@ constexpr u32 MARK = 0xFE000000u;   // | class << 16 | index of the word below; 
 enum : u32 { DEF_LANTERN0 = 0, DEF_LANTERN3 = 1, DEF_RING = 2, DEF_SPARKLE = 3 };
 constexpr i32 IMG_MAX_W2 = 64, IMG_MAX_H2 = 24;
 constexpr i32 REC_W = 2 * IMG_MAX_W2 + 54, REC_H = 2 * IMG_MAX_H2 + 36;
-constexpr i32 IMG_RUNS = 512, IMG_DEFS = 512, IMG_PX = 8192, IMG_SIDE = 1024, IMG_SLOTS = 4;
+constexpr i32 IMG_RUNS = 512, IMG_DEFS = 512, IMG_LAMPS = 512, IMG_PX = 8192, IMG_SIDE = 1024, IMG_SLOTS = 4;
 
 struct board_marks {
     pl_world *C, *P;  // the image's canvas, and a probe canvas of zeros
@@ -353,6 +354,10 @@ struct board_image {
     i32 run_off[IMG_RUNS];
     int16_t def_dy[IMG_DEFS], def_x0[IMG_DEFS], def_x1[IMG_DEFS];
     uint8_t def_cls[IMG_DEFS];
+    i32 n_lamp;
+    int16_t lamp_dy[IMG_LAMPS], lamp_dx[IMG_LAMPS];
+    uint8_t lamp_cls[IMG_LAMPS];
+    u32 lamp_px[IMG_LAMPS][2];  // at alpha 26 and 32
     u32 px[IMG_PX];
 };
 struct board_memory {
@@ -392,7 +397,7 @@ bool record_board(const pl_world *W, board_image *S) {
             if (C.px[(i64)y * cw + x] != NONE) return false;
     S->ring_col = grotto_gem(S->hs);
     S->ring_a = 22;
-    S->n_run = S->n_def = 0;
+    S->n_run = S->n_def = S->n_lamp = 0;
     i32 n_px = 0;
     for (i32 y = 1; y < ch - 1; ++y) {
         u32 *row = C.px + (i64)y * cw;
@@ -401,6 +406,18 @@ bool record_board(const pl_world *W, board_image *S) {
             if ((v >> 24) != (MARK >> 24)) continue;
             const u32 cls = (v >> 16) & 0xFFu;
             row[x] = cls == DEF_RING ? NONE : M.side[v & 0xFFFFu];
+            if ((cls == DEF_LANTERN0 || cls == DEF_LANTERN3) && row[x] != NONE) {
+                // A lantern's glow over the board's own words: both of its
+                // alphas worked out now.
+                const i32 k = S->n_lamp;
+                if (k == IMG_LAMPS) return false;
+                S->lamp_dy[k] = (int16_t)(y - oy), S->lamp_dx[k] = (int16_t)(x - ox);
+                S->lamp_cls[k] = (uint8_t)cls;
+                S->lamp_px[k][0] = blendc(row[x], 0xFFC860u, 26);
+                S->lamp_px[k][1] = blendc(row[x], 0xFFC860u, 32);
+                ++S->n_lamp;
+                continue;
+            }
             const i32 k = S->n_def;
             if (cls != DEF_SPARKLE && k > 0 && S->def_dy[k - 1] == y - oy && S->def_cls[k - 1] == cls &&
                 S->def_x1[k - 1] + 2 == x - ox) {
@@ -446,6 +463,12 @@ void put_board(pl_world *W, const board_image &S, i32 cx, i32 cy) {
         std::memcpy(px + sy * w + a, S.px + S.run_off[k] + (a - x0), sizeof(u32) * (size_t)(b - a + 1));
     }
     const i32 a0 = lantern_alpha(W, 0), a3 = lantern_alpha(W, 3);
+    const i32 v0 = a0 == 32, v3 = a3 == 32;
+    for (i32 k = 0; k < S.n_lamp; ++k) {
+        const i64 sy = (i64)cy + S.lamp_dy[k] + cam_dy, x = (i64)cx + S.lamp_dx[k];
+        if (sy < 0 || sy >= h || x < 0 || x >= w) continue;
+        px[sy * w + x] = S.lamp_px[k][S.lamp_cls[k] == DEF_LANTERN0 ? v0 : v3];
+    }
     const u32 hs = S.hs;
     bool spark = false, spark_known = false;
     for (i32 k = 0; k < S.n_def; ++k) {
