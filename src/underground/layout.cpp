@@ -498,23 +498,29 @@ void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const ca
 // image, or drawn while another thread holds the memory, is painted
 // directly.
 constexpr i32 IMG_HW = 36, IMG_ROWS = 13 + 7 + 5, IMG_W = 2 * IMG_HW + 5, IMG_SLOTS = 12;
-struct cave_image {
+struct image_key {
     bool valid;
     uint64_t used;  // when last drawn
     u_cave cave;
     u32 pal[5];
+};
+struct cave_image {
     i32 sw, sh, d0;  // width, height and depth of the first row
     cave_drip drip;
     i32 bot[2 * IMG_HW + 1];
     i32 n_glint;
     int8_t glint_dx[2 * IMG_HW + 1];
-    i32 lo[IMG_ROWS], hi[IMG_ROWS];
+    i32 r0, r1;  // the rows that hold a colour
+    int8_t lo[IMG_ROWS], hi[IMG_ROWS];
     u32 px[IMG_ROWS * IMG_W];
 };
+// The keys sit in a table of their own, so that looking a cave up reads
+// the twelve keys, not twelve images.
 struct image_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     uint64_t clock;
     pl_world canvas;  // the image's own small canvas while a cave is recorded
+    image_key keys[IMG_SLOTS];
     cave_image slot[IMG_SLOTS];
 };
 image_memory IMAGES;
@@ -524,8 +530,7 @@ bool image_fits(const u_cave *cv) {
            cv->floor_d <= 7;
 }
 
-void record_image(const pl_world *W, cave_image *S) {
-    const u_cave *cv = &S->cave;
+void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
     const i32 hw = cv->half_w;
     i32 top[199], bot[199];
     remembered_profile(cv, top, bot);
@@ -558,7 +563,7 @@ void record_image(const pl_world *W, cave_image *S) {
             S->glint_dx[S->n_glint++] = (int8_t)dx;
         }
     std::memcpy(S->bot, bot, sizeof(i32) * (2 * hw + 1));
-    u_stamp_bounds(S->px, S->sw, S->sh, S->lo, S->hi);
+    u_stamp_bounds(S->px, S->sw, S->sh, S->lo, S->hi, &S->r0, &S->r1);
 }
 
 // The cave from its image; false (nothing drawn) when the memory is busy or
@@ -570,25 +575,26 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     i32 pick = 0;
     bool hit = false;
     for (i32 i = 0; i < IMG_SLOTS; ++i) {
-        const cave_image &T = IMAGES.slot[i];
+        const image_key &T = IMAGES.keys[i];
         if (T.valid && same_cave(T.cave, *cv) && std::memcmp(T.pal, pal, sizeof pal) == 0) {
             pick = i;
             hit = true;
             break;
         }
-        if (!T.valid || (IMAGES.slot[pick].valid && T.used < IMAGES.slot[pick].used)) pick = i;
+        if (!T.valid || (IMAGES.keys[pick].valid && T.used < IMAGES.keys[pick].used)) pick = i;
     }
+    image_key &K = IMAGES.keys[pick];
     cave_image &S = IMAGES.slot[pick];
     if (!hit) {
-        S.cave = *cv;
-        std::memcpy(S.pal, pal, sizeof pal);
-        record_image(W, &S);
-        S.valid = true;
+        K.cave = *cv;
+        std::memcpy(K.pal, pal, sizeof pal);
+        record_image(W, cv, &S);
+        K.valid = true;
     }
-    S.used = ++IMAGES.clock;
+    K.used = ++IMAGES.clock;
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
-    u_stamp_put(W, S.px, S.lo, S.hi, S.sw, S.sh, hw + 2, -S.d0, sx0, (i64)W->ground_y);
+    u_stamp_put(W, S.px, S.lo, S.hi, S.r0, S.r1, S.sw, hw + 2, -S.d0, sx0, (i64)W->ground_y);
     if (S.n_glint > 0) {
         const i64 step = sat_i64(4.0f * t);
         const u32 glint = cave_glint(W);

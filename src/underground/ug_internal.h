@@ -330,38 +330,49 @@ void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L);
 constexpr u32 U_STAMP_NONE = 0xFFFFFFFFu;
 
 // First and last painted column of each of the stamp's sh rows (lo > hi for
-// an empty row).
-inline void u_stamp_bounds(const u32 *px, i32 sw, i32 sh, i32 *lo, i32 *hi) {
+// an empty row; sw at most 127), and the first and last row with any
+// (r0 > r1 for an empty stamp).
+inline void u_stamp_bounds(const u32 *px, i32 sw, i32 sh, int8_t *lo, int8_t *hi, i32 *r0, i32 *r1) {
+    *r0 = sh, *r1 = -1;
     for (i32 r = 0; r < sh; ++r) {
         const u32 *row = px + (i64)r * sw;
         i32 a = 0, b = sw - 1;
         while (a <= b && row[a] == U_STAMP_NONE) ++a;
         while (b >= a && row[b] == U_STAMP_NONE) --b;
-        lo[r] = a;
-        hi[r] = b;
+        lo[r] = (int8_t)a;
+        hi[r] = (int8_t)b;
+        if (a <= b) {
+            if (*r0 > r) *r0 = r;
+            *r1 = r;
+        }
     }
 }
 
-// Copies the stamp's painted words with its anchor (column L, row T of the
-// stamp) at screen column sx, canvas row y before cam_dy; clipped to the
-// canvas.
-inline void u_stamp_put(pl_world *W, const u32 *px, const i32 *lo, const i32 *hi, i32 sw, i32 sh, i32 L, i32 T,
-                        i64 sx, i64 y) {
-    const i64 w = W->w;
-    for (i32 r = 0; r < sh; ++r) {
-        const i64 yy = y - T + r + W->cam_dy;
-        if (yy < 0 || yy >= W->h || lo[r] > hi[r]) continue;
-        i64 x0 = sx - L + lo[r], x1 = sx - L + hi[r];
+// Copies the stamp's painted words (rows r0..r1 of stride sw) with its
+// anchor (column L, row T of the stamp) at screen column sx, canvas row y
+// before cam_dy; clipped to the canvas.
+inline void u_stamp_put(pl_world *W, const u32 *px, const int8_t *lo, const int8_t *hi, i32 r0, i32 r1, i32 sw, i32 L,
+                        i32 T, i64 sx, i64 y) {
+    const i64 w = W->w, base = y - T + W->cam_dy;  // the canvas row of stamp row 0
+    const i64 ra = r0 > -base ? r0 : -base, rb = r1 < W->h - 1 - base ? r1 : W->h - 1 - base;
+    const i64 left = sx - L;  // the screen column of stamp column 0
+    for (i64 r = ra; r <= rb; ++r) {
+        if (lo[r] > hi[r]) continue;
+        i64 x0 = left + lo[r], x1 = left + hi[r];
         if (x0 < 0) x0 = 0;
         if (x1 > w - 1) x1 = w - 1;
         if (x0 > x1) continue;
-        const u32 *src = px + (i64)r * sw + (x0 - (sx - L));
-        u32 *row = W->px + yy * w + x0;
-        const i64 n = x1 - x0 + 1;
+        const u32 *src = px + (i64)r * sw + (x0 - left);
+        u32 *row = W->px + (base + r) * w + x0;
+        i64 n = x1 - x0 + 1;
         i64 i = 0;
 #if defined(__SSE2__)
         // Four pixels at a time: the stamp's word where it holds a colour,
-        // the canvas's where it holds none.
+        // the canvas's where it holds none. The last four may run past the
+        // row's last painted word while they stay in the stamp's row and
+        // on the canvas (those words hold none).
+        const i64 n4 = (n + 3) & ~(i64)3;
+        if (x0 + n4 <= w && (x0 - left) + n4 <= sw) n = n4;
         const __m128i none = _mm_set1_epi32((int)U_STAMP_NONE);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
