@@ -395,7 +395,10 @@ cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, cons
             if (i < 0 || i > 2 * hw) continue;
             const i64 wx = cv->x + dx, sx = sx0 + dx;
             u_px(W, sx, (i64)gy + bot[i], P->pool_lo);
-            u_px(W, sx, (i64)gy + bot[i] - 1, glint == POOL_MARK ? POOL_MARK : (((step + wx) & 7) == 0 ? glint : P->pool_hi));
+            // (step + wx) & 7 taken modulo 2^64: a saturated step at a huge
+            // clock must not overflow.
+            const bool lit = (((uint64_t)step + (uint64_t)wx) & 7u) == 0;
+            u_px(W, sx, (i64)gy + bot[i] - 1, glint == POOL_MARK ? POOL_MARK : (lit ? glint : P->pool_hi));
         }
     }
 
@@ -600,7 +603,7 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         const u32 glint = cave_glint(W);
         for (i32 k = 0; k < S.n_glint; ++k) {
             const i32 dx = S.glint_dx[k];
-            if (((step + cv->x + dx) & 7) == 0) u_px(W, sx0 + dx, (i64)W->ground_y + S.bot[dx + hw] - 1, glint);
+            if ((((uint64_t)step + (uint64_t)(cv->x + dx)) & 7u) == 0) u_px(W, sx0 + dx, (i64)W->ground_y + S.bot[dx + hw] - 1, glint);
         }
     }
     cave_moving(W, cx, cv, S.bot, S.drip, t);
