@@ -248,12 +248,14 @@ struct find_key {
 struct find_stamp {
     i32 r0, r1;                       // the rows that hold a colour
     int8_t lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
-    u32 px[STAMP_H * STAMP_W];
+    int16_t off[STAMP_H];             // where each row starts in px
+    u32 px[STAMP_H * (STAMP_W + 3)];  // the rows packed (u_stamp_pack)
 };
 struct stamp_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     uint64_t clock;
     pl_world canvas;  // the stamp's own small canvas while a body is recorded
+    u32 rec[STAMP_H * STAMP_W];
     find_key keys[STAMP_SETS * STAMP_WAYS];
     find_stamp slot[STAMP_SETS * STAMP_WAYS];
 };
@@ -266,10 +268,11 @@ void record_stamp(const pl_world *W, const find_key *K, find_stamp *S) {
     C.h = STAMP_H;
     C.cam_dy = 0;
     C.ground_y = STAMP_T - (i32)K->d;  // the find's row lands on row STAMP_T
-    C.px = S->px;
-    std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
+    C.px = STAMPS.rec;
+    std::fill(C.px, C.px + STAMP_H * STAMP_W, STAMP_NONE);
     find_body(&C, K->kind, K->key, STAMP_L, K->d);
-    u_stamp_bounds(S->px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_bounds(C.px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_pack(C.px, STAMP_W, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
 
 // The body from its stamp; false (nothing drawn) when the memory is busy,
@@ -303,7 +306,7 @@ bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
         K.valid = true;
     }
     K.used = ++STAMPS.clock;
-    u_stamp_put(W, S.px, S.lo, S.hi, S.r0, S.r1, STAMP_W, STAMP_L, STAMP_T, sx, (i64)W->ground_y + d);
+    u_stamp_put(W, S.px, S.off, S.lo, S.hi, S.r0, S.r1, STAMP_L, STAMP_T, sx, (i64)W->ground_y + d);
     return true;
 }
 

@@ -515,7 +515,8 @@ struct cave_image {
     int8_t glint_dx[2 * IMG_HW + 1];
     i32 r0, r1;  // the rows that hold a colour
     int8_t lo[IMG_ROWS], hi[IMG_ROWS];
-    u32 px[IMG_ROWS * IMG_W];
+    int16_t off[IMG_ROWS];          // where each row starts in px
+    u32 px[IMG_ROWS * (IMG_W + 3)];  // the rows packed (u_stamp_pack)
 };
 // The keys sit in a table of their own, so that looking a cave up reads
 // the twelve keys, not twelve images.
@@ -523,6 +524,7 @@ struct image_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     uint64_t clock;
     pl_world canvas;  // the image's own small canvas while a cave is recorded
+    u32 rec[IMG_ROWS * IMG_W];
     image_key keys[IMG_SLOTS];
     cave_image slot[IMG_SLOTS];
 };
@@ -548,8 +550,8 @@ void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
     C.h = S->sh;
     C.cam_dy = 0;
     C.ground_y = -S->d0;
-    C.px = S->px;
-    std::fill(S->px, S->px + (i64)S->sw * S->sh, U_STAMP_NONE);
+    C.px = IMAGES.rec;
+    std::fill(C.px, C.px + (i64)S->sw * S->sh, U_STAMP_NONE);
     cave_paint P;
     cave_paint_of(W, &P);
     const i64 cx = cv->x - hw - 2;  // the centre lands on column hw + 2
@@ -560,13 +562,14 @@ void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
         for (i32 dx = pool.pL; dx <= pool.pR; ++dx) {
             const i32 i = dx + hw;
             if (i < 0 || i > 2 * hw) continue;
-            u32 &p = S->px[(i64)(bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
+            u32 &p = C.px[(i64)(bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
             if (p != POOL_MARK) continue;
             p = P.pool_hi;
             S->glint_dx[S->n_glint++] = (int8_t)dx;
         }
     std::memcpy(S->bot, bot, sizeof(i32) * (2 * hw + 1));
-    u_stamp_bounds(S->px, S->sw, S->sh, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_bounds(C.px, S->sw, S->sh, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_pack(C.px, S->sw, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
 
 // The cave from its image; false (nothing drawn) when the memory is busy or
@@ -597,7 +600,7 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     K.used = ++IMAGES.clock;
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
-    u_stamp_put(W, S.px, S.lo, S.hi, S.r0, S.r1, S.sw, hw + 2, -S.d0, sx0, (i64)W->ground_y);
+    u_stamp_put(W, S.px, S.off, S.lo, S.hi, S.r0, S.r1, hw + 2, -S.d0, sx0, (i64)W->ground_y);
     if (S.n_glint > 0) {
         const i64 step = sat_i64(4.0f * t);
         const u32 glint = cave_glint(W);

@@ -288,12 +288,14 @@ struct piece_key {
 struct piece_stamp {
     i32 r0, r1;                       // the rows that hold a colour
     int8_t lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
-    u32 px[STAMP_H * STAMP_W];
+    int16_t off[STAMP_H];             // where each row starts in px
+    u32 px[STAMP_H * (STAMP_W + 3)];  // the rows packed (u_stamp_pack)
 };
 struct stamp_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     uint64_t clock;
     pl_world canvas;  // the stamp's own small canvas while a figure is recorded
+    u32 rec[STAMP_H * STAMP_W];
     piece_key keys[STAMP_SLOTS];
     piece_stamp slot[STAMP_SLOTS];
 };
@@ -305,14 +307,15 @@ void record_stamp(const pl_world *W, const piece_key *K, piece_stamp *S) {
     C.w = STAMP_W;
     C.h = STAMP_H;
     C.cam_dy = 0;
-    C.px = S->px;
-    std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
+    C.px = STAMPS.rec;
+    std::fill(C.px, C.px + STAMP_H * STAMP_W, STAMP_NONE);
     u_paint_piece(&C, K->kind, K->dir, K->hash, STAMP_L, STAMP_T);
-    u_stamp_bounds(S->px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_bounds(C.px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_pack(C.px, STAMP_W, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
 
 void put_stamp(pl_world *W, const piece_stamp *S, i64 sx, i64 B) {
-    u_stamp_put(W, S->px, S->lo, S->hi, S->r0, S->r1, STAMP_W, STAMP_L, STAMP_T, sx, B);
+    u_stamp_put(W, S->px, S->off, S->lo, S->hi, S->r0, S->r1, STAMP_L, STAMP_T, sx, B);
 }
 
 }  // namespace
