@@ -496,8 +496,9 @@ void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const ca
 // above the deepest possible roof to two below the floor, each word the
 // colour the fixed parts leave there or U_STAMP_NONE. An image depends on
 // the cave and the five palette words it reads; the twelve last drawn are
-// kept (for half-widths from 4, whose crystal column lies in the cave). The pool's upper-row columns that nothing covers later are listed
-// so that the glint can be put on them each frame. A cave too big for an
+// kept (for half-widths from 4, whose crystal column lies in the cave).
+// The pool's upper-row columns that nothing covers later are listed so
+// that the glint can be put on them each frame. A cave too big for an
 // image, or drawn while another thread holds the memory, is painted
 // directly.
 constexpr i32 IMG_HW = 36, IMG_ROWS = 13 + 7 + 5, IMG_W = 2 * IMG_HW + 5, IMG_SLOTS = 12;
@@ -592,6 +593,13 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     image_key &K = IMAGES.keys[pick];
     cave_image &S = IMAGES.slot[pick];
     if (!hit) {
+        // An image put among the last IMG_SLOTS caves is most likely one of
+        // this frame's: with more caves in view than images, the others are
+        // painted directly rather than each pushing out the next.
+        if (K.valid && IMAGES.clock - K.used < (uint64_t)IMG_SLOTS) {
+            IMAGES.busy.clear(std::memory_order_release);
+            return false;
+        }
         K.cave = *cv;
         std::memcpy(K.pal, pal, sizeof pal);
         record_image(W, cv, &S);

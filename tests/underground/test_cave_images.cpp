@@ -85,6 +85,24 @@ TEST(CaveImages, GiveTheDirectPixels) {
     EXPECT_GT(painted, 300);
 }
 
+// More caves in view than images kept, drawn frame after frame: those
+// beyond the images are painted directly, and every one keeps its pixels.
+TEST(CaveImages, MoreCavesThanImages) {
+    UgWorld A(2400, 120, 5), B(2400, 120, 5);
+    A->cam_dy = B->cam_dy = -70;
+    for (i32 frame = 0; frame < 4; frame++) {
+        texture(A, (u32)frame);
+        texture(B, (u32)frame);
+        for (u32 k = 0; k < 20; k++) {
+            const u_cave c{60 + 115 * (i64)k, 40 + (i32)(k % 3), 22 + (i32)(k % 15), 11 + (i32)(k % 3), 6 + (i32)(k % 2),
+                           lowbias32(k * 7919u + 3u)};
+            u_draw_cave(A.get(), 0, &c, 1.5f + (f32)frame);
+            u_draw_cave_direct(B.get(), 0, &c, 1.5f + (f32)frame);
+        }
+        ASSERT_EQ(A.pixels(), B.pixels()) << "frame " << frame;
+    }
+}
+
 // A palette change between two draws of the same cave must not reuse the
 // image of the first.
 TEST(CaveImages, FollowThePalette) {
