@@ -373,10 +373,10 @@ struct cave_drip {
 // What a cave stores whatever the time: its walls, its pool, its
 // stalactites and its stalagmites and pillar, in that order. The pool's
 // upper row takes `glint` on the columns where (step + wx) & 7 is 0 and
-// P->pool_hi on the others; a glint of U_POOL_MARK puts the mark on every
-// column instead (the kept image's way of finding the columns nothing
-// covers later).
-constexpr u32 POOL_MARK = 0xFE000000u;  // no colour has its top byte set
+// P->pool_hi on the others; a glint of POOL_MARK puts marks on both of the
+// pool's rows instead (the kept image's way of finding the pool words
+// nothing covers later: the water's colours are put each frame).
+constexpr u32 POOL_MARK = 0xFE000000u, POOL_MARK_LO = 0xFD000000u;  // no colour has its top byte set
 
 cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const cave_paint *P, i64 step,
                      u32 glint) {
@@ -394,7 +394,7 @@ cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, cons
             const i32 i = dx + hw;
             if (i < 0 || i > 2 * hw) continue;
             const i64 wx = cv->x + dx, sx = sx0 + dx;
-            u_px(W, sx, (i64)gy + bot[i], P->pool_lo);
+            u_px(W, sx, (i64)gy + bot[i], glint == POOL_MARK ? POOL_MARK_LO : P->pool_lo);
             // (step + wx) & 7 taken modulo 2^64: a saturated step at a huge
             // clock must not overflow.
             const bool lit = (((uint64_t)step + (uint64_t)wx) & 7u) == 0;
@@ -495,10 +495,11 @@ void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const ca
 // images: columns -hw-2 .. hw+2 around the centre and depths from two rows
 // above the deepest possible roof to two below the floor, each word the
 // colour the fixed parts leave there or U_STAMP_NONE. An image depends on
-// the cave and the five palette words it reads; the twelve last drawn are
+// the cave and the three soil words it reads; the twelve last drawn are
 // kept (for half-widths from 4, whose crystal column lies in the cave).
-// The pool's upper-row columns that nothing covers later are listed so
-// that the glint can be put on them each frame. A cave too big for an
+// The pool's words that nothing covers later are left out and listed, and
+// put each frame in the water's colours (which change more often than the
+// soil's) with the glint. A cave too big for an
 // image, or drawn while another thread holds the memory, is painted
 // directly.
 constexpr i32 IMG_HW = 36, IMG_ROWS = 13 + 7 + 5, IMG_W = 2 * IMG_HW + 5, IMG_SLOTS = 12;
@@ -506,14 +507,15 @@ struct image_key {
     bool valid;
     uint64_t used;  // when last drawn
     u_cave cave;
-    u32 pal[5];
+    u32 pal[3];
 };
 struct cave_image {
     i32 sw, sh, d0;  // width, height and depth of the first row
     cave_drip drip;
     i32 bot[2 * IMG_HW + 1];
-    i32 n_glint;
-    int8_t glint_dx[2 * IMG_HW + 1];
+    i32 n_pool;
+    int8_t pool_dx[2 * IMG_HW + 1];
+    uint8_t pool_rows[2 * IMG_HW + 1];  // 1: the floor row's word, 2: the row above's
     i32 r0, r1;  // the rows that hold a colour
     int8_t lo[IMG_ROWS], hi[IMG_ROWS];
     int16_t off[IMG_ROWS];          // where each row starts in px
@@ -557,16 +559,20 @@ void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
     cave_paint_of(W, &P);
     const i64 cx = cv->x - hw - 2;  // the centre lands on column hw + 2
     S->drip = cave_fixed(&C, cx, cv, top, bot, &P, 0, POOL_MARK);
-    S->n_glint = 0;
+    S->n_pool = 0;
     const u_pool pool = u_cave_pool(cv);
     if (pool.on)
         for (i32 dx = pool.pL; dx <= pool.pR; ++dx) {
             const i32 i = dx + hw;
             if (i < 0 || i > 2 * hw) continue;
-            u32 &p = C.px[(i64)(bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
-            if (p != POOL_MARK) continue;
-            p = P.pool_hi;
-            S->glint_dx[S->n_glint++] = (int8_t)dx;
+            u32 &lo = C.px[(i64)(bot[i] - S->d0) * S->sw + (dx + hw + 2)];
+            u32 &hi = C.px[(i64)(bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
+            const uint8_t rows = (uint8_t)((lo == POOL_MARK_LO ? 1 : 0) | (hi == POOL_MARK ? 2 : 0));
+            if (lo == POOL_MARK_LO) lo = U_STAMP_NONE;
+            if (hi == POOL_MARK) hi = U_STAMP_NONE;
+            if (!rows) continue;
+            S->pool_dx[S->n_pool] = (int8_t)dx;
+            S->pool_rows[S->n_pool++] = rows;
         }
     std::memcpy(S->bot, bot, sizeof(i32) * (2 * hw + 1));
     u_stamp_bounds(C.px, S->sw, S->sh, S->lo, S->hi, &S->r0, &S->r1);
@@ -578,7 +584,7 @@ void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
 bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     if (!image_fits(cv)) return false;
     if (IMAGES.busy.test_and_set(std::memory_order_acquire)) return false;
-    const u32 pal[5] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W), pal_water0(W), pal_water1(W)};
+    const u32 pal[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     i32 pick = 0;
     bool hit = false;
     for (i32 i = 0; i < IMG_SLOTS; ++i) {
@@ -609,12 +615,19 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
     u_stamp_put(W, S.px, S.off, S.lo, S.hi, S.r0, S.r1, hw + 2, -S.d0, sx0, (i64)W->ground_y);
-    if (S.n_glint > 0) {
+    if (S.n_pool > 0) {
         const i64 step = sat_i64(4.0f * t);
+        const u32 pool_lo = lerpc(pal_water0(W), 0x0A1424u, 0.15f), pool_hi = lerpc(pal_water0(W), 0x0A1424u, 0.45f);
         const u32 glint = cave_glint(W);
-        for (i32 k = 0; k < S.n_glint; ++k) {
-            const i32 dx = S.glint_dx[k];
-            if ((((uint64_t)step + (uint64_t)(cv->x + dx)) & 7u) == 0) u_px(W, sx0 + dx, (i64)W->ground_y + S.bot[dx + hw] - 1, glint);
+        const i64 gy = W->ground_y;
+        for (i32 k = 0; k < S.n_pool; ++k) {
+            const i32 dx = S.pool_dx[k];
+            const i64 b = gy + S.bot[dx + hw];
+            if (S.pool_rows[k] & 1) u_px(W, sx0 + dx, b, pool_lo);
+            if (S.pool_rows[k] & 2) {
+                const bool lit = (((uint64_t)step + (uint64_t)(cv->x + dx)) & 7u) == 0;
+                u_px(W, sx0 + dx, b - 1, lit ? glint : pool_hi);
+            }
         }
     }
     cave_moving(W, cx, cv, S.bot, S.drip, t);
