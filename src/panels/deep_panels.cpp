@@ -4,8 +4,10 @@
 // of the lake bed carries panels on posts, overgrown with seaweed and lit
 // by a glowing bulb. The kind, ink and date-style rules are the sky row's,
 // with salts of their own.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "compositor/pl_comp.h"
@@ -32,16 +34,28 @@ void board_backing(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, u32 c) {
     panel_util::rect(W, bx + BW, by, 2, BH, c);
 }
 
-void lantern(pl_world *W, i32 lx, i32 cy, i32 p) {
-    const i32 a = (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26;
-    panel_util::disc_blend(W, lx + 1, cy, 9, 81, true, 0xFFC860u, a);  // i*i + j*j < 81, i + j even
+// The alpha of lantern p's glow at the world's time.
+i32 lantern_alpha(const pl_world *W, i32 p) { return (sat_i64((f64)(9.0f * (f32)W->t + (f32)p)) & 1) ? 32 : 26; }
+
+// While a board's image is recorded, what moves with the clock or blends
+// over what lies behind the board is only marked (see board_marks).
+struct board_marks;
+void mark_lantern(board_marks *M, i32 lx, i32 cy, i32 p);
+void mark_ring(board_marks *M, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a, const i32 *hidden);
+void mark_sparkle(board_marks *M, i32 x, i32 y);
+
+void lantern(pl_world *W, i32 lx, i32 cy, i32 p, board_marks *M = nullptr) {
+    if (M)
+        mark_lantern(M, lx, cy, p);
+    else
+        panel_util::disc_blend(W, lx + 1, cy, 9, 81, true, 0xFFC860u, lantern_alpha(W, p));  // i*i + j*j < 81, i + j even
     panel_util::rect(W, lx, cy - 3, 3, 1, 0x4A4A5Au);
     panel_util::rect(W, lx, cy - 2, 3, 4, 0xFFC84Au);
     panel_util::rect(W, lx + 1, cy - 1, 1, 2, 0xFFF59Au);
     panel_util::rect(W, lx, cy + 2, 3, 1, 0x4A4A5Au);
 }
 
-void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy) {
+void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy, board_marks *M = nullptr) {
     panel_util::rect(W, bx - 6, by - 7, BW + 12, 3, 0x7A4A24u);
     panel_util::rect(W, bx - 6, by - 7, BW + 12, 1, 0xB27A43u);
     panel_util::rect(W, bx - 6, by - 7, 3, BH + 14, 0x6B3E1Fu);
@@ -50,19 +64,25 @@ void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy) {
     panel_util::rect(W, bx + BW + 3, by - 7, 1, BH + 14, 0x8A5A2Bu);
     panel_util::rect(W, bx + 4, by - 4, 1, 3, 0x8FA3C0u);
     panel_util::rect(W, bx + BW - 5, by - 4, 1, 3, 0x8FA3C0u);
-    lantern(W, bx - 11, cy, 0);
-    lantern(W, bx + BW + 8, cy, 3);
+    lantern(W, bx - 11, cy, 0, M);
+    lantern(W, bx + BW + 8, cy, 3, M);
     board_backing(W, bx, by, BW, BH, 0x4F2F18u);
 }
 
-void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW, i32 BH) {
+bool grotto_sparkles(const pl_world *W, u32 hs) { return std::sin((f64)hs + 2.1 * W->t) > 0.7; }
+u32 grotto_gem(u32 hs) { return carrier_mine::gc[(hs >> 3) % 3u]; }
+
+void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW, i32 BH, board_marks *M = nullptr) {
     const i32 W2 = BW / 2, H2 = BH / 2;
-    const u32 g = carrier_mine::gc[(hs >> 3) % 3u];
+    const u32 g = grotto_gem(hs);
     const u32 L1 = lerpc(g, 0xFFFFFFu, 0.6f), L2 = lerpc(g, 0xFFFFFFu, 0.45f);
     // Glow ring, cut flat above and below; the backing drawn below covers
     // its middle.
     const i32 backing[4] = {bx - 2, by - 2, bx + BW + 1, by + BH + 1};
-    panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22, backing);
+    if (M)
+        mark_ring(M, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22, backing);
+    else
+        panel_util::ring_blend(W, cx, cy, W2 + 23, H2 + 20, H2 + 14, 0.45f, g, 22, backing);
     const i32 yb = cy + H2 + 11;
     for (i32 a : {cx - W2 - 13, cx + W2 + 11})
         for (i32 i = 0; i < 3; i++) {
@@ -71,7 +91,10 @@ void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW,
             pset(W, a - 2 + 3 * i, yb - hh - 1, L1);
             panel_util::rect(W, a - 3 + 3 * i, yb - hh, 1, hh, L2);
         }
-    if (std::sin((f64)hs + 2.1 * W->t) > 0.7) pset(W, cx - W2 - 9, cy + H2, 0xFFFFFFu);
+    if (M)
+        mark_sparkle(M, cx - W2 - 9, cy + H2);
+    else if (grotto_sparkles(W, hs))
+        pset(W, cx - W2 - 9, cy + H2, 0xFFFFFFu);
     board_backing(W, bx, by, BW, BH, 0x2A3A66u);
     panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, lerpc(g, 0xFFFFFFu, 0.3f));
 }
@@ -232,9 +255,271 @@ bool board_off(const pl_world *W, i32 cx, i32 cy, i32 W2, i32 H2) {
     return x1 < 0 || x0 >= W->w || y1 < 0 || y0 >= W->h;
 }
 
+// One underground board's cave and framing, everything but its face.
+void mine_board(pl_world *W, u32 hs, i32 cx, i32 cy, i32 BW, i32 BH, u32 rim, u32 fill, board_marks *M) {
+    const i32 W2 = BW / 2, H2 = BH / 2;
+    const i32 bx = cx - W2, by = cy - H2;
+    // The backing (bx - 2, by - 2, BW + 4, BH + 4) both framings end with
+    // hides the cave's middle.
+    cave_ellipse(W, cx, cy, W2 + 18, H2 + 15, rim, W2 + 17, H2 + 14, fill, bx - 2, by - 2, bx + BW + 1, by + BH + 1);
+    if (hs & 1u)
+        timber_frame(W, bx, by, BW, BH, cy, M);
+    else
+        crystal_grotto(W, hs, cx, cy, bx, by, BW, BH, M);
+}
+
+// The cave and framing of the underground boards in view are kept from
+// frame to frame as images, keyed by the board's size, its slot hash and
+// the cave's two colours: each row's runs of stored words, and the runs of
+// every other word that the lanterns' glow, the ring's glow beyond the
+// cave and the grotto's sparkle still change each frame (the glows' alpha
+// flickers with the clock; the ring blends over whatever lies behind the
+// board). Where a lantern glows over the board's own words, the word is
+// kept at both of its alphas. Recording paints the board onto a canvas of its own with those
+// three only marked: a mark remembers the word below it, and whatever is
+// stored over a mark later removes it. Four images are kept; a board whose
+// image cannot be kept, or drawn while another thread holds the memory, is
+// painted directly.
+constexpr u32 NONE = 0xFFFFFFFFu;   // no word stored
+constexpr u32 MARK = 0xFE000000u;   // | class << 16 | index of the word below; no colour has its top byte set
+enum : u32 { DEF_LANTERN0 = 0, DEF_LANTERN3 = 1, DEF_RING = 2, DEF_SPARKLE = 3 };
+constexpr i32 IMG_MAX_W2 = 64, IMG_MAX_H2 = 24;
+constexpr i32 REC_W = 2 * IMG_MAX_W2 + 54, REC_H = 2 * IMG_MAX_H2 + 36;
+constexpr i32 IMG_RUNS = 512, IMG_DEFS = 512, IMG_LAMPS = 512, IMG_PX = 8192, IMG_SIDE = 1024, IMG_SLOTS = 4;
+
+struct board_marks {
+    pl_world *C, *P;  // the image's canvas, and a probe canvas of zeros
+    u32 side[IMG_SIDE];
+    i32 n_side;
+    bool bad;
+};
+
+// Every word a blend over the probe canvas changed, reset to zero.
+template <class F>
+void probed(board_marks *M, F &&each) {
+    const i64 n = (i64)M->P->w * M->P->h;
+    for (i64 i = 0; i < n; ++i)
+        if (M->P->px[i]) {
+            M->P->px[i] = 0;
+            each(i);
+        }
+}
+
+// A mark remembering the word below it.
+void mark_word(board_marks *M, i64 i, u32 cls) {
+    u32 &v = M->C->px[i];
+    if ((v >> 24) == (MARK >> 24) || M->n_side == IMG_SIDE) {
+        M->bad = true;
+        return;
+    }
+    M->side[M->n_side] = v;
+    v = MARK | (cls << 16) | (u32)M->n_side++;
+}
+
+void mark_lantern(board_marks *M, i32 lx, i32 cy, i32 p) {
+    if (p != 0 && p != 3) {
+        M->bad = true;
+        return;
+    }
+    panel_util::disc_blend(M->P, lx + 1, cy, 9, 81, true, 0xFFFFFFu, 128);
+    probed(M, [&](i64 i) { mark_word(M, i, p == 0 ? DEF_LANTERN0 : DEF_LANTERN3); });
+}
+
+// The ring over the cave is blended into the image; beyond it, marked.
+void mark_ring(board_marks *M, i32 cx, i32 cy, i32 rx, i32 ry, i32 rows, f32 inner, u32 col, i32 a, const i32 *hidden) {
+    panel_util::ring_blend(M->P, cx, cy, rx, ry, rows, inner, 0xFFFFFFu, 128, hidden);
+    probed(M, [&](i64 i) {
+        u32 &v = M->C->px[i];
+        if ((v >> 24) == (MARK >> 24)) M->bad = true;
+        else if (v == NONE) v = MARK | (DEF_RING << 16);
+        else v = blendc(v, col, a);
+    });
+}
+
+void mark_sparkle(board_marks *M, i32 x, i32 y) {
+    const i64 i = pl_px_index(M->C, x, y);
+    if (i < 0) M->bad = true;
+    else mark_word(M, i, DEF_SPARKLE);
+}
+
+struct board_image {
+    bool valid;
+    uint64_t used;  // when last drawn
+    i32 BW, BH;
+    u32 hs, rim, fill;
+    u32 ring_col;
+    i32 ring_a;
+    i32 n_run, n_def;
+    int16_t run_dy[IMG_RUNS], run_dx[IMG_RUNS], run_n[IMG_RUNS];
+    i32 run_off[IMG_RUNS];
+    int16_t def_dy[IMG_DEFS], def_x0[IMG_DEFS], def_x1[IMG_DEFS];
+    uint8_t def_cls[IMG_DEFS];
+    i32 n_lamp;
+    int16_t lamp_dy[IMG_LAMPS], lamp_dx[IMG_LAMPS];
+    uint8_t lamp_cls[IMG_LAMPS];
+    u32 lamp_px[IMG_LAMPS][2];  // at alpha 26 and 32
+    u32 px[IMG_PX];
+};
+struct board_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    pl_world canvas, probe;
+    u32 rec[REC_W * REC_H], zeros[REC_W * REC_H];
+    board_marks marks;
+    board_image slot[IMG_SLOTS];
+};
+board_memory BOARDS;
+
+// Records the board into S; false when it does not fit an image.
+bool record_board(const pl_world *W, board_image *S) {
+    const i32 W2 = S->BW / 2, H2 = S->BH / 2;
+    if (S->BW < 1 || S->BH < 1 || W2 > IMG_MAX_W2 || H2 > IMG_MAX_H2) return false;
+    // Everything of the board lies within columns -W2-26 .. W2+27 and rows
+    // -H2-17 .. H2+18 of its centre; one more word on every side must stay
+    // untouched.
+    const i32 ox = W2 + 27, oy = H2 + 18;  // the centre on the canvas
+    const i32 cw = 2 * W2 + 56, ch = 2 * H2 + 38;
+    if (cw > REC_W || ch > REC_H) return false;
+    pl_world &C = BOARDS.canvas, &P = BOARDS.probe;
+    for (pl_world *Q : {&C, &P}) {
+        std::memcpy(Q->pal, W->pal, sizeof Q->pal);
+        Q->w = cw, Q->h = ch, Q->cam_dy = 0, Q->t = 0.0;
+    }
+    C.px = BOARDS.rec;
+    P.px = BOARDS.zeros;
+    std::fill(C.px, C.px + (i64)cw * ch, NONE);
+    board_marks &M = BOARDS.marks;
+    M.C = &C, M.P = &P, M.n_side = 0, M.bad = false;
+    mine_board(&C, S->hs, ox, oy, S->BW, S->BH, S->rim, S->fill, &M);
+    if (M.bad) return false;
+    for (i32 y = 0; y < ch; ++y)
+        for (i32 x = 0; x < cw; x += (y == 0 || y == ch - 1) ? 1 : cw - 1)
+            if (C.px[(i64)y * cw + x] != NONE) return false;
+    S->ring_col = grotto_gem(S->hs);
+    S->ring_a = 22;
+    S->n_run = S->n_def = S->n_lamp = 0;
+    i32 n_px = 0;
+    for (i32 y = 1; y < ch - 1; ++y) {
+        u32 *row = C.px + (i64)y * cw;
+        for (i32 x = 1; x < cw - 1; ++x) {
+            const u32 v = row[x];
+            if ((v >> 24) != (MARK >> 24)) continue;
+            const u32 cls = (v >> 16) & 0xFFu;
+            row[x] = cls == DEF_RING ? NONE : M.side[v & 0xFFFFu];
+            if ((cls == DEF_LANTERN0 || cls == DEF_LANTERN3) && row[x] != NONE) {
+                // A lantern's glow over the board's own words: both of its
+                // alphas worked out now.
+                const i32 k = S->n_lamp;
+                if (k == IMG_LAMPS) return false;
+                S->lamp_dy[k] = (int16_t)(y - oy), S->lamp_dx[k] = (int16_t)(x - ox);
+                S->lamp_cls[k] = (uint8_t)cls;
+                S->lamp_px[k][0] = blendc(row[x], 0xFFC860u, 26);
+                S->lamp_px[k][1] = blendc(row[x], 0xFFC860u, 32);
+                ++S->n_lamp;
+                continue;
+            }
+            const i32 k = S->n_def;
+            if (cls != DEF_SPARKLE && k > 0 && S->def_dy[k - 1] == y - oy && S->def_cls[k - 1] == cls &&
+                S->def_x1[k - 1] + 2 == x - ox) {
+                S->def_x1[k - 1] = (int16_t)(x - ox);
+                continue;
+            }
+            if (k == IMG_DEFS) return false;
+            S->def_dy[k] = (int16_t)(y - oy), S->def_x0[k] = S->def_x1[k] = (int16_t)(x - ox);
+            S->def_cls[k] = (uint8_t)cls;
+            ++S->n_def;
+        }
+        for (i32 x = 1; x < cw - 1;) {
+            if (row[x] == NONE) {
+                ++x;
+                continue;
+            }
+            i32 e = x;
+            while (e + 1 < cw - 1 && row[e + 1] != NONE) ++e;
+            const i32 n = e - x + 1;
+            if (S->n_run == IMG_RUNS || n_px + n > IMG_PX) return false;
+            S->run_dy[S->n_run] = (int16_t)(y - oy), S->run_dx[S->n_run] = (int16_t)(x - ox);
+            S->run_n[S->n_run] = (int16_t)n, S->run_off[S->n_run] = n_px;
+            std::memcpy(S->px + n_px, row + x, sizeof(u32) * n);
+            n_px += n;
+            ++S->n_run;
+            x = e + 1;
+        }
+    }
+    return true;
+}
+
+void put_board(pl_world *W, const board_image &S, i32 cx, i32 cy) {
+    const i64 w = W->w, h = W->h, cam_dy = W->cam_dy;
+    u32 *const px = W->px;
+    for (i32 k = 0; k < S.n_run; ++k) {
+        const i64 sy = (i64)cy + S.run_dy[k] + cam_dy;
+        if (sy < 0 || sy >= h) continue;
+        const i64 x0 = (i64)cx + S.run_dx[k];
+        i64 a = x0, b = x0 + S.run_n[k] - 1;
+        if (a < 0) a = 0;
+        if (b > w - 1) b = w - 1;
+        if (a > b) continue;
+        std::memcpy(px + sy * w + a, S.px + S.run_off[k] + (a - x0), sizeof(u32) * (size_t)(b - a + 1));
+    }
+    const i32 a0 = lantern_alpha(W, 0), a3 = lantern_alpha(W, 3);
+    const i32 v0 = a0 == 32, v3 = a3 == 32;
+    for (i32 k = 0; k < S.n_lamp; ++k) {
+        const i64 sy = (i64)cy + S.lamp_dy[k] + cam_dy, x = (i64)cx + S.lamp_dx[k];
+        if (sy < 0 || sy >= h || x < 0 || x >= w) continue;
+        px[sy * w + x] = S.lamp_px[k][S.lamp_cls[k] == DEF_LANTERN0 ? v0 : v3];
+    }
+    const u32 hs = S.hs;
+    bool spark = false, spark_known = false;
+    for (i32 k = 0; k < S.n_def; ++k) {
+        const i64 sy = (i64)cy + S.def_dy[k] + cam_dy;
+        if (sy < 0 || sy >= h) continue;
+        u32 *const row = px + sy * w;
+        const i64 x0 = (i64)cx + S.def_x0[k], x1 = (i64)cx + S.def_x1[k];
+        switch (S.def_cls[k]) {
+        case DEF_LANTERN0: panel_util::blend_every_other(row, W->w, x0, x1, x0, 0xFFC860u, a0); break;
+        case DEF_LANTERN3: panel_util::blend_every_other(row, W->w, x0, x1, x0, 0xFFC860u, a3); break;
+        case DEF_RING: panel_util::blend_every_other(row, W->w, x0, x1, x0, S.ring_col, S.ring_a); break;
+        default:
+            if (!spark_known) spark = grotto_sparkles(W, hs), spark_known = true;
+            if (spark && x0 >= 0 && x0 < w) row[x0] = 0xFFFFFFu;
+            break;
+        }
+    }
+}
+
+// The board from its image (the memory held since clock `frame`); false
+// (nothing drawn) when no image can be had.
+bool imaged_board(pl_world *W, u32 hs, i32 cx, i32 cy, i32 BW, i32 BH, u32 rim, u32 fill, uint64_t frame) {
+    i32 pick = 0;
+    bool hit = false;
+    for (i32 i = 0; i < IMG_SLOTS; ++i) {
+        const board_image &T = BOARDS.slot[i];
+        if (T.valid && T.hs == hs && T.BW == BW && T.BH == BH && T.rim == rim && T.fill == fill) {
+            pick = i;
+            hit = true;
+            break;
+        }
+        if (!T.valid || (BOARDS.slot[pick].valid && T.used < BOARDS.slot[pick].used)) pick = i;
+    }
+    board_image &S = BOARDS.slot[pick];
+    if (!hit) {
+        if (S.valid && S.used > frame) return false;
+        S.valid = false;
+        S.BW = BW, S.BH = BH, S.hs = hs, S.rim = rim, S.fill = fill;
+        if (!record_board(W, &S)) return false;
+        S.valid = true;
+    }
+    S.used = ++BOARDS.clock;
+    put_board(W, S, cx, cy);
+    return true;
+}
+
 }  // namespace
 
-void draw_deep_panels(pl_world *W) {
+namespace {
+
+void deep_panels(pl_world *W, bool images) {
     const bool mine = W->mode == PL_MODE_DIG, lake = W->lake_on != 0;
     if (!mine && !lake) return;
     const i32 s = panel_scale(W);
@@ -246,6 +531,9 @@ void draw_deep_panels(pl_world *W) {
         const u32 key = salt_key(W->seed, 0x3D16u);
         const u32 rim = lerpc(pal_dirt1(W), 0x0C0706u, 0.30f);
         const u32 fill = lerpc(mulc(pal_dirt1(W), 0.55f), 0x0C0706u, 0.55f);
+        // The images are this thread's for the whole row, or not at all.
+        const bool held = images && !BOARDS.busy.test_and_set(std::memory_order_acquire);
+        const uint64_t frame = held ? BOARDS.clock : 0;
         for (i64 k = k0; k <= k1; k++) {
             const i32 kind = panel_kind_pick(W, k, 13);
             const u32 hs = cell_mix(key, (u32)k), hc = hs * PL_G;
@@ -258,17 +546,11 @@ void draw_deep_panels(pl_world *W) {
             const i32 W2 = BW / 2, H2 = BH / 2;
             const i32 cy = W->ground_y + (i32)((f32)W->h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
             if (board_off(W, cx, cy, W2, H2)) continue;
-            const i32 bx = cx - W2, by = cy - H2;
-            // The backing (bx - 2, by - 2, BW + 4, BH + 4) both framings end
-            // with hides the cave's middle.
-            cave_ellipse(W, cx, cy, W2 + 18, H2 + 15, rim, W2 + 17, H2 + 14, fill, bx - 2, by - 2, bx + BW + 1,
-                         by + BH + 1);
-            if (hs & 1u)
-                timber_frame(W, bx, by, BW, BH, cy);
-            else
-                crystal_grotto(W, hs, cx, cy, bx, by, BW, BH);
-            panel_face(W, bx, by, kind, s);
+            if (!held || !imaged_board(W, hs, cx, cy, BW, BH, rim, fill, frame))
+                mine_board(W, hs, cx, cy, BW, BH, rim, fill, nullptr);
+            panel_face(W, cx - W2, cy - H2, kind, s);
         }
+        if (held) BOARDS.busy.clear(std::memory_order_release);
     }
 
     // The lake-bed row, keyed by the lake's own seed.
@@ -298,3 +580,8 @@ void draw_deep_panels(pl_world *W) {
         }
     }
 }
+
+}  // namespace
+
+void draw_deep_panels(pl_world *W) { deep_panels(W, true); }
+void draw_deep_panels_direct(pl_world *W) { deep_panels(W, false); }

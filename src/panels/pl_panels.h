@@ -70,6 +70,10 @@ i32 date_style_pick(pl_world *W, u32 K, u32 salt, i64 k);
 // Board size of a panel of `kind` at scale s: content plus 2s + 1 a side.
 void panel_board_size(pl_world *W, i32 kind, i32 s, i32 *bw, i32 *bh);
 
+// draw_deep_panels with every board's cave and framing painted afresh
+// rather than put from its kept image (the same pixels).
+void draw_deep_panels_direct(pl_world *W);
+
 // ---- The sky row, slot by slot ------------------------------------------------
 
 // Everything the sky row decides for slot k before drawing it.

@@ -233,41 +233,46 @@ void find_sparkle(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
 // STAMP_NONE. A body depends on its kind, key, depth and the soil colour
 // alone. The stamps sit in sets by key, four to a set, the longest unused
 // making way; a find whose set is all in use this frame, or that finds the
-// memory in use by another thread, is painted directly.
+// memory in use by another thread, is painted directly. The keys sit in a
+// table of their own, so that looking a find up reads one set's keys, not
+// four stamps.
 constexpr i32 STAMP_L = 17, STAMP_T = 15, STAMP_W = 35, STAMP_H = 25, STAMP_SETS = 32, STAMP_WAYS = 4;
 constexpr u32 STAMP_NONE = U_STAMP_NONE;
-struct find_stamp {
+struct find_key {
     bool valid;
-    uint64_t used;  // when last drawn
     i32 kind;
     u32 key, d0;
     i64 d;
-    i32 lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
-    u32 px[STAMP_H * STAMP_W];
+    uint64_t used;  // when last drawn
+};
+struct find_stamp {
+    i32 r0, r1;                       // the rows that hold a colour
+    int8_t lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
+    int16_t off[STAMP_H];             // where each row starts in px
+    u32 px[STAMP_H * (STAMP_W + 3)];  // the rows packed (u_stamp_pack)
 };
 struct stamp_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     uint64_t clock;
     pl_world canvas;  // the stamp's own small canvas while a body is recorded
+    u32 rec[STAMP_H * STAMP_W];
+    find_key keys[STAMP_SETS * STAMP_WAYS];
     find_stamp slot[STAMP_SETS * STAMP_WAYS];
 };
 stamp_memory STAMPS;
 
-void record_stamp(const pl_world *W, find_stamp *S) {
+void record_stamp(const pl_world *W, const find_key *K, find_stamp *S) {
     pl_world &C = STAMPS.canvas;
     std::memcpy(C.pal, W->pal, sizeof C.pal);
     C.w = STAMP_W;
     C.h = STAMP_H;
     C.cam_dy = 0;
-    C.ground_y = STAMP_T - (i32)S->d;  // the find's row lands on row STAMP_T
-    C.px = S->px;
-    std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
-    find_body(&C, S->kind, S->key, STAMP_L, S->d);
-    u_stamp_bounds(S->px, STAMP_W, STAMP_H, S->lo, S->hi);
-}
-
-void put_stamp(pl_world *W, const find_stamp *S, i64 sx, i64 y) {
-    u_stamp_put(W, S->px, S->lo, S->hi, STAMP_W, STAMP_H, STAMP_L, STAMP_T, sx, y);
+    C.ground_y = STAMP_T - (i32)K->d;  // the find's row lands on row STAMP_T
+    C.px = STAMPS.rec;
+    std::fill(C.px, C.px + STAMP_H * STAMP_W, STAMP_NONE);
+    find_body(&C, K->kind, K->key, STAMP_L, K->d);
+    u_stamp_bounds(C.px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_pack(C.px, STAMP_W, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
 
 // The body from its stamp; false (nothing drawn) when the memory is busy,
@@ -276,11 +281,12 @@ void put_stamp(pl_world *W, const find_stamp *S, i64 sx, i64 y) {
 bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
     if (d < -(1 << 30) || d > (1 << 30)) return false;
     const u32 d0 = pal_dirt0(W);
-    find_stamp *set = STAMPS.slot + STAMP_WAYS * (lowbias32(H ^ (u32)kind) % STAMP_SETS);
+    const i32 first = STAMP_WAYS * (i32)(lowbias32(H ^ (u32)kind) % STAMP_SETS);
+    find_key *set = STAMPS.keys + first;
     i32 pick = 0;
     bool hit = false;
     for (i32 i = 0; i < STAMP_WAYS; ++i) {
-        const find_stamp &T = set[i];
+        const find_key &T = set[i];
         if (T.valid && T.kind == kind && T.key == H && T.d == d && T.d0 == d0) {
             pick = i;
             hit = true;
@@ -288,18 +294,19 @@ bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
         }
         if (!T.valid || (set[pick].valid && T.used < set[pick].used)) pick = i;
     }
-    find_stamp &S = set[pick];
+    find_key &K = set[pick];
+    find_stamp &S = STAMPS.slot[first + pick];
     if (!hit) {
-        if (S.valid && S.used > frame) return false;
-        S.kind = kind;
-        S.key = H;
-        S.d = d;
-        S.d0 = d0;
-        record_stamp(W, &S);
-        S.valid = true;
+        if (K.valid && K.used > frame) return false;
+        K.kind = kind;
+        K.key = H;
+        K.d = d;
+        K.d0 = d0;
+        record_stamp(W, &K, &S);
+        K.valid = true;
     }
-    S.used = ++STAMPS.clock;
-    put_stamp(W, &S, sx, (i64)W->ground_y + d);
+    K.used = ++STAMPS.clock;
+    u_stamp_put(W, S.px, S.off, S.lo, S.hi, S.r0, S.r1, STAMP_L, STAMP_T, sx, (i64)W->ground_y + d);
     return true;
 }
 

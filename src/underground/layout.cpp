@@ -335,62 +335,75 @@ void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i
     }
 }
 
-void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
-    const i32 hw = cv->half_w;
-    const i64 sx0 = cv->x - cx;  // screen column of the centre
-    if (sx0 + hw < -2 || sx0 - hw > W->w + 2 || hw > 99) return;
-    // Everything of a cave lies between its roof (roughness one row above)
-    // and the crystal glow four rows below its floor.
-    const i64 gy64 = W->ground_y;
-    if (u_off(W, sx0 - hw - 3, sx0 + hw + 3, gy64 + cv->row - cv->roof_h - 2, gy64 + cv->row + cv->floor_d + 5))
-        return;
-    i32 top[199], bot[199];
-    if (!remembered_profile(cv, top, bot)) return;
-    const u32 H = cv->hash * PL_G;
-    const i32 gy = W->ground_y;
+namespace {
 
+// The colours of a cave's fixed parts.
+struct cave_paint {
+    u_cave_colours walls;
+    u32 L, tite_l, tite_r, tite_tip, mite_l, mite_r, mite_tip, pool_lo, pool_hi;
+};
+
+void cave_paint_of(const pl_world *W, cave_paint *P) {
     const u32 d0 = pal_dirt0(W), d1 = pal_dirt1(W), d2 = pal_dirt2(W);
-    const u32 rim = lerpc(d1, 0x0C0706u, 0.45f);
-    const u32 floor_line = lerpc(d1, 0x2A1E22u, 0.35f);
-    const u32 floor_top = lerpc(d2, 0x2A1E22u, 0.55f);
+    P->walls.rim = lerpc(d1, 0x0C0706u, 0.45f);
+    P->walls.floor_line = lerpc(d1, 0x2A1E22u, 0.35f);
+    P->walls.floor_top = lerpc(d2, 0x2A1E22u, 0.55f);
     const u32 L = lerpc(0xA89C8Cu, d0, 0.3f);
-    const u32 tite_l = mulc(L, 1.18f), tite_r = mulc(L, 0.72f), tite_tip = lerpc(L, 0xDDEEFFu, 0.4f);
-    const u32 mite_l = mulc(L, 1.2f), mite_r = mulc(L, 0.7f), mite_tip = mulc(L, 1.3f);
-    const u32 pool_lo = lerpc(pal_water0(W), 0x0A1424u, 0.15f);
-    const u32 pool_hi = lerpc(pal_water0(W), 0x0A1424u, 0.45f);
-    const u32 glint = lerpc(pal_water1(W), 0xFFFFFFu, 0.4f);
+    P->L = L;
+    P->tite_l = mulc(L, 1.18f), P->tite_r = mulc(L, 0.72f), P->tite_tip = lerpc(L, 0xDDEEFFu, 0.4f);
+    P->mite_l = mulc(L, 1.2f), P->mite_r = mulc(L, 0.7f), P->mite_tip = mulc(L, 1.3f);
+    P->pool_lo = lerpc(pal_water0(W), 0x0A1424u, 0.15f);
+    P->pool_hi = lerpc(pal_water0(W), 0x0A1424u, 0.45f);
     // The wall texture of each of the three soil words, plain and flecked.
-    u32 tex[3], fleck[3];
     const u32 src[3] = {d0, d1, d2};
     for (i32 k = 0; k < 3; ++k) {
-        tex[k] = lerpc(lerpc(mulc(src[k], 0.4f), 0x1A1024u, 0.3f), 0x0C0810u, 0.25f);
-        fleck[k] = lerpc(tex[k], 0x6A5A7Au, 0.35f);
+        P->walls.tex[k] = lerpc(lerpc(mulc(src[k], 0.4f), 0x1A1024u, 0.3f), 0x0C0810u, 0.25f);
+        P->walls.fleck[k] = lerpc(P->walls.tex[k], 0x6A5A7Au, 0.35f);
     }
+}
+
+u32 cave_glint(const pl_world *W) { return lerpc(pal_water1(W), 0xFFFFFFu, 0.4f); }
+
+// The stalactite a drop falls from: column dx, depth d where it starts.
+struct cave_drip {
+    bool on;
+    i32 dx, d;
+};
+
+// What a cave stores whatever the time: its walls, its pool, its
+// stalactites and its stalagmites and pillar, in that order. The pool's
+// upper row takes `glint` on the columns where (step + wx) & 7 is 0 and
+// P->pool_hi on the others; a glint of POOL_MARK puts marks on both of the
+// pool's rows instead (the kept image's way of finding the pool words
+// nothing covers later: the water's colours are put each frame).
+constexpr u32 POOL_MARK = 0xFE000000u, POOL_MARK_LO = 0xFD000000u;  // no colour has its top byte set
+
+cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const cave_paint *P, i64 step,
+                     u32 glint) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;  // screen column of the centre
+    const i32 gy = W->ground_y;
 
     // 2. The columns, each from its roof row down to its floor row.
-    {
-        u_cave_colours C;
-        C.rim = rim, C.floor_line = floor_line, C.floor_top = floor_top;
-        for (i32 k = 0; k < 3; ++k) C.tex[k] = tex[k], C.fleck[k] = fleck[k];
-        u_cave_walls(W, cx, cv, top, bot, &C);
-    }
+    u_cave_walls(W, cx, cv, top, bot, &P->walls);
 
     // 3. Pool.
     const u_pool pool = u_cave_pool(cv);
     if (pool.on) {
-        const i64 step = sat_i64(4.0f * t);
         for (i32 dx = pool.pL; dx <= pool.pR; ++dx) {
             const i32 i = dx + hw;
             if (i < 0 || i > 2 * hw) continue;
             const i64 wx = cv->x + dx, sx = sx0 + dx;
-            u_px(W, sx, (i64)gy + bot[i], pool_lo);
-            u_px(W, sx, (i64)gy + bot[i] - 1, ((step + wx) & 7) == 0 ? glint : pool_hi);
+            u_px(W, sx, (i64)gy + bot[i], glint == POOL_MARK ? POOL_MARK_LO : P->pool_lo);
+            // (step + wx) & 7 taken modulo 2^64: a saturated step at a huge
+            // clock must not overflow.
+            const bool lit = (((uint64_t)step + (uint64_t)wx) & 7u) == 0;
+            u_px(W, sx, (i64)gy + bot[i] - 1, glint == POOL_MARK ? POOL_MARK : (lit ? glint : P->pool_hi));
         }
     }
 
     // 4. Stalactites; one of them may be the drip source.
-    bool drip = false;
-    i32 drip_dx = 0, drip_d = 0;
+    cave_drip drip{false, 0, 0};
     {
         const u32 m = salt_key(cv->hash, 0x57A1u);
         for (i32 dx = 6 - hw, j = 0; dx < hw - 5; ++j) {
@@ -404,14 +417,10 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
                     const i32 a = (n - r) * a0 / n;
                     const i64 y = (i64)gy + top[i] + r;
                     for (i32 e = -a; e <= a; ++e)
-                        u_px(W, sx0 + dx + e, y, e < 0 ? tite_l : (e > 0 ? tite_r : L));
+                        u_px(W, sx0 + dx + e, y, e < 0 ? P->tite_l : (e > 0 ? P->tite_r : P->L));
                 }
-                u_px(W, sx0 + dx, (i64)gy + top[i] + n - 1, tite_tip);
-                if (j == 2 || (rj & 15u) == 3u) {
-                    drip = true;
-                    drip_dx = dx;
-                    drip_d = top[i] + n;
-                }
+                u_px(W, sx0 + dx, (i64)gy + top[i] + n - 1, P->tite_tip);
+                if (j == 2 || (rj & 15u) == 3u) drip = {true, dx, top[i] + n};
             }
             dx += 5 + (i32)(5.0f * hash01(Hj, 2));
         }
@@ -427,25 +436,36 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         if (M.pillar) {
             for (i32 d = top[i]; d <= bot[i]; ++d) {
                 const i32 a = (d - top[i] < 3 || bot[i] - d < 3) ? 2 : 1;
-                for (i32 e = -a; e <= a; ++e) u_px(W, sx + e, (i64)gy + d, e < 0 ? mite_l : (e > 0 ? mite_r : L));
+                for (i32 e = -a; e <= a; ++e)
+                    u_px(W, sx + e, (i64)gy + d, e < 0 ? P->mite_l : (e > 0 ? P->mite_r : P->L));
             }
             continue;
         }
         for (i32 r = 0; r < M.n; ++r) {
             const i32 a = (M.n - r) * M.a0 / M.n;
             const i64 y = (i64)gy + bot[i] - r;
-            for (i32 e = -a; e <= a; ++e) u_px(W, sx + e, y, e < 0 ? mite_l : (e > 0 ? mite_r : L));
+            for (i32 e = -a; e <= a; ++e) u_px(W, sx + e, y, e < 0 ? P->mite_l : (e > 0 ? P->mite_r : P->L));
         }
-        u_px(W, sx, (i64)gy + bot[i] - M.n + 1, mite_tip);
+        u_px(W, sx, (i64)gy + bot[i] - M.n + 1, P->mite_tip);
     }
+    return drip;
+}
+
+// What moves with the clock, over the fixed parts: the falling drop and
+// the crystal cluster with its glow and sparkle.
+void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const cave_drip &drip, f32 t) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;
+    const i32 gy = W->ground_y;
+    const u32 H = cv->hash * PL_G;
 
     // 6. Drip: a drop falls for half a second in every 2.2 s.
-    if (drip) {
+    if (drip.on) {
         const f32 f = std::fmod(0.9f * t + 5.0f * hash01(H, 13), 2.2f);
         if (f < 0.5f) {
-            const i32 d = drip_d + (i32)(60.0f * f * f);
-            const i32 i = drip_dx + hw;
-            if (i >= 0 && i <= 2 * hw && d < bot[i] - 1) u_px(W, sx0 + drip_dx, (i64)gy + d, 0xBFE6FFu);
+            const i32 d = drip.d + (i32)(60.0f * f * f);
+            const i32 i = drip.dx + hw;
+            if (i >= 0 && i <= 2 * hw && d < bot[i] - 1) u_px(W, sx0 + drip.dx, (i64)gy + d, 0xBFE6FFu);
         }
     }
 
@@ -469,6 +489,177 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         }
         if (std::sin(2.4f * t + 0.1f * (f32)cv->x) > 0.7f) u_px(W, sxc, bc - 10, 0xFFFFFFu);
     }
+}
+
+// The fixed parts of the caves in view are kept from frame to frame as
+// images: columns -hw-2 .. hw+2 around the centre and depths from two rows
+// above the deepest possible roof to two below the floor, each word the
+// colour the fixed parts leave there or U_STAMP_NONE. An image depends on
+// the cave and the three soil words it reads; the twelve last drawn are
+// kept (for half-widths from 4, whose crystal column lies in the cave).
+// The pool's words that nothing covers later are left out and listed, and
+// put each frame in the water's colours (which change more often than the
+// soil's) with the glint. A cave too big for an
+// image, or drawn while another thread holds the memory, is painted
+// directly.
+constexpr i32 IMG_HW = 36, IMG_ROWS = 13 + 7 + 5, IMG_W = 2 * IMG_HW + 5, IMG_SLOTS = 12;
+struct image_key {
+    bool valid;
+    uint64_t used;  // when last drawn
+    u_cave cave;
+    u32 pal[3];
+};
+struct cave_image {
+    i32 sw, sh, d0;  // width, height and depth of the first row
+    cave_drip drip;
+    i32 bot[2 * IMG_HW + 1];
+    i32 n_pool;
+    int8_t pool_dx[2 * IMG_HW + 1];
+    uint8_t pool_rows[2 * IMG_HW + 1];  // 1: the floor row's word, 2: the row above's
+    i32 r0, r1;  // the rows that hold a colour
+    int8_t lo[IMG_ROWS], hi[IMG_ROWS];
+    int16_t off[IMG_ROWS];          // where each row starts in px
+    u32 px[IMG_ROWS * (IMG_W + 3)];  // the rows packed (u_stamp_pack)
+};
+// The keys sit in a table of their own, so that looking a cave up reads
+// the twelve keys, not twelve images.
+struct image_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    pl_world canvas;  // the image's own small canvas while a cave is recorded
+    u32 rec[IMG_ROWS * IMG_W];
+    image_key keys[IMG_SLOTS];
+    cave_image slot[IMG_SLOTS];
+};
+image_memory IMAGES;
+
+bool image_fits(const u_cave *cv) {
+    return cv->half_w >= 4 && cv->half_w <= IMG_HW && cv->roof_h >= 0 && cv->roof_h <= 13 && cv->floor_d >= 0 &&
+           cv->floor_d <= 7;
+}
+
+void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
+    const i32 hw = cv->half_w;
+    i32 top[199], bot[199];
+    remembered_profile(cv, top, bot);
+    // Roofs reach one row above row - roof_h, floors never below row +
+    // floor_d + 1 (a floor forced down to its roof).
+    S->d0 = cv->row - cv->roof_h - 2;
+    S->sw = 2 * hw + 5;
+    S->sh = cv->roof_h + cv->floor_d + 5;
+    pl_world &C = IMAGES.canvas;
+    std::memcpy(C.pal, W->pal, sizeof C.pal);
+    C.w = S->sw;
+    C.h = S->sh;
+    C.cam_dy = 0;
+    C.ground_y = -S->d0;
+    C.px = IMAGES.rec;
+    std::fill(C.px, C.px + (i64)S->sw * S->sh, U_STAMP_NONE);
+    cave_paint P;
+    cave_paint_of(W, &P);
+    const i64 cx = cv->x - hw - 2;  // the centre lands on column hw + 2
+    S->drip = cave_fixed(&C, cx, cv, top, bot, &P, 0, POOL_MARK);
+    S->n_pool = 0;
+    const u_pool pool = u_cave_pool(cv);
+    if (pool.on)
+        for (i32 dx = pool.pL; dx <= pool.pR; ++dx) {
+            const i32 i = dx + hw;
+            if (i < 0 || i > 2 * hw) continue;
+            u32 &lo = C.px[(i64)(bot[i] - S->d0) * S->sw + (dx + hw + 2)];
+            u32 &hi = C.px[(i64)(bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
+            const uint8_t rows = (uint8_t)((lo == POOL_MARK_LO ? 1 : 0) | (hi == POOL_MARK ? 2 : 0));
+            if (lo == POOL_MARK_LO) lo = U_STAMP_NONE;
+            if (hi == POOL_MARK) hi = U_STAMP_NONE;
+            if (!rows) continue;
+            S->pool_dx[S->n_pool] = (int8_t)dx;
+            S->pool_rows[S->n_pool++] = rows;
+        }
+    std::memcpy(S->bot, bot, sizeof(i32) * (2 * hw + 1));
+    u_stamp_bounds(C.px, S->sw, S->sh, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_pack(C.px, S->sw, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
+}
+
+// The cave from its image; false (nothing drawn) when the memory is busy or
+// the cave does not fit an image.
+bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
+    if (!image_fits(cv)) return false;
+    if (IMAGES.busy.test_and_set(std::memory_order_acquire)) return false;
+    const u32 pal[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
+    i32 pick = 0;
+    bool hit = false;
+    for (i32 i = 0; i < IMG_SLOTS; ++i) {
+        const image_key &T = IMAGES.keys[i];
+        if (T.valid && same_cave(T.cave, *cv) && std::memcmp(T.pal, pal, sizeof pal) == 0) {
+            pick = i;
+            hit = true;
+            break;
+        }
+        if (!T.valid || (IMAGES.keys[pick].valid && T.used < IMAGES.keys[pick].used)) pick = i;
+    }
+    image_key &K = IMAGES.keys[pick];
+    cave_image &S = IMAGES.slot[pick];
+    if (!hit) {
+        // An image put among the last IMG_SLOTS caves is most likely one of
+        // this frame's: with more caves in view than images, the others are
+        // painted directly rather than each pushing out the next.
+        if (K.valid && IMAGES.clock - K.used < (uint64_t)IMG_SLOTS) {
+            IMAGES.busy.clear(std::memory_order_release);
+            return false;
+        }
+        K.cave = *cv;
+        std::memcpy(K.pal, pal, sizeof pal);
+        record_image(W, cv, &S);
+        K.valid = true;
+    }
+    K.used = ++IMAGES.clock;
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;
+    u_stamp_put(W, S.px, S.off, S.lo, S.hi, S.r0, S.r1, hw + 2, -S.d0, sx0, (i64)W->ground_y);
+    if (S.n_pool > 0) {
+        const i64 step = sat_i64(4.0f * t);
+        const u32 pool_lo = lerpc(pal_water0(W), 0x0A1424u, 0.15f), pool_hi = lerpc(pal_water0(W), 0x0A1424u, 0.45f);
+        const u32 glint = cave_glint(W);
+        const i64 gy = W->ground_y;
+        for (i32 k = 0; k < S.n_pool; ++k) {
+            const i32 dx = S.pool_dx[k];
+            const i64 b = gy + S.bot[dx + hw];
+            if (S.pool_rows[k] & 1) u_px(W, sx0 + dx, b, pool_lo);
+            if (S.pool_rows[k] & 2) {
+                const bool lit = (((uint64_t)step + (uint64_t)(cv->x + dx)) & 7u) == 0;
+                u_px(W, sx0 + dx, b - 1, lit ? glint : pool_hi);
+            }
+        }
+    }
+    cave_moving(W, cx, cv, S.bot, S.drip, t);
+    IMAGES.busy.clear(std::memory_order_release);
+    return true;
+}
+
+// Everything of a cave lies between its roof (roughness one row above)
+// and the crystal glow four rows below its floor.
+bool cave_off(const pl_world *W, i64 cx, const u_cave *cv) {
+    const i32 hw = cv->half_w;
+    const i64 sx0 = cv->x - cx;  // screen column of the centre
+    if (sx0 + hw < -2 || sx0 - hw > W->w + 2 || hw > 99) return true;
+    const i64 gy64 = W->ground_y;
+    return u_off(W, sx0 - hw - 3, sx0 + hw + 3, gy64 + cv->row - cv->roof_h - 2, gy64 + cv->row + cv->floor_d + 5);
+}
+
+}  // namespace
+
+void u_draw_cave_direct(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
+    if (cave_off(W, cx, cv)) return;
+    i32 top[199], bot[199];
+    if (!remembered_profile(cv, top, bot)) return;
+    cave_paint P;
+    cave_paint_of(W, &P);
+    const cave_drip drip = cave_fixed(W, cx, cv, top, bot, &P, sat_i64(4.0f * t), cave_glint(W));
+    cave_moving(W, cx, cv, bot, drip, t);
+}
+
+void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
+    if (cave_off(W, cx, cv)) return;
+    if (!imaged_cave(W, cx, cv, t)) u_draw_cave_direct(W, cx, cv, t);
 }
 
 void draw_underground(pl_world *W) {

@@ -277,36 +277,45 @@ namespace {
 // directly.
 constexpr i32 STAMP_L = 48, STAMP_T = 40, STAMP_W = 97, STAMP_H = 49, STAMP_SLOTS = 16;
 constexpr u32 STAMP_NONE = U_STAMP_NONE;
-struct piece_stamp {
+// The keys sit in a table of their own, so that looking a figure up reads
+// the sixteen keys, not sixteen stamps.
+struct piece_key {
     bool valid;
     uint64_t used;  // when last drawn
     i32 kind, dir;
     u32 hash, d0, d1;
-    i32 lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
-    u32 px[STAMP_H * STAMP_W];
+};
+struct piece_stamp {
+    i32 r0, r1;                       // the rows that hold a colour
+    int8_t lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
+    int16_t off[STAMP_H];             // where each row starts in px
+    u32 px[STAMP_H * (STAMP_W + 3)];  // the rows packed (u_stamp_pack)
 };
 struct stamp_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     uint64_t clock;
     pl_world canvas;  // the stamp's own small canvas while a figure is recorded
+    u32 rec[STAMP_H * STAMP_W];
+    piece_key keys[STAMP_SLOTS];
     piece_stamp slot[STAMP_SLOTS];
 };
 stamp_memory STAMPS;
 
-void record_stamp(const pl_world *W, piece_stamp *S) {
+void record_stamp(const pl_world *W, const piece_key *K, piece_stamp *S) {
     pl_world &C = STAMPS.canvas;
     std::memcpy(C.pal, W->pal, sizeof C.pal);
     C.w = STAMP_W;
     C.h = STAMP_H;
     C.cam_dy = 0;
-    C.px = S->px;
-    std::fill(S->px, S->px + STAMP_H * STAMP_W, STAMP_NONE);
-    u_paint_piece(&C, S->kind, S->dir, S->hash, STAMP_L, STAMP_T);
-    u_stamp_bounds(S->px, STAMP_W, STAMP_H, S->lo, S->hi);
+    C.px = STAMPS.rec;
+    std::fill(C.px, C.px + STAMP_H * STAMP_W, STAMP_NONE);
+    u_paint_piece(&C, K->kind, K->dir, K->hash, STAMP_L, STAMP_T);
+    u_stamp_bounds(C.px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
+    u_stamp_pack(C.px, STAMP_W, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
 
 void put_stamp(pl_world *W, const piece_stamp *S, i64 sx, i64 B) {
-    u_stamp_put(W, S->px, S->lo, S->hi, STAMP_W, STAMP_H, STAMP_L, STAMP_T, sx, B);
+    u_stamp_put(W, S->px, S->off, S->lo, S->hi, S->r0, S->r1, STAMP_L, STAMP_T, sx, B);
 }
 
 }  // namespace
@@ -327,29 +336,30 @@ void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L) {
         i32 pick = 0;
         bool hit = false;
         for (i32 i = 0; mine && i < STAMP_SLOTS; ++i) {
-            const piece_stamp &T = STAMPS.slot[i];
+            const piece_key &T = STAMPS.keys[i];
             if (T.valid && T.kind == p.kind && T.dir == dir && T.hash == p.hash && T.d0 == d0 && T.d1 == d1) {
                 pick = i;
                 hit = true;
                 break;
             }
-            if (!T.valid || (STAMPS.slot[pick].valid && T.used < STAMPS.slot[pick].used)) pick = i;
+            if (!T.valid || (STAMPS.keys[pick].valid && T.used < STAMPS.keys[pick].used)) pick = i;
         }
-        piece_stamp &S = STAMPS.slot[pick];
-        if (!mine || (!hit && S.valid && S.used > frame)) {
+        piece_key &K = STAMPS.keys[pick];
+        if (!mine || (!hit && K.valid && K.used > frame)) {
             u_paint_piece(W, p.kind, p.dir, p.hash, sx, B);
             continue;
         }
+        piece_stamp &S = STAMPS.slot[pick];
         if (!hit) {
-            S.kind = p.kind;
-            S.dir = dir;
-            S.hash = p.hash;
-            S.d0 = d0;
-            S.d1 = d1;
-            record_stamp(W, &S);
-            S.valid = true;
+            K.kind = p.kind;
+            K.dir = dir;
+            K.hash = p.hash;
+            K.d0 = d0;
+            K.d1 = d1;
+            record_stamp(W, &K, &S);
+            K.valid = true;
         }
-        S.used = ++STAMPS.clock;
+        K.used = ++STAMPS.clock;
         put_stamp(W, &S, sx, B);
     }
     if (mine) STAMPS.busy.clear(std::memory_order_release);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -172,7 +173,10 @@ void u_build_caves(const pl_world *W, i64 cx, u_lists *L);
 void u_build_pieces(const pl_world *W, i64 cx, u_lists *L);
 
 // One cave (skipped when off the canvas or wider than its profile tables).
+// u_draw_cave puts its walls, pool, stalactites and stalagmites from a kept
+// image of them; u_draw_cave_direct paints them (the same pixels).
 void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t);
+void u_draw_cave_direct(pl_world *W, i64 cx, const u_cave *cv, f32 t);
 
 // The colours of a cave's walls: rim, floor line and floor top, and the
 // wall texture of each of the three soil words, plain and flecked.
@@ -329,38 +333,67 @@ void u_draw_pieces(pl_world *W, i64 cx, const u_lists *L);
 constexpr u32 U_STAMP_NONE = 0xFFFFFFFFu;
 
 // First and last painted column of each of the stamp's sh rows (lo > hi for
-// an empty row).
-inline void u_stamp_bounds(const u32 *px, i32 sw, i32 sh, i32 *lo, i32 *hi) {
+// an empty row; sw at most 127), and the first and last row with any
+// (r0 > r1 for an empty stamp).
+inline void u_stamp_bounds(const u32 *px, i32 sw, i32 sh, int8_t *lo, int8_t *hi, i32 *r0, i32 *r1) {
+    *r0 = sh, *r1 = -1;
     for (i32 r = 0; r < sh; ++r) {
         const u32 *row = px + (i64)r * sw;
         i32 a = 0, b = sw - 1;
         while (a <= b && row[a] == U_STAMP_NONE) ++a;
         while (b >= a && row[b] == U_STAMP_NONE) --b;
-        lo[r] = a;
-        hi[r] = b;
+        lo[r] = (int8_t)a;
+        hi[r] = (int8_t)b;
+        if (a <= b) {
+            if (*r0 > r) *r0 = r;
+            *r1 = r;
+        }
     }
 }
 
-// Copies the stamp's painted words with its anchor (column L, row T of the
-// stamp) at screen column sx, canvas row y before cam_dy; clipped to the
-// canvas.
-inline void u_stamp_put(pl_world *W, const u32 *px, const i32 *lo, const i32 *hi, i32 sw, i32 sh, i32 L, i32 T,
-                        i64 sx, i64 y) {
-    const i64 w = W->w;
-    for (i32 r = 0; r < sh; ++r) {
-        const i64 yy = y - T + r + W->cam_dy;
-        if (yy < 0 || yy >= W->h || lo[r] > hi[r]) continue;
-        i64 x0 = sx - L + lo[r], x1 = sx - L + hi[r];
+// Packs rows r0..r1 of a recorded stamp (stride sw) into out, one after
+// the other: each row's painted words lo..hi, then none up to a multiple of
+// four words; off[r] is where row r starts. out holds at most
+// (r1 - r0 + 1) * (sw + 3) words.
+inline void u_stamp_pack(const u32 *rec, i32 sw, const int8_t *lo, const int8_t *hi, i32 r0, i32 r1, int16_t *off,
+                         u32 *out) {
+    i32 n = 0;
+    for (i32 r = r0; r <= r1; ++r) {
+        off[r] = (int16_t)n;
+        if (lo[r] > hi[r]) continue;
+        const i32 len = hi[r] - lo[r] + 1, len4 = (len + 3) & ~3;
+        std::memcpy(out + n, rec + (i64)r * sw + lo[r], sizeof(u32) * (size_t)len);
+        for (i32 i = len; i < len4; ++i) out[n + i] = U_STAMP_NONE;
+        n += len4;
+    }
+}
+
+// Copies the packed stamp's painted words with its anchor (column L, row T
+// of the stamp) at screen column sx, canvas row y before cam_dy; clipped to
+// the canvas.
+inline void u_stamp_put(pl_world *W, const u32 *packed, const int16_t *off, const int8_t *lo, const int8_t *hi, i32 r0,
+                        i32 r1, i32 L, i32 T, i64 sx, i64 y) {
+    const i64 w = W->w, base = y - T + W->cam_dy;  // the canvas row of stamp row 0
+    const i64 ra = r0 > -base ? r0 : -base, rb = r1 < W->h - 1 - base ? r1 : W->h - 1 - base;
+    const i64 left = sx - L;  // the screen column of stamp column 0
+    for (i64 r = ra; r <= rb; ++r) {
+        if (lo[r] > hi[r]) continue;
+        const i64 xs = left + lo[r];  // the screen column of the row's first word
+        const i64 len = hi[r] - lo[r] + 1, len4 = (len + 3) & ~(i64)3;
+        i64 x0 = xs, x1 = xs + len - 1;
         if (x0 < 0) x0 = 0;
         if (x1 > w - 1) x1 = w - 1;
         if (x0 > x1) continue;
-        const u32 *src = px + (i64)r * sw + (x0 - (sx - L));
-        u32 *row = W->px + yy * w + x0;
-        const i64 n = x1 - x0 + 1;
+        const u32 *src = packed + off[r] + (x0 - xs);
+        u32 *row = W->px + (base + r) * w + x0;
+        i64 n = x1 - x0 + 1;
         i64 i = 0;
 #if defined(__SSE2__)
         // Four pixels at a time: the stamp's word where it holds a colour,
-        // the canvas's where it holds none.
+        // the canvas's where it holds none. The last four may run into the
+        // row's padding while they stay on the canvas (it holds none).
+        const i64 n4 = (n + 3) & ~(i64)3;
+        if (x0 + n4 <= w && (x0 - xs) + n4 <= len4) n = n4;
         const __m128i none = _mm_set1_epi32((int)U_STAMP_NONE);
         for (; i + 4 <= n; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));

@@ -1,0 +1,137 @@
+// The underground boards' caves and framings put from their kept images
+// against the same boards painted afresh: timber frames with flickering
+// lanterns and crystal grottoes with their ring glow and sparkle, at every
+// panel scale, cut by every canvas edge, over a canvas of varied words (so
+// a ring blend missed, doubled or taken over the wrong word shows), at
+// ordinary and huge clocks, through palette changes, with more boards in
+// view than images kept, and on several threads at once.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "compositor/pl_comp.h"
+#include "panel_fixture.h"
+
+namespace {
+
+void texture(PanelCanvas &C, u32 salt) {
+    pl_world *W = C.W.get();
+    for (i32 i = 0; i < W->w * W->h; i++) W->px[i] = lowbias32((u32)i * 0x9E3779B1u + salt) & 0xFFFFFFu;
+}
+
+struct board_case {
+    i32 w, h;
+    u32 seed;
+    f64 cam_x;
+    i32 cam_dy;
+    f64 t;
+    u32 dirt1;
+};
+
+// The camera on slot k's board, moved by (dx, dy).
+board_case aim(i32 w, i32 h, u32 seed, i64 k, i32 dx, i32 dy, f64 t, u32 dirt1) {
+    const u32 hc = cell_mix(salt_key(seed, 0x3D16u), (u32)k) * PL_G;
+    const i64 X = 230 * k + 115 + (i32)((hash01(hc, 2) - 0.5f) * 40.0f);
+    const i32 ground_y = (i32)(0.76f * (f32)h);
+    const i32 cy = ground_y + (i32)((f32)h * (0.52f + (hash01(hc, 3) - 0.5f) * 0.05f));
+    return {w, h, seed, (f64)(X - w / 2 + dx) + 0.25, h / 2 - cy + dy, t, dirt1};
+}
+
+std::vector<u32> draw(const board_case &c, bool direct, u32 salt, bool *guards = nullptr) {
+    PanelCanvas C(c.w, c.h);
+    texture(C, salt);
+    pl_world *W = C.W.get();
+    W->mode = PL_MODE_DIG;
+    W->seed = c.seed;
+    W->cam_x = c.cam_x;
+    W->cam_dy = c.cam_dy;
+    W->t = c.t;
+    W->pal[PW_DIRT1] = c.dirt1;
+    if (direct)
+        draw_deep_panels_direct(W);
+    else
+        draw_deep_panels(W);
+    if (guards) *guards = C.guards_intact();
+    return std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
+}
+
+std::vector<board_case> cases() {
+    std::vector<board_case> out;
+    u32 st = 99u;
+    auto rnd = [&st]() { return st = lowbias32(st + 0x9E3779B9u); };
+    const f64 clocks[] = {0.0, 0.05, 0.11, 3.3, 17.02, 1.0e9 + 0.5, 3.0e15};
+    for (i32 n = 0; n < 260; n++) {
+        const i32 h = (i32[]){64, 90, 120, 180, 270}[n % 5];
+        const i32 w = (i32[]){320, 97, 479, 64}[n % 4];
+        const i64 k = (i64)(rnd() % 40) - 20;
+        const i32 dx = (i32)(rnd() % 401) - 200, dy = (i32)(rnd() % 121) - 60;
+        const u32 dirt1 = (n % 3 == 0) ? 0x5A3C28u : (rnd() & 0xFFFFFFu);
+        out.push_back(aim(w, h, 1u + rnd() % 7, k, dx, dy, clocks[rnd() % 7] + 0.01 * (rnd() % 50), dirt1));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DeepPanelImages, GiveTheDirectPixels) {
+    i32 cut = 0;
+    for (const board_case &c : cases()) {
+        // Twice: the first draw records the images, the second puts them.
+        for (i32 rep = 0; rep < 2; rep++) {
+            bool guards = false;
+            const std::vector<u32> got = draw(c, false, (u32)rep, &guards);
+            ASSERT_EQ(got, draw(c, true, (u32)rep)) << c.w << "x" << c.h << " seed " << c.seed << " cam " << c.cam_x
+                                                   << "," << c.cam_dy << " t " << c.t << " draw " << rep;
+            ASSERT_TRUE(guards);
+        }
+        cut += std::abs(c.cam_dy) > 20;
+    }
+    EXPECT_GT(cut, 50);
+}
+
+TEST(DeepPanelImages, LanternsAndSparklesFollowTheClock) {
+    // One view drawn at clocks a thirtieth of a second apart: the images
+    // are kept, the glows and the sparkle move (the lanterns of the timber
+    // boards every few frames).
+    i32 changes = 0;
+    for (u32 seed : {1u, 2u, 3u, 5u})
+        for (i64 k : {0, 1, 2, 3}) {
+            board_case c = aim(320, 180, seed, k, 0, 0, 0.0, 0x5A3C28u);
+            std::vector<u32> last;
+            for (i32 f = 0; f < 40; f++) {
+                c.t = 5.0 + f / 30.0;
+                const std::vector<u32> got = draw(c, false, 7u);
+                ASSERT_EQ(got, draw(c, true, 7u)) << seed << " " << k << " frame " << f;
+                changes += !last.empty() && got != last;
+                last = got;
+            }
+        }
+    EXPECT_GT(changes, 60);
+}
+
+TEST(DeepPanelImages, MoreBoardsThanImages) {
+    // A canvas wide enough for nine boards: those beyond the kept images are
+    // painted directly, and every board keeps its pixels.
+    for (f64 cam : {-3000.25, 0.5, 7777.0}) {
+        const board_case c{2100, 180, 3u, cam, -120, 2.5, 0x5A3C28u};
+        for (i32 rep = 0; rep < 3; rep++) ASSERT_EQ(draw(c, false, 1u), draw(c, true, 1u)) << cam << " " << rep;
+    }
+}
+
+TEST(DeepPanelImages, SeveralThreadsAtOnce) {
+    const std::vector<board_case> all = cases();
+    std::vector<std::vector<u32>> want;
+    for (const board_case &c : all) want.push_back(draw(c, true, 3u));
+    std::vector<i32> bad(4, 0);
+    std::vector<std::thread> threads;
+    for (i32 lane = 0; lane < 4; lane++)
+        threads.emplace_back([&, lane] {
+            for (size_t i = 0; i < all.size(); i++) {
+                const size_t j = (i * 7 + (size_t)lane * 61) % all.size();
+                bad[lane] += draw(all[j], false, 3u) != want[j];
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    for (i32 lane = 0; lane < 4; lane++) EXPECT_EQ(bad[lane], 0) << "thread " << lane;
+}
