@@ -197,6 +197,55 @@ inline void frame_end_render(x_frame *f) {
     f->render = false;
 }
 
+// The image rectangles r[0..n) that changed: their pixels (colour bits)
+// copied from the image into dst (stride words a row), their device
+// rectangles within the span into clip, and the bounds of both into *b
+// (b->x0 >= b->x1 when there is nothing to put).
+struct server_box {
+    int x0, y0, x1, y1;      // image pixels to put
+    int dx0, dy0, dx1, dy1;  // device pixels to composite (when clip is not empty)
+};
+
+inline void server_runs(const plat_server_image &s, const plat_rect *r, int n, uint32_t *dst, size_t stride,
+                        std::vector<XRectangle> *clip, server_box *b) {
+    int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
+    for (int i = 0; i < n; i++) {
+        // In locals: the stores below could otherwise be the rectangle's.
+        const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
+        for (int y = ky; y < ky + kh; y++) {
+            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
+            uint32_t *d = dst + (size_t)y * stride + kx;
+            for (int x = 0; x < kw; x++) d[x] = a[x] & 0x00FFFFFFu;
+        }
+        bx0 = std::min(bx0, kx);
+        bx1 = std::max(bx1, kx + kw);
+        by0 = std::min(by0, ky);
+        by1 = std::max(by1, ky + kh);
+    }
+    *b = server_box{bx0, by0, bx1, by1, 0, 0, 0, 0};
+    clip->clear();
+    if (bx0 >= bx1) return;
+    // Their device rectangles, in the span, as the clip of one composite:
+    // the server scales those pixels and no others.
+    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
+    for (int i = 0; i < n; i++) {
+        const plat_rect &k = r[i];
+        const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
+        const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
+        if (xa >= xb || ya >= yb) continue;
+        clip->push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
+        dx0 = std::min(dx0, xa);
+        dx1 = std::max(dx1, xb);
+        dy0 = std::min(dy0, ya);
+        dy1 = std::max(dy1, yb);
+    }
+    b->dx0 = dx0;
+    b->dy0 = dy0;
+    b->dx1 = dx1;
+    b->dy1 = dy1;
+}
+
 // Has the server show an image the context left to it: the changed image
 // rectangles go into the pixmap, and their device rectangles are composited
 // into the window. False when the pixmap cannot be made.
@@ -224,42 +273,13 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         f->step_x = s.step_x;
         f->step_y = s.step_y;
     }
-    // The changed pixels into the pixmap, in one put of the rows they span.
-    const size_t stride = (size_t)f->small.img->bytes_per_line / 4;
-    uint32_t *dst = reinterpret_cast<uint32_t *>(f->small.img->data);
-    int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
-    for (int i = 0; i < n; i++) {
-        // In locals: the stores below could otherwise be the rectangle's.
-        const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
-        for (int y = ky; y < ky + kh; y++) {
-            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
-            uint32_t *b = dst + (size_t)y * stride + kx;
-            for (int x = 0; x < kw; x++) b[x] = a[x] & 0x00FFFFFFu;
-        }
-        bx0 = std::min(bx0, kx);
-        bx1 = std::max(bx1, kx + kw);
-        by0 = std::min(by0, ky);
-        by1 = std::max(by1, ky + kh);
-    }
-    if (bx0 >= bx1) return true;
-    image_put(f->dpy, f->pix, f->pix_gc, f->small, bx0, by0, bx1 - bx0, by1 - by0);
-    // Their device rectangles, in the span, as the clip of one composite:
-    // the server scales those pixels and no others.
-    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
-    f->clip.clear();
-    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
-    for (int i = 0; i < n; i++) {
-        const plat_rect &k = r[i];
-        const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
-        const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
-        if (xa >= xb || ya >= yb) continue;
-        f->clip.push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
-        dx0 = std::min(dx0, xa);
-        dx1 = std::max(dx1, xb);
-        dy0 = std::min(dy0, ya);
-        dy1 = std::max(dy1, yb);
-    }
+    server_box b;
+    server_runs(s, r, n, reinterpret_cast<uint32_t *>(f->small.img->data), (size_t)f->small.img->bytes_per_line / 4,
+                &f->clip, &b);
+    if (b.x0 >= b.x1) return true;
+    image_put(f->dpy, f->pix, f->pix_gc, f->small, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     if (f->clip.empty()) return true;
+    const int dx0 = b.dx0, dx1 = b.dx1, dy0 = b.dy0, dy1 = b.dy1;
     XRenderSetPictureClipRectangles(f->dpy, f->win_pic, 0, 0, f->clip.data(), (int)f->clip.size());
     XRenderComposite(f->dpy, PictOpSrc, f->pix_pic, None, f->win_pic, dx0 - s.left, dy0 - s.top, 0, 0, dx0, dy0,
                      (unsigned)(dx1 - dx0), (unsigned)(dy1 - dy0));
