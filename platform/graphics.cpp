@@ -96,6 +96,13 @@ struct pl_cg_context {
     int32_t step_x, step_y;
     std::vector<plat_rect> server_rects;  // at most PL_SERVER_RECTS_MAX
     bool server_taken;                    // the host has them: the next draw starts anew
+
+    // The host's copy of what the server holds (colour bits only), kept
+    // equal to the record while `mirror_synced`.
+    uint32_t *mirror;
+    int mirror_w, mirror_h;
+    size_t mirror_stride;
+    bool mirror_synced;
 };
 
 namespace {
@@ -361,12 +368,14 @@ void paint_record(pl_cg_context *c) {
 }
 
 // A retained image drawn again over the same place, left to the server to
-// scale: the record takes the changed pixels, and each row's changed runs
-// are reported (runs a gap of at most GAP unchanged pixels apart as one:
-// the server scales every reported pixel, and a rectangle costs it about
-// as much as a few pixels).
+// scale: the record (and the host's mirror) take the changed pixels, and
+// each row's changed runs are reported (runs a gap of at most GAP = 2
+// unchanged pixels apart as one: the server scales every reported pixel,
+// and a rectangle costs it about as much as a few pixels). A row is
+// compared four columns at a time into a mask of changed columns; the gaps
+// are closed and the runs' ends found a mask word at a time, so that
+// neither loop branches on the picture.
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
-    constexpr int GAP = 2;
     const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
     if (c->server_taken) {
         c->server_rects.clear();
@@ -378,28 +387,102 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     c->unpainted = true;
     c->step_x = fx;
     c->step_y = fy;
+    // The mirror takes the changes as they are found when it already equals
+    // the record; otherwise the whole record after them.
+    const bool mirrored = c->mirror && c->mirror_w == iw && c->mirror_h == ih;
+    uint32_t *const mir = mirrored && c->mirror_synced ? c->mirror : nullptr;
+    const size_t mstride = c->mirror_stride;
+    // Mask words of a row (the server path takes images up to 32767
+    // columns), each array with a clear word before and after.
+    constexpr int MAXW = (32767 + 63) / 64;
+    uint64_t bits[MAXW + 2], closed[MAXW + 2];
+    const int nw = (iw + 63) / 64;
+    bits[0] = bits[nw + 1] = closed[0] = closed[nw + 1] = 0;
     const int v0 = std::max(0, floordiv((long long)y0 - top, sy));
     const int v1 = std::min(ih - 1, floordiv((long long)y1 - 1 - top, sy));
     for (int v = v0; v <= v1; v++) {
         uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
         const uint8_t *src = base + (size_t)v * bpr;
-        if (std::memcmp(prev, src, (size_t)iw * 4) == 0) continue;
-        int ra = -1, rb = -1;  // the open run: columns ra..rb
-        auto mark = [&](int u) {
-            if (ra >= 0 && u <= rb + 1 + GAP) {
-                rb = u;
-                return;
+        uint32_t *mrow = mir ? mir + (size_t)v * mstride : nullptr;
+        uint64_t any = 0;
+        for (int k = 0; k < nw; k++) {
+            const int ua = k * 64, ub = std::min(iw, ua + 64);
+            uint64_t acc = 0;
+            int u = ua;
+#if defined(__SSE2__)
+            const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+            alignas(16) uint32_t spare[4];
+            for (; u + 4 <= ub; u += 4) {
+                const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+                const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+                const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pa, pb))) ^ 0xF;
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), pb);
+                if (mrow) {
+                    // Changed columns go to the mirror, the others to a spare
+                    // word: a select, not a branch.
+                    uint32_t *to = m ? mrow + u : spare;
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_and_si128(pb, colour));
+                }
+                acc |= (uint64_t)m << (u - ua);
             }
-            if (ra >= 0) {
-                if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
-                    c->server_all = true;
-                else if (!c->server_all)
-                    c->server_rects.push_back(plat_rect{ra, v, rb + 1 - ra, 1});
+#endif
+            for (; u < ub; u++) {
+                uint32_t w;
+                std::memcpy(&w, src + (size_t)u * 4, 4);
+                if (prev[u] == w) continue;
+                prev[u] = w;
+                if (mrow) mrow[u] = w & 0x00FFFFFFu;
+                acc |= 1ull << (u - ua);
             }
-            ra = rb = u;
-        };
-        each_change(prev, src, iw, [&](int u, uint32_t) { mark(u); });
-        mark(INT_MAX / 2);  // closes the last run
+            bits[k + 1] = acc;
+            any |= acc;
+        }
+        if (!any) continue;
+        // Close gaps of one or two unchanged columns between changed ones:
+        // column i is filled when i-1 and i+1 changed, or i-1 and i+2 (or
+        // i-2 and i+1) changed with i and its other neighbour unchanged.
+        uint64_t carry = 0;  // a two-column gap's right column, from the word before
+        for (int k = 1; k <= nw; k++) {
+            const uint64_t m = bits[k];
+            const uint64_t l1 = m << 1 | bits[k - 1] >> 63;  // bit i: column i-1 changed
+            const uint64_t r1 = m >> 1 | bits[k + 1] << 63;  // column i+1
+            const uint64_t r2 = m >> 2 | bits[k + 1] << 62;  // column i+2
+            const uint64_t one = ~m & l1 & r1;
+            const uint64_t two = ~m & ~r1 & l1 & r2;  // i and i+1 unchanged
+            closed[k] = m | one | two | two << 1 | carry;
+            carry = two >> 63;
+        }
+        // Runs: a start where the column before is open, an end (its last
+        // column) where the column after is; they alternate along the row.
+        int ks = 1, ke = 1;
+        uint64_t st = closed[1] & ~(closed[1] << 1 | closed[0] >> 63);
+        uint64_t en = closed[1] & ~(closed[1] >> 1 | closed[2] << 63);
+        for (;;) {
+            while (!st) {
+                if (++ks > nw) break;
+                st = closed[ks] & ~(closed[ks] << 1 | closed[ks - 1] >> 63);
+            }
+            if (!st) break;
+            while (!en) {
+                ke++;
+                en = closed[ke] & ~(closed[ke] >> 1 | closed[ke + 1] << 63);
+            }
+            const int a = (ks - 1) * 64 + __builtin_ctzll(st), b = (ke - 1) * 64 + __builtin_ctzll(en) + 1;
+            st &= st - 1;
+            en &= en - 1;
+            if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
+                c->server_all = true;
+            else if (!c->server_all)
+                c->server_rects.push_back(plat_rect{a, v, b - a, 1});
+        }
+    }
+    if (mirrored && !c->mirror_synced) {
+        for (int v = 0; v < ih; v++) {
+            const uint32_t *r = c->last.data() + (size_t)v * (size_t)iw;
+            uint32_t *m = c->mirror + (size_t)v * mstride;
+            for (int u = 0; u < iw; u++) m[u] = r[u] & 0x00FFFFFFu;
+        }
+        c->mirror_synced = true;
     }
 }
 
@@ -523,6 +606,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
             return;
         }
         c->server_has = false;
+        c->mirror_synced = false;  // the record changes below
         const int v0 = floordiv((long long)y0 - top, sy), v1 = floordiv((long long)y1 - 1 - top, sy);
         // What changed is reported by tiles: blocks of TILE_ROWS image rows
         // cut into at most 64 strips of tw device columns. A frame where a
@@ -782,6 +866,16 @@ void plat_context_set_server_scale(CGContextRef c, bool on) {
     c->server_has = false;
 }
 
+void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, int stride) {
+    if (!c) return;
+    const bool ok = px && w > 0 && h > 0 && stride >= w;
+    c->mirror = ok ? px : nullptr;
+    c->mirror_w = ok ? w : 0;
+    c->mirror_h = ok ? h : 0;
+    c->mirror_stride = ok ? (size_t)stride : 0;
+    c->mirror_synced = false;  // filled by the next draw left to the server
+}
+
 void plat_context_paint_all(CGContextRef c) {
     if (c) paint_record(c);
 }
@@ -798,6 +892,7 @@ int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_
     out->left = (int)c->last_left;
     out->top = (int)c->last_top;
     out->span = plat_rect{c->last_x0, c->last_y0, c->last_x1 - c->last_x0, c->last_y1 - c->last_y0};
+    out->mirrored = c->mirror && c->mirror_synced && c->mirror_w == c->last_iw && c->mirror_h == c->last_ih;
     if (c->server_all) {
         c->server_rects.clear();
         c->server_rects.push_back(plat_rect{0, 0, c->last_iw, c->last_ih});

@@ -128,6 +128,7 @@ struct x_frame {
 };
 
 inline void scaled_free(x_frame *f) {
+    if (f->ctx && f->small.img) plat_context_set_server_mirror(f->ctx, nullptr, 0, 0, 0);
     if (f->pix_pic) XRenderFreePicture(f->dpy, f->pix_pic);
     if (f->pix_gc) XFreeGC(f->dpy, f->pix_gc);
     if (f->pix) XFreePixmap(f->dpy, f->pix);
@@ -198,7 +199,8 @@ inline void frame_end_render(x_frame *f) {
 }
 
 // The image rectangles r[0..n) that changed: their pixels (colour bits)
-// copied from the image into dst (stride words a row), their device
+// copied from the image into dst (stride words a row) unless the context
+// already wrote them there (s.mirrored, dst its mirror), their device
 // rectangles within the span into clip, and the bounds of both into *b
 // (b->x0 >= b->x1 when there is nothing to put).
 struct server_box {
@@ -212,11 +214,12 @@ inline void server_runs(const plat_server_image &s, const plat_rect *r, int n, u
     for (int i = 0; i < n; i++) {
         // In locals: the stores below could otherwise be the rectangle's.
         const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
-        for (int y = ky; y < ky + kh; y++) {
-            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
-            uint32_t *d = dst + (size_t)y * stride + kx;
-            for (int x = 0; x < kw; x++) d[x] = a[x] & 0x00FFFFFFu;
-        }
+        if (!s.mirrored)
+            for (int y = ky; y < ky + kh; y++) {
+                const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
+                uint32_t *d = dst + (size_t)y * stride + kx;
+                for (int x = 0; x < kw; x++) d[x] = a[x] & 0x00FFFFFFu;
+            }
         bx0 = std::min(bx0, kx);
         bx1 = std::max(bx1, kx + kw);
         by0 = std::min(by0, ky);
@@ -266,6 +269,11 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         if (g_x_error) return false;
         f->pw = s.w;
         f->ph = s.h;
+        // The context writes the changed pixels of its next draws straight
+        // into the image: the server has read it before the next draw (the
+        // host waits for it after each frame).
+        plat_context_set_server_mirror(f->ctx, reinterpret_cast<uint32_t *>(f->small.img->data), s.w, s.h,
+                                       f->small.img->bytes_per_line / 4);
     }
     if (s.step_x != f->step_x || s.step_y != f->step_y) {
         XTransform t = {{{s.step_x, 0, 0}, {0, s.step_y, 0}, {0, 0, 65536}}};

@@ -252,6 +252,7 @@ void BM_server_frame_1920x1080(benchmark::State &state) {
     CGContextRef ctx = plat_context_create(device.data(), DEV_W, DEV_H, DEV_W, 1.0);
     plat_context_set_retained(ctx, true);
     plat_context_set_server_scale(ctx, true);
+    plat_context_set_server_mirror(ctx, small.data(), LW, LH, LW);
     CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
     plat_rect r[64];
     long runs = 0, frames_done = 0;
