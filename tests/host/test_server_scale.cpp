@@ -174,6 +174,146 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
     }
 }
 
+// The runs a draw left to the server must report: in each row, the changed
+// columns (any bit of the word), runs at most two unchanged columns apart
+// taken as one.
+std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w, int h) {
+    std::vector<plat_rect> out;
+    for (int y = 0; y < h; y++) {
+        int ra = -1, rb = -1;
+        for (int x = 0; x < w; x++) {
+            if (a[(size_t)y * w + x] == b[(size_t)y * w + x]) continue;
+            if (ra >= 0 && x - rb - 1 <= 2) {
+                rb = x;
+                continue;
+            }
+            if (ra >= 0) out.push_back(plat_rect{ra, y, rb + 1 - ra, 1});
+            ra = rb = x;
+        }
+        if (ra >= 0) out.push_back(plat_rect{ra, y, rb + 1 - ra, 1});
+    }
+    return out;
+}
+
+TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
+    // Widths around the four-column groups and the 64-column mask words.
+    const int widths[] = {1, 2, 3, 4, 5, 7, 62, 63, 64, 65, 66, 67, 127, 128, 129, 130, 320, 333};
+    for (int iw : widths) {
+        SCOPED_TRACE("width " + std::to_string(iw));
+        constexpr int IH = 24, S = 2;
+        image im(iw, IH, (uint32_t)iw);
+        std::vector<uint32_t> dev((size_t)iw * S * IH * S);
+        CGContextRef c = plat_context_create(dev.data(), iw * S, IH * S, iw * S, 1.0);
+        plat_context_set_retained(c, true);
+        plat_context_set_server_scale(c, true);
+        const CGRect view{{0, 0}, {(double)iw * S, (double)IH * S}};
+        plat_server_image s;
+        const plat_rect *r = nullptr;
+        frame(c, view, view, im.img);  // the record
+        frame(c, view, view, im.img);  // the server gets the whole image
+        ASSERT_EQ(plat_context_take_server(c, &s, &r), 1);
+        unsigned seed = 99u + (unsigned)iw;
+        for (int round = 0; round < 6; round++) {
+            const std::vector<uint32_t> before = im.px;
+            // Row by row: random changes of several densities, gaps of one
+            // to four columns (across mask words too), the ends alone, all.
+            for (int y = 0; y < IH; y++) {
+                uint32_t *row = im.px.data() + (size_t)y * iw;
+                auto flip = [&](int x, bool top_only) {
+                    if (x >= 0 && x < iw) row[x] ^= top_only ? 0x01000000u : 0x000101u;
+                };
+                const int kind = (y + round) % 12;
+                if (kind < 4) {
+                    const unsigned per_mille[] = {20, 200, 500, 900};
+                    for (int x = 0; x < iw; x++) {
+                        seed = seed * 1103515245u + 12345u;
+                        if ((seed >> 8) % 1000 < per_mille[kind]) flip(x, (seed >> 20) % 7 == 0);
+                    }
+                } else if (kind < 8) {
+                    const int gap = kind - 3;  // 1..4 unchanged columns between changes
+                    for (int x = (y * 5 + round) % 7; x < iw; x += gap + 1) flip(x, false);
+                } else if (kind == 8) {
+                    flip(0, false);
+                    flip(iw - 1, true);
+                } else if (kind == 9) {
+                    flip(61, false), flip(64, false), flip(127, false), flip(130, false), flip(131, false);
+                } else if (kind == 10) {
+                    for (int x = 0; x < iw; x++) flip(x, false);
+                }  // 11: unchanged
+            }
+            frame(c, view, view, im.img);
+            const int n = plat_context_take_server(c, &s, &r);
+            const std::vector<plat_rect> want = direct_runs(before, im.px, iw, IH);
+            ASSERT_EQ(n, (int)want.size()) << "round " << round;
+            for (int i = 0; i < n; i++) {
+                ASSERT_EQ(r[i].x, want[(size_t)i].x) << "round " << round << " run " << i;
+                ASSERT_EQ(r[i].y, want[(size_t)i].y) << "round " << round << " run " << i;
+                ASSERT_EQ(r[i].w, want[(size_t)i].w) << "round " << round << " run " << i;
+                ASSERT_EQ(r[i].h, 1);
+            }
+        }
+        plat_context_destroy(c);
+    }
+}
+
+TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent) {
+    // A mirror with a wider stride than the image; its padding must stay.
+    constexpr int IW = 70, IH = 33, S = 3, STRIDE = IW + 5;
+    constexpr uint32_t PAD = 0xA5A5A5A5u;
+    std::vector<uint32_t> mirror((size_t)STRIDE * IH, PAD);
+    image im(IW, IH, 3), other(IW * S, IH * S, 4);  // the other drawn one device pixel a pixel
+    shown_canvas a(IW * S, IH * S);
+    plat_context_set_server_mirror(a.c, mirror.data(), IW, IH, STRIDE);
+    const CGRect view{{0, 0}, {(double)IW * S, (double)IH * S}};
+    unsigned seed = 21;
+    int mirrored = 0;
+    for (int f = 0; f < 30; f++) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        if (f == 7) {  // drawn over: the record is painted, then taken anew
+            CGContextSetRGBFillColor(a.c, 0, 1, 0, 1);
+            CGContextFillRect(a.c, CGRect{{2, 2}, {9, 5}});
+        }
+        if (f == 12) plat_context_set_server_scale(a.c, false);
+        if (f == 14) plat_context_set_server_scale(a.c, true);
+        im.change(&seed, 1 + (int)(seed % 200), f % 2 == 0);
+        if (f == 20 || f == 21) {
+            // An image of another size: the mirror no longer fits it and is
+            // left alone.
+            const std::vector<uint32_t> kept = mirror;
+            frame(a.c, view, view, other.img);
+            frame(a.c, view, view, other.img);
+            plat_server_image s;
+            const plat_rect *r = nullptr;
+            ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+            EXPECT_FALSE(s.mirrored);
+            EXPECT_EQ(mirror, kept);
+            continue;
+        }
+        frame(a.c, view, view, im.img);
+        plat_server_image s;
+        const plat_rect *r = nullptr;
+        if (plat_context_take_server(a.c, &s, &r) < 0 || !s.mirrored) continue;
+        mirrored++;
+        for (int y = 0; y < IH; y++) {
+            for (int x = 0; x < IW; x++)
+                ASSERT_EQ(mirror[(size_t)y * STRIDE + x], im.px[(size_t)y * IW + x] & 0xFFFFFFu) << x << "," << y;
+            for (int x = IW; x < STRIDE; x++) ASSERT_EQ(mirror[(size_t)y * STRIDE + x], PAD);
+        }
+    }
+    EXPECT_GE(mirrored, 18);
+    // Taken away: nothing is written there any more.
+    plat_context_set_server_mirror(a.c, nullptr, 0, 0, 0);
+    const std::vector<uint32_t> kept = mirror;
+    im.change(&seed, 300, false);
+    frame(a.c, view, view, im.img);
+    frame(a.c, view, view, im.img);
+    plat_server_image s;
+    const plat_rect *r = nullptr;
+    ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+    EXPECT_FALSE(s.mirrored);
+    EXPECT_EQ(mirror, kept);
+}
+
 // A private X server for the test, on a display number it picks itself.
 class server_window : public ::testing::Test {
 protected:
