@@ -125,10 +125,39 @@ struct x_frame {
     int pw = 0, ph = 0;
     int32_t step_x = 0, step_y = 0;
     std::vector<XRectangle> clip;   // their device rectangles
+    // A put from the shared pixmap image the server has not yet said it has
+    // read (its completion event): the context must not draw into the
+    // image (the mirror) until then.
+    int shm_completion = -1;  // the completion event's type; -1: not asked for
+    bool small_busy = false;
 };
+
+// True when ev is the server's note that it has read the pixmap's image
+// (which the caller then need not handle).
+inline bool frame_event(x_frame *f, const XEvent &ev) {
+    if (f->shm_completion < 0 || ev.type != f->shm_completion) return false;
+    f->small_busy = false;
+    return true;
+}
+
+inline Bool is_shm_completion(Display *, XEvent *ev, XPointer arg) {
+    return ev->type == reinterpret_cast<x_frame *>(arg)->shm_completion;
+}
+
+// Waits until the server has read the pixmap's image, so that the context
+// may draw into it; at once when it has (its note came with the events).
+inline void frame_settle(x_frame *f) {
+    if (!f->small_busy) return;
+    XSync(f->dpy, False);  // every event the put caused is queued now
+    XEvent ev;
+    while (XCheckIfEvent(f->dpy, &ev, is_shm_completion, reinterpret_cast<XPointer>(f))) {
+    }
+    f->small_busy = false;
+}
 
 inline void scaled_free(x_frame *f) {
     if (f->ctx && f->small.img) plat_context_set_server_mirror(f->ctx, nullptr, 0, 0, 0);
+    frame_settle(f);
     if (f->pix_pic) XRenderFreePicture(f->dpy, f->pix_pic);
     if (f->pix_gc) XFreeGC(f->dpy, f->pix_gc);
     if (f->pix) XFreePixmap(f->dpy, f->pix);
@@ -285,7 +314,17 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
     server_runs(s, r, n, reinterpret_cast<uint32_t *>(f->small.img->data), (size_t)f->small.img->bytes_per_line / 4,
                 &f->clip, &b);
     if (b.x0 >= b.x1) return true;
-    image_put(f->dpy, f->pix, f->pix_gc, f->small, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    if (f->small.use_shm) {
+        // The server says when it has read the image (an event the host
+        // takes with the others at its next frame) instead of the host
+        // waiting for it here.
+        if (f->shm_completion < 0) f->shm_completion = XShmGetEventBase(f->dpy) + ShmCompletion;
+        XShmPutImage(f->dpy, f->pix, f->pix_gc, f->small.img, b.x0, b.y0, b.x0, b.y0, (unsigned)(b.x1 - b.x0),
+                     (unsigned)(b.y1 - b.y0), True);
+        f->small_busy = true;
+    } else {
+        image_put(f->dpy, f->pix, f->pix_gc, f->small, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    }
     if (f->clip.empty()) return true;
     const int dx0 = b.dx0, dx1 = b.dx1, dy0 = b.dy0, dy1 = b.dy1;
     XRenderSetPictureClipRectangles(f->dpy, f->win_pic, 0, 0, f->clip.data(), (int)f->clip.size());
@@ -298,6 +337,8 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
 // resize, an expose), else only what changed since the last put.
 inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
     constexpr int MAXR = 512;
+    // Normally settled already: the host waits before it draws.
+    frame_settle(f);
     plat_rect r[MAXR];
     plat_server_image s;
     const plat_rect *runs = nullptr;
@@ -317,9 +358,13 @@ inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
     }
     if (n == 0 && !sent) return;
     for (int i = 0; i < n; i++) image_put(f->dpy, win, gc, f->dev, r[i].x, r[i].y, r[i].w, r[i].h);
-    // The server has read the images before the next frame is painted into
-    // them.
-    XSync(f->dpy, False);
+    if (n > 0 && f->dev.use_shm) {
+        // The server has read the window's image before the next frame is
+        // painted into it.
+        XSync(f->dpy, False);
+    } else {
+        XFlush(f->dpy);
+    }
 }
 
 }  // namespace pl_x
