@@ -98,11 +98,14 @@ struct pl_cg_context {
     bool server_taken;                    // the host has them: the next draw starts anew
 
     // The host's copy of what the server holds (colour bits only), kept
-    // equal to the record while `mirror_synced`.
+    // equal to the record while `mirror_synced`. While it is, draws left to
+    // the server compare with it and leave the record alone
+    // (`record_stale`): the record is brought back from it when read.
     uint32_t *mirror;
     int mirror_w, mirror_h;
     size_t mirror_stride;
     bool mirror_synced;
+    bool record_stale;
 };
 
 namespace {
@@ -173,6 +176,16 @@ void spoil(pl_cg_context *c, int x0, int x1, int y0, int y1) {
 }
 
 void paint_record(pl_cg_context *c);
+
+// Brings the record back from the mirror after draws that kept only the
+// mirror up to date (the record then holds colour bits only).
+void refresh_record(pl_cg_context *c) {
+    if (!c->record_stale) return;
+    c->record_stale = false;
+    const int iw = c->last_iw, ih = c->last_ih;
+    for (int v = 0; v < ih; v++)
+        std::memcpy(c->last.data() + (size_t)v * (size_t)iw, c->mirror + (size_t)v * c->mirror_stride, (size_t)iw * 4);
+}
 
 // Before anything is painted over [x0, x1) x [y0, y1): a retained image left
 // to the server there is painted into the buffer first.
@@ -346,6 +359,7 @@ inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w
 void paint_record(pl_cg_context *c) {
     if (!c->unpainted) return;
     c->unpainted = false;
+    refresh_record(c);
     const int iw = c->last_iw, ih = c->last_ih, sx = c->last_sx, sy = c->last_sy;
     const int left = (int)c->last_left, top = (int)c->last_top;
     const int x0 = c->last_x0, x1 = c->last_x1, y0 = c->last_y0, y1 = c->last_y1;
@@ -400,42 +414,73 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     bits[0] = bits[nw + 1] = closed[0] = closed[nw + 1] = 0;
     const int v0 = std::max(0, floordiv((long long)y0 - top, sy));
     const int v1 = std::min(ih - 1, floordiv((long long)y1 - 1 - top, sy));
+    if (mir) {
+        // The mirror holds the image: the draw compares colour bits with it
+        // and writes only it (the record is brought back when read).
+        c->record_stale = true;
+    } else {
+        refresh_record(c);
+    }
     for (int v = v0; v <= v1; v++) {
-        uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
         const uint8_t *src = base + (size_t)v * bpr;
-        uint32_t *mrow = mir ? mir + (size_t)v * mstride : nullptr;
         uint64_t any = 0;
-        for (int k = 0; k < nw; k++) {
-            const int ua = k * 64, ub = std::min(iw, ua + 64);
-            uint64_t acc = 0;
-            int u = ua;
+        if (mir) {
+            uint32_t *mrow = mir + (size_t)v * mstride;
+            for (int k = 0; k < nw; k++) {
+                const int ua = k * 64, ub = std::min(iw, ua + 64);
+                uint64_t acc = 0;
+                int u = ua;
 #if defined(__SSE2__)
-            const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-            alignas(16) uint32_t spare[4];
-            for (; u + 4 <= ub; u += 4) {
-                const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
-                const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
-                const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pa, pb))) ^ 0xF;
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), pb);
-                if (mrow) {
-                    // Changed columns go to the mirror, the others to a spare
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                alignas(16) uint32_t spare[4];
+                for (; u + 4 <= ub; u += 4) {
+                    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mrow + u));
+                    const __m128i pb = _mm_and_si128(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4)), colour);
+                    const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pa, pb))) ^ 0xF;
+                    // Changed groups go to the mirror, the others to a spare
                     // word: a select, not a branch.
                     uint32_t *to = m ? mrow + u : spare;
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_and_si128(pb, colour));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), pb);
+                    acc |= (uint64_t)m << (u - ua);
                 }
-                acc |= (uint64_t)m << (u - ua);
-            }
 #endif
-            for (; u < ub; u++) {
-                uint32_t w;
-                std::memcpy(&w, src + (size_t)u * 4, 4);
-                if (prev[u] == w) continue;
-                prev[u] = w;
-                if (mrow) mrow[u] = w & 0x00FFFFFFu;
-                acc |= 1ull << (u - ua);
+                for (; u < ub; u++) {
+                    uint32_t w;
+                    std::memcpy(&w, src + (size_t)u * 4, 4);
+                    w &= 0x00FFFFFFu;
+                    if (mrow[u] == w) continue;
+                    mrow[u] = w;
+                    acc |= 1ull << (u - ua);
+                }
+                bits[k + 1] = acc;
+                any |= acc;
             }
-            bits[k + 1] = acc;
-            any |= acc;
+        } else {
+            uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
+            for (int k = 0; k < nw; k++) {
+                const int ua = k * 64, ub = std::min(iw, ua + 64);
+                uint64_t acc = 0;
+                int u = ua;
+#if defined(__SSE2__)
+                for (; u + 4 <= ub; u += 4) {
+                    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+                    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+                    const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pa, pb))) ^ 0xF;
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), pb);
+                    acc |= (uint64_t)m << (u - ua);
+                }
+#endif
+                for (; u < ub; u++) {
+                    uint32_t w;
+                    std::memcpy(&w, src + (size_t)u * 4, 4);
+                    if (prev[u] == w) continue;
+                    prev[u] = w;
+                    acc |= 1ull << (u - ua);
+                }
+                bits[k + 1] = acc;
+                any |= acc;
+            }
         }
         if (!any) continue;
         // Close gaps of one or two unchanged columns between changed ones:
@@ -598,6 +643,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                             (fx = plat_scale_step(sx, x1 - left)) != 0 && (fy = plat_scale_step(sy, y1 - top)) != 0;
         if (!server) paint_record(c);
         if (c->retained && !again) {
+            refresh_record(c);  // of the old size, before it is made anew
             if (c->last.size() != words) c->last.assign(words, 0);
             c->last_valid = false;
         }
@@ -606,6 +652,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
             return;
         }
         c->server_has = false;
+        refresh_record(c);
         c->mirror_synced = false;  // the record changes below
         const int v0 = floordiv((long long)y0 - top, sy), v1 = floordiv((long long)y1 - 1 - top, sy);
         // What changed is reported by tiles: blocks of TILE_ROWS image rows
@@ -868,6 +915,7 @@ void plat_context_set_server_scale(CGContextRef c, bool on) {
 
 void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, int stride) {
     if (!c) return;
+    refresh_record(c);
     const bool ok = px && w > 0 && h > 0 && stride >= w;
     c->mirror = ok ? px : nullptr;
     c->mirror_w = ok ? w : 0;
@@ -882,7 +930,10 @@ void plat_context_paint_all(CGContextRef c) {
 
 int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects) {
     if (!c || !out || !rects || !c->server_pending) return -1;
-    out->px = c->last.data();
+    // The image is in the mirror when only it was kept (w words a row there
+    // too, else the record is brought back).
+    if (c->record_stale && c->mirror_stride != (size_t)c->last_iw) refresh_record(c);
+    out->px = c->record_stale ? c->mirror : c->last.data();
     out->w = c->last_iw;
     out->h = c->last_ih;
     out->sx = c->last_sx;

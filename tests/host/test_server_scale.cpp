@@ -137,10 +137,16 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
         int W, H, iw, ih, s;
     } cases[] = {{64, 36, 32, 18, 2}, {50, 31, 9, 6, 5}, {97, 61, 14, 9, 7}, {40, 40, 41, 41, 1},
                  {130, 70, 17, 9, 8}, {643, 487, 215, 163, 3}, {200, 120, 34, 20, 6}, {400, 300, 400, 300, 1}};
+    // Without a mirror, and with one of the image's width (the context then
+    // hands out the mirror as the image) or wider (it brings its record back).
+    for (int pad : {-1, 0, 3})
     for (const layout &k : cases) {
-        SCOPED_TRACE(std::to_string(k.W) + "x" + std::to_string(k.H) + " s " + std::to_string(k.s));
+        SCOPED_TRACE(std::to_string(k.W) + "x" + std::to_string(k.H) + " s " + std::to_string(k.s) + " mirror pad " +
+                     std::to_string(pad));
         image im(k.iw, k.ih, 11);
         shown_canvas a(k.W, k.H);
+        std::vector<uint32_t> mirror(pad < 0 ? 0 : (size_t)(k.iw + pad) * k.ih);
+        if (pad >= 0) plat_context_set_server_mirror(a.c, mirror.data(), k.iw, k.ih, k.iw + pad);
         const CGRect view{{0, 0}, {(double)k.W, (double)k.H}};
         const double dw = (double)k.iw * k.s, dh = (double)k.ih * k.s;
         const CGRect at{{0, k.H - dh}, {dw, dh}};
@@ -175,14 +181,15 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
 }
 
 // The runs a draw left to the server must report: in each row, the changed
-// columns (any bit of the word), runs at most two unchanged columns apart
-// taken as one.
-std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w, int h) {
+// columns (any bit of the word against the record, the colour bits against
+// a mirror), runs at most two unchanged columns apart taken as one.
+std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w, int h,
+                                   uint32_t bits) {
     std::vector<plat_rect> out;
     for (int y = 0; y < h; y++) {
         int ra = -1, rb = -1;
         for (int x = 0; x < w; x++) {
-            if (a[(size_t)y * w + x] == b[(size_t)y * w + x]) continue;
+            if (((a[(size_t)y * w + x] ^ b[(size_t)y * w + x]) & bits) == 0) continue;
             if (ra >= 0 && x - rb - 1 <= 2) {
                 rb = x;
                 continue;
@@ -198,20 +205,25 @@ std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::ve
 TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
     // Widths around the four-column groups and the 64-column mask words.
     const int widths[] = {1, 2, 3, 4, 5, 7, 62, 63, 64, 65, 66, 67, 127, 128, 129, 130, 320, 333};
+    for (bool mirrored : {false, true})
     for (int iw : widths) {
-        SCOPED_TRACE("width " + std::to_string(iw));
+        SCOPED_TRACE("width " + std::to_string(iw) + (mirrored ? " mirrored" : ""));
         constexpr int IH = 24, S = 2;
         image im(iw, IH, (uint32_t)iw);
-        std::vector<uint32_t> dev((size_t)iw * S * IH * S);
+        std::vector<uint32_t> dev((size_t)iw * S * IH * S), mirror((size_t)iw * IH);
         CGContextRef c = plat_context_create(dev.data(), iw * S, IH * S, iw * S, 1.0);
         plat_context_set_retained(c, true);
         plat_context_set_server_scale(c, true);
+        if (mirrored) plat_context_set_server_mirror(c, mirror.data(), iw, IH, iw);
         const CGRect view{{0, 0}, {(double)iw * S, (double)IH * S}};
         plat_server_image s;
         const plat_rect *r = nullptr;
         frame(c, view, view, im.img);  // the record
         frame(c, view, view, im.img);  // the server gets the whole image
         ASSERT_EQ(plat_context_take_server(c, &s, &r), 1);
+        frame(c, view, view, im.img);  // unchanged (the mirror holds it now)
+        ASSERT_EQ(plat_context_take_server(c, &s, &r), 0);
+        ASSERT_EQ(s.mirrored, mirrored);
         unsigned seed = 99u + (unsigned)iw;
         for (int round = 0; round < 6; round++) {
             const std::vector<uint32_t> before = im.px;
@@ -243,7 +255,7 @@ TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
             }
             frame(c, view, view, im.img);
             const int n = plat_context_take_server(c, &s, &r);
-            const std::vector<plat_rect> want = direct_runs(before, im.px, iw, IH);
+            const std::vector<plat_rect> want = direct_runs(before, im.px, iw, IH, mirrored ? 0xFFFFFFu : ~0u);
             ASSERT_EQ(n, (int)want.size()) << "round " << round;
             for (int i = 0; i < n; i++) {
                 ASSERT_EQ(r[i].x, want[(size_t)i].x) << "round " << round << " run " << i;
