@@ -169,6 +169,16 @@ void add_damage(pl_cg_context *c, int x0, int x1, int y0, int y1) {
     c->damage[c->ndamage++] = plat_rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// Whether damage not yet taken meets [x0, x1) x [y0, y1).
+bool damage_meets(const pl_cg_context *c, int x0, int x1, int y0, int y1) {
+    if (c->damage_all) return true;
+    for (int i = 0; i < c->ndamage; i++) {
+        const plat_rect &k = c->damage[i];
+        if (x0 < k.x + k.w && k.x < x1 && y0 < k.y + k.h && k.y < y1) return true;
+    }
+    return false;
+}
+
 // Painting over part of the retained image makes its record untrue.
 void spoil(pl_cg_context *c, int x0, int x1, int y0, int y1) {
     if (c->last_valid && x0 < c->last_x1 && c->last_x0 < x1 && y0 < c->last_y1 && c->last_y0 < y1)
@@ -531,6 +541,19 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     }
 }
 
+// For each image column, the damage tiles (strips of tw device columns from
+// x0) its device columns within [x0, x1) fall in; none when it has none.
+void make_tile_of(pl_cg_context *c, int iw, int left, int sx, int x0, int x1, int tw) {
+    c->tile_of.assign((size_t)iw, 0);
+    for (int u = 0; u < iw; u++) {
+        const long long xa = u == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)u * sx);
+        const long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
+        if (xa >= xb) continue;
+        const int ta = (int)((xa - x0) / tw), tb = (int)((xb - 1 - x0) / tw);
+        c->tile_of[(size_t)u] = (tb == 63 ? ~0ull : (1ull << (tb + 1)) - 1) & ~((1ull << ta) - 1);
+    }
+}
+
 uint32_t to_byte(double v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
@@ -636,9 +659,14 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         const bool again = c->retained && c->last_valid && c->last_iw == iw && c->last_ih == ih &&
                            c->last_left == d.left && c->last_top == d.top && c->last_dw == dw && c->last_dh == dh &&
                            c->last_x0 == x0 && c->last_x1 == x1 && c->last_y0 == y0 && c->last_y1 == y1;
-        // The server scales it when it can do so exactly over the span.
+        // The server scales it when it can do so exactly over the span. A
+        // new image or place too (the server is then sent all of it), unless
+        // the buffer's pixels there are still to be shown: the host shows
+        // them after the server's.
         int32_t fx = 0, fy = 0;
-        const bool server = again && c->server_scale && sx <= 32767 && sy <= 32767 && iw <= 32767 && ih <= 32767 &&
+        if (!again) paint_record(c);  // the damage it leaves counts
+        const bool server = c->retained && c->server_scale && (again || !damage_meets(c, x0, x1, y0, y1)) &&
+                            sx <= 32767 && sy <= 32767 && iw <= 32767 && ih <= 32767 &&
                             (long long)x1 - left <= 32767 && (long long)y1 - top <= 32767 &&
                             (fx = plat_scale_step(sx, x1 - left)) != 0 && (fy = plat_scale_step(sy, y1 - top)) != 0;
         if (!server) paint_record(c);
@@ -648,6 +676,27 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
             c->last_valid = false;
         }
         if (server) {
+            if (!again) {
+                // The record taken whole, for a server that has none of it.
+                for (int v = 0; v < ih; v++)
+                    std::memcpy(c->last.data() + (size_t)v * (size_t)iw, base + (size_t)v * image->bpr, (size_t)iw * 4);
+                make_tile_of(c, iw, left, sx, x0, x1, std::max(192, (x1 - x0 + 63) / 64));
+                c->server_has = false;
+                c->mirror_synced = false;
+                c->last_valid = true;
+                c->last_iw = iw;
+                c->last_ih = ih;
+                c->last_left = d.left;
+                c->last_top = d.top;
+                c->last_dw = dw;
+                c->last_dh = dh;
+                c->last_x0 = x0;
+                c->last_x1 = x1;
+                c->last_y0 = y0;
+                c->last_y1 = y1;
+                c->last_sx = sx;
+                c->last_sy = sy;
+            }
             draw_for_server(c, base, image->bpr, y0, y1, fx, fy);
             return;
         }
@@ -661,16 +710,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         // the tiles: the server copies those, not the rows' whole width.
         constexpr int TILE_ROWS = 8;
         const int tw = std::max(192, (x1 - x0 + 63) / 64);
-        if (c->retained && !again) {
-            c->tile_of.assign((size_t)iw, 0);
-            for (int u = 0; u < iw; u++) {
-                const long long xa = u == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)u * sx);
-                const long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
-                if (xa >= xb) continue;
-                const int ta = (int)((xa - x0) / tw), tb = (int)((xb - 1 - x0) / tw);
-                c->tile_of[(size_t)u] = (tb == 63 ? ~0ull : (1ull << (tb + 1)) - 1) & ~((1ull << ta) - 1);
-            }
-        }
+        if (c->retained && !again) make_tile_of(c, iw, left, sx, x0, x1, tw);
         uint64_t tiles = 0;
         int tile_block = INT_MIN, tile_y0 = 0, tile_y1 = 0;
         auto emit_tiles = [&]() {
@@ -922,6 +962,17 @@ void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, 
     c->mirror_h = ok ? h : 0;
     c->mirror_stride = ok ? (size_t)stride : 0;
     c->mirror_synced = false;  // filled by the next draw left to the server
+}
+
+bool plat_context_server_resend(CGContextRef c) {
+    if (!c || !c->server_scale || !c->unpainted) return false;
+    if (c->server_taken) {
+        c->server_rects.clear();
+        c->server_taken = false;
+    }
+    c->server_pending = true;
+    c->server_all = true;
+    return true;
 }
 
 void plat_context_paint_all(CGContextRef c) {

@@ -109,6 +109,11 @@ int plat_context_take_damage(CGContextRef c, plat_rect *out, int max);
 // reports as damage) what the server was to show. Off by default.
 void plat_context_set_server_scale(CGContextRef c, bool on);
 void plat_context_paint_all(CGContextRef c);
+// When the span of the image is left to the server (not painted into the
+// buffer): offers the whole image to the server again (the next
+// plat_context_take_server reports all of it; for a window that lost its
+// pixels) and returns true; else false, and the buffer holds the span.
+bool plat_context_server_resend(CGContextRef c);
 struct plat_server_image {
     const uint32_t *px;  // the image, w words a row (the top byte is not colour)
     int w, h;

@@ -342,17 +342,33 @@ inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
     plat_rect r[MAXR];
     plat_server_image s;
     const plat_rect *runs = nullptr;
+    // A window that lost its pixels gets the image the server scales from
+    // the pixmap again, not from the window's image (which the context has
+    // not painted there and need not).
+    const bool resend = whole && f->render && plat_context_server_resend(f->ctx);
     const int ns = plat_context_take_server(f->ctx, &s, &runs);
     bool sent = ns > 0;
+    bool rescaled = resend && ns >= 0;
     if (ns >= 0 && !(f->render && scaled_show(f, win, s, runs, ns))) {
         // No pixmap: the context paints everything from now on.
         frame_end_render(f);
         plat_context_set_server_scale(f->ctx, false);
         sent = false;
+        rescaled = false;
     }
-    if (whole) plat_context_paint_all(f->ctx);
+    if (whole && !rescaled) plat_context_paint_all(f->ctx);
     int n = plat_context_take_damage(f->ctx, r, MAXR);
-    if (whole) {
+    if (whole && rescaled) {
+        // Everything around the image's span, from the window's image.
+        const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+        const plat_rect around[4] = {{0, 0, f->w, sy0},
+                                     {0, sy1, f->w, f->h - sy1},
+                                     {0, sy0, sx0, sy1 - sy0},
+                                     {sx1, sy0, f->w - sx1, sy1 - sy0}};
+        n = 0;
+        for (const plat_rect &k : around)
+            if (k.w > 0 && k.h > 0) r[n++] = k;
+    } else if (whole) {
         r[0] = plat_rect{0, 0, f->w, f->h};
         n = 1;
     }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,7 +152,7 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
         const double dw = (double)k.iw * k.s, dh = (double)k.ih * k.s;
         const CGRect at{{0, k.H - dh}, {dw, dh}};
         unsigned seed = 5;
-        for (int f = 0; f < 24; f++) {
+        for (int f = 0; f < 26; f++) {
             const bool whole = f == 0 || f == 9;  // a fresh window; an expose
             if (f == 6) {
                 // Something else drawn over part of the image.
@@ -167,8 +168,16 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
             if (f % 4 != 3) im.change(&seed, 1 + (int)(seed % 40), f % 2 == 0);
             if (f == 21)  // more changed runs than the context lists: the whole image goes
                 for (size_t i = 0; i < im.px.size(); i += 4) im.px[i] ^= 0x010101u;
+            if (f == 22) {
+                // The image at another place (no fill around it), then at its
+                // own again, before one show: each a new place for the record.
+                const CGRect moved{{at.origin.x + k.s, at.origin.y - k.s}, at.size};
+                CGContextDrawImage(a.c, moved, im.img);
+                im.change(&seed, 7, false);
+            }
             frame(a.c, view, at, im.img);
             if (f == 20) frame(a.c, view, at, im.img);  // two draws before one show
+
             a.show(whole);
             std::vector<uint32_t> ref((size_t)k.W * k.H, 0);
             CGContextRef rc = plat_context_create(ref.data(), k.W, k.H, k.W, 1.0);
@@ -466,6 +475,48 @@ TEST_F(server_window, window_equals_the_context_upscale_through_changes_resizes_
         else
             EXPECT_GE(scaled, 6) << "the server scaled too few frames";
     }
+    XFreeGC(dpy, gc);
+    pl_x::frame_free(&f);
+    pl_x::frame_end_render(&f);
+    XDestroyWindow(dpy, win);
+}
+
+TEST_F(server_window, an_exact_fit_never_paints_the_window_image) {
+    // 1920 x 1080 at six device pixels an image pixel: the server shows
+    // every frame from the pixmap, a fresh window and an expose included,
+    // and the window's own (large) image is never written.
+    constexpr int W = 1920, H = 1080;
+    const int sc = DefaultScreen(dpy);
+    Window win = make_window(W, H);
+    pl_x::x_frame f;
+    f.dpy = dpy;
+    f.visual = DefaultVisual(dpy, sc);
+    f.depth = DefaultDepth(dpy, sc);
+    pl_x::frame_use_render(&f, win);
+    ASSERT_TRUE(f.render);
+    ASSERT_TRUE(pl_x::frame_make(&f, W, H, 1.0));
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    const host_layout L(W, H);
+    ASSERT_EQ(L.s * L.iw, W);
+    ASSERT_EQ(L.s * L.ih, H);
+    image im(L.iw, L.ih, 5);
+    const CGRect view{{0, 0}, {(double)W, (double)H}};
+    unsigned seed = 3;
+    for (int fr = 0; fr < 5; fr++) {
+        if (fr > 0) im.change(&seed, 500, fr % 2 == 0);
+        if (fr == 3) XClearWindow(dpy, win);
+        frame(f.ctx, view, view, im.img);
+        pl_x::frame_put(&f, win, gc, fr == 0 || fr == 3);
+        std::vector<uint32_t> ref((size_t)W * H, 0);
+        CGContextRef rc = plat_context_create(ref.data(), W, H, W, 1.0);
+        frame(rc, view, view, im.img);
+        plat_context_destroy(rc);
+        const std::vector<uint32_t> shown = read_window(win, W, H);
+        ASSERT_TRUE(shown == ref) << "frame " << fr << ": " << first_difference(shown, ref, W);
+    }
+    const uint32_t *dev = reinterpret_cast<const uint32_t *>(f.dev.img->data);
+    const size_t words = (size_t)f.dev.img->bytes_per_line / 4 * H;
+    EXPECT_TRUE(std::all_of(dev, dev + words, [](uint32_t w) { return w == 0; }));
     XFreeGC(dpy, gc);
     pl_x::frame_free(&f);
     pl_x::frame_end_render(&f);
