@@ -96,6 +96,16 @@ struct pl_cg_context {
     int32_t step_x, step_y;
     std::vector<plat_rect> server_rects;  // at most PL_SERVER_RECTS_MAX
     bool server_taken;                    // the host has them: the next draw starts anew
+
+    // The host's copy of what the server holds (colour bits only), kept
+    // equal to the record while `mirror_synced`. While it is, draws left to
+    // the server compare with it and leave the record alone
+    // (`record_stale`): the record is brought back from it when read.
+    uint32_t *mirror;
+    int mirror_w, mirror_h;
+    size_t mirror_stride;
+    bool mirror_synced;
+    bool record_stale;
 };
 
 namespace {
@@ -159,6 +169,16 @@ void add_damage(pl_cg_context *c, int x0, int x1, int y0, int y1) {
     c->damage[c->ndamage++] = plat_rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// Whether damage not yet taken meets [x0, x1) x [y0, y1).
+bool damage_meets(const pl_cg_context *c, int x0, int x1, int y0, int y1) {
+    if (c->damage_all) return true;
+    for (int i = 0; i < c->ndamage; i++) {
+        const plat_rect &k = c->damage[i];
+        if (x0 < k.x + k.w && k.x < x1 && y0 < k.y + k.h && k.y < y1) return true;
+    }
+    return false;
+}
+
 // Painting over part of the retained image makes its record untrue.
 void spoil(pl_cg_context *c, int x0, int x1, int y0, int y1) {
     if (c->last_valid && x0 < c->last_x1 && c->last_x0 < x1 && y0 < c->last_y1 && c->last_y0 < y1)
@@ -166,6 +186,16 @@ void spoil(pl_cg_context *c, int x0, int x1, int y0, int y1) {
 }
 
 void paint_record(pl_cg_context *c);
+
+// Brings the record back from the mirror after draws that kept only the
+// mirror up to date (the record then holds colour bits only).
+void refresh_record(pl_cg_context *c) {
+    if (!c->record_stale) return;
+    c->record_stale = false;
+    const int iw = c->last_iw, ih = c->last_ih;
+    for (int v = 0; v < ih; v++)
+        std::memcpy(c->last.data() + (size_t)v * (size_t)iw, c->mirror + (size_t)v * c->mirror_stride, (size_t)iw * 4);
+}
 
 // Before anything is painted over [x0, x1) x [y0, y1): a retained image left
 // to the server there is painted into the buffer first.
@@ -339,6 +369,7 @@ inline void put_block(uint32_t *dst, size_t stride, int nrows, int n, uint32_t w
 void paint_record(pl_cg_context *c) {
     if (!c->unpainted) return;
     c->unpainted = false;
+    refresh_record(c);
     const int iw = c->last_iw, ih = c->last_ih, sx = c->last_sx, sy = c->last_sy;
     const int left = (int)c->last_left, top = (int)c->last_top;
     const int x0 = c->last_x0, x1 = c->last_x1, y0 = c->last_y0, y1 = c->last_y1;
@@ -361,12 +392,14 @@ void paint_record(pl_cg_context *c) {
 }
 
 // A retained image drawn again over the same place, left to the server to
-// scale: the record takes the changed pixels, and each row's changed runs
-// are reported (runs a gap of at most GAP unchanged pixels apart as one:
-// the server scales every reported pixel, and a rectangle costs it about
-// as much as a few pixels).
+// scale: the record (and the host's mirror) take the changed pixels, and
+// each row's changed runs are reported (runs a gap of at most GAP = 2
+// unchanged pixels apart as one: the server scales every reported pixel,
+// and a rectangle costs it about as much as a few pixels). A row is
+// compared four columns at a time into a mask of changed columns; the gaps
+// are closed and the runs' ends found a mask word at a time, so that
+// neither loop branches on the picture.
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
-    constexpr int GAP = 2;
     const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
     if (c->server_taken) {
         c->server_rects.clear();
@@ -378,28 +411,146 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     c->unpainted = true;
     c->step_x = fx;
     c->step_y = fy;
+    // The mirror takes the changes as they are found when it already equals
+    // the record; otherwise the whole record after them.
+    const bool mirrored = c->mirror && c->mirror_w == iw && c->mirror_h == ih;
+    uint32_t *const mir = mirrored && c->mirror_synced ? c->mirror : nullptr;
+    const size_t mstride = c->mirror_stride;
+    // Mask words of a row (the server path takes images up to 32767
+    // columns), each array with a clear word before and after.
+    constexpr int MAXW = (32767 + 63) / 64;
+    uint64_t bits[MAXW + 2], closed[MAXW + 2];
+    const int nw = (iw + 63) / 64;
+    bits[0] = bits[nw + 1] = closed[0] = closed[nw + 1] = 0;
     const int v0 = std::max(0, floordiv((long long)y0 - top, sy));
     const int v1 = std::min(ih - 1, floordiv((long long)y1 - 1 - top, sy));
+    if (mir) {
+        // The mirror holds the image: the draw compares colour bits with it
+        // and writes only it (the record is brought back when read).
+        c->record_stale = true;
+    } else {
+        refresh_record(c);
+    }
     for (int v = v0; v <= v1; v++) {
-        uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
         const uint8_t *src = base + (size_t)v * bpr;
-        if (std::memcmp(prev, src, (size_t)iw * 4) == 0) continue;
-        int ra = -1, rb = -1;  // the open run: columns ra..rb
-        auto mark = [&](int u) {
-            if (ra >= 0 && u <= rb + 1 + GAP) {
-                rb = u;
-                return;
+        uint64_t any = 0;
+        if (mir) {
+            uint32_t *mrow = mir + (size_t)v * mstride;
+            for (int k = 0; k < nw; k++) {
+                const int ua = k * 64, ub = std::min(iw, ua + 64);
+                uint64_t acc = 0;
+                int u = ua;
+#if defined(__SSE2__)
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                alignas(16) uint32_t spare[4];
+                for (; u + 4 <= ub; u += 4) {
+                    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mrow + u));
+                    const __m128i pb = _mm_and_si128(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4)), colour);
+                    const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pa, pb))) ^ 0xF;
+                    // Changed groups go to the mirror, the others to a spare
+                    // word: a select, not a branch.
+                    uint32_t *to = m ? mrow + u : spare;
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(to), pb);
+                    acc |= (uint64_t)m << (u - ua);
+                }
+#endif
+                for (; u < ub; u++) {
+                    uint32_t w;
+                    std::memcpy(&w, src + (size_t)u * 4, 4);
+                    w &= 0x00FFFFFFu;
+                    if (mrow[u] == w) continue;
+                    mrow[u] = w;
+                    acc |= 1ull << (u - ua);
+                }
+                bits[k + 1] = acc;
+                any |= acc;
             }
-            if (ra >= 0) {
-                if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
-                    c->server_all = true;
-                else if (!c->server_all)
-                    c->server_rects.push_back(plat_rect{ra, v, rb + 1 - ra, 1});
+        } else {
+            uint32_t *prev = c->last.data() + (size_t)v * (size_t)iw;
+            for (int k = 0; k < nw; k++) {
+                const int ua = k * 64, ub = std::min(iw, ua + 64);
+                uint64_t acc = 0;
+                int u = ua;
+#if defined(__SSE2__)
+                for (; u + 4 <= ub; u += 4) {
+                    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
+                    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
+                    const int m = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pa, pb))) ^ 0xF;
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(prev + u), pb);
+                    acc |= (uint64_t)m << (u - ua);
+                }
+#endif
+                for (; u < ub; u++) {
+                    uint32_t w;
+                    std::memcpy(&w, src + (size_t)u * 4, 4);
+                    if (prev[u] == w) continue;
+                    prev[u] = w;
+                    acc |= 1ull << (u - ua);
+                }
+                bits[k + 1] = acc;
+                any |= acc;
             }
-            ra = rb = u;
-        };
-        each_change(prev, src, iw, [&](int u, uint32_t) { mark(u); });
-        mark(INT_MAX / 2);  // closes the last run
+        }
+        if (!any) continue;
+        // Close gaps of one or two unchanged columns between changed ones:
+        // column i is filled when i-1 and i+1 changed, or i-1 and i+2 (or
+        // i-2 and i+1) changed with i and its other neighbour unchanged.
+        uint64_t carry = 0;  // a two-column gap's right column, from the word before
+        for (int k = 1; k <= nw; k++) {
+            const uint64_t m = bits[k];
+            const uint64_t l1 = m << 1 | bits[k - 1] >> 63;  // bit i: column i-1 changed
+            const uint64_t r1 = m >> 1 | bits[k + 1] << 63;  // column i+1
+            const uint64_t r2 = m >> 2 | bits[k + 1] << 62;  // column i+2
+            const uint64_t one = ~m & l1 & r1;
+            const uint64_t two = ~m & ~r1 & l1 & r2;  // i and i+1 unchanged
+            closed[k] = m | one | two | two << 1 | carry;
+            carry = two >> 63;
+        }
+        // Runs: a start where the column before is open, an end (its last
+        // column) where the column after is; they alternate along the row.
+        int ks = 1, ke = 1;
+        uint64_t st = closed[1] & ~(closed[1] << 1 | closed[0] >> 63);
+        uint64_t en = closed[1] & ~(closed[1] >> 1 | closed[2] << 63);
+        for (;;) {
+            while (!st) {
+                if (++ks > nw) break;
+                st = closed[ks] & ~(closed[ks] << 1 | closed[ks - 1] >> 63);
+            }
+            if (!st) break;
+            while (!en) {
+                ke++;
+                en = closed[ke] & ~(closed[ke] >> 1 | closed[ke + 1] << 63);
+            }
+            const int a = (ks - 1) * 64 + __builtin_ctzll(st), b = (ke - 1) * 64 + __builtin_ctzll(en) + 1;
+            st &= st - 1;
+            en &= en - 1;
+            if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
+                c->server_all = true;
+            else if (!c->server_all)
+                c->server_rects.push_back(plat_rect{a, v, b - a, 1});
+        }
+    }
+    if (mirrored && !c->mirror_synced) {
+        for (int v = 0; v < ih; v++) {
+            const uint32_t *r = c->last.data() + (size_t)v * (size_t)iw;
+            uint32_t *m = c->mirror + (size_t)v * mstride;
+            for (int u = 0; u < iw; u++) m[u] = r[u] & 0x00FFFFFFu;
+        }
+        c->mirror_synced = true;
+    }
+}
+
+// For each image column, the damage tiles (strips of tw device columns from
+// x0) its device columns within [x0, x1) fall in; none when it has none.
+void make_tile_of(pl_cg_context *c, int iw, int left, int sx, int x0, int x1, int tw) {
+    c->tile_of.assign((size_t)iw, 0);
+    for (int u = 0; u < iw; u++) {
+        const long long xa = u == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)u * sx);
+        const long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
+        if (xa >= xb) continue;
+        const int ta = (int)((xa - x0) / tw), tb = (int)((xb - 1 - x0) / tw);
+        c->tile_of[(size_t)u] = (tb == 63 ? ~0ull : (1ull << (tb + 1)) - 1) & ~((1ull << ta) - 1);
     }
 }
 
@@ -508,21 +659,50 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         const bool again = c->retained && c->last_valid && c->last_iw == iw && c->last_ih == ih &&
                            c->last_left == d.left && c->last_top == d.top && c->last_dw == dw && c->last_dh == dh &&
                            c->last_x0 == x0 && c->last_x1 == x1 && c->last_y0 == y0 && c->last_y1 == y1;
-        // The server scales it when it can do so exactly over the span.
+        // The server scales it when it can do so exactly over the span. A
+        // new image or place too (the server is then sent all of it), unless
+        // the buffer's pixels there are still to be shown: the host shows
+        // them after the server's.
         int32_t fx = 0, fy = 0;
-        const bool server = again && c->server_scale && sx <= 32767 && sy <= 32767 && iw <= 32767 && ih <= 32767 &&
+        if (!again) paint_record(c);  // the damage it leaves counts
+        const bool server = c->retained && c->server_scale && (again || !damage_meets(c, x0, x1, y0, y1)) &&
+                            sx <= 32767 && sy <= 32767 && iw <= 32767 && ih <= 32767 &&
                             (long long)x1 - left <= 32767 && (long long)y1 - top <= 32767 &&
                             (fx = plat_scale_step(sx, x1 - left)) != 0 && (fy = plat_scale_step(sy, y1 - top)) != 0;
         if (!server) paint_record(c);
         if (c->retained && !again) {
+            refresh_record(c);  // of the old size, before it is made anew
             if (c->last.size() != words) c->last.assign(words, 0);
             c->last_valid = false;
         }
         if (server) {
+            if (!again) {
+                // The record taken whole, for a server that has none of it.
+                for (int v = 0; v < ih; v++)
+                    std::memcpy(c->last.data() + (size_t)v * (size_t)iw, base + (size_t)v * image->bpr, (size_t)iw * 4);
+                make_tile_of(c, iw, left, sx, x0, x1, std::max(192, (x1 - x0 + 63) / 64));
+                c->server_has = false;
+                c->mirror_synced = false;
+                c->last_valid = true;
+                c->last_iw = iw;
+                c->last_ih = ih;
+                c->last_left = d.left;
+                c->last_top = d.top;
+                c->last_dw = dw;
+                c->last_dh = dh;
+                c->last_x0 = x0;
+                c->last_x1 = x1;
+                c->last_y0 = y0;
+                c->last_y1 = y1;
+                c->last_sx = sx;
+                c->last_sy = sy;
+            }
             draw_for_server(c, base, image->bpr, y0, y1, fx, fy);
             return;
         }
         c->server_has = false;
+        refresh_record(c);
+        c->mirror_synced = false;  // the record changes below
         const int v0 = floordiv((long long)y0 - top, sy), v1 = floordiv((long long)y1 - 1 - top, sy);
         // What changed is reported by tiles: blocks of TILE_ROWS image rows
         // cut into at most 64 strips of tw device columns. A frame where a
@@ -530,16 +710,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         // the tiles: the server copies those, not the rows' whole width.
         constexpr int TILE_ROWS = 8;
         const int tw = std::max(192, (x1 - x0 + 63) / 64);
-        if (c->retained && !again) {
-            c->tile_of.assign((size_t)iw, 0);
-            for (int u = 0; u < iw; u++) {
-                const long long xa = u == 0 ? x0 : std::max<long long>(x0, (long long)left + (long long)u * sx);
-                const long long xb = u == iw - 1 ? x1 : std::min<long long>(x1, (long long)left + (long long)(u + 1) * sx);
-                if (xa >= xb) continue;
-                const int ta = (int)((xa - x0) / tw), tb = (int)((xb - 1 - x0) / tw);
-                c->tile_of[(size_t)u] = (tb == 63 ? ~0ull : (1ull << (tb + 1)) - 1) & ~((1ull << ta) - 1);
-            }
-        }
+        if (c->retained && !again) make_tile_of(c, iw, left, sx, x0, x1, tw);
         uint64_t tiles = 0;
         int tile_block = INT_MIN, tile_y0 = 0, tile_y1 = 0;
         auto emit_tiles = [&]() {
@@ -782,13 +953,38 @@ void plat_context_set_server_scale(CGContextRef c, bool on) {
     c->server_has = false;
 }
 
+void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, int stride) {
+    if (!c) return;
+    refresh_record(c);
+    const bool ok = px && w > 0 && h > 0 && stride >= w;
+    c->mirror = ok ? px : nullptr;
+    c->mirror_w = ok ? w : 0;
+    c->mirror_h = ok ? h : 0;
+    c->mirror_stride = ok ? (size_t)stride : 0;
+    c->mirror_synced = false;  // filled by the next draw left to the server
+}
+
+bool plat_context_server_resend(CGContextRef c) {
+    if (!c || !c->server_scale || !c->unpainted) return false;
+    if (c->server_taken) {
+        c->server_rects.clear();
+        c->server_taken = false;
+    }
+    c->server_pending = true;
+    c->server_all = true;
+    return true;
+}
+
 void plat_context_paint_all(CGContextRef c) {
     if (c) paint_record(c);
 }
 
 int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects) {
     if (!c || !out || !rects || !c->server_pending) return -1;
-    out->px = c->last.data();
+    // The image is in the mirror when only it was kept (w words a row there
+    // too, else the record is brought back).
+    if (c->record_stale && c->mirror_stride != (size_t)c->last_iw) refresh_record(c);
+    out->px = c->record_stale ? c->mirror : c->last.data();
     out->w = c->last_iw;
     out->h = c->last_ih;
     out->sx = c->last_sx;
@@ -798,6 +994,7 @@ int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_
     out->left = (int)c->last_left;
     out->top = (int)c->last_top;
     out->span = plat_rect{c->last_x0, c->last_y0, c->last_x1 - c->last_x0, c->last_y1 - c->last_y0};
+    out->mirrored = c->mirror && c->mirror_synced && c->mirror_w == c->last_iw && c->mirror_h == c->last_ih;
     if (c->server_all) {
         c->server_rects.clear();
         c->server_rects.push_back(plat_rect{0, 0, c->last_iw, c->last_ih});

@@ -56,13 +56,17 @@ double now_s() {
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
+// Sleeps until the monotonic clock reads t (or a signal stops the program).
 void sleep_until(double t) {
-    double d = t - now_s();
-    if (d <= 0) return;
+    if (t - now_s() <= 0) return;
     timespec ts;
-    ts.tv_sec = (time_t)d;
-    ts.tv_nsec = (long)((d - (double)ts.tv_sec) * 1e9);
-    while (nanosleep(&ts, &ts) == -1 && errno == EINTR && !g_stop) {
+    ts.tv_sec = (time_t)t;
+    ts.tv_nsec = (long)((t - (double)ts.tv_sec) * 1e9);
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec++;
+        ts.tv_nsec -= 1000000000L;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR && !g_stop) {
     }
 }
 
@@ -539,10 +543,15 @@ int run_x11(options o, Class cls) {
     const double start = now_s();
     double next = start;
     bool whole = true;  // a fresh window gets the whole image
+    // One wake-up a frame: the events that came since the last one are
+    // taken at its start (a key, a resize or an expose waits at most a
+    // frame), then the frame is drawn and sent without waiting for the
+    // server, and the program sleeps until the next.
     while (!g_stop && (o.seconds <= 0 || now_s() - start < o.seconds)) {
-        while (XPending(dpy)) {
+        for (int q = XEventsQueued(dpy, QueuedAfterFlush); q > 0; q = XEventsQueued(dpy, QueuedAlready)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
+            if (frame_event(&f, ev)) continue;
             if (ev.type == ConfigureNotify && ev.xconfigure.window == win) {
                 if (ev.xconfigure.width != w || ev.xconfigure.height != h) {
                     w = ev.xconfigure.width;
@@ -572,14 +581,13 @@ int run_x11(options o, Class cls) {
             next += interval;
             if (now - next > 0.25) next = now + interval;  // fell far behind: do not catch up
             plat_view_animate(v);
+            frame_settle(&f);  // the draw writes the image the server reads
             if (draw_view(v, f.ctx) || whole) {
                 frame_put(&f, win, gc, whole);
                 whole = false;
             }
         }
-        pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
-        double wait = next - now_s();
-        if (wait > 0 && !XPending(dpy)) poll(&pfd, 1, (int)std::ceil(wait * 1000.0));
+        sleep_until(next);
     }
     plat_release_view(v);
     frame_free(&f);

@@ -109,6 +109,11 @@ int plat_context_take_damage(CGContextRef c, plat_rect *out, int max);
 // reports as damage) what the server was to show. Off by default.
 void plat_context_set_server_scale(CGContextRef c, bool on);
 void plat_context_paint_all(CGContextRef c);
+// When the span of the image is left to the server (not painted into the
+// buffer): offers the whole image to the server again (the next
+// plat_context_take_server reports all of it; for a window that lost its
+// pixels) and returns true; else false, and the buffer holds the span.
+bool plat_context_server_resend(CGContextRef c);
 struct plat_server_image {
     const uint32_t *px;  // the image, w words a row (the top byte is not colour)
     int w, h;
@@ -116,12 +121,21 @@ struct plat_server_image {
     int32_t step_x, step_y; // image pixels per device pixel, 16.16 fixed point
     int left, top;          // the device position of the image's top-left pixel
     plat_rect span;         // the device pixels it covers
+    bool mirrored;          // the changed pixels are already in the mirror
 };
 // When an image was left to the server since the last call: fills *out,
 // points *rects at the image rectangles whose pixels changed (the whole
 // image when the server does not have it yet or too many changed; they stay
 // valid until the next drawing) and returns their count; else returns -1.
 int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_rect **rects);
+// Memory where the host keeps what it sends the server (w x h words,
+// stride words a row; null: none). While it is set and the retained image
+// has that size, each draw left to the server also writes the colour bits
+// of the pixels it finds changed there, in the same pass, and
+// plat_context_take_server sets out->mirrored once the memory holds the
+// whole image: the host then sends from it as it is. The context writes it
+// only while drawing; the host must not let anything read it then.
+void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, int stride);
 // The 16.16 fixed-point step (image pixels per device pixel) with which a
 // server sampling device offset x at ((x + 1/2) * step, rounded to 1/65536,
 // less 1/65536) rounded down finds image pixel x / s for every x in [0, n);

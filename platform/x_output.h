@@ -125,9 +125,39 @@ struct x_frame {
     int pw = 0, ph = 0;
     int32_t step_x = 0, step_y = 0;
     std::vector<XRectangle> clip;   // their device rectangles
+    // A put from the shared pixmap image the server has not yet said it has
+    // read (its completion event): the context must not draw into the
+    // image (the mirror) until then.
+    int shm_completion = -1;  // the completion event's type; -1: not asked for
+    bool small_busy = false;
 };
 
+// True when ev is the server's note that it has read the pixmap's image
+// (which the caller then need not handle).
+inline bool frame_event(x_frame *f, const XEvent &ev) {
+    if (f->shm_completion < 0 || ev.type != f->shm_completion) return false;
+    f->small_busy = false;
+    return true;
+}
+
+inline Bool is_shm_completion(Display *, XEvent *ev, XPointer arg) {
+    return ev->type == reinterpret_cast<x_frame *>(arg)->shm_completion;
+}
+
+// Waits until the server has read the pixmap's image, so that the context
+// may draw into it; at once when it has (its note came with the events).
+inline void frame_settle(x_frame *f) {
+    if (!f->small_busy) return;
+    XSync(f->dpy, False);  // every event the put caused is queued now
+    XEvent ev;
+    while (XCheckIfEvent(f->dpy, &ev, is_shm_completion, reinterpret_cast<XPointer>(f))) {
+    }
+    f->small_busy = false;
+}
+
 inline void scaled_free(x_frame *f) {
+    if (f->ctx && f->small.img) plat_context_set_server_mirror(f->ctx, nullptr, 0, 0, 0);
+    frame_settle(f);
     if (f->pix_pic) XRenderFreePicture(f->dpy, f->pix_pic);
     if (f->pix_gc) XFreeGC(f->dpy, f->pix_gc);
     if (f->pix) XFreePixmap(f->dpy, f->pix);
@@ -197,6 +227,57 @@ inline void frame_end_render(x_frame *f) {
     f->render = false;
 }
 
+// The image rectangles r[0..n) that changed: their pixels (colour bits)
+// copied from the image into dst (stride words a row) unless the context
+// already wrote them there (s.mirrored, dst its mirror), their device
+// rectangles within the span into clip, and the bounds of both into *b
+// (b->x0 >= b->x1 when there is nothing to put).
+struct server_box {
+    int x0, y0, x1, y1;      // image pixels to put
+    int dx0, dy0, dx1, dy1;  // device pixels to composite (when clip is not empty)
+};
+
+inline void server_runs(const plat_server_image &s, const plat_rect *r, int n, uint32_t *dst, size_t stride,
+                        std::vector<XRectangle> *clip, server_box *b) {
+    int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
+    for (int i = 0; i < n; i++) {
+        // In locals: the stores below could otherwise be the rectangle's.
+        const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
+        if (!s.mirrored)
+            for (int y = ky; y < ky + kh; y++) {
+                const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
+                uint32_t *d = dst + (size_t)y * stride + kx;
+                for (int x = 0; x < kw; x++) d[x] = a[x] & 0x00FFFFFFu;
+            }
+        bx0 = std::min(bx0, kx);
+        bx1 = std::max(bx1, kx + kw);
+        by0 = std::min(by0, ky);
+        by1 = std::max(by1, ky + kh);
+    }
+    *b = server_box{bx0, by0, bx1, by1, 0, 0, 0, 0};
+    clip->clear();
+    if (bx0 >= bx1) return;
+    // Their device rectangles, in the span, as the clip of one composite:
+    // the server scales those pixels and no others.
+    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
+    for (int i = 0; i < n; i++) {
+        const plat_rect &k = r[i];
+        const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
+        const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
+        if (xa >= xb || ya >= yb) continue;
+        clip->push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
+        dx0 = std::min(dx0, xa);
+        dx1 = std::max(dx1, xb);
+        dy0 = std::min(dy0, ya);
+        dy1 = std::max(dy1, yb);
+    }
+    b->dx0 = dx0;
+    b->dy0 = dy0;
+    b->dx1 = dx1;
+    b->dy1 = dy1;
+}
+
 // Has the server show an image the context left to it: the changed image
 // rectangles go into the pixmap, and their device rectangles are composited
 // into the window. False when the pixmap cannot be made.
@@ -217,6 +298,11 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         if (g_x_error) return false;
         f->pw = s.w;
         f->ph = s.h;
+        // The context writes the changed pixels of its next draws straight
+        // into the image: the server has read it before the next draw (the
+        // host waits for it after each frame).
+        plat_context_set_server_mirror(f->ctx, reinterpret_cast<uint32_t *>(f->small.img->data), s.w, s.h,
+                                       f->small.img->bytes_per_line / 4);
     }
     if (s.step_x != f->step_x || s.step_y != f->step_y) {
         XTransform t = {{{s.step_x, 0, 0}, {0, s.step_y, 0}, {0, 0, 65536}}};
@@ -224,42 +310,23 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         f->step_x = s.step_x;
         f->step_y = s.step_y;
     }
-    // The changed pixels into the pixmap, in one put of the rows they span.
-    const size_t stride = (size_t)f->small.img->bytes_per_line / 4;
-    uint32_t *dst = reinterpret_cast<uint32_t *>(f->small.img->data);
-    int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
-    for (int i = 0; i < n; i++) {
-        // In locals: the stores below could otherwise be the rectangle's.
-        const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
-        for (int y = ky; y < ky + kh; y++) {
-            const uint32_t *a = s.px + (size_t)y * (size_t)s.w + kx;
-            uint32_t *b = dst + (size_t)y * stride + kx;
-            for (int x = 0; x < kw; x++) b[x] = a[x] & 0x00FFFFFFu;
-        }
-        bx0 = std::min(bx0, kx);
-        bx1 = std::max(bx1, kx + kw);
-        by0 = std::min(by0, ky);
-        by1 = std::max(by1, ky + kh);
-    }
-    if (bx0 >= bx1) return true;
-    image_put(f->dpy, f->pix, f->pix_gc, f->small, bx0, by0, bx1 - bx0, by1 - by0);
-    // Their device rectangles, in the span, as the clip of one composite:
-    // the server scales those pixels and no others.
-    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
-    f->clip.clear();
-    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
-    for (int i = 0; i < n; i++) {
-        const plat_rect &k = r[i];
-        const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
-        const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
-        if (xa >= xb || ya >= yb) continue;
-        f->clip.push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
-        dx0 = std::min(dx0, xa);
-        dx1 = std::max(dx1, xb);
-        dy0 = std::min(dy0, ya);
-        dy1 = std::max(dy1, yb);
+    server_box b;
+    server_runs(s, r, n, reinterpret_cast<uint32_t *>(f->small.img->data), (size_t)f->small.img->bytes_per_line / 4,
+                &f->clip, &b);
+    if (b.x0 >= b.x1) return true;
+    if (f->small.use_shm) {
+        // The server says when it has read the image (an event the host
+        // takes with the others at its next frame) instead of the host
+        // waiting for it here.
+        if (f->shm_completion < 0) f->shm_completion = XShmGetEventBase(f->dpy) + ShmCompletion;
+        XShmPutImage(f->dpy, f->pix, f->pix_gc, f->small.img, b.x0, b.y0, b.x0, b.y0, (unsigned)(b.x1 - b.x0),
+                     (unsigned)(b.y1 - b.y0), True);
+        f->small_busy = true;
+    } else {
+        image_put(f->dpy, f->pix, f->pix_gc, f->small, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
     }
     if (f->clip.empty()) return true;
+    const int dx0 = b.dx0, dx1 = b.dx1, dy0 = b.dy0, dy1 = b.dy1;
     XRenderSetPictureClipRectangles(f->dpy, f->win_pic, 0, 0, f->clip.data(), (int)f->clip.size());
     XRenderComposite(f->dpy, PictOpSrc, f->pix_pic, None, f->win_pic, dx0 - s.left, dy0 - s.top, 0, 0, dx0, dy0,
                      (unsigned)(dx1 - dx0), (unsigned)(dy1 - dy0));
@@ -270,28 +337,50 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
 // resize, an expose), else only what changed since the last put.
 inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
     constexpr int MAXR = 512;
+    // Normally settled already: the host waits before it draws.
+    frame_settle(f);
     plat_rect r[MAXR];
     plat_server_image s;
     const plat_rect *runs = nullptr;
+    // A window that lost its pixels gets the image the server scales from
+    // the pixmap again, not from the window's image (which the context has
+    // not painted there and need not).
+    const bool resend = whole && f->render && plat_context_server_resend(f->ctx);
     const int ns = plat_context_take_server(f->ctx, &s, &runs);
     bool sent = ns > 0;
+    bool rescaled = resend && ns >= 0;
     if (ns >= 0 && !(f->render && scaled_show(f, win, s, runs, ns))) {
         // No pixmap: the context paints everything from now on.
         frame_end_render(f);
         plat_context_set_server_scale(f->ctx, false);
         sent = false;
+        rescaled = false;
     }
-    if (whole) plat_context_paint_all(f->ctx);
+    if (whole && !rescaled) plat_context_paint_all(f->ctx);
     int n = plat_context_take_damage(f->ctx, r, MAXR);
-    if (whole) {
+    if (whole && rescaled) {
+        // Everything around the image's span, from the window's image.
+        const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+        const plat_rect around[4] = {{0, 0, f->w, sy0},
+                                     {0, sy1, f->w, f->h - sy1},
+                                     {0, sy0, sx0, sy1 - sy0},
+                                     {sx1, sy0, f->w - sx1, sy1 - sy0}};
+        n = 0;
+        for (const plat_rect &k : around)
+            if (k.w > 0 && k.h > 0) r[n++] = k;
+    } else if (whole) {
         r[0] = plat_rect{0, 0, f->w, f->h};
         n = 1;
     }
     if (n == 0 && !sent) return;
     for (int i = 0; i < n; i++) image_put(f->dpy, win, gc, f->dev, r[i].x, r[i].y, r[i].w, r[i].h);
-    // The server has read the images before the next frame is painted into
-    // them.
-    XSync(f->dpy, False);
+    if (n > 0 && f->dev.use_shm) {
+        // The server has read the window's image before the next frame is
+        // painted into it.
+        XSync(f->dpy, False);
+    } else {
+        XFlush(f->dpy);
+    }
 }
 
 }  // namespace pl_x

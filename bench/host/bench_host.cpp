@@ -16,6 +16,7 @@
 
 #include "pl_engine.h"
 #include "pl_platform.h"
+#include "x_output.h"
 
 namespace {
 
@@ -220,5 +221,76 @@ void BM_view_frame_retained_1920x1080(benchmark::State &state) {
     plat_context_destroy(ctx);
 }
 BENCHMARK(BM_view_frame_retained_1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+
+// The host's work per frame when the X server scales: the context's scan of
+// the new frame against the one it keeps, and the changed runs gathered for
+// the server (their pixels into the pixmap's image, their device rectangles
+// into the clip), no X requests. Consecutive frames of a walk rendered
+// beforehand. Arg 1: the caches emptied before every frame, as between the
+// running program's frames; arg 0: warm.
+void BM_server_frame_1920x1080(benchmark::State &state) {
+    constexpr int NF = 64;
+    static std::vector<uint32_t> frames;
+    if (frames.empty()) {
+        frames.resize((size_t)NF * LW * LH);
+        pl_world *W = pl_create(LW, LH, 12345u);
+        for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
+        for (int f = 0; f < NF; f++) {
+            pl_step(W, 1.0 / 30.0);
+            pl_render(W);
+            std::memcpy(frames.data() + (size_t)f * LW * LH, pl_pixels(W), (size_t)LW * LH * 4);
+        }
+        pl_destroy(W);
+    }
+    const bool cold = state.range(0) != 0;
+    std::vector<uint32_t> device((size_t)DEV_W * DEV_H);
+    std::vector<uint32_t> small((size_t)LW * LH);
+    std::vector<uint32_t> image((size_t)LW * LH);  // the engine's buffer, rewritten each frame
+    std::vector<uint8_t> flush(cold ? (size_t)32 << 20 : 0);
+    std::vector<XRectangle> clip;
+    CGContextRef ctx = plat_context_create(device.data(), DEV_W, DEV_H, DEV_W, 1.0);
+    plat_context_set_retained(ctx, true);
+    plat_context_set_server_scale(ctx, true);
+    plat_context_set_server_mirror(ctx, small.data(), LW, LH, LW);
+    CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+    plat_rect r[64];
+    long runs = 0, frames_done = 0;
+    int f = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int k = f % (2 * NF - 2), idx = k < NF ? k : 2 * NF - 2 - k;
+        f++;
+        if (cold)
+            for (size_t i = 0; i < flush.size(); i += 64) flush[i]++;
+        std::memcpy(image.data(), frames.data() + (size_t)idx * LW * LH, (size_t)LW * LH * 4);
+        state.ResumeTiming();
+        CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, image.data(), (size_t)LW * LH * 4, nullptr);
+        CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+        CGContextSaveGState(ctx);
+        CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+        CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
+        CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
+        CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
+        CGContextRestoreGState(ctx);
+        CGImageRelease(img);
+        CGDataProviderRelease(p);
+        plat_server_image s;
+        const plat_rect *sr = nullptr;
+        const int ns = plat_context_take_server(ctx, &s, &sr);
+        if (ns > 0) {
+            pl_x::server_box b;
+            pl_x::server_runs(s, sr, ns, small.data(), LW, &clip, &b);
+            runs += (long)clip.size();
+            frames_done++;
+        }
+        benchmark::DoNotOptimize(plat_context_take_damage(ctx, r, 64));
+        benchmark::DoNotOptimize(small.data());
+    }
+    state.counters["rects"] = frames_done ? (double)runs / (double)frames_done : 0;
+    CGColorSpaceRelease(cs);
+    plat_context_destroy(ctx);
+}
+BENCHMARK(BM_server_frame_1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

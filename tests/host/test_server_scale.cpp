@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -137,15 +138,21 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
         int W, H, iw, ih, s;
     } cases[] = {{64, 36, 32, 18, 2}, {50, 31, 9, 6, 5}, {97, 61, 14, 9, 7}, {40, 40, 41, 41, 1},
                  {130, 70, 17, 9, 8}, {643, 487, 215, 163, 3}, {200, 120, 34, 20, 6}, {400, 300, 400, 300, 1}};
+    // Without a mirror, and with one of the image's width (the context then
+    // hands out the mirror as the image) or wider (it brings its record back).
+    for (int pad : {-1, 0, 3})
     for (const layout &k : cases) {
-        SCOPED_TRACE(std::to_string(k.W) + "x" + std::to_string(k.H) + " s " + std::to_string(k.s));
+        SCOPED_TRACE(std::to_string(k.W) + "x" + std::to_string(k.H) + " s " + std::to_string(k.s) + " mirror pad " +
+                     std::to_string(pad));
         image im(k.iw, k.ih, 11);
         shown_canvas a(k.W, k.H);
+        std::vector<uint32_t> mirror(pad < 0 ? 0 : (size_t)(k.iw + pad) * k.ih);
+        if (pad >= 0) plat_context_set_server_mirror(a.c, mirror.data(), k.iw, k.ih, k.iw + pad);
         const CGRect view{{0, 0}, {(double)k.W, (double)k.H}};
         const double dw = (double)k.iw * k.s, dh = (double)k.ih * k.s;
         const CGRect at{{0, k.H - dh}, {dw, dh}};
         unsigned seed = 5;
-        for (int f = 0; f < 24; f++) {
+        for (int f = 0; f < 26; f++) {
             const bool whole = f == 0 || f == 9;  // a fresh window; an expose
             if (f == 6) {
                 // Something else drawn over part of the image.
@@ -161,8 +168,16 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
             if (f % 4 != 3) im.change(&seed, 1 + (int)(seed % 40), f % 2 == 0);
             if (f == 21)  // more changed runs than the context lists: the whole image goes
                 for (size_t i = 0; i < im.px.size(); i += 4) im.px[i] ^= 0x010101u;
+            if (f == 22) {
+                // The image at another place (no fill around it), then at its
+                // own again, before one show: each a new place for the record.
+                const CGRect moved{{at.origin.x + k.s, at.origin.y - k.s}, at.size};
+                CGContextDrawImage(a.c, moved, im.img);
+                im.change(&seed, 7, false);
+            }
             frame(a.c, view, at, im.img);
             if (f == 20) frame(a.c, view, at, im.img);  // two draws before one show
+
             a.show(whole);
             std::vector<uint32_t> ref((size_t)k.W * k.H, 0);
             CGContextRef rc = plat_context_create(ref.data(), k.W, k.H, k.W, 1.0);
@@ -172,6 +187,152 @@ TEST(server_scale, shown_frames_equal_a_fresh_draw_through_other_drawing) {
         }
         EXPECT_GE(a.taken, 15);  // most frames were left to the server
     }
+}
+
+// The runs a draw left to the server must report: in each row, the changed
+// columns (any bit of the word against the record, the colour bits against
+// a mirror), runs at most two unchanged columns apart taken as one.
+std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, int w, int h,
+                                   uint32_t bits) {
+    std::vector<plat_rect> out;
+    for (int y = 0; y < h; y++) {
+        int ra = -1, rb = -1;
+        for (int x = 0; x < w; x++) {
+            if (((a[(size_t)y * w + x] ^ b[(size_t)y * w + x]) & bits) == 0) continue;
+            if (ra >= 0 && x - rb - 1 <= 2) {
+                rb = x;
+                continue;
+            }
+            if (ra >= 0) out.push_back(plat_rect{ra, y, rb + 1 - ra, 1});
+            ra = rb = x;
+        }
+        if (ra >= 0) out.push_back(plat_rect{ra, y, rb + 1 - ra, 1});
+    }
+    return out;
+}
+
+TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
+    // Widths around the four-column groups and the 64-column mask words.
+    const int widths[] = {1, 2, 3, 4, 5, 7, 62, 63, 64, 65, 66, 67, 127, 128, 129, 130, 320, 333};
+    for (bool mirrored : {false, true})
+    for (int iw : widths) {
+        SCOPED_TRACE("width " + std::to_string(iw) + (mirrored ? " mirrored" : ""));
+        constexpr int IH = 24, S = 2;
+        image im(iw, IH, (uint32_t)iw);
+        std::vector<uint32_t> dev((size_t)iw * S * IH * S), mirror((size_t)iw * IH);
+        CGContextRef c = plat_context_create(dev.data(), iw * S, IH * S, iw * S, 1.0);
+        plat_context_set_retained(c, true);
+        plat_context_set_server_scale(c, true);
+        if (mirrored) plat_context_set_server_mirror(c, mirror.data(), iw, IH, iw);
+        const CGRect view{{0, 0}, {(double)iw * S, (double)IH * S}};
+        plat_server_image s;
+        const plat_rect *r = nullptr;
+        frame(c, view, view, im.img);  // the record
+        frame(c, view, view, im.img);  // the server gets the whole image
+        ASSERT_EQ(plat_context_take_server(c, &s, &r), 1);
+        frame(c, view, view, im.img);  // unchanged (the mirror holds it now)
+        ASSERT_EQ(plat_context_take_server(c, &s, &r), 0);
+        ASSERT_EQ(s.mirrored, mirrored);
+        unsigned seed = 99u + (unsigned)iw;
+        for (int round = 0; round < 6; round++) {
+            const std::vector<uint32_t> before = im.px;
+            // Row by row: random changes of several densities, gaps of one
+            // to four columns (across mask words too), the ends alone, all.
+            for (int y = 0; y < IH; y++) {
+                uint32_t *row = im.px.data() + (size_t)y * iw;
+                auto flip = [&](int x, bool top_only) {
+                    if (x >= 0 && x < iw) row[x] ^= top_only ? 0x01000000u : 0x000101u;
+                };
+                const int kind = (y + round) % 12;
+                if (kind < 4) {
+                    const unsigned per_mille[] = {20, 200, 500, 900};
+                    for (int x = 0; x < iw; x++) {
+                        seed = seed * 1103515245u + 12345u;
+                        if ((seed >> 8) % 1000 < per_mille[kind]) flip(x, (seed >> 20) % 7 == 0);
+                    }
+                } else if (kind < 8) {
+                    const int gap = kind - 3;  // 1..4 unchanged columns between changes
+                    for (int x = (y * 5 + round) % 7; x < iw; x += gap + 1) flip(x, false);
+                } else if (kind == 8) {
+                    flip(0, false);
+                    flip(iw - 1, true);
+                } else if (kind == 9) {
+                    flip(61, false), flip(64, false), flip(127, false), flip(130, false), flip(131, false);
+                } else if (kind == 10) {
+                    for (int x = 0; x < iw; x++) flip(x, false);
+                }  // 11: unchanged
+            }
+            frame(c, view, view, im.img);
+            const int n = plat_context_take_server(c, &s, &r);
+            const std::vector<plat_rect> want = direct_runs(before, im.px, iw, IH, mirrored ? 0xFFFFFFu : ~0u);
+            ASSERT_EQ(n, (int)want.size()) << "round " << round;
+            for (int i = 0; i < n; i++) {
+                ASSERT_EQ(r[i].x, want[(size_t)i].x) << "round " << round << " run " << i;
+                ASSERT_EQ(r[i].y, want[(size_t)i].y) << "round " << round << " run " << i;
+                ASSERT_EQ(r[i].w, want[(size_t)i].w) << "round " << round << " run " << i;
+                ASSERT_EQ(r[i].h, 1);
+            }
+        }
+        plat_context_destroy(c);
+    }
+}
+
+TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent) {
+    // A mirror with a wider stride than the image; its padding must stay.
+    constexpr int IW = 70, IH = 33, S = 3, STRIDE = IW + 5;
+    constexpr uint32_t PAD = 0xA5A5A5A5u;
+    std::vector<uint32_t> mirror((size_t)STRIDE * IH, PAD);
+    image im(IW, IH, 3), other(IW * S, IH * S, 4);  // the other drawn one device pixel a pixel
+    shown_canvas a(IW * S, IH * S);
+    plat_context_set_server_mirror(a.c, mirror.data(), IW, IH, STRIDE);
+    const CGRect view{{0, 0}, {(double)IW * S, (double)IH * S}};
+    unsigned seed = 21;
+    int mirrored = 0;
+    for (int f = 0; f < 30; f++) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        if (f == 7) {  // drawn over: the record is painted, then taken anew
+            CGContextSetRGBFillColor(a.c, 0, 1, 0, 1);
+            CGContextFillRect(a.c, CGRect{{2, 2}, {9, 5}});
+        }
+        if (f == 12) plat_context_set_server_scale(a.c, false);
+        if (f == 14) plat_context_set_server_scale(a.c, true);
+        im.change(&seed, 1 + (int)(seed % 200), f % 2 == 0);
+        if (f == 20 || f == 21) {
+            // An image of another size: the mirror no longer fits it and is
+            // left alone.
+            const std::vector<uint32_t> kept = mirror;
+            frame(a.c, view, view, other.img);
+            frame(a.c, view, view, other.img);
+            plat_server_image s;
+            const plat_rect *r = nullptr;
+            ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+            EXPECT_FALSE(s.mirrored);
+            EXPECT_EQ(mirror, kept);
+            continue;
+        }
+        frame(a.c, view, view, im.img);
+        plat_server_image s;
+        const plat_rect *r = nullptr;
+        if (plat_context_take_server(a.c, &s, &r) < 0 || !s.mirrored) continue;
+        mirrored++;
+        for (int y = 0; y < IH; y++) {
+            for (int x = 0; x < IW; x++)
+                ASSERT_EQ(mirror[(size_t)y * STRIDE + x], im.px[(size_t)y * IW + x] & 0xFFFFFFu) << x << "," << y;
+            for (int x = IW; x < STRIDE; x++) ASSERT_EQ(mirror[(size_t)y * STRIDE + x], PAD);
+        }
+    }
+    EXPECT_GE(mirrored, 18);
+    // Taken away: nothing is written there any more.
+    plat_context_set_server_mirror(a.c, nullptr, 0, 0, 0);
+    const std::vector<uint32_t> kept = mirror;
+    im.change(&seed, 300, false);
+    frame(a.c, view, view, im.img);
+    frame(a.c, view, view, im.img);
+    plat_server_image s;
+    const plat_rect *r = nullptr;
+    ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+    EXPECT_FALSE(s.mirrored);
+    EXPECT_EQ(mirror, kept);
 }
 
 // A private X server for the test, on a display number it picks itself.
@@ -314,6 +475,48 @@ TEST_F(server_window, window_equals_the_context_upscale_through_changes_resizes_
         else
             EXPECT_GE(scaled, 6) << "the server scaled too few frames";
     }
+    XFreeGC(dpy, gc);
+    pl_x::frame_free(&f);
+    pl_x::frame_end_render(&f);
+    XDestroyWindow(dpy, win);
+}
+
+TEST_F(server_window, an_exact_fit_never_paints_the_window_image) {
+    // 1920 x 1080 at six device pixels an image pixel: the server shows
+    // every frame from the pixmap, a fresh window and an expose included,
+    // and the window's own (large) image is never written.
+    constexpr int W = 1920, H = 1080;
+    const int sc = DefaultScreen(dpy);
+    Window win = make_window(W, H);
+    pl_x::x_frame f;
+    f.dpy = dpy;
+    f.visual = DefaultVisual(dpy, sc);
+    f.depth = DefaultDepth(dpy, sc);
+    pl_x::frame_use_render(&f, win);
+    ASSERT_TRUE(f.render);
+    ASSERT_TRUE(pl_x::frame_make(&f, W, H, 1.0));
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    const host_layout L(W, H);
+    ASSERT_EQ(L.s * L.iw, W);
+    ASSERT_EQ(L.s * L.ih, H);
+    image im(L.iw, L.ih, 5);
+    const CGRect view{{0, 0}, {(double)W, (double)H}};
+    unsigned seed = 3;
+    for (int fr = 0; fr < 5; fr++) {
+        if (fr > 0) im.change(&seed, 500, fr % 2 == 0);
+        if (fr == 3) XClearWindow(dpy, win);
+        frame(f.ctx, view, view, im.img);
+        pl_x::frame_put(&f, win, gc, fr == 0 || fr == 3);
+        std::vector<uint32_t> ref((size_t)W * H, 0);
+        CGContextRef rc = plat_context_create(ref.data(), W, H, W, 1.0);
+        frame(rc, view, view, im.img);
+        plat_context_destroy(rc);
+        const std::vector<uint32_t> shown = read_window(win, W, H);
+        ASSERT_TRUE(shown == ref) << "frame " << fr << ": " << first_difference(shown, ref, W);
+    }
+    const uint32_t *dev = reinterpret_cast<const uint32_t *>(f.dev.img->data);
+    const size_t words = (size_t)f.dev.img->bytes_per_line / 4 * H;
+    EXPECT_TRUE(std::all_of(dev, dev + words, [](uint32_t w) { return w == 0; }));
     XFreeGC(dpy, gc);
     pl_x::frame_free(&f);
     pl_x::frame_end_render(&f);
