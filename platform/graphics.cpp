@@ -280,11 +280,17 @@ void block_row(uint32_t *dst, const uint8_t *src, int iw, int left, int s, int x
     if (x < xb) std::fill(dst + x, dst + xb, word_at(iw - 1));
 }
 
-// n words from src to dst (not overlapping). The runs copied here are short
-// (a few image pixels wide), where a call into the library costs more than
-// the copy itself.
+// n words from src to dst (not overlapping). Most runs copied here are
+// short (a few image pixels wide), where a call into the library costs more
+// than the copy itself; a long run (a whole row repeated down its block) goes
+// to the library, whose copy fills fresh memory a good deal faster than
+// four-word stores.
 inline void copy_words(uint32_t *dst, const void *from, size_t n) {
     const uint8_t *src = static_cast<const uint8_t *>(from);
+    if (n >= 512) {
+        std::memcpy(dst, src, n * 4);
+        return;
+    }
 #if defined(__SSE2__)
     if (n >= 4) {
         size_t i = 0;
