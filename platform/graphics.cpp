@@ -615,6 +615,29 @@ void CGImageRelease(CGImageRef image) {
     delete image;
 }
 
+namespace {
+
+// The place and scale of a whole-scale draw the record now holds, against
+// which the next draw is compared.
+void remember_draw(pl_cg_context *c, int iw, int ih, const device_rect &d, int x0, int x1, int y0, int y1, int sx,
+                   int sy) {
+    c->last_valid = true;
+    c->last_iw = iw;
+    c->last_ih = ih;
+    c->last_left = d.left;
+    c->last_top = d.top;
+    c->last_dw = d.right - d.left;
+    c->last_dh = d.bottom - d.top;
+    c->last_x0 = x0;
+    c->last_x1 = x1;
+    c->last_y0 = y0;
+    c->last_y1 = y1;
+    c->last_sx = sx;
+    c->last_sy = sy;
+}
+
+}  // namespace
+
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     if (!c || !image) return;
     g_plat.images_drawn++;
@@ -689,19 +712,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
                 make_tile_of(c, iw, left, sx, x0, x1, std::max(192, (x1 - x0 + 63) / 64));
                 c->server_has = false;
                 c->mirror_synced = false;
-                c->last_valid = true;
-                c->last_iw = iw;
-                c->last_ih = ih;
-                c->last_left = d.left;
-                c->last_top = d.top;
-                c->last_dw = dw;
-                c->last_dh = dh;
-                c->last_x0 = x0;
-                c->last_x1 = x1;
-                c->last_y0 = y0;
-                c->last_y1 = y1;
-                c->last_sx = sx;
-                c->last_sy = sy;
+                remember_draw(c, iw, ih, d, x0, x1, y0, y1, sx, sy);
             }
             draw_for_server(c, base, image->bpr, y0, y1, fx, fy);
             return;
@@ -791,19 +802,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         } else {
             add_damage(c, x0, x1, y0, y1);
             if (c->retained) {
-                c->last_valid = true;
-                c->last_iw = iw;
-                c->last_ih = ih;
-                c->last_left = d.left;
-                c->last_top = d.top;
-                c->last_dw = dw;
-                c->last_dh = dh;
-                c->last_x0 = x0;
-                c->last_x1 = x1;
-                c->last_y0 = y0;
-                c->last_y1 = y1;
-                c->last_sx = sx;
-                c->last_sy = sy;
+                remember_draw(c, iw, ih, d, x0, x1, y0, y1, sx, sy);
             }
         }
         return;
