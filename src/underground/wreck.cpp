@@ -22,6 +22,19 @@ constexpr u32 RAIL = 0x9A7040u, PLANK = 0x7A5632u, PLANK_DARK = 0x654428u, FRAME
               GOLD_DARK = 0xE0A02Au, GOLD = 0xFFD23Fu, COIN_BRIGHT = 0xFFF59Au, CHEST = 0x8A5A2Bu,
               LID = 0xA06C35u, BAND = 0xFFD23Fu, WEED_A = 0x2FA85Au, WEED_B = 0x1F8A48u;
 
+// A filled ellipse of half-widths A and B centred on (cx, cy), cell by
+// cell through the canvas's own px.
+template <class Canvas>
+void wreck_ell(const Canvas &k, i64 cx, i64 cy, f32 A, f32 B, u32 c) {
+    for (i32 j = -(i32)B; j <= (i32)B; ++j) {
+        const f32 v = (f32)j / B;
+        for (i32 i = -(i32)A; i <= (i32)A; ++i) {
+            const f32 u = (f32)i / A;
+            if (u * u + v * v <= 1.0f) k.px(cx + i, cy + j, c);
+        }
+    }
+}
+
 // The wreck's canvas: every write is clipped to the canvas and to rows at
 // or above the bed row sb.
 struct wreck_canvas {
@@ -38,15 +51,7 @@ struct wreck_canvas {
         if (y1 > sb) y1 = sb;
         if (x1 >= x0 && y1 >= y0) u_rect(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c);
     }
-    void ell(i64 cx, i64 cy, f32 A, f32 B, u32 c) const {
-        for (i32 j = -(i32)B; j <= (i32)B; ++j) {
-            const f32 v = (f32)j / B;
-            for (i32 i = -(i32)A; i <= (i32)A; ++i) {
-                const f32 u = (f32)i / A;
-                if (u * u + v * v <= 1.0f) px(cx + i, cy + j, c);
-            }
-        }
-    }
+    void ell(i64 cx, i64 cy, f32 A, f32 B, u32 c) const { wreck_ell(*this, cx, cy, A, B, c); }
     // The columns and rows of the canvas (rows before cam_dy), for the
     // hull's pixels, which are stored there unclipped.
     i64 col_lo() const { return 0; }
@@ -340,15 +345,7 @@ struct kept_canvas {
         for (i64 cy = y0; cy <= y1; ++cy)
             for (i64 cx = x0; cx <= x1; ++cx) px(cx, cy, c);
     }
-    void ell(i64 cx, i64 cy, f32 A, f32 B, u32 c) const {
-        for (i32 j = -(i32)B; j <= (i32)B; ++j) {
-            const f32 v = (f32)j / B;
-            for (i32 i = -(i32)A; i <= (i32)A; ++i) {
-                const f32 u = (f32)i / A;
-                if (u * u + v * v <= 1.0f) px(cx + i, cy + j, c);
-            }
-        }
-    }
+    void ell(i64 cx, i64 cy, f32 A, f32 B, u32 c) const { wreck_ell(*this, cx, cy, A, B, c); }
 };
 
 // A slot holding the fixed parts of (H, hb, sb), filled if need be and held
