@@ -123,6 +123,16 @@ void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0
 void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0, i32 D, i32 G) {
     // Columns -2 .. width + 1.
     const uint64_t span = (((uint64_t)1 << (width + 6)) - 1) & ~(uint64_t)3;
+    // Each row's glow colour, r = -2 .. n_rows + 1, converted together.
+    f32 gh[64], gs[64], gv[64];
+    u32 glow[64];
+    const i32 ng = n_rows + 4;
+    for (i32 r = -2; r <= n_rows + 1; r++) gh[r + 2] = hue0 + 0.02f * (f32)r, gs[r + 2] = 0.55f, gv[r + 2] = 1.0f;
+    holo_hsv_n(gh, gs, gv, glow, ng);
+    // Whether the halo's columns all lie on the canvas: then a row on the
+    // canvas is mixed through its own pointer.
+    const i32 w = W->w, h = W->h;
+    const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + width + 1 < (int64_t)w;
     for (i32 r = -2; r <= n_rows + 1; r++) {
         const uint64_t *o = occ + r + 4;
         const uint64_t on = o[0];
@@ -131,10 +141,22 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
                          (o[1] >> 1);
         const uint64_t edge = r < n_rows - 2 ? near_ & ~on & span : 0;
         const uint64_t glow_cells = far_ & ~on & ~edge & span;
+        const u32 gc = glow[r + 2];
+        const int64_t sy = (int64_t)y + r + W->cam_dy;
+        if (cols_in && sy >= 0 && sy < h) {
+            u32 *p = W->px + sy * w + x - 4;
+            for (uint64_t m = edge; m; m &= m - 1) {
+                u32 *q = p + std::countr_zero(m);
+                *q = mixc(*q, HOLO_EDGE, D);
+            }
+            for (uint64_t m = glow_cells; m; m &= m - 1) {
+                u32 *q = p + std::countr_zero(m);
+                *q = mixc(*q, gc, G);
+            }
+            continue;
+        }
         for (uint64_t m = edge; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, HOLO_EDGE, D);
-        if (!glow_cells) continue;
-        const u32 glow = hsv_rgb(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
-        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, glow, G);
+        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, gc, G);
     }
 }
 
@@ -173,55 +195,65 @@ void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
 
 u32 holo_hsv(f32 h, f32 s, f32 v) { return hsv_rgb(h, s, v); }
 
-// holo_hsv for n cells at once: out[i] = holo_hsv(h[i], s[i], v[i]). With
-// SSE2, four cells at a time by the same single-precision operations (the
-// floor by truncation, the sector by truncation with 6 taken as 0, the
-// channels picked by compare masks); a group holding a hue outside the
-// truncation's range, or a NaN, takes the scalar form.
-void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n) {
-    i32 i = 0;
 #if defined(__SSE2__)
+namespace {
+
+// holo_hsv of four cells by the same single-precision operations (the floor
+// by truncation, the sector by truncation with 6 taken as 0, the channels
+// picked by compare masks); a group holding a hue outside the truncation's
+// range, or a NaN, takes the scalar form.
+inline void hsv_rgb4(__m128 H, __m128 S, __m128 V, u32 *out) {
     const __m128 lim = _mm_set1_ps(8388608.0f), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     const __m128 six = _mm_set1_ps(6.0f), k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
     const __m128i i6 = _mm_set1_epi32(6), i255 = _mm_set1_epi32(255), izero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128 H = _mm_loadu_ps(h + i), S = _mm_loadu_ps(s + i), V = _mm_loadu_ps(v + i);
-        // Both compares are false for NaN: those groups go the scalar way.
-        const __m128 inr = _mm_and_ps(_mm_cmpgt_ps(H, _mm_sub_ps(zero, lim)), _mm_cmplt_ps(H, lim));
-        if (_mm_movemask_ps(inr) != 15) {
-            for (i32 j = 0; j < 4; j++) out[i + j] = hsv_rgb(h[i + j], s[i + j], v[i + j]);
-            continue;
-        }
-        __m128 fl = _mm_cvtepi32_ps(_mm_cvttps_epi32(H));
-        fl = _mm_sub_ps(fl, _mm_and_ps(_mm_cmpgt_ps(fl, H), one));
-        __m128 fr = _mm_sub_ps(H, fl);
-        fr = _mm_and_ps(fr, _mm_and_ps(_mm_cmpge_ps(fr, zero), _mm_cmplt_ps(fr, one)));
-        const __m128 x6 = _mm_mul_ps(six, fr);
-        __m128i sec = _mm_cvttps_epi32(x6);
-        sec = _mm_andnot_si128(_mm_cmpeq_epi32(sec, i6), sec);  // 0 <= x6 <= 6: % 6 only maps 6 to 0
-        const __m128 f = _mm_sub_ps(x6, _mm_cvtepi32_ps(sec));
-        const __m128 P = _mm_mul_ps(V, _mm_sub_ps(one, S));
-        const __m128 Q = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, f)));
-        const __m128 T = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, _mm_sub_ps(one, f))));
-        auto is = [&](i32 k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sec, _mm_set1_epi32(k))); };
-        const __m128 m0 = is(0), m1 = is(1), m2 = is(2), m3 = is(3), m4 = is(4), m5 = is(5);
-        auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
-        // Sector:   0  1  2  3  4  5
-        // red:      v  q  p  p  t  v
-        // green:    t  v  v  q  p  p
-        // blue:     p  p  t  v  v  q
-        const __m128 Rc = sel(_mm_or_ps(m0, m5), V, sel(m1, Q, sel(m4, T, P)));
-        const __m128 Gc = sel(_mm_or_ps(m1, m2), V, sel(m0, T, sel(m3, Q, P)));
-        const __m128 Bc = sel(_mm_or_ps(m3, m4), V, sel(m2, T, sel(m5, Q, P)));
-        auto ch = [&](__m128 c) {
-            __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
-            q = _mm_and_si128(q, _mm_cmpgt_epi32(q, izero));
-            const __m128i big = _mm_cmpgt_epi32(q, i255);
-            return _mm_or_si128(_mm_and_si128(big, i255), _mm_andnot_si128(big, q));
-        };
-        const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ch(Rc), 16), _mm_slli_epi32(ch(Gc), 8)), ch(Bc));
-        _mm_storeu_si128((__m128i *)(out + i), rgb);
+    // Both compares are false for NaN: those groups go the scalar way.
+    const __m128 inr = _mm_and_ps(_mm_cmpgt_ps(H, _mm_sub_ps(zero, lim)), _mm_cmplt_ps(H, lim));
+    if (_mm_movemask_ps(inr) != 15) {
+        alignas(16) f32 h[4], s[4], v[4];
+        _mm_store_ps(h, H), _mm_store_ps(s, S), _mm_store_ps(v, V);
+        for (i32 j = 0; j < 4; j++) out[j] = hsv_rgb(h[j], s[j], v[j]);
+        return;
     }
+    __m128 fl = _mm_cvtepi32_ps(_mm_cvttps_epi32(H));
+    fl = _mm_sub_ps(fl, _mm_and_ps(_mm_cmpgt_ps(fl, H), one));
+    __m128 fr = _mm_sub_ps(H, fl);
+    fr = _mm_and_ps(fr, _mm_and_ps(_mm_cmpge_ps(fr, zero), _mm_cmplt_ps(fr, one)));
+    const __m128 x6 = _mm_mul_ps(six, fr);
+    __m128i sec = _mm_cvttps_epi32(x6);
+    sec = _mm_andnot_si128(_mm_cmpeq_epi32(sec, i6), sec);  // 0 <= x6 <= 6: % 6 only maps 6 to 0
+    const __m128 f = _mm_sub_ps(x6, _mm_cvtepi32_ps(sec));
+    const __m128 P = _mm_mul_ps(V, _mm_sub_ps(one, S));
+    const __m128 Q = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, f)));
+    const __m128 T = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, _mm_sub_ps(one, f))));
+    auto is = [&](i32 k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sec, _mm_set1_epi32(k))); };
+    const __m128 m0 = is(0), m1 = is(1), m2 = is(2), m3 = is(3), m4 = is(4), m5 = is(5);
+    auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    // Sector:   0  1  2  3  4  5
+    // red:      v  q  p  p  t  v
+    // green:    t  v  v  q  p  p
+    // blue:     p  p  t  v  v  q
+    const __m128 Rc = sel(_mm_or_ps(m0, m5), V, sel(m1, Q, sel(m4, T, P)));
+    const __m128 Gc = sel(_mm_or_ps(m1, m2), V, sel(m0, T, sel(m3, Q, P)));
+    const __m128 Bc = sel(_mm_or_ps(m3, m4), V, sel(m2, T, sel(m5, Q, P)));
+    auto ch = [&](__m128 c) {
+        __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+        q = _mm_and_si128(q, _mm_cmpgt_epi32(q, izero));
+        const __m128i big = _mm_cmpgt_epi32(q, i255);
+        return _mm_or_si128(_mm_and_si128(big, i255), _mm_andnot_si128(big, q));
+    };
+    const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ch(Rc), 16), _mm_slli_epi32(ch(Gc), 8)), ch(Bc));
+    _mm_storeu_si128((__m128i *)out, rgb);
+}
+
+}  // namespace
+#endif
+
+// holo_hsv for n cells at once: out[i] = holo_hsv(h[i], s[i], v[i]), four
+// at a time with SSE2.
+void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) hsv_rgb4(_mm_loadu_ps(h + i), _mm_loadu_ps(s + i), _mm_loadu_ps(v + i), out + i);
 #endif
     for (; i < n; i++) out[i] = hsv_rgb(h[i], s[i], v[i]);
 }
