@@ -333,69 +333,122 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     // for the words ask the rows directly.
     constexpr i32 OCC_MAX = 56, OCC_PAD = 4;
     uint64_t occ[OCC_MAX + 2 * OCC_PAD] = {};
-    for (i32 i = 0; i < n_rows; i++) {
-        i32 s = 0;
-        if (glitch) {
-            u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (k24 * PL_G));
-            if ((hv & 3u) == 0) s = (hv & 4u) ? 1 : -1;
+    // Row i's glitch shift.
+    auto shift_of = [&](i32 i) {
+        if (!glitch) return 0;
+        u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (k24 * PL_G));
+        return (hv & 3u) == 0 ? ((hv & 4u) ? 1 : -1) : 0;
+    };
+    // The blends of n cells of row i from column kb, shifted by s, in the
+    // row's order: a shifted row's fringes fall on its neighbours' cells.
+    auto blend_run = [&](i32 i, i32 s, i32 kb, i32 n, const u32 *cc, const i32 *aa) {
+        // An unshifted run wholly on the canvas: each cell touches only its
+        // own pixel, so the run is mixed as a whole.
+        const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
+        if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
+            holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
+            return;
         }
-        const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
-        const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
-        const char *row = rows[i];
-        const i32 *const A = scan ? A_scan : A_flat;
-        // The row's colours first, a chunk of cells at a time (the colours
-        // read no pixel; only cells that take a converted colour are
-        // converted), then the blends in the row's order: a shifted row's
-        // fringes fall on its neighbours' cells.
-        uint64_t bits = 0;
-        i32 k = 0;
-        while (k < width && row[k]) {
-            constexpr i32 CH = 64;
-            f32 hh[CH], ss[CH], vv[CH];
-            u32 cc[CH], hc[CH];
-            i32 aa[CH];
-            uint8_t at[CH];
-            const i32 kb = k;
-            i32 n = 0, m = 0;
-            for (; n < CH && k < width && row[k]; k++, n++) {
+        for (i32 j = 0; j < n; j++) {
+            if (aa[j] < 0) continue;
+            const i32 c = kb + j;
+            if (s != 0) {
+                mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
+                mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
+            }
+            mix_px(W, x + s + c, y + i, cc[j], aa[j]);
+        }
+    };
+
+    // A small figure (the hero, the faces in windows): every cell's colour
+    // first, all rows converted in one call (the colours read no pixel; only
+    // cells that take a converted colour are converted), then the rows'
+    // blends in order.
+    constexpr i32 SMALL = 192;
+    if (n_rows >= 0 && n_rows <= OCC_MAX && width >= 0 && width <= OCC_MAX && n_rows * width <= SMALL) {
+        f32 hh[SMALL], ss[SMALL], vv[SMALL];
+        u32 cc[SMALL], hc[SMALL];
+        i32 aa[SMALL];
+        uint16_t at[SMALL];
+        i32 len[OCC_MAX];
+        i32 m = 0;
+        for (i32 i = 0; i < n_rows; i++) {
+            const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
+            const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
+            const char *row = rows[i];
+            const i32 *const A = scan ? A_scan : A_flat;
+            const i32 o = i * width;
+            uint64_t bits = 0;
+            i32 k = 0;
+            for (; k < width && row[k]; k++) {
                 const char ch = row[k];
                 if (ch == '.') {
-                    aa[n] = -1;
+                    aa[o + k] = -1;
                     continue;
                 }
-                if (k < 64 - OCC_PAD) bits |= (uint64_t)1 << (k + OCC_PAD);
+                bits |= (uint64_t)1 << (k + OCC_PAD);
                 const i32 lt = HOLO_LETTER[(uint8_t)ch];
-                aa[n] = A[lt];
+                aa[o + k] = A[lt];
                 if (lt == HL_K) {
-                    cc[n] = PL_INK;
+                    cc[o + k] = PL_INK;
                     continue;
                 }
                 const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
                 hh[m] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
                 ss[m] = sat[lt];
                 vv[m] = val[lt];
-                at[m++] = (uint8_t)n;
+                at[m++] = (uint16_t)(o + k);
             }
-            holo_hsv_n(hh, ss, vv, hc, m);
-            for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
-            // An unshifted run wholly on the canvas: each cell touches only
-            // its own pixel, so the run is mixed as a whole.
-            const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
-            if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
-                holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
-                continue;
-            }
-            for (i32 j = 0; j < n; j++) {
-                if (aa[j] < 0) continue;
-                const i32 c = kb + j;
-                if (s != 0) {
-                    mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
-                    mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
-                }
-                mix_px(W, x + s + c, y + i, cc[j], aa[j]);
-            }
+            len[i] = k;
+            occ[i + OCC_PAD] = bits;
         }
-        if (i < OCC_MAX) occ[i + OCC_PAD] = bits;
+        holo_hsv_n(hh, ss, vv, hc, m);
+        for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+        for (i32 i = 0; i < n_rows; i++) blend_run(i, shift_of(i), 0, len[i], cc + i * width, aa + i * width);
+    } else {
+        for (i32 i = 0; i < n_rows; i++) {
+            const i32 s = shift_of(i);
+            const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
+            const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
+            const char *row = rows[i];
+            const i32 *const A = scan ? A_scan : A_flat;
+            // The row's colours first, a chunk of cells at a time, then the
+            // chunk's blends.
+            uint64_t bits = 0;
+            i32 k = 0;
+            while (k < width && row[k]) {
+                constexpr i32 CH = 64;
+                f32 hh[CH], ss[CH], vv[CH];
+                u32 cc[CH], hc[CH];
+                i32 aa[CH];
+                uint8_t at[CH];
+                const i32 kb = k;
+                i32 n = 0, m = 0;
+                for (; n < CH && k < width && row[k]; k++, n++) {
+                    const char ch = row[k];
+                    if (ch == '.') {
+                        aa[n] = -1;
+                        continue;
+                    }
+                    if (k < 64 - OCC_PAD) bits |= (uint64_t)1 << (k + OCC_PAD);
+                    const i32 lt = HOLO_LETTER[(uint8_t)ch];
+                    aa[n] = A[lt];
+                    if (lt == HL_K) {
+                        cc[n] = PL_INK;
+                        continue;
+                    }
+                    const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
+                    hh[m] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
+                    ss[m] = sat[lt];
+                    vv[m] = val[lt];
+                    at[m++] = (uint8_t)n;
+                }
+                holo_hsv_n(hh, ss, vv, hc, m);
+                for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+                blend_run(i, s, kb, n, cc, aa);
+            }
+            if (i < OCC_MAX) occ[i + OCC_PAD] = bits;
+        }
     }
 
     if (!halo) return;

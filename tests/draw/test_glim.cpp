@@ -323,6 +323,32 @@ TEST(Hologram, CutByTheCanvasEdgeMatchesTheWholeDrawing) {
     }
 }
 
+// The width handed in is a bound, not a size: rows end at their own end,
+// so one figure drawn with any width at least its own gives the same
+// pixels, whichever way it is taken (a small figure's cells all converted
+// at once, a wide one's by chunks of a row, the halo from row words or
+// asked cell by cell).
+TEST(Hologram, WidthBoundDoesNotChangeThePicture) {
+    const char *rows[12];
+    glim_rows(rows, PL_LEGS_STEP_A, 1);
+    const f64 times[] = {0.5, 7.3 * 4 + 0.02, 7.3 * 9 + 0.12, 3.0e7 + 0.25, -2.5};
+    for (f64 t : times) {
+        for (i32 halo : {0, 1}) {
+            u32 first = 0;
+            for (i32 width : {12, 15, 16, 17, 56, 57, 64, 200}) {
+                DrawCanvas C(40, 30, 0x102030);
+                C.W->t = t;
+                C.W->cam_dy = 1;
+                holo_draw_rows(C.W.get(), rows, 12, width, 9, 7, halo);
+                // And the same again cut by the left and bottom edges.
+                holo_draw_rows(C.W.get(), rows, 12, width, -5, 22, halo);
+                if (width == 12) first = C.hash();
+                else EXPECT_EQ(C.hash(), first) << "t " << t << " halo " << halo << " width " << width;
+            }
+        }
+    }
+}
+
 // The letter colours and the row glitch worked out from their rules one
 // cell at a time.
 
