@@ -116,6 +116,17 @@ void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0
     }
 }
 
+// mixc for 0 <= a <= 256: per channel (d (256 - a) + s a) >> 8, which is
+// d + (((s - d) a) >> 8) exactly (it is that sum plus 256 d, and never
+// negative, so the shift floors alike and no clamp acts), red and blue in
+// one multiply.
+inline u32 mix_pair(u32 d, u32 s, u32 a) {
+    const u32 na = 256u - a;
+    const u32 rb = (((d & 0xFF00FFu) * na + (s & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
+    const u32 g = (((d & 0x00FF00u) * na + (s & 0x00FF00u) * a) >> 8) & 0x00FF00u;
+    return rb | g;
+}
+
 // holo_halo for a figure of at most 56 columns, its occupancy held as one
 // 64-bit word per row (bit c + 4 for column c, four clear rows above and
 // below): the near and far cells of a whole row come from shifts and ors,
@@ -129,10 +140,12 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
     const i32 ng = n_rows + 4;
     for (i32 r = -2; r <= n_rows + 1; r++) gh[r + 2] = hue0 + 0.02f * (f32)r, gs[r + 2] = 0.55f, gv[r + 2] = 1.0f;
     holo_hsv_n(gh, gs, gv, glow, ng);
-    // Whether the halo's columns all lie on the canvas: then a row on the
-    // canvas is mixed through its own pointer.
+    // Whether the halo's columns all lie on the canvas (and the alphas in
+    // 0..255): then a row on the canvas is mixed through its own pointer.
     const i32 w = W->w, h = W->h;
-    const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + width + 1 < (int64_t)w;
+    const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + width + 1 < (int64_t)w && D >= 0 && D <= 255 &&
+                         G >= 0 && G <= 255;
+    const u32 ud = (u32)D, ug = (u32)G;
     for (i32 r = -2; r <= n_rows + 1; r++) {
         const uint64_t *o = occ + r + 4;
         const uint64_t on = o[0];
@@ -147,11 +160,11 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
             u32 *p = W->px + sy * w + x - 4;
             for (uint64_t m = edge; m; m &= m - 1) {
                 u32 *q = p + std::countr_zero(m);
-                *q = mixc(*q, HOLO_EDGE, D);
+                *q = mix_pair(*q, HOLO_EDGE, ud);
             }
             for (uint64_t m = glow_cells; m; m &= m - 1) {
                 u32 *q = p + std::countr_zero(m);
-                *q = mixc(*q, gc, G);
+                *q = mix_pair(*q, gc, ug);
             }
             continue;
         }
