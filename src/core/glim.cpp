@@ -116,6 +116,17 @@ void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0
     }
 }
 
+// mixc for 0 <= a <= 256: per channel (d (256 - a) + s a) >> 8, which is
+// d + (((s - d) a) >> 8) exactly (it is that sum plus 256 d, and never
+// negative, so the shift floors alike and no clamp acts), red and blue in
+// one multiply.
+inline u32 mix_pair(u32 d, u32 s, u32 a) {
+    const u32 na = 256u - a;
+    const u32 rb = (((d & 0xFF00FFu) * na + (s & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
+    const u32 g = (((d & 0x00FF00u) * na + (s & 0x00FF00u) * a) >> 8) & 0x00FF00u;
+    return rb | g;
+}
+
 // holo_halo for a figure of at most 56 columns, its occupancy held as one
 // 64-bit word per row (bit c + 4 for column c, four clear rows above and
 // below): the near and far cells of a whole row come from shifts and ors,
@@ -123,6 +134,18 @@ void holo_halo(pl_world *W, On on, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0
 void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32 x, i32 y, f32 hue0, i32 D, i32 G) {
     // Columns -2 .. width + 1.
     const uint64_t span = (((uint64_t)1 << (width + 6)) - 1) & ~(uint64_t)3;
+    // Each row's glow colour, r = -2 .. n_rows + 1, converted together.
+    f32 gh[64], gs[64], gv[64];
+    u32 glow[64];
+    const i32 ng = n_rows + 4;
+    for (i32 r = -2; r <= n_rows + 1; r++) gh[r + 2] = hue0 + 0.02f * (f32)r, gs[r + 2] = 0.55f, gv[r + 2] = 1.0f;
+    holo_hsv_n(gh, gs, gv, glow, ng);
+    // Whether the halo's columns all lie on the canvas (and the alphas in
+    // 0..255): then a row on the canvas is mixed through its own pointer.
+    const i32 w = W->w, h = W->h;
+    const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + width + 1 < (int64_t)w && D >= 0 && D <= 255 &&
+                         G >= 0 && G <= 255;
+    const u32 ud = (u32)D, ug = (u32)G;
     for (i32 r = -2; r <= n_rows + 1; r++) {
         const uint64_t *o = occ + r + 4;
         const uint64_t on = o[0];
@@ -131,10 +154,22 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
                          (o[1] >> 1);
         const uint64_t edge = r < n_rows - 2 ? near_ & ~on & span : 0;
         const uint64_t glow_cells = far_ & ~on & ~edge & span;
+        const u32 gc = glow[r + 2];
+        const int64_t sy = (int64_t)y + r + W->cam_dy;
+        if (cols_in && sy >= 0 && sy < h) {
+            u32 *p = W->px + sy * w + x - 4;
+            for (uint64_t m = edge; m; m &= m - 1) {
+                u32 *q = p + std::countr_zero(m);
+                *q = mix_pair(*q, HOLO_EDGE, ud);
+            }
+            for (uint64_t m = glow_cells; m; m &= m - 1) {
+                u32 *q = p + std::countr_zero(m);
+                *q = mix_pair(*q, gc, ug);
+            }
+            continue;
+        }
         for (uint64_t m = edge; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, HOLO_EDGE, D);
-        if (!glow_cells) continue;
-        const u32 glow = hsv_rgb(hue0 + 0.02f * (f32)r, 0.55f, 1.0f);
-        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, glow, G);
+        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, gc, G);
     }
 }
 
@@ -173,55 +208,65 @@ void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
 
 u32 holo_hsv(f32 h, f32 s, f32 v) { return hsv_rgb(h, s, v); }
 
-// holo_hsv for n cells at once: out[i] = holo_hsv(h[i], s[i], v[i]). With
-// SSE2, four cells at a time by the same single-precision operations (the
-// floor by truncation, the sector by truncation with 6 taken as 0, the
-// channels picked by compare masks); a group holding a hue outside the
-// truncation's range, or a NaN, takes the scalar form.
-void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n) {
-    i32 i = 0;
 #if defined(__SSE2__)
+namespace {
+
+// holo_hsv of four cells by the same single-precision operations (the floor
+// by truncation, the sector by truncation with 6 taken as 0, the channels
+// picked by compare masks); a group holding a hue outside the truncation's
+// range, or a NaN, takes the scalar form.
+inline void hsv_rgb4(__m128 H, __m128 S, __m128 V, u32 *out) {
     const __m128 lim = _mm_set1_ps(8388608.0f), one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     const __m128 six = _mm_set1_ps(6.0f), k255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
     const __m128i i6 = _mm_set1_epi32(6), i255 = _mm_set1_epi32(255), izero = _mm_setzero_si128();
-    for (; i + 4 <= n; i += 4) {
-        const __m128 H = _mm_loadu_ps(h + i), S = _mm_loadu_ps(s + i), V = _mm_loadu_ps(v + i);
-        // Both compares are false for NaN: those groups go the scalar way.
-        const __m128 inr = _mm_and_ps(_mm_cmpgt_ps(H, _mm_sub_ps(zero, lim)), _mm_cmplt_ps(H, lim));
-        if (_mm_movemask_ps(inr) != 15) {
-            for (i32 j = 0; j < 4; j++) out[i + j] = hsv_rgb(h[i + j], s[i + j], v[i + j]);
-            continue;
-        }
-        __m128 fl = _mm_cvtepi32_ps(_mm_cvttps_epi32(H));
-        fl = _mm_sub_ps(fl, _mm_and_ps(_mm_cmpgt_ps(fl, H), one));
-        __m128 fr = _mm_sub_ps(H, fl);
-        fr = _mm_and_ps(fr, _mm_and_ps(_mm_cmpge_ps(fr, zero), _mm_cmplt_ps(fr, one)));
-        const __m128 x6 = _mm_mul_ps(six, fr);
-        __m128i sec = _mm_cvttps_epi32(x6);
-        sec = _mm_andnot_si128(_mm_cmpeq_epi32(sec, i6), sec);  // 0 <= x6 <= 6: % 6 only maps 6 to 0
-        const __m128 f = _mm_sub_ps(x6, _mm_cvtepi32_ps(sec));
-        const __m128 P = _mm_mul_ps(V, _mm_sub_ps(one, S));
-        const __m128 Q = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, f)));
-        const __m128 T = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, _mm_sub_ps(one, f))));
-        auto is = [&](i32 k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sec, _mm_set1_epi32(k))); };
-        const __m128 m0 = is(0), m1 = is(1), m2 = is(2), m3 = is(3), m4 = is(4), m5 = is(5);
-        auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
-        // Sector:   0  1  2  3  4  5
-        // red:      v  q  p  p  t  v
-        // green:    t  v  v  q  p  p
-        // blue:     p  p  t  v  v  q
-        const __m128 Rc = sel(_mm_or_ps(m0, m5), V, sel(m1, Q, sel(m4, T, P)));
-        const __m128 Gc = sel(_mm_or_ps(m1, m2), V, sel(m0, T, sel(m3, Q, P)));
-        const __m128 Bc = sel(_mm_or_ps(m3, m4), V, sel(m2, T, sel(m5, Q, P)));
-        auto ch = [&](__m128 c) {
-            __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
-            q = _mm_and_si128(q, _mm_cmpgt_epi32(q, izero));
-            const __m128i big = _mm_cmpgt_epi32(q, i255);
-            return _mm_or_si128(_mm_and_si128(big, i255), _mm_andnot_si128(big, q));
-        };
-        const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ch(Rc), 16), _mm_slli_epi32(ch(Gc), 8)), ch(Bc));
-        _mm_storeu_si128((__m128i *)(out + i), rgb);
+    // Both compares are false for NaN: those groups go the scalar way.
+    const __m128 inr = _mm_and_ps(_mm_cmpgt_ps(H, _mm_sub_ps(zero, lim)), _mm_cmplt_ps(H, lim));
+    if (_mm_movemask_ps(inr) != 15) {
+        alignas(16) f32 h[4], s[4], v[4];
+        _mm_store_ps(h, H), _mm_store_ps(s, S), _mm_store_ps(v, V);
+        for (i32 j = 0; j < 4; j++) out[j] = hsv_rgb(h[j], s[j], v[j]);
+        return;
     }
+    __m128 fl = _mm_cvtepi32_ps(_mm_cvttps_epi32(H));
+    fl = _mm_sub_ps(fl, _mm_and_ps(_mm_cmpgt_ps(fl, H), one));
+    __m128 fr = _mm_sub_ps(H, fl);
+    fr = _mm_and_ps(fr, _mm_and_ps(_mm_cmpge_ps(fr, zero), _mm_cmplt_ps(fr, one)));
+    const __m128 x6 = _mm_mul_ps(six, fr);
+    __m128i sec = _mm_cvttps_epi32(x6);
+    sec = _mm_andnot_si128(_mm_cmpeq_epi32(sec, i6), sec);  // 0 <= x6 <= 6: % 6 only maps 6 to 0
+    const __m128 f = _mm_sub_ps(x6, _mm_cvtepi32_ps(sec));
+    const __m128 P = _mm_mul_ps(V, _mm_sub_ps(one, S));
+    const __m128 Q = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, f)));
+    const __m128 T = _mm_mul_ps(V, _mm_sub_ps(one, _mm_mul_ps(S, _mm_sub_ps(one, f))));
+    auto is = [&](i32 k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(sec, _mm_set1_epi32(k))); };
+    const __m128 m0 = is(0), m1 = is(1), m2 = is(2), m3 = is(3), m4 = is(4), m5 = is(5);
+    auto sel = [](__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); };
+    // Sector:   0  1  2  3  4  5
+    // red:      v  q  p  p  t  v
+    // green:    t  v  v  q  p  p
+    // blue:     p  p  t  v  v  q
+    const __m128 Rc = sel(_mm_or_ps(m0, m5), V, sel(m1, Q, sel(m4, T, P)));
+    const __m128 Gc = sel(_mm_or_ps(m1, m2), V, sel(m0, T, sel(m3, Q, P)));
+    const __m128 Bc = sel(_mm_or_ps(m3, m4), V, sel(m2, T, sel(m5, Q, P)));
+    auto ch = [&](__m128 c) {
+        __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, k255), half));
+        q = _mm_and_si128(q, _mm_cmpgt_epi32(q, izero));
+        const __m128i big = _mm_cmpgt_epi32(q, i255);
+        return _mm_or_si128(_mm_and_si128(big, i255), _mm_andnot_si128(big, q));
+    };
+    const __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(ch(Rc), 16), _mm_slli_epi32(ch(Gc), 8)), ch(Bc));
+    _mm_storeu_si128((__m128i *)out, rgb);
+}
+
+}  // namespace
+#endif
+
+// holo_hsv for n cells at once: out[i] = holo_hsv(h[i], s[i], v[i]), four
+// at a time with SSE2.
+void holo_hsv_n(const f32 *h, const f32 *s, const f32 *v, u32 *out, i32 n) {
+    i32 i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) hsv_rgb4(_mm_loadu_ps(h + i), _mm_loadu_ps(s + i), _mm_loadu_ps(v + i), out + i);
 #endif
     for (; i < n; i++) out[i] = hsv_rgb(h[i], s[i], v[i]);
 }
@@ -301,69 +346,122 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     // for the words ask the rows directly.
     constexpr i32 OCC_MAX = 56, OCC_PAD = 4;
     uint64_t occ[OCC_MAX + 2 * OCC_PAD] = {};
-    for (i32 i = 0; i < n_rows; i++) {
-        i32 s = 0;
-        if (glitch) {
-            u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (k24 * PL_G));
-            if ((hv & 3u) == 0) s = (hv & 4u) ? 1 : -1;
+    // Row i's glitch shift.
+    auto shift_of = [&](i32 i) {
+        if (!glitch) return 0;
+        u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (k24 * PL_G));
+        return (hv & 3u) == 0 ? ((hv & 4u) ? 1 : -1) : 0;
+    };
+    // The blends of n cells of row i from column kb, shifted by s, in the
+    // row's order: a shifted row's fringes fall on its neighbours' cells.
+    auto blend_run = [&](i32 i, i32 s, i32 kb, i32 n, const u32 *cc, const i32 *aa) {
+        // An unshifted run wholly on the canvas: each cell touches only its
+        // own pixel, so the run is mixed as a whole.
+        const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
+        if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
+            holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
+            return;
         }
-        const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
-        const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
-        const char *row = rows[i];
-        const i32 *const A = scan ? A_scan : A_flat;
-        // The row's colours first, a chunk of cells at a time (the colours
-        // read no pixel; only cells that take a converted colour are
-        // converted), then the blends in the row's order: a shifted row's
-        // fringes fall on its neighbours' cells.
-        uint64_t bits = 0;
-        i32 k = 0;
-        while (k < width && row[k]) {
-            constexpr i32 CH = 64;
-            f32 hh[CH], ss[CH], vv[CH];
-            u32 cc[CH], hc[CH];
-            i32 aa[CH];
-            uint8_t at[CH];
-            const i32 kb = k;
-            i32 n = 0, m = 0;
-            for (; n < CH && k < width && row[k]; k++, n++) {
+        for (i32 j = 0; j < n; j++) {
+            if (aa[j] < 0) continue;
+            const i32 c = kb + j;
+            if (s != 0) {
+                mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
+                mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
+            }
+            mix_px(W, x + s + c, y + i, cc[j], aa[j]);
+        }
+    };
+
+    // A small figure (the hero, the faces in windows): every cell's colour
+    // first, all rows converted in one call (the colours read no pixel; only
+    // cells that take a converted colour are converted), then the rows'
+    // blends in order.
+    constexpr i32 SMALL = 192;
+    if (n_rows >= 0 && n_rows <= OCC_MAX && width >= 0 && width <= OCC_MAX && n_rows * width <= SMALL) {
+        f32 hh[SMALL], ss[SMALL], vv[SMALL];
+        u32 cc[SMALL], hc[SMALL];
+        i32 aa[SMALL];
+        uint16_t at[SMALL];
+        i32 len[OCC_MAX];
+        i32 m = 0;
+        for (i32 i = 0; i < n_rows; i++) {
+            const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
+            const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
+            const char *row = rows[i];
+            const i32 *const A = scan ? A_scan : A_flat;
+            const i32 o = i * width;
+            uint64_t bits = 0;
+            i32 k = 0;
+            for (; k < width && row[k]; k++) {
                 const char ch = row[k];
                 if (ch == '.') {
-                    aa[n] = -1;
+                    aa[o + k] = -1;
                     continue;
                 }
-                if (k < 64 - OCC_PAD) bits |= (uint64_t)1 << (k + OCC_PAD);
+                bits |= (uint64_t)1 << (k + OCC_PAD);
                 const i32 lt = HOLO_LETTER[(uint8_t)ch];
-                aa[n] = A[lt];
+                aa[o + k] = A[lt];
                 if (lt == HL_K) {
-                    cc[n] = PL_INK;
+                    cc[o + k] = PL_INK;
                     continue;
                 }
                 const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
                 hh[m] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
                 ss[m] = sat[lt];
                 vv[m] = val[lt];
-                at[m++] = (uint8_t)n;
+                at[m++] = (uint16_t)(o + k);
             }
-            holo_hsv_n(hh, ss, vv, hc, m);
-            for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
-            // An unshifted run wholly on the canvas: each cell touches only
-            // its own pixel, so the run is mixed as a whole.
-            const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
-            if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
-                holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
-                continue;
-            }
-            for (i32 j = 0; j < n; j++) {
-                if (aa[j] < 0) continue;
-                const i32 c = kb + j;
-                if (s != 0) {
-                    mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
-                    mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
-                }
-                mix_px(W, x + s + c, y + i, cc[j], aa[j]);
-            }
+            len[i] = k;
+            occ[i + OCC_PAD] = bits;
         }
-        if (i < OCC_MAX) occ[i + OCC_PAD] = bits;
+        holo_hsv_n(hh, ss, vv, hc, m);
+        for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+        for (i32 i = 0; i < n_rows; i++) blend_run(i, shift_of(i), 0, len[i], cc + i * width, aa + i * width);
+    } else {
+        for (i32 i = 0; i < n_rows; i++) {
+            const i32 s = shift_of(i);
+            const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
+            const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
+            const char *row = rows[i];
+            const i32 *const A = scan ? A_scan : A_flat;
+            // The row's colours first, a chunk of cells at a time, then the
+            // chunk's blends.
+            uint64_t bits = 0;
+            i32 k = 0;
+            while (k < width && row[k]) {
+                constexpr i32 CH = 64;
+                f32 hh[CH], ss[CH], vv[CH];
+                u32 cc[CH], hc[CH];
+                i32 aa[CH];
+                uint8_t at[CH];
+                const i32 kb = k;
+                i32 n = 0, m = 0;
+                for (; n < CH && k < width && row[k]; k++, n++) {
+                    const char ch = row[k];
+                    if (ch == '.') {
+                        aa[n] = -1;
+                        continue;
+                    }
+                    if (k < 64 - OCC_PAD) bits |= (uint64_t)1 << (k + OCC_PAD);
+                    const i32 lt = HOLO_LETTER[(uint8_t)ch];
+                    aa[n] = A[lt];
+                    if (lt == HL_K) {
+                        cc[n] = PL_INK;
+                        continue;
+                    }
+                    const f32 h = hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
+                    hh[m] = lt == HL_M || lt == HL_O ? h : h + hue_off[lt];
+                    ss[m] = sat[lt];
+                    vv[m] = val[lt];
+                    at[m++] = (uint8_t)n;
+                }
+                holo_hsv_n(hh, ss, vv, hc, m);
+                for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+                blend_run(i, s, kb, n, cc, aa);
+            }
+            if (i < OCC_MAX) occ[i + OCC_PAD] = bits;
+        }
     }
 
     if (!halo) return;

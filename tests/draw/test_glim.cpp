@@ -278,6 +278,77 @@ TEST(Hologram, ClipsOnASmallCanvas) {
     EXPECT_FALSE(C.not_equal(0).empty());
 }
 
+// A figure cut by a canvas edge looks, on the part left, exactly like the
+// same window of the figure drawn whole on a larger canvas: rows and halo
+// alike, whether a halo row lies wholly on the canvas (mixed along its row)
+// or crosses an edge (mixed cell by cell), with glitch shifts and cam_dy.
+TEST(Hologram, CutByTheCanvasEdgeMatchesTheWholeDrawing) {
+    auto bg = [](i32 X, i32 Y) { return ((u32)(X * 37 + Y * 11) * 2654435761u) >> 8; };
+    const char *rows[12];
+    glim_rows(rows, PL_LEGS_SPREAD, 0);
+    // Glitch windows hit at 7.3 k + 0.05; the others are plain; one is long run.
+    const f64 times[] = {1.25, 7.3 * 3 + 0.05, 7.3 * 11 + 0.1, 11.23, 123456.789};
+    struct Win { i32 w, h; };
+    const Win wins[] = {{13, 11}, {5, 3}, {1, 1}, {16, 16}, {17, 9}};
+    constexpr i32 BIG = 64, FX = 26, FY = 26;  // the whole figure's place on the big canvas
+    for (f64 t : times) {
+        for (i32 cam_dy : {0, 1, -3}) {
+            DrawCanvas B(BIG, BIG);
+            for (i32 Y = 0; Y < BIG; Y++)
+                for (i32 X = 0; X < BIG; X++) B.buf[(size_t)Y * BIG + X] = bg(X, Y);
+            B.W->t = t;
+            B.W->cam_dy = cam_dy;
+            holo_draw_rows(B.W.get(), rows, 12, 12, FX, FY, 1);
+            for (const Win &wn : wins) {
+                // Window origins from wholly left/above the figure's halo to
+                // wholly right/below it, every column and every other row
+                // (the scan lines follow the screen row's parity).
+                for (i32 oy = (FY + cam_dy - 4 - wn.h) & ~1; oy <= FY + cam_dy + 16; oy += 2) {
+                    for (i32 ox = FX - 4 - wn.w; ox <= FX + 16; ox++) {
+                        DrawCanvas C(wn.w, wn.h);
+                        for (i32 Y = 0; Y < wn.h; Y++)
+                            for (i32 X = 0; X < wn.w; X++) C.buf[(size_t)Y * wn.w + X] = bg(X + ox, Y + oy);
+                        C.W->t = t;
+                        C.W->cam_dy = cam_dy;
+                        holo_draw_rows(C.W.get(), rows, 12, 12, FX - ox, FY - oy, 1);
+                        for (i32 Y = 0; Y < wn.h; Y++)
+                            for (i32 X = 0; X < wn.w; X++)
+                                ASSERT_EQ(C.at(X, Y), B.at(X + ox, Y + oy))
+                                    << "t " << t << " cam_dy " << cam_dy << " window " << wn.w << "x" << wn.h
+                                    << " at " << ox << "," << oy << " pixel " << X << "," << Y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The width handed in is a bound, not a size: rows end at their own end,
+// so one figure drawn with any width at least its own gives the same
+// pixels, whichever way it is taken (a small figure's cells all converted
+// at once, a wide one's by chunks of a row, the halo from row words or
+// asked cell by cell).
+TEST(Hologram, WidthBoundDoesNotChangeThePicture) {
+    const char *rows[12];
+    glim_rows(rows, PL_LEGS_STEP_A, 1);
+    const f64 times[] = {0.5, 7.3 * 4 + 0.02, 7.3 * 9 + 0.12, 3.0e7 + 0.25, -2.5};
+    for (f64 t : times) {
+        for (i32 halo : {0, 1}) {
+            u32 first = 0;
+            for (i32 width : {12, 15, 16, 17, 56, 57, 64, 200}) {
+                DrawCanvas C(40, 30, 0x102030);
+                C.W->t = t;
+                C.W->cam_dy = 1;
+                holo_draw_rows(C.W.get(), rows, 12, width, 9, 7, halo);
+                // And the same again cut by the left and bottom edges.
+                holo_draw_rows(C.W.get(), rows, 12, width, -5, 22, halo);
+                if (width == 12) first = C.hash();
+                else EXPECT_EQ(C.hash(), first) << "t " << t << " halo " << halo << " width " << width;
+            }
+        }
+    }
+}
+
 // The letter colours and the row glitch worked out from their rules one
 // cell at a time.
 
