@@ -23,6 +23,25 @@ namespace {
 constexpr int DEV_W = 1920, DEV_H = 1080;
 constexpr int S = 6, LW = 320, LH = 180;  // the scale and logical size chosen for 1920 x 1080
 
+// Consecutive logical frames of a walk, rendered once for the benchmarks
+// that show a changing picture.
+constexpr int WALK_FRAMES = 64;
+const std::vector<uint32_t> &walk_frames() {
+    static std::vector<uint32_t> frames;
+    if (frames.empty()) {
+        frames.resize((size_t)WALK_FRAMES * LW * LH);
+        pl_world *W = pl_create(LW, LH, 12345u);
+        for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
+        for (int f = 0; f < WALK_FRAMES; f++) {
+            pl_step(W, 1.0 / 30.0);
+            pl_render(W);
+            std::memcpy(frames.data() + (size_t)f * LW * LH, pl_pixels(W), (size_t)LW * LH * 4);
+        }
+        pl_destroy(W);
+    }
+    return frames;
+}
+
 void BM_upscale_1920x1080(benchmark::State &state) {
     std::vector<uint32_t> logical((size_t)LW * LH);
     for (size_t i = 0; i < logical.size(); i++) logical[i] = (uint32_t)(i * 2654435761u) & 0xFFFFFFu;
@@ -184,19 +203,8 @@ void BM_view_frame_retained_1920x1080(benchmark::State &state) {
         plat_release_view(v);
         plat_set_current_context(nullptr);
     } else {
-        constexpr int NF = 64;
-        static std::vector<uint32_t> frames;
-        if (frames.empty()) {
-            frames.resize((size_t)NF * LW * LH);
-            pl_world *W = pl_create(LW, LH, 12345u);
-            for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
-            for (int f = 0; f < NF; f++) {
-                pl_step(W, 1.0 / 30.0);
-                pl_render(W);
-                std::memcpy(frames.data() + (size_t)f * LW * LH, pl_pixels(W), (size_t)LW * LH * 4);
-            }
-            pl_destroy(W);
-        }
+        constexpr int NF = WALK_FRAMES;
+        const std::vector<uint32_t> &frames = walk_frames();
         CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
         int f = 0;
         for (auto _ : state) {
@@ -230,19 +238,8 @@ BENCHMARK(BM_view_frame_retained_1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMi
 // beforehand. Arg 1: the caches emptied before every frame, as between the
 // running program's frames; arg 0: warm.
 void BM_server_frame_1920x1080(benchmark::State &state) {
-    constexpr int NF = 64;
-    static std::vector<uint32_t> frames;
-    if (frames.empty()) {
-        frames.resize((size_t)NF * LW * LH);
-        pl_world *W = pl_create(LW, LH, 12345u);
-        for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
-        for (int f = 0; f < NF; f++) {
-            pl_step(W, 1.0 / 30.0);
-            pl_render(W);
-            std::memcpy(frames.data() + (size_t)f * LW * LH, pl_pixels(W), (size_t)LW * LH * 4);
-        }
-        pl_destroy(W);
-    }
+    constexpr int NF = WALK_FRAMES;
+    const std::vector<uint32_t> &frames = walk_frames();
     const bool cold = state.range(0) != 0;
     std::vector<uint32_t> device((size_t)DEV_W * DEV_H);
     std::vector<uint32_t> small((size_t)LW * LH);
