@@ -23,6 +23,22 @@ namespace {
 constexpr int DEV_W = 1920, DEV_H = 1080;
 constexpr int S = 6, LW = 320, LH = 180;  // the scale and logical size chosen for 1920 x 1080
 
+// One frame shown the way the plug-in shows it: the black fill of the whole
+// view, then the logical frame (LW x LH words) drawn S times larger without
+// interpolation.
+void draw_frame(CGContextRef ctx, CGColorSpaceRef cs, const uint32_t *pixels) {
+    CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, pixels, (size_t)LW * LH * 4, nullptr);
+    CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+    CGContextSaveGState(ctx);
+    CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+    CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
+    CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
+    CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
+    CGContextRestoreGState(ctx);
+    CGImageRelease(img);
+    CGDataProviderRelease(p);
+}
+
 // Consecutive logical frames of a walk, rendered once for the benchmarks
 // that show a changing picture.
 constexpr int WALK_FRAMES = 64;
@@ -49,16 +65,7 @@ void BM_upscale_1920x1080(benchmark::State &state) {
     CGContextRef ctx = plat_context_create(device.data(), DEV_W, DEV_H, DEV_W, 1.0);
     CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
     for (auto _ : state) {
-        CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, logical.data(), logical.size() * 4, nullptr);
-        CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
-        CGContextSaveGState(ctx);
-        CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
-        CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
-        CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
-        CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
-        CGContextRestoreGState(ctx);
-        CGImageRelease(img);
-        CGDataProviderRelease(p);
+        draw_frame(ctx, cs, logical.data());
         benchmark::DoNotOptimize(device.data());
     }
     CGColorSpaceRelease(cs);
@@ -211,17 +218,7 @@ void BM_view_frame_retained_1920x1080(benchmark::State &state) {
             // A walk goes on: play the frames forward and back again.
             const int k = f % (2 * NF - 2), idx = k < NF ? k : 2 * NF - 2 - k;
             f++;
-            CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, frames.data() + (size_t)idx * LW * LH,
-                                                               (size_t)LW * LH * 4, nullptr);
-            CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
-            CGContextSaveGState(ctx);
-            CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
-            CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
-            CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
-            CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
-            CGContextRestoreGState(ctx);
-            CGImageRelease(img);
-            CGDataProviderRelease(p);
+            draw_frame(ctx, cs, frames.data() + (size_t)idx * LW * LH);
             benchmark::DoNotOptimize(plat_context_take_damage(ctx, r, 64));
         }
         CGColorSpaceRelease(cs);
@@ -262,16 +259,7 @@ void BM_server_frame_1920x1080(benchmark::State &state) {
             for (size_t i = 0; i < flush.size(); i += 64) flush[i]++;
         std::memcpy(image.data(), frames.data() + (size_t)idx * LW * LH, (size_t)LW * LH * 4);
         state.ResumeTiming();
-        CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, image.data(), (size_t)LW * LH * 4, nullptr);
-        CGImageRef img = CGImageCreate(LW, LH, 8, 32, LW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
-        CGContextSaveGState(ctx);
-        CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
-        CGContextFillRect(ctx, CGRect{{0, 0}, {DEV_W, DEV_H}});
-        CGContextSetInterpolationQuality(ctx, PL_CG_INTERPOLATION_NONE);
-        CGContextDrawImage(ctx, CGRect{{0, 0}, {S * LW, S * LH}}, img);
-        CGContextRestoreGState(ctx);
-        CGImageRelease(img);
-        CGDataProviderRelease(p);
+        draw_frame(ctx, cs, image.data());
         plat_server_image s;
         const plat_rect *sr = nullptr;
         const int ns = plat_context_take_server(ctx, &s, &sr);
