@@ -287,6 +287,41 @@ TEST_F(AmbientLayers, DrawnFixedToTheScreenAndCamDyRestored) {
 
 // ---- The remainder and the kept draws -------------------------------------
 
+// Equal bit for bit, any NaN equal to any other.
+bool same_float(f32 a, f32 b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Operands for a wrap by M: zeros of both signs, whole multiples of M and
+// their neighbours (where the quotient rounds onto the next number), huge
+// values, infinities, NaN, any float and screen-like positions; with
+// layer_places also tiny values of both signs and places as the layers
+// make them (a clock of up to 1e6 s times a speed, plus a place on the
+// canvas).
+std::vector<f32> wrap_operands(f32 M, std::mt19937 &rng, bool layer_places) {
+    const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
+    std::vector<f32> vs = {0.0f, -0.0f, M, -M, 2.0f * M, -3.0f * M, 1048575.0f * M, 1048576.0f * M,
+                           -1048577.0f * M, 1e9f, -1e9f, 3.4e38f, inf, -inf, nan};
+    if (layer_places) {
+        vs.push_back(-1e-30f);
+        vs.push_back(1e-30f);
+    }
+    for (i32 k = -2000; k <= 2000; k += 7) {
+        const f32 m = (f32)k * M;
+        vs.push_back(m);
+        vs.push_back(std::nextafter(m, inf));
+        vs.push_back(std::nextafter(m, -inf));
+    }
+    for (int i = 0; i < 20000; ++i) {
+        u32 bits = rng();
+        f32 v;
+        std::memcpy(&v, &bits, sizeof v);
+        vs.push_back(v);
+        vs.push_back((f32)(i32)rng() / (f32)(1u << (rng() % 24)));
+        if (layer_places)
+            vs.push_back((f32)(rng() % 1000000) * (6.0f + (f32)(rng() % 900) / 100.0f) + (f32)(rng() % 400));
+    }
+    return vs;
+}
+
 // The layers wrap positions with fmod_exact, which must give fmodf's float
 // bit for bit: signs of zero, exact multiples, a rounding away from one,
 // quotients past 2^20 and operands that are not numbers included.
@@ -294,24 +329,9 @@ TEST(AmbientWrap, RemainderIsFmodfBitForBit) {
     const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
     const f32 spans[] = {320.0f, 480.0f, 136.0f, 205.0f, 1.0f, 7.25f, 0.1f, 3e-5f, 1e30f, 0.0f, -5.0f, inf, nan};
     std::mt19937 rng(12345);
-    auto same = [](f32 a, f32 b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
     for (f32 M : spans) {
-        std::vector<f32> vs = {0.0f, -0.0f, M, -M, 2.0f * M, -3.0f * M, 1048575.0f * M, 1048576.0f * M,
-                               -1048577.0f * M, 1e9f, -1e9f, 3.4e38f, inf, -inf, nan};
-        for (i32 k = -2000; k <= 2000; k += 7) {
-            const f32 m = (f32)k * M;  // near whole multiples: q rounds onto the next number
-            vs.push_back(m);
-            vs.push_back(std::nextafter(m, inf));
-            vs.push_back(std::nextafter(m, -inf));
-        }
-        for (int i = 0; i < 20000; ++i) {
-            u32 bits = rng();
-            f32 v;
-            std::memcpy(&v, &bits, sizeof v);
-            vs.push_back(v);  // any float
-            vs.push_back((f32)(i32)rng() / (f32)(1u << (rng() % 24)));  // screen-like positions
-        }
-        for (f32 v : vs) ASSERT_TRUE(same(fmod_exact(v, M), fmodf(v, M))) << v << " mod " << M;
+        const std::vector<f32> vs = wrap_operands(M, rng, false);
+        for (f32 v : vs) ASSERT_TRUE(same_float(fmod_exact(v, M), fmodf(v, M))) << v << " mod " << M;
     }
 }
 
@@ -323,32 +343,14 @@ TEST(AmbientWrap, RunOfWrapsIsTheWrapOfEach) {
     const f32 inf = std::numeric_limits<f32>::infinity(), nan = std::numeric_limits<f32>::quiet_NaN();
     const f32 spans[] = {320.0f, 333.0f, 136.0f, 205.0f, 1.0f, 7.25f, 0.1f, 3e-5f, 1e30f, 0.0f, -5.0f, inf, nan};
     std::mt19937 rng(777);
-    auto same = [](f32 a, f32 b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
     for (f32 M : spans) {
-        std::vector<f32> vs = {0.0f, -0.0f, M, -M, 2.0f * M, -3.0f * M, 1048575.0f * M, 1048576.0f * M,
-                               -1048577.0f * M, 1e9f, -1e9f, 3.4e38f, inf, -inf, nan, -1e-30f, 1e-30f};
-        for (i32 k = -2000; k <= 2000; k += 7) {
-            const f32 m = (f32)k * M;
-            vs.push_back(m);
-            vs.push_back(std::nextafter(m, inf));
-            vs.push_back(std::nextafter(m, -inf));
-        }
-        for (int i = 0; i < 20000; ++i) {
-            u32 bits = rng();
-            f32 v;
-            std::memcpy(&v, &bits, sizeof v);
-            vs.push_back(v);
-            vs.push_back((f32)(i32)rng() / (f32)(1u << (rng() % 24)));
-            // Places as the layers make them: a clock of up to 1e6 s times a
-            // speed, plus a place on the canvas.
-            vs.push_back((f32)(rng() % 1000000) * (6.0f + (f32)(rng() % 900) / 100.0f) + (f32)(rng() % 400));
-        }
+        const std::vector<f32> vs = wrap_operands(M, rng, true);
         std::vector<f32> out(vs.size() + 8);
         for (i32 start = 0; start < 4; ++start) {
             const i32 n = (i32)vs.size() - start - (start & 1);
             wrap_exact_n(vs.data() + start, n, M, out.data());
             for (i32 i = 0; i < n; ++i)
-                ASSERT_TRUE(same(out[i], ambient_reference::wrap_direct(vs[start + i], M)))
+                ASSERT_TRUE(same_float(out[i], ambient_reference::wrap_direct(vs[start + i], M)))
                     << vs[start + i] << " mod " << M << " at " << i << " of " << n;
         }
     }
