@@ -225,6 +225,46 @@ void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u
         if (!masked || y < lim[i]) p[i] = p[i] == same ? mixed : mixc(p[i], c, a);
 }
 
+// The ice floes of the columns c0 .. c0+n-1 (world column wx0 + i, wrapping
+// modulo 2^32; gh[i - c0] its ground height, a floe only where it is below
+// zero). Column wx belongs to cell floor((wx + drift) / 34) of 34 columns,
+// whose hashes say whether it holds a floe and where it starts and ends:
+// worked out once per cell for the run of columns in it (the run stops
+// where the 32-bit column wraps, which moves it to another cell).
+void floe_run(pl_world *W, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32 floe_key, f32 floe_p) {
+    const i32 gy0 = W->ground_y;
+    for (i32 i = c0; i < c0 + n;) {
+        const i32 wx = (i32)((u32)wx0 + (u32)i);
+        const int64_t v0 = (int64_t)wx + drift;
+        const int64_t cl = v0 >= 0 ? v0 / 34 : -((-v0 + 33) / 34);
+        // Columns i .. i1-1 lie in cell cl with their wx and v rising by one.
+        int64_t run = 34 - (v0 - 34 * cl);
+        if (run > (int64_t)INT32_MAX - wx + 1) run = (int64_t)INT32_MAX - wx + 1;
+        const i32 i1 = run < c0 + n - i ? i + (i32)run : c0 + n;
+        const u32 K = cell_hash(floe_key, (i32)cl);
+        if (hash01(K, 0) < floe_p) {
+            const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
+            const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
+            for (i32 j = i; j < i1; j++) {
+                const int64_t v = v0 + (j - i);
+                if (gh[j - c0] >= 0 || v < s || v >= e) continue;
+                if (v == s || v == e - 1) {
+                    pset(W, j, gy0, 0xF0F8FFu);
+                    pset(W, j, gy0 + 1, 0xCFE8F6u);
+                } else {
+                    pset(W, j, gy0 - 1, 0xFFFFFFu);
+                    pset(W, j, gy0, 0xF0F8FFu);
+                    pset(W, j, gy0 + 1, 0xA8CCE4u);
+                    int64_t m = (v + cl) % 4;
+                    if (m < 0) m += 4;
+                    if (m == 0) pset(W, j, gy0 + 2, 0x86B4D4u);
+                }
+            }
+        }
+        i = i1;
+    }
+}
+
 }  // namespace
 
 void draw_water_tint(pl_world *W) {
@@ -307,30 +347,10 @@ void draw_water_tint(pl_world *W) {
             if (ghs[i - c0] >= 0) continue;
             if (srow) srow[i] = rp < 3 ? w1 : surf_dim;
             if (grow && gp < 2) grow[i] = glint_col;
-            // 4. Ice floes in winter.
-            if (winter > 0.35f) {
-                const i32 wx = (i32)((u32)wx0 + (u32)i);
-                const int64_t v = (int64_t)wx + drift;
-                const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
-                const u32 K = cell_hash(floe_key, (i32)cl);
-                if (hash01(K, 0) < floe_p) {
-                    const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
-                    const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
-                    if (v >= s && v < e) {
-                        if (v == s || v == e - 1) {
-                            pset(W, i, gy0, 0xF0F8FFu);
-                            pset(W, i, gy0 + 1, 0xCFE8F6u);
-                        } else {
-                            pset(W, i, gy0 - 1, 0xFFFFFFu);
-                            pset(W, i, gy0, 0xF0F8FFu);
-                            pset(W, i, gy0 + 1, 0xA8CCE4u);
-                            int64_t m = (v + cl) % 4;
-                            if (m < 0) m += 4;
-                            if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
-                        }
-                    }
-                }
-            }
         }
+        // 4. Ice floes in winter, on rows gy0 - 1 .. gy0 + 2. A floe's
+        // pixels lie in its own column after that column's dash and glint,
+        // so the chunk's floes follow its dashes.
+        if (winter > 0.35f && sr + 2 >= 0 && sr - 1 < W->h) floe_run(W, wx0, c0, n, ghs, drift, floe_key, floe_p);
     }
 }

@@ -387,7 +387,9 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
     // surface row just above the canvas, on its first and last rows and
     // just below it; a lake past the 2^31 wrap of the columns seen from a
     // camera before it, cameras far back and far along; clocks that make
-    // the phases large; odd, tiny and multi-chunk widths; floes in winter.
+    // the phases large; odd, tiny and multi-chunk widths; floes in winter
+    // (rows sr - 1 .. sr + 2), with the surface far enough off the canvas
+    // that none of their rows is on it and just near enough that one is.
     struct surface_view {
         f64 cam, x0, x1;  // the lake's ends are absolute columns here
     };
@@ -406,7 +408,7 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
             W->season_w[3] = winter;
             for (const surface_view &v : VIEWS)
                 for (f64 t : {123.4, 1e12, 1e17})
-                    for (i32 sr : {-2, -1, 0, 1, h - 2, h - 1, h}) {
+                    for (i32 sr : {-3, -2, -1, 0, 1, h - 2, h - 1, h, h + 1}) {
                         frame_test::put_lake(W, v.x0, v.x1, PL_LAKE_DEEP, 0, 110.0f);
                         W->cam_x = v.cam;
                         if (w == 700 && sr == 0) {
