@@ -4,11 +4,16 @@
 // and by the fraction of life left. The water tint darkens everything below
 // the lake surface toward a deep-water colour, animates the surface row and,
 // in winter, floats ice floes.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PL_TINT_AVX2 1
 #endif
 
 #include "compositor/pl_comp_b.h"
@@ -225,6 +230,111 @@ void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u
         if (!masked || y < lim[i]) p[i] = p[i] == same ? mixed : mixc(p[i], c, a);
 }
 
+// One row of the depth tint: the columns lo .. a0-1 and b0 .. hi-1 where
+// their row limit lim[i] lies below row y, every column of a0 .. b0-1.
+void tint_row(u32 *row, const i32 *lim, i32 y, i32 lo, i32 a0, i32 b0, i32 hi, u32 c, i32 a, u32 same, u32 mixed) {
+    tint_run(row + lo, lim + lo, y, a0 - lo, true, c, a, same, mixed);
+    tint_run(row + a0, lim + a0, y, b0 - a0, false, c, a, same, mixed);
+    tint_run(row + b0, lim + b0, y, hi - b0, true, c, a, same, mixed);
+}
+
+#if defined(PL_TINT_AVX2)
+// tint_run's sums for eight cells (or four, in the low halves) at a time:
+// the same 16-bit lanes, twice as many per instruction.
+struct tint_wide {
+    __m256i inv, lo8, g8, crb, cg;
+};
+
+__attribute__((target("avx2"), always_inline)) inline __m256i tint_mix8(const tint_wide &k, __m256i d) {
+    const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, k.lo8), k.inv), k.crb), 8);
+    const __m256i g = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k.inv), k.cg);
+    return _mm256_or_si256(rb, _mm256_and_si256(g, k.g8));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m128i tint_mix4(const tint_wide &k, __m128i d) {
+    const __m128i inv = _mm256_castsi256_si128(k.inv);
+    const __m128i rb = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm256_castsi256_si128(k.lo8)), inv), _mm256_castsi256_si128(k.crb)),
+        8);
+    const __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv), _mm256_castsi256_si128(k.cg));
+    return _mm_or_si128(rb, _mm_and_si128(g, _mm256_castsi256_si128(k.g8)));
+}
+
+// The cells i .. i1-1 of a row whose limit lim[i] lies below row y.
+__attribute__((target("avx2"), always_inline)) inline void tint_masked8(const tint_wide &k, u32 *row, const i32 *lim,
+                                                                        i32 y, i32 i, i32 i1, u32 c, i32 a, u32 same,
+                                                                        u32 mixed) {
+    const __m256i yv = _mm256_set1_epi32(y);
+    for (; i + 8 <= i1; i += 8) {
+        const __m256i m = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv);
+        const int bits = _mm256_movemask_epi8(m);
+        if (bits == 0) continue;
+        const __m256i d = _mm256_loadu_si256((const __m256i *)(row + i));
+        const __m256i t = tint_mix8(k, d);
+        _mm256_storeu_si256((__m256i *)(row + i), bits == -1 ? t : _mm256_blendv_epi8(d, t, m));
+    }
+    for (; i + 4 <= i1; i += 4) {
+        const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), _mm256_castsi256_si128(yv));
+        const __m128i d = _mm_loadu_si128((const __m128i *)(row + i));
+        _mm_storeu_si128((__m128i *)(row + i), _mm_blendv_epi8(d, tint_mix4(k, d), m));
+    }
+    for (; i < i1; i++)
+        if (y < lim[i]) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
+}
+
+// tint_row eight cells at a time, for processors with AVX2; runs shorter
+// than eight cells go four at a time and then one by one.
+__attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32 y, i32 lo, i32 a0, i32 b0, i32 hi,
+                                                    u32 c, i32 a, u32 same, u32 mixed) {
+    if (a < 0 || a > 256) {
+        tint_row(row, lim, y, lo, a0, b0, hi, c, a, same, mixed);
+        return;
+    }
+    tint_wide k;
+    k.inv = _mm256_set1_epi16((short)(256 - a));
+    k.lo8 = _mm256_set1_epi32(0x00FF00FF);
+    k.g8 = _mm256_set1_epi32(0x0000FF00);
+    k.crb = _mm256_set1_epi32((i32)((c & 0x00FF00FFu) * (u32)a));
+    k.cg = _mm256_set1_epi32((i32)(((c >> 8) & 0xFFu) * (u32)a));
+    const __m256i sv = _mm256_set1_epi32((i32)same), mv = _mm256_set1_epi32((i32)mixed);
+    tint_masked8(k, row, lim, y, lo, a0, c, a, same, mixed);
+    // Every column of a0 .. b0-1: sixteen cells at a time, where all of
+    // them hold `same` (the open water, in long runs) they take `mixed`.
+    i32 i = a0;
+    for (; i + 16 <= b0; i += 16) {
+        const __m256i d0 = _mm256_loadu_si256((const __m256i *)(row + i));
+        const __m256i d1 = _mm256_loadu_si256((const __m256i *)(row + i + 8));
+        const __m256i e = _mm256_and_si256(_mm256_cmpeq_epi32(d0, sv), _mm256_cmpeq_epi32(d1, sv));
+        if (_mm256_movemask_epi8(e) == -1) {
+            _mm256_storeu_si256((__m256i *)(row + i), mv);
+            _mm256_storeu_si256((__m256i *)(row + i + 8), mv);
+        } else {
+            _mm256_storeu_si256((__m256i *)(row + i), tint_mix8(k, d0));
+            _mm256_storeu_si256((__m256i *)(row + i + 8), tint_mix8(k, d1));
+        }
+    }
+    for (; i + 8 <= b0; i += 8)
+        _mm256_storeu_si256((__m256i *)(row + i), tint_mix8(k, _mm256_loadu_si256((const __m256i *)(row + i))));
+    for (; i + 4 <= b0; i += 4)
+        _mm_storeu_si128((__m128i *)(row + i), tint_mix4(k, _mm_loadu_si128((const __m128i *)(row + i))));
+    for (; i < b0; i++) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
+    tint_masked8(k, row, lim, y, b0, hi, c, a, same, mixed);
+}
+#endif
+
+using tint_row_fn = void (*)(u32 *, const i32 *, i32, i32, i32, i32, i32, u32, i32, u32, u32);
+
+// The row painter this machine runs: the AVX2 one where the processor has
+// it, unless water_tint_narrow asks for the other.
+std::atomic<bool> TINT_NARROW{false};
+tint_row_fn tint_row_pick() {
+#if defined(PL_TINT_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide && !TINT_NARROW.load(std::memory_order_relaxed)) return tint_row_avx2;
+#endif
+    return tint_row;
+}
+
 // The ice floes of the columns c0 .. c0+n-1 (world column wx0 + i, wrapping
 // modulo 2^32; gh[i - c0] its ground height, a floe only where it is below
 // zero). Column wx belongs to cell floor((wx + drift) / 34) of 34 columns,
@@ -267,6 +377,16 @@ void floe_run(pl_world *W, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32
 
 }  // namespace
 
+bool water_tint_narrow(bool on) { return TINT_NARROW.exchange(on, std::memory_order_relaxed); }
+
+bool water_tint_wide() {
+#if defined(PL_TINT_AVX2)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 void draw_water_tint(pl_world *W) {
     if (!W->lake_on) return;
     const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
@@ -297,6 +417,8 @@ void draw_water_tint(pl_world *W) {
     // columns first leaves the same picture as tinting each just before them.
     constexpr i32 CH = 512;
     i32 yend[CH], ghs[CH], env[CH], core[CH];
+    const tint_row_fn paint = tint_row_pick();
+    auto mixed_of = [T](u32 same, i32 a) { return mixc(same, T, a); };
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
         i32 ymax = ytop;
@@ -326,10 +448,7 @@ void draw_water_tint(pl_world *W) {
                 same = lake_band_colour(bands, y - gy0);
             }
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            const u32 mixed = mixc(same, T, a);
-            tint_run(row + lo, yend + lo, y, a0 - lo, true, T, a, same, mixed);
-            tint_run(row + a0, yend + a0, y, b0 - a0, false, T, a, same, mixed);
-            tint_run(row + b0, yend + b0, y, hi - b0, true, T, a, same, mixed);
+            paint(row, yend, y, lo, a0, b0, hi, T, a, same, mixed_of(same, a));
         }
 
         // 2. and 3. The surface row's dashes and the glints below it take
