@@ -16,6 +16,7 @@
 #define PL_TINT_AVX2 1
 #endif
 
+#include "compositor/cover.h"
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
 #include "lake_rows.h"
@@ -166,16 +167,16 @@ void draw_particles(pl_world *W) {
 
 namespace {
 
-// mixc(p[i], c, a) for the columns i < n whose row limit lim[i] lies below
-// row y (every one of them unless `masked`), four at a time where the
-// machine allows; a cell holding the colour `same` takes mixed, which the
-// caller has set to mixc(same, c, a). For a in 0..256 each channel of mixc
-// is d + floor((c - d) * a / 256) = (d * (256 - a) + c * a) >> 8 (d * 256
+// mixc(row[i], c, a) for the columns lo <= i < hi whose row limit lim[i]
+// lies below row y, four at a time where the machine allows; a cell
+// holding the colour `same` takes mixed, which the caller has set to
+// mixc(same, c, a). For a in 0..256 each channel of mixc is
+// d + floor((c - d) * a / 256) = (d * (256 - a) + c * a) >> 8 (d * 256
 // being a whole multiple of 256), a sum below 2^16: so red and blue, then
 // green, each in the low byte of a 16-bit lane, take one 16-bit multiply
 // and no clamp.
-void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u32 same, u32 mixed) {
-    i32 i = 0;
+void tint_row(u32 *row, const i32 *lim, i32 y, i32 lo, i32 hi, u32 c, i32 a, u32 same, u32 mixed) {
+    i32 i = lo;
 #if defined(__SSE2__)
     if (a >= 0 && a <= 256) {
         const __m128i inv = _mm_set1_epi16((short)(256 - a));
@@ -189,57 +190,56 @@ void tint_run(u32 *p, const i32 *lim, i32 y, i32 n, bool masked, u32 c, i32 a, u
             const __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv), cg);
             return _mm_or_si128(rb, _mm_and_si128(g, g8));
         };
-        if (!masked) {
-            // Sixteen cells at a time: where all of them hold `same` (the
-            // open water, in long runs) they take `mixed` without a blend.
-            for (; i + 16 <= n; i += 16) {
-                const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i));
-                const __m128i d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
-                const __m128i d2 = _mm_loadu_si128((const __m128i *)(p + i + 8));
-                const __m128i d3 = _mm_loadu_si128((const __m128i *)(p + i + 12));
-                const __m128i e = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(d0, sv), _mm_cmpeq_epi32(d1, sv)),
-                                                _mm_and_si128(_mm_cmpeq_epi32(d2, sv), _mm_cmpeq_epi32(d3, sv)));
-                if (_mm_movemask_epi8(e) == 0xFFFF) {
-                    _mm_storeu_si128((__m128i *)(p + i), mv);
-                    _mm_storeu_si128((__m128i *)(p + i + 4), mv);
-                    _mm_storeu_si128((__m128i *)(p + i + 8), mv);
-                    _mm_storeu_si128((__m128i *)(p + i + 12), mv);
-                } else {
-                    _mm_storeu_si128((__m128i *)(p + i), mix(d0));
-                    _mm_storeu_si128((__m128i *)(p + i + 4), mix(d1));
-                    _mm_storeu_si128((__m128i *)(p + i + 8), mix(d2));
-                    _mm_storeu_si128((__m128i *)(p + i + 12), mix(d3));
-                }
+        // Four cells under the mask m of their wet lanes.
+        auto masked = [&](u32 *p, __m128i m) {
+            const int bits = _mm_movemask_epi8(m);
+            if (bits == 0) return;
+            const __m128i d = _mm_loadu_si128((const __m128i *)p);
+            const __m128i t = mix(d);
+            _mm_storeu_si128((__m128i *)p, bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
+        };
+        for (; i + 16 <= hi; i += 16) {
+            const __m128i m0 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
+            const __m128i m1 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i + 4)), yv);
+            const __m128i m2 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i + 8)), yv);
+            const __m128i m3 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i + 12)), yv);
+            if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(m0, m1), _mm_and_si128(m2, m3))) != 0xFFFF) {
+                masked(row + i, m0);
+                masked(row + i + 4, m1);
+                masked(row + i + 8, m2);
+                masked(row + i + 12, m3);
+                continue;
             }
-            for (; i + 4 <= n; i += 4)
-                _mm_storeu_si128((__m128i *)(p + i), mix(_mm_loadu_si128((const __m128i *)(p + i))));
-        } else {
-            for (; i + 4 <= n; i += 4) {
-                const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
-                const int bits = _mm_movemask_epi8(m);
-                if (bits == 0) continue;
-                const __m128i d = _mm_loadu_si128((const __m128i *)(p + i));
-                const __m128i t = mix(d);
-                _mm_storeu_si128((__m128i *)(p + i),
-                                 bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
+            // Sixteen wet cells: where all of them hold `same` (the open
+            // water, in long runs) they take `mixed` without a blend.
+            u32 *p = row + i;
+            const __m128i d0 = _mm_loadu_si128((const __m128i *)p);
+            const __m128i d1 = _mm_loadu_si128((const __m128i *)(p + 4));
+            const __m128i d2 = _mm_loadu_si128((const __m128i *)(p + 8));
+            const __m128i d3 = _mm_loadu_si128((const __m128i *)(p + 12));
+            const __m128i e = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(d0, sv), _mm_cmpeq_epi32(d1, sv)),
+                                            _mm_and_si128(_mm_cmpeq_epi32(d2, sv), _mm_cmpeq_epi32(d3, sv)));
+            if (_mm_movemask_epi8(e) == 0xFFFF) {
+                _mm_storeu_si128((__m128i *)p, mv);
+                _mm_storeu_si128((__m128i *)(p + 4), mv);
+                _mm_storeu_si128((__m128i *)(p + 8), mv);
+                _mm_storeu_si128((__m128i *)(p + 12), mv);
+            } else {
+                _mm_storeu_si128((__m128i *)p, mix(d0));
+                _mm_storeu_si128((__m128i *)(p + 4), mix(d1));
+                _mm_storeu_si128((__m128i *)(p + 8), mix(d2));
+                _mm_storeu_si128((__m128i *)(p + 12), mix(d3));
             }
         }
+        for (; i + 4 <= hi; i += 4) masked(row + i, _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv));
     }
 #endif
-    for (; i < n; i++)
-        if (!masked || y < lim[i]) p[i] = p[i] == same ? mixed : mixc(p[i], c, a);
-}
-
-// One row of the depth tint: the columns lo .. a0-1 and b0 .. hi-1 where
-// their row limit lim[i] lies below row y, every column of a0 .. b0-1.
-void tint_row(u32 *row, const i32 *lim, i32 y, i32 lo, i32 a0, i32 b0, i32 hi, u32 c, i32 a, u32 same, u32 mixed) {
-    tint_run(row + lo, lim + lo, y, a0 - lo, true, c, a, same, mixed);
-    tint_run(row + a0, lim + a0, y, b0 - a0, false, c, a, same, mixed);
-    tint_run(row + b0, lim + b0, y, hi - b0, true, c, a, same, mixed);
+    for (; i < hi; i++)
+        if (y < lim[i]) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
 }
 
 #if defined(PL_TINT_AVX2)
-// tint_run's sums for eight cells (or four, in the low halves) at a time:
+// tint_row's sums for eight cells (or four, in the low halves) at a time:
 // the same 16-bit lanes, twice as many per instruction.
 struct tint_wide {
     __m256i inv, lo8, g8, crb, cg;
@@ -260,34 +260,21 @@ __attribute__((target("avx2"), always_inline)) inline __m128i tint_mix4(const ti
     return _mm_or_si128(rb, _mm_and_si128(g, _mm256_castsi256_si128(k.g8)));
 }
 
-// The cells i .. i1-1 of a row whose limit lim[i] lies below row y.
-__attribute__((target("avx2"), always_inline)) inline void tint_masked8(const tint_wide &k, u32 *row, const i32 *lim,
-                                                                        i32 y, i32 i, i32 i1, u32 c, i32 a, u32 same,
-                                                                        u32 mixed) {
-    const __m256i yv = _mm256_set1_epi32(y);
-    for (; i + 8 <= i1; i += 8) {
-        const __m256i m = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv);
-        const int bits = _mm256_movemask_epi8(m);
-        if (bits == 0) continue;
-        const __m256i d = _mm256_loadu_si256((const __m256i *)(row + i));
-        const __m256i t = tint_mix8(k, d);
-        _mm256_storeu_si256((__m256i *)(row + i), bits == -1 ? t : _mm256_blendv_epi8(d, t, m));
-    }
-    for (; i + 4 <= i1; i += 4) {
-        const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), _mm256_castsi256_si128(yv));
-        const __m128i d = _mm_loadu_si128((const __m128i *)(row + i));
-        _mm_storeu_si128((__m128i *)(row + i), _mm_blendv_epi8(d, tint_mix4(k, d), m));
-    }
-    for (; i < i1; i++)
-        if (y < lim[i]) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
+// Eight cells under the mask m of their wet lanes.
+__attribute__((target("avx2"), always_inline)) inline void tint_masked8(const tint_wide &k, u32 *p, __m256i m) {
+    const int bits = _mm256_movemask_epi8(m);
+    if (bits == 0) return;
+    const __m256i d = _mm256_loadu_si256((const __m256i *)p);
+    const __m256i t = tint_mix8(k, d);
+    _mm256_storeu_si256((__m256i *)p, bits == -1 ? t : _mm256_blendv_epi8(d, t, m));
 }
 
-// tint_row eight cells at a time, for processors with AVX2; runs shorter
-// than eight cells go four at a time and then one by one.
-__attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32 y, i32 lo, i32 a0, i32 b0, i32 hi,
-                                                    u32 c, i32 a, u32 same, u32 mixed) {
+// tint_row eight cells at a time, for processors with AVX2; the last cells
+// of a row go four at a time and then one by one.
+__attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32 y, i32 lo, i32 hi, u32 c, i32 a,
+                                                    u32 same, u32 mixed) {
     if (a < 0 || a > 256) {
-        tint_row(row, lim, y, lo, a0, b0, hi, c, a, same, mixed);
+        tint_row(row, lim, y, lo, hi, c, a, same, mixed);
         return;
     }
     tint_wide k;
@@ -296,12 +283,19 @@ __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32
     k.g8 = _mm256_set1_epi32(0x0000FF00);
     k.crb = _mm256_set1_epi32((i32)((c & 0x00FF00FFu) * (u32)a));
     k.cg = _mm256_set1_epi32((i32)(((c >> 8) & 0xFFu) * (u32)a));
+    const __m256i yv = _mm256_set1_epi32(y);
     const __m256i sv = _mm256_set1_epi32((i32)same), mv = _mm256_set1_epi32((i32)mixed);
-    tint_masked8(k, row, lim, y, lo, a0, c, a, same, mixed);
-    // Every column of a0 .. b0-1: sixteen cells at a time, where all of
-    // them hold `same` (the open water, in long runs) they take `mixed`.
-    i32 i = a0;
-    for (; i + 16 <= b0; i += 16) {
+    i32 i = lo;
+    for (; i + 16 <= hi; i += 16) {
+        const __m256i m0 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv);
+        const __m256i m1 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i + 8)), yv);
+        if (_mm256_movemask_epi8(_mm256_and_si256(m0, m1)) != -1) {
+            tint_masked8(k, row + i, m0);
+            tint_masked8(k, row + i + 8, m1);
+            continue;
+        }
+        // Sixteen wet cells: where all of them hold `same` they take
+        // `mixed` without a blend.
         const __m256i d0 = _mm256_loadu_si256((const __m256i *)(row + i));
         const __m256i d1 = _mm256_loadu_si256((const __m256i *)(row + i + 8));
         const __m256i e = _mm256_and_si256(_mm256_cmpeq_epi32(d0, sv), _mm256_cmpeq_epi32(d1, sv));
@@ -313,16 +307,22 @@ __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32
             _mm256_storeu_si256((__m256i *)(row + i + 8), tint_mix8(k, d1));
         }
     }
-    for (; i + 8 <= b0; i += 8)
-        _mm256_storeu_si256((__m256i *)(row + i), tint_mix8(k, _mm256_loadu_si256((const __m256i *)(row + i))));
-    for (; i + 4 <= b0; i += 4)
-        _mm_storeu_si128((__m128i *)(row + i), tint_mix4(k, _mm_loadu_si128((const __m128i *)(row + i))));
-    for (; i < b0; i++) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
-    tint_masked8(k, row, lim, y, b0, hi, c, a, same, mixed);
+    if (i + 8 <= hi) {
+        tint_masked8(k, row + i, _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv));
+        i += 8;
+    }
+    if (i + 4 <= hi) {
+        const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), _mm256_castsi256_si128(yv));
+        const __m128i d = _mm_loadu_si128((const __m128i *)(row + i));
+        _mm_storeu_si128((__m128i *)(row + i), _mm_blendv_epi8(d, tint_mix4(k, d), m));
+        i += 4;
+    }
+    for (; i < hi; i++)
+        if (y < lim[i]) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
 }
 #endif
 
-using tint_row_fn = void (*)(u32 *, const i32 *, i32, i32, i32, i32, i32, u32, i32, u32, u32);
+using tint_row_fn = void (*)(u32 *, const i32 *, i32, i32, i32, u32, i32, u32, u32);
 
 // The row painter this machine runs: the AVX2 one where the processor has
 // it, unless water_tint_narrow asks for the other.
@@ -355,9 +355,13 @@ void floe_run(pl_world *W, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32
         if (hash01(K, 0) < floe_p) {
             const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
             const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
-            for (i32 j = i; j < i1; j++) {
+            // Column j holds v = v0 + (j - i): the floe's columns are those
+            // from i + (s - v0) up to i + (e - v0), both offsets small.
+            const i32 ja = s > v0 ? i + (i32)(s - v0) : i;
+            const i32 jb = e - v0 < i1 - i ? i + (i32)(e - v0) : i1;
+            for (i32 j = ja; j < jb; j++) {
                 const int64_t v = v0 + (j - i);
-                if (gh[j - c0] >= 0 || v < s || v >= e) continue;
+                if (gh[j - c0] >= 0) continue;
                 if (v == s || v == e - 1) {
                     pset(W, j, gy0, 0xF0F8FFu);
                     pset(W, j, gy0 + 1, 0xCFE8F6u);
@@ -416,13 +420,15 @@ void draw_water_tint(pl_world *W) {
     // steps only store pixels in their own column, so tinting the chunk's
     // columns first leaves the same picture as tinting each just before them.
     constexpr i32 CH = 512;
-    i32 yend[CH], ghs[CH], env[CH], core[CH];
+    i32 yend[CH], own_gh[CH];
     const tint_row_fn paint = tint_row_pick();
-    auto mixed_of = [T](u32 same, i32 a) { return mixc(same, T, a); };
+    // The heights the frame read for the cover, when it is being painted.
+    const i32 *const frame_gh = frame_ground_h(W, wx0);
     for (i32 c0 = 0; c0 < w; c0 += CH) {
         const i32 n = w - c0 < CH ? w - c0 : CH;
         i32 ymax = ytop;
-        ground_h_run(W, (i32)((u32)wx0 + (u32)c0), n, ghs);
+        const i32 *ghs = frame_gh ? frame_gh + c0 : own_gh;
+        if (!frame_gh) ground_h_run(W, (i32)((u32)wx0 + (u32)c0), n, own_gh);
         for (i32 i = 0; i < n; i++) {
             const i32 gh = ghs[i];
             i32 e = gh < 0 ? gy0 - gh : ytop;  // a dry column is not tinted
@@ -430,25 +436,32 @@ void draw_water_tint(pl_world *W) {
             yend[i] = e;
             if (e > ymax) ymax = e;
         }
-        // The tinted columns of a row lie in the run lo .. hi-1, and every
-        // column of the run ca .. cb-1 inside it is one.
-        lake_row_runs(yend, env, core, n);
-        i32 lo = 0, hi = n, ca = 0, cb = n;
-        i32 band = -1;
-        u32 same = 0;
+        // The tinted columns of a row lie in the run lo .. hi-1 from the
+        // first to the last with yend above the row, which only narrows
+        // going down (a column left out is not tinted in any row below).
+        i32 lo = 0, hi = n;
+        i32 band = -1, a = -1, dk = 0;
+        u32 same = 0, mixed = 0;
         for (i32 y = ytop; y < ymax; y++) {
-            i32 dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
-            if (dk > 80) dk = 80;
-            const i32 a = 38 + dk;
-            lake_row_run(env, y, &lo, &hi);
-            lake_row_run(core, y, &ca, &cb);
-            const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
+            while (lo < hi && yend[lo] <= y) ++lo;
+            while (hi > lo && yend[hi - 1] <= y) --hi;
+            if (lo == hi) break;
+            // The strength grows with the depth up to 80, and stays there
+            // once it has reached it.
+            if (dk < 80) {
+                dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
+                if (dk > 80) dk = 80;
+            }
+            bool fresh = 38 + dk != a;
+            a = 38 + dk;
             if ((y - gy0) / 5 != band) {
                 band = (y - gy0) / 5;
                 same = lake_band_colour(bands, y - gy0);
+                fresh = true;
             }
+            if (fresh) mixed = mixc(same, T, a);
             u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            paint(row, yend, y, lo, a0, b0, hi, T, a, same, mixed_of(same, a));
+            paint(row, yend, y, lo, hi, T, a, same, mixed);
         }
 
         // 2. and 3. The surface row's dashes and the glints below it take
