@@ -469,16 +469,26 @@ void draw_water_tint(pl_world *W) {
         // which step by 1 and 3 from column to column (2^32 being a whole
         // multiple of 16, the wrap of wx leaves them stepping).
         const int64_t sr = (int64_t)gy0 + cam_dy;
-        u32 *const srow = sr >= 0 && sr < W->h ? W->px + sr * w : nullptr;
-        u32 *const grow = sr + 1 >= 0 && sr + 1 < W->h ? W->px + (sr + 1) * w : nullptr;
         const i32 wc0 = (i32)((u32)wx0 + (u32)c0);
         // The residues of the 64-bit sums, which 2^64 leaves alone too.
-        i32 rp = (i32)(((uint64_t)(int64_t)wc0 + (uint64_t)ripple) & 7u);
-        i32 gp = (i32)((3u * (uint64_t)(int64_t)wc0 + (uint64_t)glint) & 15u);
-        for (i32 i = c0; i < c0 + n; i++, rp = (rp + 1) & 7, gp = (gp + 3) & 15) {
-            if (ghs[i - c0] >= 0) continue;
-            if (srow) srow[i] = rp < 3 ? w1 : surf_dim;
-            if (grow && gp < 2) grow[i] = glint_col;
+        const i32 rp = (i32)(((uint64_t)(int64_t)wc0 + (uint64_t)ripple) & 7u);
+        const i32 gp = (i32)((3u * (uint64_t)(int64_t)wc0 + (uint64_t)glint) & 15u);
+        if (sr >= 0 && sr < W->h) {
+            // The dashes repeat every eight columns.
+            u32 dash[8];
+            for (i32 k = 0; k < 8; k++) dash[k] = ((rp + k) & 7) < 3 ? w1 : surf_dim;
+            u32 *const srow = W->px + sr * w + c0;
+            for (i32 i = 0; i < n; i++)
+                if (ghs[i] < 0) srow[i] = dash[i & 7];
+        }
+        if (sr + 1 >= 0 && sr + 1 < W->h) {
+            // The glints: phase 0 or 1, in column i when 3 i = g - gp
+            // modulo 16, that is i = 11 (g - gp) (3 * 11 = 33 = 1 modulo 16),
+            // and every sixteenth column from there.
+            u32 *const grow = W->px + (sr + 1) * w + c0;
+            for (i32 g = 0; g < 2; g++)
+                for (i32 i = (11 * (g - gp + 16)) & 15; i < n; i += 16)
+                    if (ghs[i] < 0) grow[i] = glint_col;
         }
         // 4. Ice floes in winter, on rows gy0 - 1 .. gy0 + 2. A floe's
         // pixels lie in its own column after that column's dash and glint,
