@@ -270,7 +270,8 @@ __attribute__((target("avx2"), always_inline)) inline void tint_masked8(const ti
 }
 
 // tint_row eight cells at a time, for processors with AVX2; the last cells
-// of a row go four at a time and then one by one.
+// of a row go four at a time and then one by one (where `same` still takes
+// `mixed`).
 __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32 y, i32 lo, i32 hi, u32 c, i32 a,
                                                     u32 same, u32 mixed) {
     if (a < 0 || a > 256) {
@@ -284,7 +285,6 @@ __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32
     k.crb = _mm256_set1_epi32((i32)((c & 0x00FF00FFu) * (u32)a));
     k.cg = _mm256_set1_epi32((i32)(((c >> 8) & 0xFFu) * (u32)a));
     const __m256i yv = _mm256_set1_epi32(y);
-    const __m256i sv = _mm256_set1_epi32((i32)same), mv = _mm256_set1_epi32((i32)mixed);
     i32 i = lo;
     for (; i + 16 <= hi; i += 16) {
         const __m256i m0 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv);
@@ -294,18 +294,11 @@ __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32
             tint_masked8(k, row + i + 8, m1);
             continue;
         }
-        // Sixteen wet cells: where all of them hold `same` they take
-        // `mixed` without a blend.
-        const __m256i d0 = _mm256_loadu_si256((const __m256i *)(row + i));
-        const __m256i d1 = _mm256_loadu_si256((const __m256i *)(row + i + 8));
-        const __m256i e = _mm256_and_si256(_mm256_cmpeq_epi32(d0, sv), _mm256_cmpeq_epi32(d1, sv));
-        if (_mm256_movemask_epi8(e) == -1) {
-            _mm256_storeu_si256((__m256i *)(row + i), mv);
-            _mm256_storeu_si256((__m256i *)(row + i + 8), mv);
-        } else {
-            _mm256_storeu_si256((__m256i *)(row + i), tint_mix8(k, d0));
-            _mm256_storeu_si256((__m256i *)(row + i + 8), tint_mix8(k, d1));
-        }
+        // Sixteen wet cells. No test for cells holding `same` here: at
+        // eight cells an instruction the blend costs less than the branch
+        // on what the cells hold, which goes either way in mottled water.
+        _mm256_storeu_si256((__m256i *)(row + i), tint_mix8(k, _mm256_loadu_si256((const __m256i *)(row + i))));
+        _mm256_storeu_si256((__m256i *)(row + i + 8), tint_mix8(k, _mm256_loadu_si256((const __m256i *)(row + i + 8))));
     }
     if (i + 8 <= hi) {
         tint_masked8(k, row + i, _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv));
