@@ -330,12 +330,12 @@ tint_row_fn tint_row_pick() {
 
 // The ice floes of the columns c0 .. c0+n-1 (world column wx0 + i, wrapping
 // modulo 2^32; gh[i - c0] its ground height, a floe only where it is below
-// zero). Column wx belongs to cell floor((wx + drift) / 34) of 34 columns,
+// zero), on the canvas rows fr[0..3] of the rows from one above the
+// surface to two below it (null where off the canvas). Column wx belongs to cell floor((wx + drift) / 34) of 34 columns,
 // whose hashes say whether it holds a floe and where it starts and ends:
 // worked out once per cell for the run of columns in it (the run stops
 // where the 32-bit column wraps, which moves it to another cell).
-void floe_run(pl_world *W, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32 floe_key, f32 floe_p) {
-    const i32 gy0 = W->ground_y;
+void floe_run(u32 *const *fr, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32 floe_key, f32 floe_p) {
     for (i32 i = c0; i < c0 + n;) {
         const i32 wx = (i32)((u32)wx0 + (u32)i);
         const int64_t v0 = (int64_t)wx + drift;
@@ -356,15 +356,15 @@ void floe_run(pl_world *W, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32
                 const int64_t v = v0 + (j - i);
                 if (gh[j - c0] >= 0) continue;
                 if (v == s || v == e - 1) {
-                    pset(W, j, gy0, 0xF0F8FFu);
-                    pset(W, j, gy0 + 1, 0xCFE8F6u);
+                    if (fr[1]) fr[1][j] = 0xF0F8FFu;
+                    if (fr[2]) fr[2][j] = 0xCFE8F6u;
                 } else {
-                    pset(W, j, gy0 - 1, 0xFFFFFFu);
-                    pset(W, j, gy0, 0xF0F8FFu);
-                    pset(W, j, gy0 + 1, 0xA8CCE4u);
+                    if (fr[0]) fr[0][j] = 0xFFFFFFu;
+                    if (fr[1]) fr[1][j] = 0xF0F8FFu;
+                    if (fr[2]) fr[2][j] = 0xA8CCE4u;
                     int64_t m = (v + cl) % 4;
                     if (m < 0) m += 4;
-                    if (m == 0) pset(W, j, gy0 + 2, 0x86B4D4u);
+                    if (m == 0 && fr[3]) fr[3][j] = 0x86B4D4u;
                 }
             }
         }
@@ -486,6 +486,10 @@ void draw_water_tint(pl_world *W) {
         // 4. Ice floes in winter, on rows gy0 - 1 .. gy0 + 2. A floe's
         // pixels lie in its own column after that column's dash and glint,
         // so the chunk's floes follow its dashes.
-        if (winter > 0.35f && sr + 2 >= 0 && sr - 1 < W->h) floe_run(W, wx0, c0, n, ghs, drift, floe_key, floe_p);
+        if (winter > 0.35f && sr + 2 >= 0 && sr - 1 < W->h) {
+            u32 *fr[4];
+            for (i32 k = 0; k < 4; k++) fr[k] = sr - 1 + k >= 0 && sr - 1 + k < W->h ? W->px + (sr - 1 + k) * w : nullptr;
+            floe_run(fr, wx0, c0, n, ghs, drift, floe_key, floe_p);
+        }
     }
 }
