@@ -286,6 +286,11 @@ __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32
     k.cg = _mm256_set1_epi32((i32)(((c >> 8) & 0xFFu) * (u32)a));
     const __m256i yv = _mm256_set1_epi32(y);
     i32 i = lo;
+    // The first cells one by one up to a 32-byte boundary of the row, so
+    // that no vector of eight straddles two cache lines.
+    const i32 head = (i32)((32u - ((uint32_t)(uintptr_t)(row + i) & 31u)) & 31u) / 4;
+    for (const i32 e = hi - i < head ? hi : i + head; i < e; i++)
+        if (y < lim[i]) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
     for (; i + 16 <= hi; i += 16) {
         const __m256i m0 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv);
         const __m256i m1 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i + 8)), yv);
