@@ -414,9 +414,11 @@ void draw_water_tint(pl_world *W) {
     // 1. Depth tint of each lake column down to its bed row (exclusive),
     // within the canvas. The strength depends on the row alone, so rows are
     // tinted left to right, a chunk of columns at a time, and steps 2 to 4
-    // follow for the chunk's columns with the heights read for it. Those
-    // steps only store pixels in their own column, so tinting the chunk's
-    // columns first leaves the same picture as tinting each just before them.
+    // follow for the chunk's columns with the heights read for it, once its
+    // rows down to gy0 + 2 are tinted. Those steps only store pixels in
+    // their own column, in rows gy0 - 1 .. gy0 + 2, so tinting those rows
+    // of the chunk's columns first leaves the same picture as tinting each
+    // column just before them.
     constexpr i32 CH = 512;
     i32 yend[CH], own_gh[CH];
     const tint_row_fn paint = tint_row_pick();
@@ -440,33 +442,46 @@ void draw_water_tint(pl_world *W) {
         i32 lo = 0, hi = n;
         i32 band = -1, a = -1, dk = 0;
         u32 same = 0, mixed = 0;
-        for (i32 y = ytop; y < ymax; y++) {
-            while (lo < hi && yend[lo] <= y) ++lo;
-            while (hi > lo && yend[hi - 1] <= y) --hi;
-            if (lo == hi) break;
-            // The strength grows with the depth up to 80, and stays there
-            // once it has reached it.
-            if (dk < 80) {
-                dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
-                if (dk > 80) dk = 80;
+        auto tint_rows = [&](i32 y0, i32 y1) {
+            for (i32 y = y0; y < y1; y++) {
+                while (lo < hi && yend[lo] <= y) ++lo;
+                while (hi > lo && yend[hi - 1] <= y) --hi;
+                if (lo == hi) return;
+                // The strength grows with the depth up to 80, and stays
+                // there once it has reached it.
+                if (dk < 80) {
+                    dk = (i32)(80.0f * (f32)(y - gy0) / depth_den);
+                    if (dk > 80) dk = 80;
+                }
+                bool fresh = 38 + dk != a;
+                a = 38 + dk;
+                if ((y - gy0) / 5 != band) {
+                    band = (y - gy0) / 5;
+                    same = lake_band_colour(bands, y - gy0);
+                    fresh = true;
+                }
+                if (fresh) mixed = mixc(same, T, a);
+                u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
+                paint(row, yend, y, lo, hi, T, a, same, mixed);
             }
-            bool fresh = 38 + dk != a;
-            a = 38 + dk;
-            if ((y - gy0) / 5 != band) {
-                band = (y - gy0) / 5;
-                same = lake_band_colour(bands, y - gy0);
-                fresh = true;
-            }
-            if (fresh) mixed = mixc(same, T, a);
-            u32 *row = W->px + (int64_t)(y + cam_dy) * w + c0;
-            paint(row, yend, y, lo, hi, T, a, same, mixed);
-        }
+        };
+        // Steps 2 to 4 store only in rows gy0 - 1 .. gy0 + 2 and read
+        // nothing, so they come once the tint has passed those rows (while
+        // they are still at hand) and before the rows below.
+        const int64_t sr = (int64_t)gy0 + cam_dy;
+#if defined(__SSE2__)
+        // The rows above the tint they store in are fetched meanwhile.
+        for (int64_t r = winter > 0.35f ? sr - 1 : sr; r <= sr; r++)
+            if (r >= 0 && r < W->h)
+                for (i32 i = 0; i < n; i += 16) _mm_prefetch((const char *)(W->px + r * w + c0 + i), _MM_HINT_T0);
+#endif
+        const i32 ysplit = ymax < gy0 + 3 ? ymax : gy0 + 3;
+        tint_rows(ytop, ysplit);
 
         // 2. and 3. The surface row's dashes and the glints below it take
         // their phase from wx + ripple modulo 8 and 3 wx + glint modulo 16,
         // which step by 1 and 3 from column to column (2^32 being a whole
         // multiple of 16, the wrap of wx leaves them stepping).
-        const int64_t sr = (int64_t)gy0 + cam_dy;
         const i32 wc0 = (i32)((u32)wx0 + (u32)c0);
         // The residues of the 64-bit sums, which 2^64 leaves alone too.
         const i32 rp = (i32)(((uint64_t)(int64_t)wc0 + (uint64_t)ripple) & 7u);
@@ -496,5 +511,6 @@ void draw_water_tint(pl_world *W) {
             for (i32 k = 0; k < 4; k++) fr[k] = sr - 1 + k >= 0 && sr - 1 + k < W->h ? W->px + (sr - 1 + k) * w : nullptr;
             floe_run(fr, wx0, c0, n, ghs, drift, floe_key, floe_p);
         }
+        tint_rows(ysplit > ytop ? ysplit : ytop, ymax);
     }
 }
