@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compositor/lake_rows.h"
 #include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
 
@@ -168,18 +169,23 @@ TEST_F(LakeTest, SunShaftTablesGiveTheDirectFormulasPixels) {
 TEST_F(LakeTest, WaterTintRowsGiveTheDirectFormulasPixels) {
     // Row-wise tint against the column-wise formula: over a mottled canvas,
     // views cutting the water column, a wide canvas of several chunks, far
-    // and negative columns, summer and a winter with floes.
+    // and negative columns, summer and a winter with floes; on the
+    // processor's path and on the four-cell one.
     auto mottle = [](pl_world *V) {
         for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0xC2B2AE35u) & 0xFFFFFFu;
     };
     auto same = [&]() {
         mottle(W);
-        draw_water_tint(W);
-        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-        mottle(W);
         tint_reference(W);
-        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-        EXPECT_EQ(got, want) << "cam " << W->cam_x << " dy " << W->cam_dy << " w " << W->w;
+        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        for (bool narrow : {false, true}) {
+            const bool was = water_tint_narrow(narrow);
+            mottle(W);
+            draw_water_tint(W);
+            water_tint_narrow(was);
+            EXPECT_EQ(std::vector<u32>(W->px, W->px + (size_t)W->w * W->h), want)
+                << "cam " << W->cam_x << " dy " << W->cam_dy << " w " << W->w << " narrow " << narrow;
+        }
     };
     for (f32 winter : {0.0f, 1.0f})
         for (f64 cam : {1200.0, -350.0, 4294967000.0, 9.0e15})
@@ -292,7 +298,8 @@ TEST_F(LakeTest, WaterTintOverTheLakeWaterGivesTheDirectFormulasPixels) {
     // colour: over the lake water (most cells in that colour, the lit and
     // sparkling ones not), with cells sprinkled over it in other colours,
     // in the band colour of a neighbouring row and in the row's own one,
-    // against the column-wise formula. Summer and a winter with floes.
+    // against the column-wise formula. Summer and a winter with floes; on
+    // the processor's path and on the four-cell one.
     auto under = [](pl_world *V) {
         mottle_canvas(V, 0x85EBCA6Bu);
         draw_lake_water(V);
@@ -305,12 +312,17 @@ TEST_F(LakeTest, WaterTintOverTheLakeWaterGivesTheDirectFormulasPixels) {
     };
     auto same = [&]() {
         under(W);
-        draw_water_tint(W);
-        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-        under(W);
         tint_reference(W);
-        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-        EXPECT_EQ(got, want) << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t;
+        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        for (bool narrow : {false, true}) {
+            const bool was = water_tint_narrow(narrow);
+            under(W);
+            draw_water_tint(W);
+            water_tint_narrow(was);
+            EXPECT_EQ(std::vector<u32>(W->px, W->px + (size_t)W->w * W->h), want)
+                << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t << " narrow "
+                << narrow;
+        }
     };
     for (auto [w, h] : {std::pair{160, 120}, std::pair{7, 150}, std::pair{1, 1}, std::pair{5, 3}, std::pair{161, 97},
                         std::pair{1300, 200}})
@@ -333,7 +345,8 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
     // surface row just above the canvas, on its first and last rows and
     // just below it; a lake past the 2^31 wrap of the columns seen from a
     // camera before it, cameras far back and far along; clocks that make
-    // the phases large; odd, tiny and multi-chunk widths; floes in winter
+    // the phases large; odd, tiny and multi-chunk widths (on both paths of
+    // the depth tint); floes in winter
     // (rows sr - 1 .. sr + 2), with the surface far enough off the canvas
     // that none of their rows is on it and just near enough that one is.
     struct surface_view {
@@ -367,13 +380,17 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
                         W->cam_dy = sr - W->ground_y;
                         W->t = t;
                         mottle_canvas(W, 0x2545F491u);
-                        draw_water_tint(W);
-                        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-                        mottle_canvas(W, 0x2545F491u);
                         tint_reference(W);
-                        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-                        EXPECT_EQ(got, want) << w << "x" << h << " cam " << v.cam << " surface row " << sr << " t " << t
-                                             << " winter " << winter;
+                        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                        for (bool narrow : {false, true}) {
+                            const bool was = water_tint_narrow(narrow);
+                            mottle_canvas(W, 0x2545F491u);
+                            draw_water_tint(W);
+                            water_tint_narrow(was);
+                            EXPECT_EQ(std::vector<u32>(W->px, W->px + (size_t)W->w * W->h), want)
+                                << w << "x" << h << " cam " << v.cam << " surface row " << sr << " t " << t
+                                << " winter " << winter << " narrow " << narrow;
+                        }
                     }
         }
 }
