@@ -71,9 +71,7 @@ inline void lake_row_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
 }
 
 // The water tint paints its rows eight cells at a time on a processor with
-// AVX2 (water_tint_wide says whether this one has it), four at a time
-// otherwise. water_tint_narrow(true) makes it take the four-cell path
-// everywhere, so that a test can compare the two; it returns the setting
-// it replaces.
+// AVX2, four at a time otherwise. water_tint_narrow(true) makes it take the
+// four-cell path everywhere, so that a test can compare the two; it returns
+// the setting it replaces.
 bool water_tint_narrow(bool on);
-bool water_tint_wide();

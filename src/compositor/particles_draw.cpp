@@ -381,14 +381,6 @@ void floe_run(u32 *const *fr, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, 
 
 bool water_tint_narrow(bool on) { return TINT_NARROW.exchange(on, std::memory_order_relaxed); }
 
-bool water_tint_wide() {
-#if defined(PL_TINT_AVX2)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
-}
-
 void draw_water_tint(pl_world *W) {
     if (!W->lake_on) return;
     const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
