@@ -196,7 +196,8 @@ void tint_row(u32 *row, const i32 *lim, i32 y, i32 lo, i32 hi, u32 c, i32 a, u32
             if (bits == 0) return;
             const __m128i d = _mm_loadu_si128((const __m128i *)p);
             const __m128i t = mix(d);
-            _mm_storeu_si128((__m128i *)p, bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
+            _mm_storeu_si128((__m128i *)p,
+                             bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
         };
         for (; i + 16 <= hi; i += 16) {
             const __m128i m0 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
@@ -246,16 +247,16 @@ struct tint_wide {
 };
 
 __attribute__((target("avx2"), always_inline)) inline __m256i tint_mix8(const tint_wide &k, __m256i d) {
-    const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, k.lo8), k.inv), k.crb), 8);
+    const __m256i rb =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, k.lo8), k.inv), k.crb), 8);
     const __m256i g = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k.inv), k.cg);
     return _mm256_or_si256(rb, _mm256_and_si256(g, k.g8));
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m128i tint_mix4(const tint_wide &k, __m128i d) {
-    const __m128i inv = _mm256_castsi256_si128(k.inv);
-    const __m128i rb = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, _mm256_castsi256_si128(k.lo8)), inv), _mm256_castsi256_si128(k.crb)),
-        8);
+    const __m128i inv = _mm256_castsi256_si128(k.inv), lo8 = _mm256_castsi256_si128(k.lo8);
+    const __m128i rb =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(d, lo8), inv), _mm256_castsi256_si128(k.crb)), 8);
     const __m128i g = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(d, 8), inv), _mm256_castsi256_si128(k.cg));
     return _mm_or_si128(rb, _mm_and_si128(g, _mm256_castsi256_si128(k.g8)));
 }
@@ -336,10 +337,11 @@ tint_row_fn tint_row_pick() {
 // The ice floes of the columns c0 .. c0+n-1 (world column wx0 + i, wrapping
 // modulo 2^32; gh[i - c0] its ground height, a floe only where it is below
 // zero), on the canvas rows fr[0..3] of the rows from one above the
-// surface to two below it (null where off the canvas). Column wx belongs to cell floor((wx + drift) / 34) of 34 columns,
-// whose hashes say whether it holds a floe and where it starts and ends:
-// worked out once per cell for the run of columns in it (the run stops
-// where the 32-bit column wraps, which moves it to another cell).
+// surface to two below it (null where off the canvas). Column wx belongs
+// to cell floor((wx + drift) / 34) of 34 columns, whose hashes say whether
+// it holds a floe and where it starts and ends: worked out once per cell
+// for the run of columns in it (the run stops where the 32-bit column
+// wraps, which moves it to another cell).
 void floe_run(u32 *const *fr, i32 wx0, i32 c0, i32 n, const i32 *gh, i64 drift, u32 floe_key, f32 floe_p) {
     for (i32 i = c0; i < c0 + n;) {
         const i32 wx = (i32)((u32)wx0 + (u32)i);
@@ -500,7 +502,8 @@ void draw_water_tint(pl_world *W) {
         // so the chunk's floes follow its dashes.
         if (winter > 0.35f && sr + 2 >= 0 && sr - 1 < W->h) {
             u32 *fr[4];
-            for (i32 k = 0; k < 4; k++) fr[k] = sr - 1 + k >= 0 && sr - 1 + k < W->h ? W->px + (sr - 1 + k) * w : nullptr;
+            for (i32 k = 0; k < 4; k++)
+                fr[k] = sr - 1 + k >= 0 && sr - 1 + k < W->h ? W->px + (sr - 1 + k) * w : nullptr;
             floe_run(fr, wx0, c0, n, ghs, drift, floe_key, floe_p);
         }
         tint_rows(ysplit > ytop ? ysplit : ytop, ymax);
