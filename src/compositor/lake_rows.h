@@ -69,3 +69,9 @@ inline void lake_row_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
     while (*lo < *hi && !(v[*lo] > y)) ++*lo;
     while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
+
+// The water tint paints its rows eight cells at a time on a processor with
+// AVX2, four at a time otherwise. water_tint_narrow(true) makes it take the
+// four-cell path everywhere, so that a test can compare the two; it returns
+// the setting it replaces.
+bool water_tint_narrow(bool on);

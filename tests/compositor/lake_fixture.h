@@ -33,6 +33,61 @@ inline bool has_colour(const std::vector<px_at> &v, u32 c) {
     return false;
 }
 
+// The water tint by its direct formula, column by column: the depth tint
+// of each lake column down to its bed row, then its surface row, glints and
+// floes.
+inline void tint_reference(pl_world *W) {
+    const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
+    const u32 w1 = pal_water1(W);
+    const u32 surf_dim = lerpc(w1, pal_water0(W), 0.45f);
+    const u32 glint_col = lerpc(w1, 0xFFFFFFu, 0.5f);
+    const f32 tf = (f32)W->t;
+    const i64 ripple = sat_i64(7.0f * tf), glint = sat_i64(5.0f * tf), drift = sat_i64(1.6f * tf);
+    const f32 winter = W->season_w[3];
+    const f32 floe_p = 0.5f * winter + 0.3f;
+    const u32 floe_key = (W->lake_seed ^ 0x1CEu) * PL_G;
+    const i32 gy0 = W->ground_y;
+    const i32 wx0 = (i32)wcol(W->cam_x);
+    for (i32 i = 0; i < W->w; i++) {
+        const i32 wx = (i32)((u32)wx0 + (u32)i);
+        const i32 gh = ground_h(W, wx);
+        if (gh >= 0) continue;
+        for (i32 y = gy0 + 1; y < gy0 - gh; y++) {
+            i32 dk = (i32)(80.0f * (f32)(y - gy0) / (0.4f * (f32)W->h));
+            if (dk > 80) dk = 80;
+            const int64_t k = pl_px_index(W, i, y);
+            if (k >= 0) W->px[k] = mixc(W->px[k], T, 38 + dk);
+        }
+        const int64_t rp = ((int64_t)wx + ripple) % 8;
+        pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
+        int64_t gp = (3 * (int64_t)wx + glint) % 16;
+        if (gp < 0) gp += 16;
+        if (gp < 2) pset(W, i, gy0 + 1, glint_col);
+        if (winter > 0.35f) {
+            const int64_t v = (int64_t)wx + drift;
+            const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
+            const u32 K = cell_hash(floe_key, (i32)cl);
+            if (hash01(K, 0) < floe_p) {
+                const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
+                const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
+                if (v >= s && v < e) {
+                    if (v == s || v == e - 1) {
+                        pset(W, i, gy0, 0xF0F8FFu);
+                        pset(W, i, gy0 + 1, 0xCFE8F6u);
+                    } else {
+                        pset(W, i, gy0 - 1, 0xFFFFFFu);
+                        pset(W, i, gy0, 0xF0F8FFu);
+                        pset(W, i, gy0 + 1, 0xA8CCE4u);
+                        int64_t m = (v + cl) % 4;
+                        if (m < 0) m += 4;
+                        if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace lake_test
 
 // 160 x 120 (ground row 91) panned down 60 rows, with a lake from world

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "compositor/lake_rows.h"
 #include "compositor/pl_comp_b.h"
 #include "frame_fixture.h"
 
@@ -361,8 +362,9 @@ TEST_F(WaterTint, FloeShapeAndDrift) {
 // The depth tint over a canvas of colour runs of every length and phase
 // (runs of equal colours are where a mixed result is reused) against
 // mixc pixel by pixel, on odd, tiny and multi-chunk canvases and with the
-// camera looking down and up. Rows g and g + 1 get the surface dashes and
-// glints after the tint, so they are left out.
+// camera looking down and up, on the processor's path and on the
+// four-cell one. Rows g and g + 1 get the surface dashes and glints after
+// the tint, so they are left out.
 TEST(WaterTintDepth, EqualsThePerPixelMixOverRunsOfColour) {
     struct size_case {
         i32 w, h, cam_dy;
@@ -411,13 +413,20 @@ TEST(WaterTintDepth, EqualsThePerPixelMixOverRunsOfColour) {
             }
         }
         EXPECT_GT(tinted, 0) << sc.w << "x" << sc.h;
-        draw_water_tint(W);
-        for (i32 s = 0; s < W->h; s++) {
-            const i32 y = s - W->cam_dy;
-            if (y == g || y == g + 1) continue;
-            for (i32 x = 0; x < W->w; x++)
-                ASSERT_EQ(frame_test::at(W, x, s), want[(int64_t)s * W->w + x])
-                    << sc.w << "x" << sc.h << " column " << x << " row " << s;
+        // On the processor's path and on the four-cell one.
+        const std::vector<u32> canvas(W->px, W->px + (int64_t)W->w * W->h);
+        for (bool narrow : {false, true}) {
+            std::copy(canvas.begin(), canvas.end(), W->px);
+            const bool was = water_tint_narrow(narrow);
+            draw_water_tint(W);
+            water_tint_narrow(was);
+            for (i32 s = 0; s < W->h; s++) {
+                const i32 y = s - W->cam_dy;
+                if (y == g || y == g + 1) continue;
+                for (i32 x = 0; x < W->w; x++)
+                    ASSERT_EQ(frame_test::at(W, x, s), want[(int64_t)s * W->w + x])
+                        << sc.w << "x" << sc.h << " column " << x << " row " << s << " narrow " << narrow;
+            }
         }
         pl_destroy(W);
     }

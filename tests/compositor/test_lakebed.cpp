@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compositor/lake_rows.h"
 #include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
 
 namespace {
 
 using lake_test::px_at;
+using lake_test::tint_reference;
 
 // The sun shafts by their direct formula: two sines per tested cell.
 void shafts_reference(pl_world *W) {
@@ -28,61 +30,6 @@ void shafts_reference(pl_world *W) {
             if (v > 0.38f) {
                 const i32 k = (i32)((v - 0.38f) * 46.0f * (1.0f - (f32)j / (f32)D));
                 if (k >= 1 && (i + j) % 2 == 0) blend_px(W, i, W->ground_y + j, 0xFFF6C8u, k);
-            }
-        }
-    }
-}
-
-// The water tint by its direct formula, column by column: the depth tint
-// of each lake column down to its bed row, then its surface row, glints and
-// floes.
-void tint_reference(pl_world *W) {
-    const u32 T = lerpc(mulc(pal_water0(W), 0.45f), 0x07122Eu, 0.4f);
-    const u32 w1 = pal_water1(W);
-    const u32 surf_dim = lerpc(w1, pal_water0(W), 0.45f);
-    const u32 glint_col = lerpc(w1, 0xFFFFFFu, 0.5f);
-    const f32 tf = (f32)W->t;
-    const i64 ripple = sat_i64(7.0f * tf), glint = sat_i64(5.0f * tf), drift = sat_i64(1.6f * tf);
-    const f32 winter = W->season_w[3];
-    const f32 floe_p = 0.5f * winter + 0.3f;
-    const u32 floe_key = (W->lake_seed ^ 0x1CEu) * PL_G;
-    const i32 gy0 = W->ground_y;
-    const i32 wx0 = (i32)wcol(W->cam_x);
-    for (i32 i = 0; i < W->w; i++) {
-        const i32 wx = (i32)((u32)wx0 + (u32)i);
-        const i32 gh = ground_h(W, wx);
-        if (gh >= 0) continue;
-        for (i32 y = gy0 + 1; y < gy0 - gh; y++) {
-            i32 dk = (i32)(80.0f * (f32)(y - gy0) / (0.4f * (f32)W->h));
-            if (dk > 80) dk = 80;
-            const int64_t k = pl_px_index(W, i, y);
-            if (k >= 0) W->px[k] = mixc(W->px[k], T, 38 + dk);
-        }
-        const int64_t rp = ((int64_t)wx + ripple) % 8;
-        pset(W, i, gy0, (rp + (rp < 0 ? 8 : 0)) < 3 ? w1 : surf_dim);
-        int64_t gp = (3 * (int64_t)wx + glint) % 16;
-        if (gp < 0) gp += 16;
-        if (gp < 2) pset(W, i, gy0 + 1, glint_col);
-        if (winter > 0.35f) {
-            const int64_t v = (int64_t)wx + drift;
-            const int64_t cl = v >= 0 ? v / 34 : -((-v + 33) / 34);
-            const u32 K = cell_hash(floe_key, (i32)cl);
-            if (hash01(K, 0) < floe_p) {
-                const int64_t s = 34 * cl + (i32)(12.0f * hash01(K, 1));
-                const int64_t e = s + (i32)(14.0f * hash01(K, 2)) + 10;
-                if (v >= s && v < e) {
-                    if (v == s || v == e - 1) {
-                        pset(W, i, gy0, 0xF0F8FFu);
-                        pset(W, i, gy0 + 1, 0xCFE8F6u);
-                    } else {
-                        pset(W, i, gy0 - 1, 0xFFFFFFu);
-                        pset(W, i, gy0, 0xF0F8FFu);
-                        pset(W, i, gy0 + 1, 0xA8CCE4u);
-                        int64_t m = (v + cl) % 4;
-                        if (m < 0) m += 4;
-                        if (m == 0) pset(W, i, gy0 + 2, 0x86B4D4u);
-                    }
-                }
             }
         }
     }
@@ -222,18 +169,23 @@ TEST_F(LakeTest, SunShaftTablesGiveTheDirectFormulasPixels) {
 TEST_F(LakeTest, WaterTintRowsGiveTheDirectFormulasPixels) {
     // Row-wise tint against the column-wise formula: over a mottled canvas,
     // views cutting the water column, a wide canvas of several chunks, far
-    // and negative columns, summer and a winter with floes.
+    // and negative columns, summer and a winter with floes; on the
+    // processor's path and on the four-cell one.
     auto mottle = [](pl_world *V) {
         for (int64_t i = 0; i < (int64_t)V->w * V->h; ++i) V->px[i] = lowbias32((u32)i * 0xC2B2AE35u) & 0xFFFFFFu;
     };
     auto same = [&]() {
         mottle(W);
-        draw_water_tint(W);
-        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-        mottle(W);
         tint_reference(W);
-        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-        EXPECT_EQ(got, want) << "cam " << W->cam_x << " dy " << W->cam_dy << " w " << W->w;
+        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        for (bool narrow : {false, true}) {
+            const bool was = water_tint_narrow(narrow);
+            mottle(W);
+            draw_water_tint(W);
+            water_tint_narrow(was);
+            EXPECT_EQ(std::vector<u32>(W->px, W->px + (size_t)W->w * W->h), want)
+                << "cam " << W->cam_x << " dy " << W->cam_dy << " w " << W->w << " narrow " << narrow;
+        }
     };
     for (f32 winter : {0.0f, 1.0f})
         for (f64 cam : {1200.0, -350.0, 4294967000.0, 9.0e15})
@@ -346,7 +298,8 @@ TEST_F(LakeTest, WaterTintOverTheLakeWaterGivesTheDirectFormulasPixels) {
     // colour: over the lake water (most cells in that colour, the lit and
     // sparkling ones not), with cells sprinkled over it in other colours,
     // in the band colour of a neighbouring row and in the row's own one,
-    // against the column-wise formula. Summer and a winter with floes.
+    // against the column-wise formula. Summer and a winter with floes; on
+    // the processor's path and on the four-cell one.
     auto under = [](pl_world *V) {
         mottle_canvas(V, 0x85EBCA6Bu);
         draw_lake_water(V);
@@ -359,12 +312,17 @@ TEST_F(LakeTest, WaterTintOverTheLakeWaterGivesTheDirectFormulasPixels) {
     };
     auto same = [&]() {
         under(W);
-        draw_water_tint(W);
-        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-        under(W);
         tint_reference(W);
-        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-        EXPECT_EQ(got, want) << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t;
+        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        for (bool narrow : {false, true}) {
+            const bool was = water_tint_narrow(narrow);
+            under(W);
+            draw_water_tint(W);
+            water_tint_narrow(was);
+            EXPECT_EQ(std::vector<u32>(W->px, W->px + (size_t)W->w * W->h), want)
+                << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy << " t " << W->t << " narrow "
+                << narrow;
+        }
     };
     for (auto [w, h] : {std::pair{160, 120}, std::pair{7, 150}, std::pair{1, 1}, std::pair{5, 3}, std::pair{161, 97},
                         std::pair{1300, 200}})
@@ -387,7 +345,10 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
     // surface row just above the canvas, on its first and last rows and
     // just below it; a lake past the 2^31 wrap of the columns seen from a
     // camera before it, cameras far back and far along; clocks that make
-    // the phases large; odd, tiny and multi-chunk widths; floes in winter.
+    // the phases large; odd, tiny and multi-chunk widths (on both paths of
+    // the depth tint); floes in winter
+    // (rows sr - 1 .. sr + 2), with the surface far enough off the canvas
+    // that none of their rows is on it and just near enough that one is.
     struct surface_view {
         f64 cam, x0, x1;  // the lake's ends are absolute columns here
     };
@@ -406,7 +367,7 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
             W->season_w[3] = winter;
             for (const surface_view &v : VIEWS)
                 for (f64 t : {123.4, 1e12, 1e17})
-                    for (i32 sr : {-2, -1, 0, 1, h - 2, h - 1, h}) {
+                    for (i32 sr : {-3, -2, -1, 0, 1, h - 2, h - 1, h, h + 1}) {
                         frame_test::put_lake(W, v.x0, v.x1, PL_LAKE_DEEP, 0, 110.0f);
                         W->cam_x = v.cam;
                         if (w == 700 && sr == 0) {
@@ -419,13 +380,17 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
                         W->cam_dy = sr - W->ground_y;
                         W->t = t;
                         mottle_canvas(W, 0x2545F491u);
-                        draw_water_tint(W);
-                        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-                        mottle_canvas(W, 0x2545F491u);
                         tint_reference(W);
-                        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-                        EXPECT_EQ(got, want) << w << "x" << h << " cam " << v.cam << " surface row " << sr << " t " << t
-                                             << " winter " << winter;
+                        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                        for (bool narrow : {false, true}) {
+                            const bool was = water_tint_narrow(narrow);
+                            mottle_canvas(W, 0x2545F491u);
+                            draw_water_tint(W);
+                            water_tint_narrow(was);
+                            EXPECT_EQ(std::vector<u32>(W->px, W->px + (size_t)W->w * W->h), want)
+                                << w << "x" << h << " cam " << v.cam << " surface row " << sr << " t " << t
+                                << " winter " << winter << " narrow " << narrow;
+                        }
                     }
         }
 }
