@@ -2,7 +2,9 @@
 // show them, and where they may and may not paint.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "compositor/lake_parts.h"
 #include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
 
@@ -427,6 +429,66 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
                         EXPECT_EQ(got, want) << w << "x" << h << " cam " << v.cam << " surface row " << sr << " t " << t
                                              << " winter " << winter;
                     }
+        }
+}
+
+TEST(NearSines, StayWithinTwoTenMillionthsOfTheLibrarysSines) {
+    // The sun shafts decide all but a few cells from these sines, trusting
+    // them within 2e-7 of std::sin: arguments from tiny to the 2^19 limit,
+    // of both signs, the shafts' own progressions far along and far back,
+    // and counts that end in the four-wide loop's tail.
+    std::vector<f32> x;
+    for (i32 k = -200000; k <= 200000; ++k) x.push_back((f32)k * 0.001f);
+    for (i64 c = 372000; c < 373000; ++c) {
+        x.push_back((f32)c * 0.115f + 1.3f);
+        x.push_back((f32)c * 0.043f + 4.2f);
+        x.push_back((f32)-c * 0.115f - 0.7f);
+    }
+    for (u32 k = 0; k < 200000; ++k) {
+        const f32 m = 524287.9f * (f32)(lowbias32(k) >> 8) / 16777216.0f;
+        x.push_back(k & 1 ? m : -m);
+    }
+    for (f32 v : {524287.97f, -524287.97f, 1e-30f, -0.0f, 0.0f, 1.5707964f, 3.1415927f, 4.712389f}) x.push_back(v);
+    for (i32 n : {(i32)x.size(), 1, 2, 3, 5, 7}) {
+        std::vector<f32> got(n);
+        near_sines(x.data(), got.data(), n);
+        f64 worst = 0.0;
+        for (i32 k = 0; k < n; ++k) worst = std::max(worst, std::fabs((f64)got[k] - (f64)std::sin(x[k])));
+        EXPECT_LE(worst, 2e-7) << n;
+    }
+    // Beyond the limit, and for arguments that are not numbers, the
+    // library's own sines.
+    const f32 FAR[] = {524288.0f, -524288.0f, 3.3e7f, -8.6e10f, 1e30f, INFINITY, -INFINITY, NAN};
+    f32 got[8];
+    near_sines(FAR, got, 8);
+    for (i32 k = 0; k < 8; ++k) {
+        const f32 want = std::sin(FAR[k]);
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got[k])) << FAR[k];
+        else EXPECT_EQ(got[k], want) << FAR[k];
+    }
+}
+
+TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaOverManyClocks) {
+    // The alphas come from near sines except where one lies near the next
+    // whole alpha: over many clocks (some two thousand lit cells each, so
+    // that cells near an alpha's edge come up many times) and a few views,
+    // against the direct formula on a mottled canvas.
+    pl_resize(W, 333, 181);
+    for (f64 cam : {1210.0, -2900.0, 372649.0})
+        for (i32 dy : {-70, -120}) {
+            frame_test::put_lake(W, cam - 50.0, cam + 900.0, PL_LAKE_DEEP, 0, 110.0f);
+            W->cam_x = cam;
+            W->cam_dy = dy;
+            for (i32 f = 0; f < 120; ++f) {
+                W->t = 3.0 + 0.7 * f;
+                mottle_canvas(W, 0x9E3779B9u);
+                draw_sun_shafts(W);
+                std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+                mottle_canvas(W, 0x9E3779B9u);
+                shafts_reference(W);
+                std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                ASSERT_EQ(got, want) << "cam " << cam << " dy " << dy << " t " << W->t;
+            }
         }
 }
 
