@@ -361,25 +361,52 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const f32 M2 = 1.5f * M / 7.0f;
     const f32 ph6 = 6.0f * hash01(key, 6);
     const i32 x0 = bx - 2 * dr;
+    // Their sways, floor(sin(0.8 j + 3.4 t - 0.5 k + ph6) (0.09 k + 0.4) + 0.5),
+    // worked out together for the segments on the canvas (an arm has at
+    // most 21 of them).
+    f32 arg[8 * 24], amp[8 * 24];
+    i32 sway[8 * 24];
+    i32 ns = 0;
     for (i32 j = 0; j < 8; ++j) {
         const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
         for (i32 kk = 1; kk <= la; ++kk) {
             if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
             const f32 fk = (f32)kk;
-            const i32 y = y0 + round_down(std::sin(0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6) * (0.09f * fk + 0.4f) + 0.5f) +
-                          (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
+            arg[ns] = 0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6;
+            amp[ns++] = 0.09f * fk + 0.4f;
+        }
+    }
+    sine_floors(arg, amp, sway, ns);
+    ns = 0;
+    for (i32 j = 0; j < 8; ++j) {
+        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
+        for (i32 kk = 1; kk <= la; ++kk) {
+            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
+            const f32 fk = (f32)kk;
+            const i32 y = y0 + sway[ns++] + (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
             pset(W, x0 - (kk - 1) * dr, y, kk > la - 3 ? dark : c);
         }
     }
 
-    // Two long tentacles ending in clubs.
+    // Two long tentacles ending in clubs (at most 43 segments each), their
+    // sways worked out together likewise.
+    ns = 0;
     for (i32 kk = 1; kk <= lt; ++kk) {
         const f32 fk = (f32)kk;
+        if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
+        const f32 a = 0.1f * fk + 0.5f;
+        arg[ns] = -0.34f * fk + 2.2f * tf - 1.2f + ph6;
+        amp[ns++] = a;
+        arg[ns] = -0.34f * fk + 2.2f * tf + 1.2f + ph6;
+        amp[ns++] = a;
+    }
+    sine_floors(arg, amp, sway, ns);
+    ns = 0;
+    for (i32 kk = 1; kk <= lt; ++kk) {
         const i32 x = x0 - (kk - 1) * dr;
         if ((u32)x >= wu) continue;
-        const f32 amp = 0.1f * fk + 0.5f;
-        const i32 yu = y0 - 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf - 1.2f + ph6) * amp + 0.5f);
-        const i32 yl = y0 + 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf + 1.2f + ph6) * amp + 0.5f);
+        const i32 yu = y0 - 1 + sway[ns++];
+        const i32 yl = y0 + 1 + sway[ns++];
         pset(W, x, yu, c);
         if (kk > lt - 4) pset(W, x, yu + 1, dark);
         pset(W, x, yl, c);

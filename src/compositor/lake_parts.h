@@ -25,3 +25,9 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf);
 // their cells from these and call the library only for a cell whose alpha
 // could differ within that margin.
 void near_sines(const f32 *x, f32 *out, i32 n);
+
+// out[k] = floor(std::sin(x[k]) * amp[k] + 0.5f) for k < n (saturated to
+// i32), the swaying offsets of kelp, tentacles and arms: from near_sines,
+// and from the library's sine for a sum lying near a whole number. The
+// amplitudes lie within a few dozen.
+void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n);

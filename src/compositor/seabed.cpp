@@ -72,9 +72,17 @@ void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     const i64 sb = (i64)b + W->cam_dy;
     const i32 j0 = sb >= (i64)W->h ? (i32)(sb - W->h + 1 < n ? sb - W->h + 1 : n) : 0;
     const i32 j1 = sb + 1 < (i64)n ? (i32)(sb + 1 > 0 ? sb + 1 : 0) : n;
+    // The sway of each segment, floor(sin(0.25 j + 1.2 t + ph) (0.045 j + 0.5) + 0.5).
+    f32 arg[40], amp[40];
+    i32 sway[40];
     for (i32 j = j0; j < j1; ++j) {
         const f32 fj = (f32)j;
-        const i32 d = (i32)std::floor(std::sin(0.25f * fj + 1.2f * tf + ph) * (0.045f * fj + 0.5f) + 0.5f);
+        arg[j - j0] = 0.25f * fj + 1.2f * tf + ph;
+        amp[j - j0] = 0.045f * fj + 0.5f;
+    }
+    if (j1 > j0) sine_floors(arg, amp, sway, j1 - j0);
+    for (i32 j = j0; j < j1; ++j) {
+        const i32 d = sway[j - j0];
         const i32 y = b - j;
         const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
         pset(W, sx + d, y, c);
@@ -242,6 +250,26 @@ void near_sines(const f32 *x, f32 *out, i32 n) {
     }
     for (k = 0; k < n; ++k)
         if (!(std::fabs(x[k]) < LIMIT)) out[k] = std::sin(x[k]);
+}
+
+void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n) {
+    f32 s[64];
+    for (i32 k0 = 0; k0 < n; k0 += 64) {
+        const i32 m = n - k0 < 64 ? n - k0 : 64;
+        near_sines(x + k0, s, m);
+        for (i32 k = 0; k < m; ++k) {
+            const f32 a = amp[k0 + k];
+            const f32 y = s[k] * a + 0.5f;
+            const f32 fl = std::floor(y);
+            // The near sine errs by at most 2e-7, so the sum by at most
+            // about 5e-7 (1 + |a|) with its roundings: a sum farther than
+            // twenty times that from a whole number floors alike.
+            const f32 tol = 1e-5f * (1.0f + std::fabs(a));
+            const f32 fr = y - fl;
+            if (fr > tol && fr < 1.0f - tol) out[k0 + k] = (i32)fl;
+            else out[k0 + k] = sat_i32(std::floor(std::sin(x[k0 + k]) * a + 0.5f));
+        }
+    }
 }
 
 void draw_sun_shafts(pl_world *W) {

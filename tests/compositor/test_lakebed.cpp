@@ -468,6 +468,38 @@ TEST(NearSines, StayWithinTwoTenMillionthsOfTheLibrarysSines) {
     }
 }
 
+TEST(SineFloors, GiveTheDirectFormulasSteps) {
+    // floor(std::sin(x) * a + 0.5f) for the sways of kelp, arms and
+    // tentacles: the clocks' ranges of arguments with the amplitudes those
+    // use, and sums placed on whole numbers (the amplitude chosen from the
+    // library's sine so that the sum lands on or a hair beside one), where
+    // only the library's sine decides. Counts past the 64-entry blocks.
+    std::vector<f32> x, a;
+    for (u32 k = 0; k < 60000; ++k) {
+        const f32 u = (f32)(lowbias32(k) >> 8) / 16777216.0f, v = (f32)(lowbias32(k ^ 0xA5A5u) >> 8) / 16777216.0f;
+        x.push_back((u - 0.5f) * (k % 3 == 0 ? 200.0f : (k % 3 == 1 ? 2e4f : 9e5f)));
+        a.push_back(0.4f + 4.5f * v);
+    }
+    for (u32 k = 0; k < 20000; ++k) {
+        const f32 xv = 3.0f + 0.37f * (f32)k, sv = std::sin(xv);
+        if (std::fabs(sv) < 0.05f) continue;
+        const f32 m = (f32)(i32)(1 + k % 4) * (sv < 0.0f ? -1.0f : 1.0f);
+        f32 av = (m - 0.5f) / sv;
+        for (i32 step = 0; step < (i32)(k % 3); ++step) av = std::nextafter(av, k & 4 ? 0.0f : 100.0f);
+        x.push_back(xv);
+        a.push_back(av);
+    }
+    for (i32 n : {(i32)x.size(), 1, 63, 64, 65, 130}) {
+        std::vector<i32> got(n);
+        sine_floors(x.data(), a.data(), got.data(), n);
+        i32 wrong = 0;
+        for (i32 k = 0; k < n; ++k)
+            if (got[k] != (i32)std::floor(std::sin(x[k]) * a[k] + 0.5f) && ++wrong <= 5)
+                ADD_FAILURE() << "x " << x[k] << " a " << a[k] << " got " << got[k];
+        EXPECT_EQ(wrong, 0) << n;
+    }
+}
+
 TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaOverManyClocks) {
     // The alphas come from near sines except where one lies near the next
     // whole alpha: over many clocks (some two thousand lit cells each, so
