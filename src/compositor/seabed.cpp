@@ -509,6 +509,10 @@ void dv_schools(pl_world *W) {
     const f64 L = z1 - z0 > 120.0 ? z1 - z0 : 120.0;
     const i32 count = W->lake_kind == PL_LAKE_DEEP ? 4 : 3;
     const u32 m = (W->lake_seed ^ 0x5C001u) * PL_G;
+    // The fish's bob along and across depend on their index alone (at most
+    // 21 fish a school): worked out once for every school.
+    f32 bob_x[22], bob_z[22];
+    bool bob_done[22] = {};
     for (i32 s = 0; s < count; ++s) {
         const u32 key = cell_hash(m, s);
         const f32 speed = 7.0f + 5.0f * hash01(key, 8);
@@ -528,15 +532,18 @@ void dv_schools(pl_world *W) {
             const f32 a = 6.28f * hash01(kf, 0);
             const f32 rr = std::sqrt(hash01(kf, 1));
             const f32 spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
-            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) +
-                           (f64)(2.0f * std::sin((f32)i + 0.8f * tf));
+            if (!bob_done[i]) {
+                bob_x[i] = std::sin((f32)i + 0.8f * tf);
+                bob_z[i] = std::sin(1.7f * (f32)i + 1.3f * tf);
+                bob_done[i] = true;
+            }
+            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) + (f64)(2.0f * bob_x[i]);
             if (fx < W->lake_x0 + 40.0 || fx > W->lake_x1 - 40.0) continue;
             const i64 col = wcol(fx);
             if (col - cam < -4 || col - cam > (i64)W->w + 4) continue;  // off the canvas
             const i32 depth = lake_depth(W, (i32)col);
             if (depth < 18) continue;
-            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * std::sin(1.7f * (f32)i + 1.3f * tf) +
-                                 ((f32)depth * df + 6.0f));
+            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * bob_z[i] + ((f32)depth * df + 6.0f));
             const i32 lo = dz < depth - 6 ? dz : depth - 6;
             const i32 fy = W->ground_y + (lo > 5 ? lo : 5);
             const i32 px0 = (i32)(col - cam);

@@ -524,6 +524,74 @@ TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaOverManyClocks) {
         }
 }
 
+// The fish schools by their direct formula: every fish's four sines of its own.
+void schools_reference(pl_world *W) {
+    constexpr u32 COL[6] = {0xFFD23Fu, 0x4FA6F5u, 0xFF8A2Au, 0x9AE86Au, 0xFF7AA8u, 0xC9D8EEu};
+    const f32 tf = (f32)W->t;
+    const f64 z0 = W->lake_x0 + 70.0, z1 = W->lake_x1 - 70.0;
+    const f64 L = z1 - z0 > 120.0 ? z1 - z0 : 120.0;
+    const u32 m = (W->lake_seed ^ 0x5C001u) * PL_G;
+    for (i32 s = 0; s < (W->lake_kind == PL_LAKE_DEEP ? 4 : 3); ++s) {
+        const u32 key = cell_hash(m, s);
+        const f32 speed = 7.0f + 5.0f * hash01(key, 8);
+        const f64 pos = std::fmod((f64)speed * (f64)tf + (f64)hash01(key, 7) * L, L);
+        const i32 d = (key & 1u) ? 1 : -1;
+        const f64 X = d > 0 ? z0 + pos : z1 - pos;
+        const f32 df = 0.18f + 0.55f * hash01(key, 9);
+        const u32 c = COL[(i32)(6.0f * hash01(key, 10)) % 6];
+        const u32 hd = lerpc(c, 0xFFFFFFu, 0.3f), tl = mulc(c, 0.85f), bl = lerpc(c, 0xFFFFFFu, 0.5f);
+        for (i32 i = 0; i < (i32)(8.0f * hash01(key, 11)) + 14; ++i) {
+            const u32 kf = cell_hash(key, i);
+            const f32 a = 6.28f * hash01(kf, 0), rr = std::sqrt(hash01(kf, 1));
+            const f32 spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
+            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) +
+                           (f64)(2.0f * std::sin((f32)i + 0.8f * tf));
+            if (fx < W->lake_x0 + 40.0 || fx > W->lake_x1 - 40.0) continue;
+            const i64 col = wcol(fx), cam = wcol(W->cam_x);
+            const i32 depth = lake_depth(W, (i32)col);
+            if (depth < 18) continue;
+            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * std::sin(1.7f * (f32)i + 1.3f * tf) +
+                                 ((f32)depth * df + 6.0f));
+            const i32 lo = dz < depth - 6 ? dz : depth - 6;
+            const i32 fy = W->ground_y + (lo > 5 ? lo : 5), px0 = (i32)(col - cam);
+            const i32 f = (i32)(sat_i64(7.0f * tf + (f32)i) & 1);
+            pset(W, px0, fy, c);
+            pset(W, px0 + d, fy, c);
+            pset(W, px0 + 2 * d, fy, hd);
+            pset(W, px0 - d, fy + f - 1, tl);
+            pset(W, px0 - d, fy + f, tl);
+            pset(W, px0 + 2 * d, fy - 1, 0x101018u);
+            pset(W, px0, fy + 1, bl);
+        }
+    }
+}
+
+TEST_F(LakeTest, SchoolsGiveTheDirectFormulasPixels) {
+    // The sines that hang on the fish's index alone are worked out once for
+    // all schools: against the direct formula over seeds, clocks (a late
+    // one too), both swimming lakes and cameras along the lake.
+    size_t drawn = 0;
+    for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+        for (u32 seed = 1; seed <= 6; ++seed)
+            for (f64 t : {0.0, 9.5, 31.0, 2.5e6})
+                for (f64 cam : {960.0, 1200.0, 1420.0}) {
+                    frame_test::put_lake(W, 1000.0, 1700.0, kind, 0, 70.0f);
+                    W->lake_seed = seed * 0x27D4EB2Fu;
+                    W->t = t;
+                    W->cam_x = cam;
+                    W->cam_dy = -40;
+                    blank();
+                    dv_schools(W);
+                    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+                    blank();
+                    schools_reference(W);
+                    std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                    EXPECT_EQ(got, want) << kind << " seed " << seed << " t " << t << " cam " << cam;
+                    drawn += lake_test::changed(W).size();
+                }
+    EXPECT_GT(drawn, 1000u);
+}
+
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
     // Fish stay 40 px from the ends (two pixels of their shape beyond),
     // only over water at least 18 deep, their body row at least 5 below the
