@@ -326,19 +326,31 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
     const u32 wu = (u32)W->w;
     const f32 *mf = mantle_factors(giant, deep);
+    // Column x of the mantle paints rows y0 - hh .. y0 + hh: dark above
+    // -(hh >> 1), light below hh >> 1, the body colour between; the cells
+    // with 7x + 5i a multiple of 13 (i = 9x modulo 13) strictly inside
+    // take a shimmer. Rows are clipped to the canvas once per column and
+    // the runs written down the column.
+    const i64 hgt = W->h, dy = W->cam_dy;
     for (i32 kk = 0; kk < L; ++kk) {
         const i32 x = bx + kk * dr;
         if ((u32)x >= wu) continue;  // a column off the canvas paints nothing
         const i32 hh = (i32)(mf[kk] * M + 0.5f);
-        f32 shimmer = -1.0f;  // worked out on the first cell that needs it
-        for (i32 i = -hh; i <= hh; ++i) {
-            u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
-            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) {
-                if (shimmer < 0.0f) shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
-                col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
-            }
-            pset(W, x, y0 + i, col_c);
-        }
+        const i64 top = (i64)y0 + dy;  // canvas row of i = 0
+        const i32 ilo = (i32)(top - hh >= 0 ? -hh : (-top > hh ? hh + 1 : -top));
+        const i32 ihi = (i32)(top + hh < hgt ? hh : (hgt - 1 - top < -hh ? -hh - 1 : hgt - 1 - top));
+        if (ilo > ihi) continue;
+        u32 *col = W->px + (top + ilo) * (i64)W->w + x;
+        const i32 half = hh >> 1;
+        for (i32 i = ilo; i <= ihi; ++i, col += W->w) *col = i < -half ? dark : (i > half ? light : c);
+        // The shimmering cells: i = 9x (mod 13), |i| < hh, within ilo .. ihi.
+        const i32 lo = ilo > -hh + 1 ? ilo : -hh + 1, hi = ihi < hh - 1 ? ihi : hh - 1;
+        if (lo > hi) continue;
+        i32 i = (i32)(((9 * (i64)x - lo) % 13 + 13) % 13) + lo;  // the least such i >= lo
+        if (i > hi) continue;
+        const f32 shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+        for (; i <= hi; i += 13)
+            W->px[(top + i) * (i64)W->w + x] = lerpc(i < -half ? dark : (i > half ? light : c), 0xFFD0E0u, shimmer);
     }
 
     // Fins at the mantle's tip.
