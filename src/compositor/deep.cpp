@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/pl_draw.h"
 #include "core/memo_slots.h"
@@ -89,6 +90,9 @@ struct clam_memo {
     u32 key = 0, abits = 0;
     u32 used = 0;
     u32 c[CLAM_ROWS][CLAM_COLS];
+    // Row r's runs of shell cells: columns run_q[r][k] .. + run_n[r][k] - 1.
+    int8_t nrun[CLAM_ROWS];
+    int8_t run_q[CLAM_ROWS][CLAM_COLS / 2 + 1], run_n[CLAM_ROWS][CLAM_COLS / 2 + 1];
 };
 clam_memo CLAMS[CLAM_SLOTS];
 std::atomic<u32> CLAM_TICK{0};
@@ -118,6 +122,20 @@ clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
     if (!fits) {
         m.busy.store(false, std::memory_order_release);
         return nullptr;
+    }
+    for (i32 r = 0; r < CLAM_ROWS; ++r) {
+        i32 k = 0;
+        for (i32 q = 0; q < CLAM_COLS;) {
+            if (m.c[r][q] == CLAM_NONE) {
+                ++q;
+                continue;
+            }
+            const i32 q0 = q;
+            while (q < CLAM_COLS && m.c[r][q] != CLAM_NONE) ++q;
+            m.run_q[r][k] = (int8_t)q0;
+            m.run_n[r][k++] = (int8_t)(q - q0);
+        }
+        m.nrun[r] = (int8_t)k;
     }
     m.key = key;
     m.abits = abits;
@@ -172,9 +190,19 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     // cells of this clam; otherwise (or with every slot in use) directly.
     clam_memo *memo = (o == 1.0f || o == 0.0f) ? clam_acquire(key, A, cA, sA) : nullptr;
     if (memo) {
-        for (i32 r = 0; r < CLAM_ROWS; ++r)
-            for (i32 q = 0; q < CLAM_COLS; ++q)
-                if (memo->c[r][q] != CLAM_NONE) pset(W, sx + CLAM_X0 + q, b + CLAM_Y0 + r, memo->c[r][q]);
+        // Row by row, each run of shell cells clipped to the canvas and
+        // copied (what pset gives cell by cell).
+        const i64 w = W->w;
+        for (i32 r = 0; r < CLAM_ROWS; ++r) {
+            const i64 sy = (i64)b + CLAM_Y0 + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            for (i32 k = 0; k < memo->nrun[r]; ++k) {
+                const i64 x0 = (i64)sx + CLAM_X0 + memo->run_q[r][k], x1 = x0 + memo->run_n[r][k];
+                const i64 a = x0 > 0 ? x0 : 0, e = x1 < w ? x1 : w;
+                if (a < e)
+                    std::memcpy(W->px + sy * w + a, &memo->c[r][memo->run_q[r][k] + (a - x0)], sizeof(u32) * (size_t)(e - a));
+            }
+        }
         memo->busy.store(false, std::memory_order_release);
     } else {
         clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
