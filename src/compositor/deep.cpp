@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/pl_draw.h"
 #include "core/memo_slots.h"
@@ -89,6 +90,9 @@ struct clam_memo {
     u32 key = 0, abits = 0;
     u32 used = 0;
     u32 c[CLAM_ROWS][CLAM_COLS];
+    // Row r's runs of shell cells: columns run_q[r][k] .. + run_n[r][k] - 1.
+    int8_t nrun[CLAM_ROWS];
+    int8_t run_q[CLAM_ROWS][CLAM_COLS / 2 + 1], run_n[CLAM_ROWS][CLAM_COLS / 2 + 1];
 };
 clam_memo CLAMS[CLAM_SLOTS];
 std::atomic<u32> CLAM_TICK{0};
@@ -118,6 +122,20 @@ clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
     if (!fits) {
         m.busy.store(false, std::memory_order_release);
         return nullptr;
+    }
+    for (i32 r = 0; r < CLAM_ROWS; ++r) {
+        i32 k = 0;
+        for (i32 q = 0; q < CLAM_COLS;) {
+            if (m.c[r][q] == CLAM_NONE) {
+                ++q;
+                continue;
+            }
+            const i32 q0 = q;
+            while (q < CLAM_COLS && m.c[r][q] != CLAM_NONE) ++q;
+            m.run_q[r][k] = (int8_t)q0;
+            m.run_n[r][k++] = (int8_t)(q - q0);
+        }
+        m.nrun[r] = (int8_t)k;
     }
     m.key = key;
     m.abits = abits;
@@ -172,9 +190,19 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     // cells of this clam; otherwise (or with every slot in use) directly.
     clam_memo *memo = (o == 1.0f || o == 0.0f) ? clam_acquire(key, A, cA, sA) : nullptr;
     if (memo) {
-        for (i32 r = 0; r < CLAM_ROWS; ++r)
-            for (i32 q = 0; q < CLAM_COLS; ++q)
-                if (memo->c[r][q] != CLAM_NONE) pset(W, sx + CLAM_X0 + q, b + CLAM_Y0 + r, memo->c[r][q]);
+        // Row by row, each run of shell cells clipped to the canvas and
+        // copied (what pset gives cell by cell).
+        const i64 w = W->w;
+        for (i32 r = 0; r < CLAM_ROWS; ++r) {
+            const i64 sy = (i64)b + CLAM_Y0 + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            for (i32 k = 0; k < memo->nrun[r]; ++k) {
+                const i64 x0 = (i64)sx + CLAM_X0 + memo->run_q[r][k], x1 = x0 + memo->run_n[r][k];
+                const i64 a = x0 > 0 ? x0 : 0, e = x1 < w ? x1 : w;
+                if (a < e)
+                    std::memcpy(W->px + sy * w + a, &memo->c[r][memo->run_q[r][k] + (a - x0)], sizeof(u32) * (size_t)(e - a));
+            }
+        }
         memo->busy.store(false, std::memory_order_release);
     } else {
         clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
@@ -326,19 +354,31 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
     const u32 wu = (u32)W->w;
     const f32 *mf = mantle_factors(giant, deep);
+    // Column x of the mantle paints rows y0 - hh .. y0 + hh: dark above
+    // -(hh >> 1), light below hh >> 1, the body colour between; the cells
+    // with 7x + 5i a multiple of 13 (i = 9x modulo 13) strictly inside
+    // take a shimmer. Rows are clipped to the canvas once per column and
+    // the runs written down the column.
+    const i64 hgt = W->h, dy = W->cam_dy;
     for (i32 kk = 0; kk < L; ++kk) {
         const i32 x = bx + kk * dr;
         if ((u32)x >= wu) continue;  // a column off the canvas paints nothing
         const i32 hh = (i32)(mf[kk] * M + 0.5f);
-        f32 shimmer = -1.0f;  // worked out on the first cell that needs it
-        for (i32 i = -hh; i <= hh; ++i) {
-            u32 col_c = i < -(hh >> 1) ? dark : (i > (hh >> 1) ? light : c);
-            if ((7 * x + 5 * i) % 13 == 0 && (i < 0 ? -i : i) < hh) {
-                if (shimmer < 0.0f) shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
-                col_c = lerpc(col_c, 0xFFD0E0u, shimmer);
-            }
-            pset(W, x, y0 + i, col_c);
-        }
+        const i64 top = (i64)y0 + dy;  // canvas row of i = 0
+        const i32 ilo = (i32)(top - hh >= 0 ? -hh : (-top > hh ? hh + 1 : -top));
+        const i32 ihi = (i32)(top + hh < hgt ? hh : (hgt - 1 - top < -hh ? -hh - 1 : hgt - 1 - top));
+        if (ilo > ihi) continue;
+        u32 *col = W->px + (top + ilo) * (i64)W->w + x;
+        const i32 half = hh >> 1;
+        for (i32 i = ilo; i <= ihi; ++i, col += W->w) *col = i < -half ? dark : (i > half ? light : c);
+        // The shimmering cells: i = 9x (mod 13), |i| < hh, within ilo .. ihi.
+        const i32 lo = ilo > -hh + 1 ? ilo : -hh + 1, hi = ihi < hh - 1 ? ihi : hh - 1;
+        if (lo > hi) continue;
+        i32 i = (i32)(((9 * (i64)x - lo) % 13 + 13) % 13) + lo;  // the least such i >= lo
+        if (i > hi) continue;
+        const f32 shimmer = 0.55f * (0.5f * std::sin((f32)x + 3.0f * tf) + 0.5f);
+        for (; i <= hi; i += 13)
+            W->px[(top + i) * (i64)W->w + x] = lerpc(i < -half ? dark : (i > half ? light : c), 0xFFD0E0u, shimmer);
     }
 
     // Fins at the mantle's tip.
@@ -361,25 +401,52 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const f32 M2 = 1.5f * M / 7.0f;
     const f32 ph6 = 6.0f * hash01(key, 6);
     const i32 x0 = bx - 2 * dr;
+    // Their sways, floor(sin(0.8 j + 3.4 t - 0.5 k + ph6) (0.09 k + 0.4) + 0.5),
+    // worked out together for the segments on the canvas (an arm has at
+    // most 21 of them).
+    f32 arg[8 * 24], amp[8 * 24];
+    i32 sway[8 * 24];
+    i32 ns = 0;
     for (i32 j = 0; j < 8; ++j) {
         const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
         for (i32 kk = 1; kk <= la; ++kk) {
             if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
             const f32 fk = (f32)kk;
-            const i32 y = y0 + round_down(std::sin(0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6) * (0.09f * fk + 0.4f) + 0.5f) +
-                          (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
+            arg[ns] = 0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6;
+            amp[ns++] = 0.09f * fk + 0.4f;
+        }
+    }
+    sine_floors(arg, amp, sway, ns);
+    ns = 0;
+    for (i32 j = 0; j < 8; ++j) {
+        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
+        for (i32 kk = 1; kk <= la; ++kk) {
+            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
+            const f32 fk = (f32)kk;
+            const i32 y = y0 + sway[ns++] + (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
             pset(W, x0 - (kk - 1) * dr, y, kk > la - 3 ? dark : c);
         }
     }
 
-    // Two long tentacles ending in clubs.
+    // Two long tentacles ending in clubs (at most 43 segments each), their
+    // sways worked out together likewise.
+    ns = 0;
     for (i32 kk = 1; kk <= lt; ++kk) {
         const f32 fk = (f32)kk;
+        if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
+        const f32 a = 0.1f * fk + 0.5f;
+        arg[ns] = -0.34f * fk + 2.2f * tf - 1.2f + ph6;
+        amp[ns++] = a;
+        arg[ns] = -0.34f * fk + 2.2f * tf + 1.2f + ph6;
+        amp[ns++] = a;
+    }
+    sine_floors(arg, amp, sway, ns);
+    ns = 0;
+    for (i32 kk = 1; kk <= lt; ++kk) {
         const i32 x = x0 - (kk - 1) * dr;
         if ((u32)x >= wu) continue;
-        const f32 amp = 0.1f * fk + 0.5f;
-        const i32 yu = y0 - 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf - 1.2f + ph6) * amp + 0.5f);
-        const i32 yl = y0 + 1 + round_down(std::sin(-0.34f * fk + 2.2f * tf + 1.2f + ph6) * amp + 0.5f);
+        const i32 yu = y0 - 1 + sway[ns++];
+        const i32 yl = y0 + 1 + sway[ns++];
         pset(W, x, yu, c);
         if (kk > lt - 4) pset(W, x, yu + 1, dark);
         pset(W, x, yl, c);

@@ -9,6 +9,7 @@
 #include "guest_sprites.h"
 #include "guests_draw.h"
 #include "ell_upright.h"
+#include "lake_parts.h"
 #include "pl_comp.h"
 
 namespace {
@@ -111,17 +112,33 @@ void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     const u32 rim = lerpc(c, 0xFFFFFFu, 0.35f);
     for (i32 k = 0; k <= 2 * e + 20; ++k) al[k] = 240;
     blend_run(W, sx - e - 10, bf + 1, al, 2 * e + 21, rim);
-    for (i32 t = 0; t < 6; ++t) {
-        const i32 x0 = sx - e - 9 + (t * (2 * e + 18)) / 5;
-        // A tentacle sways at most 4 columns from its root.
-        if ((i64)x0 + 4 < 0 || (i64)x0 - 4 >= W->w) continue;
-        const i32 last = (i32)((g->rnd >> (t + 3)) & 7u) + 8;
-        for (i32 k = 0; k <= last; ++k) {
-            const i64 sy = (i64)bf + 2 + k + W->cam_dy;
-            if (sy < 0 || sy >= W->h) continue;  // a row off the canvas
-            const f32 fk = (f32)k;
-            const i32 x = x0 + round_down(std::sin(0.9f * (f32)t + 2.4f * g->age - 0.45f * fk) * (0.18f * fk + 1.0f) + 0.5f);
-            blend_px(W, x, bf + 2 + k, c, 205 - 7 * k);
+    // The tentacles' sways, floor(sin(0.9 t + 2.4 age - 0.45 k) (0.18 k + 1) + 0.5),
+    // worked out together for the segments on canvas rows (at most 16 a
+    // tentacle).
+    f32 arg[6 * 16], amp[6 * 16];
+    i32 sway[6 * 16];
+    i32 ns = 0;
+    for (i32 pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            sine_floors(arg, amp, sway, ns);
+            ns = 0;
+        }
+        for (i32 t = 0; t < 6; ++t) {
+            const i32 x0 = sx - e - 9 + (t * (2 * e + 18)) / 5;
+            // A tentacle sways at most 4 columns from its root.
+            if ((i64)x0 + 4 < 0 || (i64)x0 - 4 >= W->w) continue;
+            const i32 last = (i32)((g->rnd >> (t + 3)) & 7u) + 8;
+            for (i32 k = 0; k <= last; ++k) {
+                const i64 sy = (i64)bf + 2 + k + W->cam_dy;
+                if (sy < 0 || sy >= W->h) continue;  // a row off the canvas
+                const f32 fk = (f32)k;
+                if (pass == 0) {
+                    arg[ns] = 0.9f * (f32)t + 2.4f * g->age - 0.45f * fk;
+                    amp[ns++] = 0.18f * fk + 1.0f;
+                } else {
+                    blend_px(W, x0 + sway[ns++], bf + 2 + k, c, 205 - 7 * k);
+                }
+            }
         }
     }
 }
@@ -143,13 +160,23 @@ void lake_octopus(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
         // 2 |dir|.
         const i64 reach = 3 + 2 * ((i64)g->dir < 0 ? -(i64)g->dir : (i64)g->dir);
         if ((i64)b + reach < 0 || (i64)b - reach >= W->w) continue;
+        // The arm's sways, floor(sin(-0.55 k + 0.8 i + 3 age) (0.3 k + 0.8) + 0.5),
+        // for its segments on canvas rows.
+        f32 arg[9], amp[9];
+        i32 sway[9], ks[9];
+        i32 ns = 0;
         for (i32 k = 0; k <= 8; ++k) {
             const i64 sy = (i64)K + 4 + k + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;  // a row off the canvas
             const f32 fk = (f32)k;
-            const i32 x = b + round_down(std::sin(-0.55f * fk + 0.8f * (f32)i + 3.0f * g->age) * (0.3f * fk + 0.8f) + 0.5f) -
-                          g->dir * (k / 3);
-            pset(W, x, K + 4 + k, k % 3 == 1 ? sucker : (k < 7 ? c : tip));
+            arg[ns] = -0.55f * fk + 0.8f * (f32)i + 3.0f * g->age;
+            amp[ns] = 0.3f * fk + 0.8f;
+            ks[ns++] = k;
+        }
+        sine_floors(arg, amp, sway, ns);
+        for (i32 q = 0; q < ns; ++q) {
+            const i32 k = ks[q];
+            pset(W, b + sway[q] - g->dir * (k / 3), K + 4 + k, k % 3 == 1 ? sucker : (k < 7 ? c : tip));
         }
     }
 }

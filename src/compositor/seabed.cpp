@@ -4,8 +4,10 @@
 //
 // Everything is recomputed each frame from lake_seed, the camera and the
 // clock. World columns are 64-bit; every loop is bounded by the canvas width.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,6 +15,7 @@
 
 #include "core/pl_draw.h"
 #include "ell_upright.h"
+#include "lake_parts.h"
 #include "pl_comp.h"
 
 namespace {
@@ -69,9 +72,17 @@ void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     const i64 sb = (i64)b + W->cam_dy;
     const i32 j0 = sb >= (i64)W->h ? (i32)(sb - W->h + 1 < n ? sb - W->h + 1 : n) : 0;
     const i32 j1 = sb + 1 < (i64)n ? (i32)(sb + 1 > 0 ? sb + 1 : 0) : n;
+    // The sway of each segment, floor(sin(0.25 j + 1.2 t + ph) (0.045 j + 0.5) + 0.5).
+    f32 arg[40], amp[40];
+    i32 sway[40];
     for (i32 j = j0; j < j1; ++j) {
         const f32 fj = (f32)j;
-        const i32 d = (i32)std::floor(std::sin(0.25f * fj + 1.2f * tf + ph) * (0.045f * fj + 0.5f) + 0.5f);
+        arg[j - j0] = 0.25f * fj + 1.2f * tf + ph;
+        amp[j - j0] = 0.045f * fj + 0.5f;
+    }
+    if (j1 > j0) sine_floors(arg, amp, sway, j1 - j0);
+    for (i32 j = j0; j < j1; ++j) {
+        const i32 d = sway[j - j0];
         const i32 y = b - j;
         const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
         pset(W, sx + d, y, c);
@@ -167,6 +178,100 @@ void draw_seabed(pl_world *W) {
     }
 }
 
+namespace {
+
+// The alpha of a sun shaft cell by the direct formula, its two sines from
+// the library at the first table's column xa (with the stretch's sway sw)
+// and the second's xb: 0 where the pixel stays as it is.
+[[gnu::noinline]] i32 shaft_alpha(i64 xa, f32 sw, i64 xb, f32 drift_t, f32 fade) {
+    const f32 v = std::sin((f32)xa * 0.115f + sw) * std::sin((f32)xb * 0.043f + drift_t);
+    if (!(v > 0.38f)) return 0;
+    const i32 a = (i32)((v - 0.38f) * 46.0f * fade);
+    return a >= 1 ? a : 0;
+}
+
+
+}  // namespace
+
+void near_sines(const f32 *x, f32 *out, i32 n) {
+    // x = n pi/2 + r with |r| <= pi/4 in double precision: pi/2 in a head
+    // of 33 bits (n times it is exact for |n| < 2^20) and a tail. Then sin
+    // and cos of r (rounded to float) by their series to the 9th and 8th
+    // powers in single precision: errors under 3e-8 and 2.5e-8, and a few
+    // roundings of at most 3e-8 each.
+    constexpr f64 INV_PIO2 = 0.636619772367581343076, SHIFT = 6755399441055744.0;  // 1.5 * 2^52
+    constexpr f64 PIO2_HI = 1.57079632673412561417e+00, PIO2_LO = 6.07710050650619224932e-11;
+    constexpr f32 S3 = -1.0f / 6.0f, S5 = 1.0f / 120.0f, S7 = -1.0f / 5040.0f, S9 = 1.0f / 362880.0f;
+    constexpr f32 C2 = -0.5f, C4 = 1.0f / 24.0f, C6 = -1.0f / 720.0f, C8 = 1.0f / 40320.0f;
+    constexpr f32 LIMIT = 524288.0f;
+    i32 k = 0;
+#if defined(__SSE2__)
+    const __m128d inv = _mm_set1_pd(INV_PIO2), sh = _mm_set1_pd(SHIFT), hi = _mm_set1_pd(PIO2_HI),
+                  lo = _mm_set1_pd(PIO2_LO);
+    const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2);
+    // The reduced argument of two lanes, and the shifted sums whose low
+    // bits hold their quarter turns.
+    auto reduce = [&](__m128d X, __m128d *t) {
+        *t = _mm_add_pd(_mm_mul_pd(X, inv), sh);
+        const __m128d q = _mm_sub_pd(*t, sh);
+        return _mm_sub_pd(_mm_sub_pd(X, _mm_mul_pd(q, hi)), _mm_mul_pd(q, lo));
+    };
+    for (; k + 4 <= n; k += 4) {
+        const __m128 xs = _mm_loadu_ps(x + k);
+        __m128d t0, t1;
+        const __m128d r0 = reduce(_mm_cvtps_pd(xs), &t0), r1 = reduce(_mm_cvtps_pd(_mm_movehl_ps(xs, xs)), &t1);
+        const __m128 r = _mm_movelh_ps(_mm_cvtpd_ps(r0), _mm_cvtpd_ps(r1));
+        const __m128i quarter = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castpd_ps(t0), _mm_castpd_ps(t1), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128 r2 = _mm_mul_ps(r, r);
+        __m128 ps = _mm_add_ps(_mm_set1_ps(S7), _mm_mul_ps(r2, _mm_set1_ps(S9)));
+        ps = _mm_add_ps(_mm_set1_ps(S5), _mm_mul_ps(r2, ps));
+        ps = _mm_add_ps(_mm_set1_ps(S3), _mm_mul_ps(r2, ps));
+        const __m128 s = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(r, r2), ps));
+        __m128 pc = _mm_add_ps(_mm_set1_ps(C6), _mm_mul_ps(r2, _mm_set1_ps(C8)));
+        pc = _mm_add_ps(_mm_set1_ps(C4), _mm_mul_ps(r2, pc));
+        pc = _mm_add_ps(_mm_set1_ps(C2), _mm_mul_ps(r2, pc));
+        const __m128 c = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r2, pc));
+        // Odd quarters take the cosine; quarters 2 and 3 change the sign.
+        const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quarter, one), one));
+        const __m128 sign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(quarter, two), 30));
+        _mm_storeu_ps(out + k, _mm_xor_ps(_mm_or_ps(_mm_and_ps(odd, c), _mm_andnot_ps(odd, s)), sign));
+    }
+#endif
+    for (; k < n; ++k) {
+        const f64 X = (f64)x[k];
+        const f64 t = X * INV_PIO2 + SHIFT, q = t - SHIFT;
+        const f32 r = (f32)((X - q * PIO2_HI) - q * PIO2_LO), r2 = r * r;
+        const f32 s = r + r * r2 * (S3 + r2 * (S5 + r2 * (S7 + r2 * S9)));
+        const f32 c = 1.0f + r2 * (C2 + r2 * (C4 + r2 * (C6 + r2 * C8)));
+        const u32 quarter = (u32)std::bit_cast<uint64_t>(t) & 3u;
+        const f32 v = (quarter & 1u) ? c : s;
+        out[k] = (quarter & 2u) ? -v : v;
+    }
+    for (k = 0; k < n; ++k)
+        if (!(std::fabs(x[k]) < LIMIT)) out[k] = std::sin(x[k]);
+}
+
+void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n) {
+    f32 s[64];
+    for (i32 k0 = 0; k0 < n; k0 += 64) {
+        const i32 m = n - k0 < 64 ? n - k0 : 64;
+        near_sines(x + k0, s, m);
+        for (i32 k = 0; k < m; ++k) {
+            const f32 a = amp[k0 + k];
+            const f32 y = s[k] * a + 0.5f;
+            const f32 fl = std::floor(y);
+            // The near sine errs by at most 2e-7, so the sum by at most
+            // about 5e-7 (1 + |a|) with its roundings: a sum farther than
+            // twenty times that from a whole number floors alike.
+            const f32 tol = 1e-5f * (1.0f + std::fabs(a));
+            const f32 fr = y - fl;
+            if (fr > tol && fr < 1.0f - tol) out[k0 + k] = (i32)fl;
+            else out[k0 + k] = sat_i32(std::floor(std::sin(x[k0 + k]) * a + 0.5f));
+        }
+    }
+}
+
 void draw_sun_shafts(pl_world *W) {
     if (!swim_lake(W)) return;
     const i32 D = W->lake_kind == PL_LAKE_DEEP ? 92 : 34;
@@ -190,13 +295,28 @@ void draw_sun_shafts(pl_world *W) {
     // lit row by row, left to right, four at a time: a stretch's last cells
     // too, with the lanes beyond it masked off (its eight pixels written
     // back as they were), unless they would pass the canvas row's end.
+    //
+    // The tables hold near_sines of those arguments rather than the
+    // library's sines: a cell's product then lies so near the direct
+    // formula's that its alpha is the same for all but a few lit cells in
+    // ten thousand (those within EDGE of the next alpha). Those cells, and
+    // only those, work out their two sines as the direct formula does.
     constexpr i32 CH = 512;              // columns per chunk
     constexpr i32 RUN = 121;             // the widest stretch: wx/61 == 0 spans -60..60
     constexpr i32 JA = (92 - 1) / 2;     // largest j/2
     constexpr i32 JB = (92 - 1) / 3;     // largest j/3
     constexpr i32 NRUN = CH / 61 + 2;    // stretches a chunk can touch
     constexpr i32 TAW = RUN + JA + 8;    // a stretch's table, with room for a four-wide read
+    // The tables' errors (each within 2e-7 of the library's sines) leave
+    // the product within 5.2e-7 of the direct one's. The alpha before
+    // truncation, (v - 0.38) * 46 * fade, is then within 2.4e-5 of the
+    // direct one's in exact arithmetic, and each of its three roundings
+    // errs by less than 4e-6: within 5e-5 in all. A cell whose alpha lies
+    // farther than EDGE (five times that) from a whole number truncates to
+    // the direct formula's alpha.
+    constexpr f32 EDGE = 1.0f / 4096.0f;
     i32 jmax[CH + 8];                    // last row offset tested per column, 0 for none
+    f32 arg[CH + RUN + JA + 8];          // a table's arguments, every other entry
     f32 FADE[92];                        // 1 - j/D
     for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
     // Only cells with col + j even can be lit, so each row visits every
@@ -207,6 +327,18 @@ void draw_sun_shafts(pl_world *W) {
     f32 TA[NRUN][2][TAH];
     i32 JM[2][JMW];
     i32 run_i[NRUN], run_e[NRUN], run_top[NRUN];
+    f32 run_sw[NRUN];
+    f32 RA[(CH + 8) / 2 + 16];  // a row's first-table entries by column, every other one
+    // Entries lo .. hi of a split table (X[e][t] is entry 2t + e) as the
+    // near sines of arg(q).
+    auto fill = [&](f32 *X0, f32 *X1, i32 lo, i32 hi, auto arg_of) {
+        for (i32 e = 0; e < 2; ++e) {
+            const i32 t0 = (lo - e + 1) >> 1, t1 = (hi - e) >> 1;  // entries 2t + e within lo .. hi
+            if (t1 < t0) continue;
+            for (i32 t = t0; t <= t1; ++t) arg[t - t0] = arg_of(2 * t + e);
+            near_sines(arg, (e ? X1 : X0) + t0, t1 - t0 + 1);
+        }
+    };
     for (i32 i0 = 0; i0 < w; i0 += CH) {
         const i32 n = w - i0 < CH ? w - i0 : CH;
         const i64 base = cam + i0;
@@ -226,7 +358,7 @@ void draw_sun_shafts(pl_world *W) {
         for (i32 i = 0; i < n + 8; ++i) JM[i & 1][i >> 1] = jmax[i];
         // A row's cells read entries jlo/3 .. n - 1 + top/3 (four-wide reads
         // stay within the row's cells).
-        for (i32 q = jlo / 3; q < n + top / 3; ++q) TB[q & 1][q >> 1] = std::sin((f32)(base + q) * 0.043f + drift_t);
+        fill(TB[0], TB[1], jlo / 3, n - 1 + top / 3, [&](i32 q) { return (f32)(base + q) * 0.043f + drift_t; });
         for (i32 q = n + top / 3; q < n + top / 3 + 8; ++q) TB[q & 1][q >> 1] = 0.0f;
 
         // The stretches (runs of columns sharing wx/61, truncating) that
@@ -245,12 +377,13 @@ void draw_sun_shafts(pl_world *W) {
             if (rtop >= jlo) {
                 const f32 sw = 1.5f * std::sin((f32)stretch + sway_t);
                 // Its cells read entries jlo/2 .. e - i + rtop/2.
-                for (i32 q = jlo / 2; q <= e - i + rtop / 2; ++q)
-                    TA[nrun][q & 1][q >> 1] = std::sin((f32)(base + i + q) * 0.115f + sw);
+                fill(TA[nrun][0], TA[nrun][1], jlo / 2, e - i + rtop / 2,
+                     [&](i32 q) { return (f32)(base + i + q) * 0.115f + sw; });
                 for (i32 q = e - i + rtop / 2 + 1; q <= e - i + rtop / 2 + 8; ++q) TA[nrun][q & 1][q >> 1] = 0.0f;
                 run_i[nrun] = i;
                 run_e[nrun] = e;
                 run_top[nrun] = rtop;
+                run_sw[nrun] = sw;
                 ++nrun;
             }
             i = e + 1;
@@ -259,71 +392,111 @@ void draw_sun_shafts(pl_world *W) {
         for (i32 j = jlo; j <= top; ++j) {
             const f32 fade = FADE[j];
             const i32 ja = j / 2, jb = j / 3;
-            u32 *row = W->px + ((i64)W->ground_y + j + W->cam_dy) * w + i0;
-            for (i32 r = 0; r < nrun; ++r) {
+            // The stretches reaching this row: r0 .. r1 (those between that
+            // do not reach it get zeros, so that the bed test alone leaves
+            // their cells).
+            i32 r0 = 0, r1 = nrun - 1;
+            while (r0 < nrun && run_top[r0] < j) ++r0;
+            while (r1 >= 0 && run_top[r1] < j) --r1;
+            if (r0 > r1) continue;
+            // The row's cells are the chunk columns c of parity e from c0 to
+            // c1: cell t at c0 + 2t reads RA entry c >> 1 (the first table of
+            // its stretch at c - run_i + ja), TB entry c + jb, JM entry c.
+            const i32 e = (i0 + j) & 1;
+            const i32 c0 = run_i[r0] + ((run_i[r0] ^ e) & 1), c1 = run_e[r1];
+            if (c0 > c1) continue;
+            const i32 tn = (c1 - c0) / 2 + 1;
+            const i32 h0 = c0 >> 1;
+            for (i32 x = h0; x < h0 + tn + 8; ++x) RA[x] = 0.0f;
+            for (i32 r = r0; r <= r1; ++r) {
                 if (run_top[r] < j) continue;
-                const i32 i = run_i[r], m = run_e[r] - i + 1;
-                // The run's cells k = odd + 2t, t < tn, read from the split
-                // tables: column i + k, TA entry k + ja, TB entry i + k + jb.
-                const i32 odd = (i0 + i + j) & 1;
-                const i32 tn = (m - odd + 1) / 2;
-                const i32 qa = odd + ja, qb = i + odd + jb, qm = i + odd;
-                const f32 *ta = TA[r][qa & 1] + (qa >> 1);
-                const f32 *tb = TB[qb & 1] + (qb >> 1);
-                const i32 *jm = JM[qm & 1] + (qm >> 1);
-                u32 *p = row + i + odd;
-                auto light = [&](i32 t) {
-                    const f32 v = ta[t] * tb[t];
-                    if (!(v > 0.38f) || jm[t] < j) return;
-                    const i32 a = (i32)((v - 0.38f) * 46.0f * fade);
-                    if (a >= 1) p[2 * t] = mixc(p[2 * t], SHAFT, a);
-                };
-                i32 t = 0;
-#if defined(__SSE2__)
-                const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade);
-                const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128();
-                const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
-                const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-                // Cells t .. t + 3 (the lanes of `lanes`), over the eight
-                // pixels from p + 2t, which lie on the canvas row.
-                auto four = [&](i32 t, __m128i lanes) {
-                    const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + t), _mm_loadu_ps(tb + t));
-                    const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)), lanes),
-                                                     _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + t)), jv));
-                    if (_mm_movemask_epi8(on) == 0) return;
-                    // The alpha lies in 0..28; a lane with alpha 0 keeps its pixel.
-                    const __m128i av =
-                        _mm_and_si128(on, _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(v, thr), k46), fv)));
-                    const __m128i keep = _mm_cmpeq_epi32(av, zero);
-                    const __m128 d0 = _mm_loadu_ps((const f32 *)(p + 2 * t)), d1 = _mm_loadu_ps((const f32 *)(p + 2 * t + 4));
-                    const __m128i d = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)));
-                    const __m128i other = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)));
-                    // Each pixel's alpha in the 16-bit lanes of its channels. The
-                    // product (c - d) * a lies within +-255 * 28, so its low 16
-                    // bits are the whole of it and the arithmetic shift is mixc's.
-                    const __m128i a2 = _mm_or_si128(av, _mm_slli_epi32(av, 16));
-                    const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
-                    const __m128i ml = _mm_add_epi16(
-                        dl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dl), _mm_unpacklo_epi32(a2, a2)), 8));
-                    const __m128i mh = _mm_add_epi16(
-                        dh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dh), _mm_unpackhi_epi32(a2, a2)), 8));
-                    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
-                    const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
-                    _mm_storeu_si128((__m128i *)(p + 2 * t), _mm_unpacklo_epi32(out, other));
-                    _mm_storeu_si128((__m128i *)(p + 2 * t + 4), _mm_unpackhi_epi32(out, other));
-                };
-                const __m128i all = _mm_set1_epi32(-1);
-                // Four cells span eight pixels, all within the run.
-                for (; 2 * t + odd + 8 <= m; t += 4) four(t, all);
-                // The last cells: four lanes with those beyond the run masked
-                // off, where the eight pixels still lie on the canvas row.
-                if (t < tn && i0 + i + odd + 2 * t + 8 <= w) {
-                    four(t, _mm_load_si128((const __m128i *)LANES.m[(1 << (tn - t)) - 1]));
-                    t = tn;
-                }
-#endif
-                for (; t < tn; ++t) light(t);
+                const i32 cs = run_i[r] + ((run_i[r] ^ e) & 1);
+                if (cs > run_e[r]) continue;
+                const i32 q = cs - run_i[r] + ja;
+                std::memcpy(RA + (cs >> 1), TA[r][q & 1] + (q >> 1), sizeof(f32) * ((run_e[r] - cs) / 2 + 1));
             }
+            const i32 qb = c0 + jb;
+            const f32 *ta = RA + h0;
+            const f32 *tb = TB[qb & 1] + (qb >> 1);
+            const i32 *jm = JM[e] + h0;
+            u32 *p = W->px + ((i64)W->ground_y + j + W->cam_dy) * w + i0 + c0;
+            // Cell t's alpha by the direct formula, with its stretch's sway.
+            auto exact = [&](i32 t) {
+                const i32 c = c0 + 2 * t;
+                i32 r = r0;
+                while (run_e[r] < c) ++r;
+                return shaft_alpha(base + c + ja, run_sw[r], base + c + jb, drift_t, fade);
+            };
+            auto light = [&](i32 t) {
+                const f32 v = ta[t] * tb[t];
+                if (!(v > 0.38f) || jm[t] < j) return;
+                const f32 u = (v - 0.38f) * 46.0f * fade;
+                const i32 a0 = (i32)u;
+                const f32 frac = u - (f32)a0;
+                const i32 a = frac < EDGE || frac > 1.0f - EDGE ? exact(t) : a0;
+                if (a >= 1) p[2 * t] = mixc(p[2 * t], SHAFT, a);
+            };
+            i32 t = 0;
+#if defined(__SSE2__)
+            const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade);
+            const __m128 edge = _mm_set1_ps(EDGE), edge1 = _mm_set1_ps(1.0f - EDGE);
+            const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+            const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
+            const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+            // Cells t .. t + 3 (the lanes of `lanes`), over the eight
+            // pixels from p + 2t, which lie on the canvas row.
+            auto four = [&](i32 t, __m128i lanes) {
+                const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + t), _mm_loadu_ps(tb + t));
+                const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)), lanes),
+                                                 _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + t)), jv));
+                if (_mm_movemask_epi8(on) == 0) return;
+                // The alpha lies in 0..28 (the products lie within +-1).
+                // A lane whose alpha before truncation lies within EDGE of
+                // a whole number takes the direct formula's.
+                const __m128 u = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(v, thr), k46), fv);
+                __m128i av = _mm_cvttps_epi32(u);
+                const __m128 frac = _mm_sub_ps(u, _mm_cvtepi32_ps(av));
+                av = _mm_and_si128(on, av);
+                const __m128i doubt = _mm_and_si128(
+                    on, _mm_castps_si128(_mm_or_ps(_mm_cmplt_ps(frac, edge), _mm_cmpgt_ps(frac, edge1))));
+                if (__builtin_expect(_mm_movemask_epi8(doubt) != 0, 0)) {
+                    alignas(16) i32 al[4], dl[4];
+                    _mm_store_si128((__m128i *)al, av);
+                    _mm_store_si128((__m128i *)dl, doubt);
+                    for (i32 l = 0; l < 4; ++l)
+                        if (dl[l]) al[l] = exact(t + l);
+                    av = _mm_load_si128((const __m128i *)al);
+                }
+                // A lane with alpha 0 keeps its pixel.
+                const __m128i keep = _mm_cmplt_epi32(av, one);
+                const __m128 d0 = _mm_loadu_ps((const f32 *)(p + 2 * t)), d1 = _mm_loadu_ps((const f32 *)(p + 2 * t + 4));
+                const __m128i d = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128i other = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)));
+                // Each pixel's alpha in the 16-bit lanes of its channels. The
+                // product (c - d) * a lies within +-255 * 28, so its low 16
+                // bits are the whole of it and the arithmetic shift is mixc's.
+                const __m128i a2 = _mm_or_si128(av, _mm_slli_epi32(av, 16));
+                const __m128i dl = _mm_unpacklo_epi8(d, zero), dh = _mm_unpackhi_epi8(d, zero);
+                const __m128i ml = _mm_add_epi16(
+                    dl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dl), _mm_unpacklo_epi32(a2, a2)), 8));
+                const __m128i mh = _mm_add_epi16(
+                    dh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dh), _mm_unpackhi_epi32(a2, a2)), 8));
+                const __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
+                const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
+                _mm_storeu_si128((__m128i *)(p + 2 * t), _mm_unpacklo_epi32(out, other));
+                _mm_storeu_si128((__m128i *)(p + 2 * t + 4), _mm_unpackhi_epi32(out, other));
+            };
+            const __m128i all = _mm_set1_epi32(-1);
+            // Four cells span eight pixels, all within the row's cells.
+            for (; 2 * t + 8 <= c1 - c0 + 1; t += 4) four(t, all);
+            // The last cells: four lanes with those beyond masked off, where
+            // the eight pixels still lie on the canvas row.
+            if (t < tn && i0 + c0 + 2 * t + 8 <= w) {
+                four(t, _mm_load_si128((const __m128i *)LANES.m[(1 << (tn - t)) - 1]));
+                t = tn;
+            }
+#endif
+            for (; t < tn; ++t) light(t);
         }
     }
 }
@@ -336,6 +509,10 @@ void dv_schools(pl_world *W) {
     const f64 L = z1 - z0 > 120.0 ? z1 - z0 : 120.0;
     const i32 count = W->lake_kind == PL_LAKE_DEEP ? 4 : 3;
     const u32 m = (W->lake_seed ^ 0x5C001u) * PL_G;
+    // The fish's bob along and across depend on their index alone (at most
+    // 21 fish a school): worked out once for every school.
+    f32 bob_x[22], bob_z[22];
+    bool bob_done[22] = {};
     for (i32 s = 0; s < count; ++s) {
         const u32 key = cell_hash(m, s);
         const f32 speed = 7.0f + 5.0f * hash01(key, 8);
@@ -355,15 +532,18 @@ void dv_schools(pl_world *W) {
             const f32 a = 6.28f * hash01(kf, 0);
             const f32 rr = std::sqrt(hash01(kf, 1));
             const f32 spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
-            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) +
-                           (f64)(2.0f * std::sin((f32)i + 0.8f * tf));
+            if (!bob_done[i]) {
+                bob_x[i] = std::sin((f32)i + 0.8f * tf);
+                bob_z[i] = std::sin(1.7f * (f32)i + 1.3f * tf);
+                bob_done[i] = true;
+            }
+            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) + (f64)(2.0f * bob_x[i]);
             if (fx < W->lake_x0 + 40.0 || fx > W->lake_x1 - 40.0) continue;
             const i64 col = wcol(fx);
             if (col - cam < -4 || col - cam > (i64)W->w + 4) continue;  // off the canvas
             const i32 depth = lake_depth(W, (i32)col);
             if (depth < 18) continue;
-            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * std::sin(1.7f * (f32)i + 1.3f * tf) +
-                                 ((f32)depth * df + 6.0f));
+            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * bob_z[i] + ((f32)depth * df + 6.0f));
             const i32 lo = dz < depth - 6 ? dz : depth - 6;
             const i32 fy = W->ground_y + (lo > 5 ? lo : 5);
             const i32 px0 = (i32)(col - cam);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/pl_draw.h"
 #include "underground/pl_underground.h"
 
 namespace {
@@ -30,12 +31,26 @@ void rock_ell(pl_world *W, int64_t ex, int64_t ey, f32 A, f32 B, int64_t clip, u
     const int64_t ny = ab >= (f32)reach ? reach : (int64_t)ab + 1;
     const int64_t j0 = std::max(-ny, -sy), j1 = std::min({ny, (int64_t)W->h - 1 - sy, clip - 1 - ey});
     const int64_t i0 = std::max(-nx, -ex), i1 = std::min(nx, (int64_t)W->w - 1 - ex);
+    // Row j paints the offsets |i| <= hw where the test holds: it only
+    // fails more as |i| grows ((f32)i / A and its square never shrink, and
+    // i and -i give the same square), so hw is found by halving the range
+    // 0 .. nx rather than by testing every cell of the row.
     for (int64_t j = j0; j <= j1; j++) {
-        const f32 v = (f32)j / B;
-        for (int64_t i = i0; i <= i1; i++) {
+        const f32 v = (f32)j / B, vv = v * v;
+        auto in = [&](int64_t i) {
             const f32 u = (f32)i / A;
-            if (u * u + v * v <= 1.0f) put(W, ex + i, ey + j, col);
+            return u * u + vv <= 1.0f;
+        };
+        if (!in(0)) continue;
+        int64_t lo = 0, hi = nx;  // in(lo) holds; beyond hi nothing is tested
+        if (in(hi)) lo = hi;
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (in(mid)) lo = mid;
+            else hi = mid;
         }
+        const int64_t a = std::max(-lo, i0), b = std::min(lo, i1);
+        if (a <= b) pl_fill_words(W->px + (size_t)(sy + j) * (size_t)W->w + (size_t)(ex + a), b - a + 1, col);
     }
 }
 

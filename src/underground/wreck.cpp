@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compositor/lake_parts.h"
 #include "core/memo_slots.h"
 #include "underground/ug_internal.h"
 
@@ -196,14 +197,25 @@ void part_sail(const wreck_canvas &C, i64 x, i64 hb, u32 H, f32 t) {
     pl_world *W = C.W;
     const i64 w = W->w;
     const i64 ylo = -(i64)W->cam_dy, yhi = C.sb < (i64)W->h - 1 - W->cam_dy ? C.sb : (i64)W->h - 1 - W->cam_dy;
+    // The columns' sways, floor(1.4 sin(0.35 m + 1.4 t) + 0.5), worked out
+    // together for the columns near the canvas.
+    f32 arg[28], amp[28];
+    i32 sway[28];
     for (i32 m = -13; m <= 14; ++m) {
-        // The sway moves a column at most one either way.
-        if (x - 7 + m + 1 < 0 || x - 7 + m - 1 >= w) continue;
+        arg[m + 13] = 0.35f * (f32)m + 1.4f * t;
+        amp[m + 13] = 1.4f;
+    }
+    i32 m0 = -13, m1 = 14;
+    while (m0 <= 14 && (x - 7 + m0 + 1 < 0 || x - 7 + m0 - 1 >= w)) ++m0;
+    while (m1 >= m0 && (x - 7 + m1 + 1 < 0 || x - 7 + m1 - 1 >= w)) --m1;
+    if (m0 > m1) return;
+    sine_floors(arg + (m0 + 13), amp + (m0 + 13), sway + (m0 + 13), m1 - m0 + 1);
+    for (i32 m = m0; m <= m1; ++m) {
         const u32 pm = u_raw(H, (u32)(m + 99));
         const i32 I = (5 * (m < 0 ? -m : m)) / 12 + (i32)(pm & 3u);
         const i32 n = 12 - I;
         if (n <= 0) continue;
-        const i32 s = (i32)std::floor(1.4f * std::sin(0.35f * (f32)m + 1.4f * t) + 0.5f);
+        const i32 s = sway[m + 13];
         const i64 cx = x - 7 + m + s, y0 = hb - 43 + m / 9;
         if (cx < 0 || cx >= w) continue;
         // Cells K = k0 .. k1 land on canvas rows at or above the bed row.
@@ -290,12 +302,22 @@ void part_weed(const wreck_canvas &C, i64 x, i64 hb, i64 sb, u32 H, f32 t) {
         const i32 segs = (i32)(8.0f * hash01(H, (u32)(10 + s))) + 8;
         // A strand sways at most one column either way of bx .. bx + 1.
         if (bx + 2 < 0 || bx - 1 >= W->w) continue;
+        // Segments off the canvas rows or below the bed row paint nothing;
+        // the others' sways, floor(sin(0.3 w + 1.2 t + s) (0.4 + 0.05 w) + 0.5),
+        // are worked out together (at most 15 segments).
+        f32 arg[16], amp[16];
+        i32 sway[16], ws[16];
+        i32 ns = 0;
         for (i32 w = 0; w < segs; ++w) {
-            // Segments off the canvas rows or below the bed row paint nothing.
             const i64 y = base - w;
             if (y > sb || y + W->cam_dy < 0 || y + W->cam_dy >= W->h) continue;
-            const f32 amp = 0.4f + 0.05f * (f32)w;
-            const i32 d = (i32)std::floor(std::sin(0.3f * (f32)w + 1.2f * t + (f32)s) * amp + 0.5f);
+            arg[ns] = 0.3f * (f32)w + 1.2f * t + (f32)s;
+            amp[ns] = 0.4f + 0.05f * (f32)w;
+            ws[ns++] = w;
+        }
+        sine_floors(arg, amp, sway, ns);
+        for (i32 q = 0; q < ns; ++q) {
+            const i32 w = ws[q], d = sway[q];
             const u32 c = w % 5 < 2 ? WEED_A : WEED_B;
             C.px(bx + d, base - w, c);
             C.px(bx + d + 1, base - w, c);

@@ -179,6 +179,11 @@ TEST_F(FarAnchors, RocksFollowTheirRuleAtAnyAnchorAndSize) {
         {48, 40, 45, 5e6f, 5e6f, 0},         {48, 40, 1000, 3e38f, 2e6f, -10},  {MIN + 2, 10, 100, 3e9f, 8.0f, 0},
         {10, MAX - 1, MAX, 4.0f, 4e9f, 0},   {MAX, MIN, MAX, 3e9f, 3e9f, 7},    {20, 20, MIN, 9.0f, 9.0f, 0},
         {MIN, MAX, MAX, 6.0f, 6.0f, -3},
+        // Small and flat rocks (inner semi-axes below zero, rows of one
+        // cell), odd fractional sizes, a rock cut by the clip and the
+        // canvas's edges.
+        {40, 30, 60, 1.0f, 0.7f, 0},         {33, 20, 50, 2.2f, 13.5f, 0},      {70, 50, 52, 25.3f, 3.1f, -4},
+        {1, 12, 13, 7.77f, 9.01f, 2},        {95, 44, 200, 17.5f, 0.4f, 0},
     };
     for (const rock &r : ROCKS) {
         W->cam_dy = r.dy;

@@ -2,7 +2,9 @@
 // show them, and where they may and may not paint.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "compositor/lake_parts.h"
 #include "compositor/lake_rows.h"
 #include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
@@ -393,6 +395,166 @@ TEST_F(LakeTest, WaterTintSurfaceRowsGiveTheDirectFormulasPixels) {
                         }
                     }
         }
+}
+
+TEST(NearSines, StayWithinTwoTenMillionthsOfTheLibrarysSines) {
+    // The sun shafts decide all but a few cells from these sines, trusting
+    // them within 2e-7 of std::sin: arguments from tiny to the 2^19 limit,
+    // of both signs, the shafts' own progressions far along and far back,
+    // and counts that end in the four-wide loop's tail.
+    std::vector<f32> x;
+    for (i32 k = -200000; k <= 200000; ++k) x.push_back((f32)k * 0.001f);
+    for (i64 c = 372000; c < 373000; ++c) {
+        x.push_back((f32)c * 0.115f + 1.3f);
+        x.push_back((f32)c * 0.043f + 4.2f);
+        x.push_back((f32)-c * 0.115f - 0.7f);
+    }
+    for (u32 k = 0; k < 200000; ++k) {
+        const f32 m = 524287.9f * (f32)(lowbias32(k) >> 8) / 16777216.0f;
+        x.push_back(k & 1 ? m : -m);
+    }
+    for (f32 v : {524287.97f, -524287.97f, 1e-30f, -0.0f, 0.0f, 1.5707964f, 3.1415927f, 4.712389f}) x.push_back(v);
+    for (i32 n : {(i32)x.size(), 1, 2, 3, 5, 7}) {
+        std::vector<f32> got(n);
+        near_sines(x.data(), got.data(), n);
+        f64 worst = 0.0;
+        for (i32 k = 0; k < n; ++k) worst = std::max(worst, std::fabs((f64)got[k] - (f64)std::sin(x[k])));
+        EXPECT_LE(worst, 2e-7) << n;
+    }
+    // Beyond the limit, and for arguments that are not numbers, the
+    // library's own sines.
+    const f32 FAR[] = {524288.0f, -524288.0f, 3.3e7f, -8.6e10f, 1e30f, INFINITY, -INFINITY, NAN};
+    f32 got[8];
+    near_sines(FAR, got, 8);
+    for (i32 k = 0; k < 8; ++k) {
+        const f32 want = std::sin(FAR[k]);
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got[k])) << FAR[k];
+        else EXPECT_EQ(got[k], want) << FAR[k];
+    }
+}
+
+TEST(SineFloors, GiveTheDirectFormulasSteps) {
+    // floor(std::sin(x) * a + 0.5f) for the sways of kelp, arms and
+    // tentacles: the clocks' ranges of arguments with the amplitudes those
+    // use, and sums placed on whole numbers (the amplitude chosen from the
+    // library's sine so that the sum lands on or a hair beside one), where
+    // only the library's sine decides. Counts past the 64-entry blocks.
+    std::vector<f32> x, a;
+    for (u32 k = 0; k < 60000; ++k) {
+        const f32 u = (f32)(lowbias32(k) >> 8) / 16777216.0f, v = (f32)(lowbias32(k ^ 0xA5A5u) >> 8) / 16777216.0f;
+        x.push_back((u - 0.5f) * (k % 3 == 0 ? 200.0f : (k % 3 == 1 ? 2e4f : 9e5f)));
+        a.push_back(0.4f + 4.5f * v);
+    }
+    for (u32 k = 0; k < 20000; ++k) {
+        const f32 xv = 3.0f + 0.37f * (f32)k, sv = std::sin(xv);
+        if (std::fabs(sv) < 0.05f) continue;
+        const f32 m = (f32)(i32)(1 + k % 4) * (sv < 0.0f ? -1.0f : 1.0f);
+        f32 av = (m - 0.5f) / sv;
+        for (i32 step = 0; step < (i32)(k % 3); ++step) av = std::nextafter(av, k & 4 ? 0.0f : 100.0f);
+        x.push_back(xv);
+        a.push_back(av);
+    }
+    for (i32 n : {(i32)x.size(), 1, 63, 64, 65, 130}) {
+        std::vector<i32> got(n);
+        sine_floors(x.data(), a.data(), got.data(), n);
+        i32 wrong = 0;
+        for (i32 k = 0; k < n; ++k)
+            if (got[k] != (i32)std::floor(std::sin(x[k]) * a[k] + 0.5f) && ++wrong <= 5)
+                ADD_FAILURE() << "x " << x[k] << " a " << a[k] << " got " << got[k];
+        EXPECT_EQ(wrong, 0) << n;
+    }
+}
+
+TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaOverManyClocks) {
+    // The alphas come from near sines except where one lies near the next
+    // whole alpha: over many clocks (some two thousand lit cells each, so
+    // that cells near an alpha's edge come up many times) and a few views,
+    // against the direct formula on a mottled canvas.
+    pl_resize(W, 333, 181);
+    for (f64 cam : {1210.0, -2900.0, 372649.0})
+        for (i32 dy : {-70, -120}) {
+            frame_test::put_lake(W, cam - 50.0, cam + 900.0, PL_LAKE_DEEP, 0, 110.0f);
+            W->cam_x = cam;
+            W->cam_dy = dy;
+            for (i32 f = 0; f < 120; ++f) {
+                W->t = 3.0 + 0.7 * f;
+                mottle_canvas(W, 0x9E3779B9u);
+                draw_sun_shafts(W);
+                std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+                mottle_canvas(W, 0x9E3779B9u);
+                shafts_reference(W);
+                std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                ASSERT_EQ(got, want) << "cam " << cam << " dy " << dy << " t " << W->t;
+            }
+        }
+}
+
+// The fish schools by their direct formula: every fish's four sines of its own.
+void schools_reference(pl_world *W) {
+    constexpr u32 COL[6] = {0xFFD23Fu, 0x4FA6F5u, 0xFF8A2Au, 0x9AE86Au, 0xFF7AA8u, 0xC9D8EEu};
+    const f32 tf = (f32)W->t;
+    const f64 z0 = W->lake_x0 + 70.0, z1 = W->lake_x1 - 70.0;
+    const f64 L = z1 - z0 > 120.0 ? z1 - z0 : 120.0;
+    const u32 m = (W->lake_seed ^ 0x5C001u) * PL_G;
+    for (i32 s = 0; s < (W->lake_kind == PL_LAKE_DEEP ? 4 : 3); ++s) {
+        const u32 key = cell_hash(m, s);
+        const f32 speed = 7.0f + 5.0f * hash01(key, 8);
+        const f64 pos = std::fmod((f64)speed * (f64)tf + (f64)hash01(key, 7) * L, L);
+        const i32 d = (key & 1u) ? 1 : -1;
+        const f64 X = d > 0 ? z0 + pos : z1 - pos;
+        const f32 df = 0.18f + 0.55f * hash01(key, 9);
+        const u32 c = COL[(i32)(6.0f * hash01(key, 10)) % 6];
+        const u32 hd = lerpc(c, 0xFFFFFFu, 0.3f), tl = mulc(c, 0.85f), bl = lerpc(c, 0xFFFFFFu, 0.5f);
+        for (i32 i = 0; i < (i32)(8.0f * hash01(key, 11)) + 14; ++i) {
+            const u32 kf = cell_hash(key, i);
+            const f32 a = 6.28f * hash01(kf, 0), rr = std::sqrt(hash01(kf, 1));
+            const f32 spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
+            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) +
+                           (f64)(2.0f * std::sin((f32)i + 0.8f * tf));
+            if (fx < W->lake_x0 + 40.0 || fx > W->lake_x1 - 40.0) continue;
+            const i64 col = wcol(fx), cam = wcol(W->cam_x);
+            const i32 depth = lake_depth(W, (i32)col);
+            if (depth < 18) continue;
+            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * std::sin(1.7f * (f32)i + 1.3f * tf) +
+                                 ((f32)depth * df + 6.0f));
+            const i32 lo = dz < depth - 6 ? dz : depth - 6;
+            const i32 fy = W->ground_y + (lo > 5 ? lo : 5), px0 = (i32)(col - cam);
+            const i32 f = (i32)(sat_i64(7.0f * tf + (f32)i) & 1);
+            pset(W, px0, fy, c);
+            pset(W, px0 + d, fy, c);
+            pset(W, px0 + 2 * d, fy, hd);
+            pset(W, px0 - d, fy + f - 1, tl);
+            pset(W, px0 - d, fy + f, tl);
+            pset(W, px0 + 2 * d, fy - 1, 0x101018u);
+            pset(W, px0, fy + 1, bl);
+        }
+    }
+}
+
+TEST_F(LakeTest, SchoolsGiveTheDirectFormulasPixels) {
+    // The sines that hang on the fish's index alone are worked out once for
+    // all schools: against the direct formula over seeds, clocks (a late
+    // one too), both swimming lakes and cameras along the lake.
+    size_t drawn = 0;
+    for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+        for (u32 seed = 1; seed <= 6; ++seed)
+            for (f64 t : {0.0, 9.5, 31.0, 2.5e6})
+                for (f64 cam : {960.0, 1200.0, 1420.0}) {
+                    frame_test::put_lake(W, 1000.0, 1700.0, kind, 0, 70.0f);
+                    W->lake_seed = seed * 0x27D4EB2Fu;
+                    W->t = t;
+                    W->cam_x = cam;
+                    W->cam_dy = -40;
+                    blank();
+                    dv_schools(W);
+                    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+                    blank();
+                    schools_reference(W);
+                    std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+                    EXPECT_EQ(got, want) << kind << " seed " << seed << " t " << t << " cam " << cam;
+                    drawn += lake_test::changed(W).size();
+                }
+    EXPECT_GT(drawn, 1000u);
 }
 
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
