@@ -862,6 +862,13 @@ struct kept_key {
     bool operator==(const kept_key &) const = default;
 };
 
+// Whether two keys differ at most in their colours: the pixels a layer
+// paints, and where, are the same under both.
+bool kept_same_shape(const kept_key &a, const kept_key &b) {
+    return a.seed == b.seed && a.h == b.h && a.gy == b.gy && a.lo == b.lo && a.hi == b.hi && a.len == b.len &&
+           a.far == b.far && a.nk == b.nk && a.snowy == b.snowy;
+}
+
 // A turbine whose blades the picture moves by itself: the pixels of the
 // square its blades may take (KT_N x KT_N around the hub) as they are with
 // no blades, and where a blade shows when drawn (nothing painted over it
@@ -1152,6 +1159,68 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     }
 }
 
+// Paints the held layer columns [x, x + n) again over the rows they hold,
+// for a key that changed only in its colours: which pixels a layer paints
+// does not depend on them, so every pixel there takes its colour at this
+// key and at the clock W->t, and each column keeps its first, last and
+// opaque rows, but for the places that follow the clock (K.rec): their
+// rows are painted too, and their columns' rows widened as when such a
+// place alone is painted again. Where nothing is painted the ring holds
+// KEPT_NONE, and the painting leaves it so.
+void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n) {
+    if (n <= 0) return;
+    kept_turb_drop(K, x, n);
+    constexpr i64 M = KEPT_W - 1;
+    i32 r0 = KEPT_H, r1 = 0;
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        r0 = std::min<i32>(r0, K.top[c]);
+        r1 = std::max<i32>(r1, K.end[c]);
+    }
+    const i64 ky0 = kept_y0(K.key.gy);
+    for (i32 i = 0; i < K.rec.n; ++i)
+        if (K.rec.x1[i] >= x && K.rec.x0[i] < x + n) {
+            r0 = (i32)std::clamp<i64>(K.rec.y0[i] - ky0, 0, r0);
+            r1 = (i32)std::clamp<i64>(K.rec.y1[i] + 1 - ky0, r1, KEPT_H);
+        }
+    if (r1 <= r0) return;
+    const i32 h = r1 - r0;
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
+    W->px = sp;
+    W->w = n;
+    W->h = h;
+    W->cam_dy = -kept_y0(K.key.gy) - r0;
+    bg_rec scrap;
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0);
+    W->px = px;
+    W->w = w;
+    W->h = ch;
+    W->cam_dy = cdy;
+    if (scrap.edge) K.rec.edge = true;
+    for (i32 j = 0; j < n;) {
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = 0; r < h; ++r)
+            kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
+        j += m;
+    }
+    const i32 fe = KEPT_H - KEPT_BELOW;
+    for (i32 i = 0; i < K.rec.n; ++i) {
+        const i64 a = std::max(K.rec.x0[i], x), b = std::min(K.rec.x1[i] + 1, x + n);
+        const i64 ry0 = std::max<i64>(K.rec.y0[i] - ky0, 0), ry1 = std::min<i64>(K.rec.y1[i] + 1 - ky0, KEPT_H);
+        if (b <= a || ry1 <= ry0) continue;
+        for (i64 xc = a; xc < b; ++xc) {
+            const i64 c = xc & M;
+            K.top[c] = (i16)std::min<i64>(K.top[c], ry0);
+            K.end[c] = (i16)std::max<i64>(K.end[c], ry1);
+            if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
+        }
+    }
+}
+
 // The turbine of rec entry i moved to the clock W->t by itself, when its
 // square lies inside the held columns [o, o + w) and in the kept rows and
 // no other place that follows the clock reaches it: its square is worked
@@ -1398,9 +1467,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     // the same (the colours drifting with the hour or the water) paints the
     // window again into the picture instead of throwing it away.
     bool repaint = false;
+    // A key that changed only in its colours (every frame of a theme's
+    // blend, in a flight or a dive) paints the held columns again over
+    // their rows, whenever it happens.
+    bool recolour = false;
     K.held = std::min(K.held + 1, 1 << 20);
-    if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
-        K.key.gy == key.gy) {
+    if (K.have_key && !(K.key == key) && K.valid && kept_same_shape(K.key, key)) {
+        K.key = key;
+        recolour = true;
+    } else if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
+               K.key.gy == key.gy) {
         K.key = key;
         K.held = 0;
         repaint = true;
@@ -1478,6 +1554,13 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         K.rec = bg_rec();
         kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
     } else {
+        if (recolour) {
+            // The held columns in view take the new colours, and are at
+            // this frame's clock.
+            const i64 a = std::max(K.x0, o), b = std::min(K.x1, o + w);
+            kept_recolour(W, K, layer, lo, hi, col, far, len, a, (i32)(b - a));
+            K.t = W->t;
+        }
         // Volatile columns no longer in view are dropped.
         i32 m = 0;
         for (i32 i = 0; i < K.rec.n; ++i)
