@@ -1604,15 +1604,32 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             ++nd;
             x = e;
         }
-        // Items just off the canvas read ridges that are not compared:
-        // with the mountain amount moved, the columns they reach are
-        // painted again too.
+        // Items read the ridges up to KEPT_REACH columns beyond the
+        // window's ends, and at the columns that came into view, none of
+        // which were compared above: with the mountain amount moved, those
+        // are worked out with the amount the picture was painted with and
+        // with this frame's, and the columns within an item's reach of one
+        // that differs are painted again too.
         if (W->pal[PW_MOUNT] != K.mount && hills_near(W, o - KEPT_REACH, o + w + KEPT_REACH, len)) {
-            dx0[nd] = o;
-            dx1[nd] = o + KEPT_REACH;
-            dx0[nd + 1] = o + w - 1 - KEPT_REACH;
-            dx1[nd + 1] = o + w - 1;
-            nd += 2;
+            const u32 now = W->pal[PW_MOUNT];
+            for (i32 side = 0; side < 2; ++side) {
+                const i64 s0 = side == 0 ? o - KEPT_REACH : std::min(h1, o + w);
+                const i64 s1 = side == 0 ? std::max(h0, o) : o + w + KEPT_REACH;
+                const i32 n = (i32)(s1 - s0);  // at most KEPT_REACH + w
+                i32 was[KEPT_REACH + KEPT_W], cur[KEPT_REACH + KEPT_W];
+                bg_height_run(W, s0, n, layer, lo, hi, len, cur);
+                // The ridge profile reads the amount from the palette.
+                W->pal[PW_MOUNT] = K.mount;
+                bg_height_run(W, s0, n, layer, lo, hi, len, was);
+                W->pal[PW_MOUNT] = now;
+                i32 a = 0, b = n - 1;
+                while (a < n && was[a] == cur[a]) ++a;
+                if (a == n) continue;
+                while (was[b] == cur[b]) --b;
+                dx0[nd] = s0 + a - KEPT_REACH;
+                dx1[nd] = s0 + b + KEPT_REACH;
+                ++nd;
+            }
         }
         // The columns that came into view.
         if (o < K.x0) {

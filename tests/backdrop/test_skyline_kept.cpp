@@ -202,6 +202,60 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
     EXPECT_GT(found, 20);
 }
 
+TEST(SkylineKept, MountainAmountCreepingWhileTheCameraWalksPastHills) {
+    // The mountain amount moves by a little every frame (a theme's blend),
+    // so that the hills' ridges beyond the window's ends change only now
+    // and then, while the camera walks a column or two a frame along a
+    // hill segment's end with items beside it, toward the hills or away:
+    // the columns coming into view, and those beyond both ends, carry
+    // ridges the held ones were never painted with.
+    i32 found = 0;
+    for (u32 seed = 1; seed <= 12; ++seed)
+        for (i32 l = 0; l < 3; ++l)
+            for (i32 side = 0; side < 2; ++side) {
+                pl_world *W = pl_create(200, 120, seed);
+                ASSERT_NE(W, nullptr);
+                W->ground_y = 90;
+                const i32 len = bg_seg_len(PAR[l]);
+                i64 k = -1;
+                for (i32 j = -40; j < 40 && k < 0; ++j) {
+                    const i32 hs = bg_style_seg(W, j), ns = bg_style_seg(W, side ? j - 1 : j + 1);
+                    if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) k = j;
+                }
+                if (k < 0) {
+                    pl_destroy(W);
+                    continue;
+                }
+                ++found;
+                const i32 blend = (i32)std::ceil(0.14f * (f32)len);
+                for (const i32 in : {6, blend + 4})
+                    for (const f64 step : {1.0, -2.0}) {
+                        const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
+                        const walk c = {"creeping hills", seed, 200, 120, ((f64)o + 0.5) / PAR[l], step / PAR[l],
+                                        0, 0.0, 0.9f, false, false, false};
+                        auto frame = [&](i32 f) {
+                            set_frame(W, c, f);
+                            set_f32(W, PW_MOUNT, 0.3f + 0.01f * (f32)f);
+                        };
+                        for (i32 f = 0; f < 16; ++f) {
+                            frame(f);
+                            backdrop(W, f);
+                            bg_kept_use(false);
+                            paint_layers(W);
+                            bg_kept_use(true);
+                            const std::vector<u32> want = snap(W);
+                            frame(f);
+                            backdrop(W, f);
+                            paint_layers(W);
+                            ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side
+                                                     << " in " << in << " step " << step << " frame " << f;
+                        }
+                    }
+                pl_destroy(W);
+            }
+    EXPECT_GT(found, 20);
+}
+
 TEST(SkylineKept, PiecesPaintedAgainWhenAnItemReachesTheirTop) {
     // A new piece is painted first from a little above the highest ridge;
     // one that something reaches at that row is painted again over every
