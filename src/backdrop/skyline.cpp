@@ -1469,12 +1469,13 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     bool repaint = false;
     // A key that changed only in its colours (every frame of a theme's
     // blend, in a flight or a dive) paints the held columns again over
-    // their rows, whenever it happens.
+    // their rows, whenever it happens, and counts as the same key for the
+    // calm frames a new picture waits for.
     bool recolour = false;
     K.held = std::min(K.held + 1, 1 << 20);
-    if (K.have_key && !(K.key == key) && K.valid && kept_same_shape(K.key, key)) {
+    if (K.have_key && !(K.key == key) && kept_same_shape(K.key, key)) {
         K.key = key;
-        recolour = true;
+        recolour = K.valid;
     } else if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
                K.key.gy == key.gy) {
         K.key = key;

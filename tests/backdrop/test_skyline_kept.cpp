@@ -393,3 +393,64 @@ TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
             pl_destroy(W);
         }
 }
+
+TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
+    // Only the colours change (the layer colours, the sky colours the city
+    // reads, the snow colour), every frame or every few, while the camera
+    // walks, lifts and the clock turns turbines and blinks masts: the held
+    // columns take the new colours over the rows they hold, and the blades
+    // and lights wherever the clock puts them.
+    struct colours {
+        const char *name;
+        i32 every;
+    };
+    const colours changes[] = {{"every frame", 1}, {"every third frame", 3}};
+    std::vector<walk> places = {
+        {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+        {"lifted", 2, 320, 180, 700.0, 5.0, 0, 0.0, 0.95f, false, true, false},
+        {"tiny", 6, 17, 9, -333.0, 2.0, 7, 41.0, 0.9f, false, true, false},
+        {"tall snow", 8, 480, 270, 12345.0, -6.0, 0, 0.0, 0.5f, false, false, true},
+    };
+    for (u32 seed : {2u, 5u})
+        for (i32 l : {1, 2}) {
+            pl_world *W = pl_create(64, 36, seed);
+            ASSERT_NE(W, nullptr);
+            const i32 len = bg_seg_len(PAR[l]);
+            i32 k = 0;
+            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
+            pl_destroy(W);
+            ASSERT_LT(k, 40) << "no farm for seed " << seed;
+            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
+            places.push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, true, false});
+        }
+    for (const colours &d : changes)
+        for (const walk &c : places) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                W->t = 20.0 + 0.31 * f;  // a blade moves by a pixel most frames
+                const u32 step = (u32)(f / d.every);
+                W->pal[PW_BG0] = 0xC4AED8u - (step % 40u) * 0x000101u;
+                W->pal[PW_BG1] = 0x9B8ABFu - (step % 30u) * 0x010001u;
+                W->pal[PW_BG2] = 0x6C639Cu + (step % 20u) * 0x010100u;
+                W->pal[PW_SKY_LOW] = 0xC8E4FFu - (step % 7u) * 0x010000u;
+                W->pal[PW_SNOW] = 0xF0F4FFu - (step & 7u);
+                set_night(W, c.night);  // the night factor stays
+            };
+            for (i32 f = 0; f < 50; ++f) {
+                frame(f);
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                frame(f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << d.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
