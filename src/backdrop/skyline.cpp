@@ -505,9 +505,11 @@ namespace {
 // Paints skyline layer `layer` with layer x o at canvas column 0. framed:
 // the frame's cover and ridge table apply (the direct form); otherwise the
 // canvas is a piece of the layer's kept image, painted whole, items being
-// looked at pad columns further each side and noted in rec.
+// looked at pad columns further each side and noted in rec. known: the
+// ridge heights of the canvas columns when the caller has them (this
+// frame's, for the same layer and arguments).
 void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
-                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES) {
+                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES, const i32 *known = nullptr) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -532,7 +534,9 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     i32 ht_own[BG_MAX_W];
     const i32 *ht = ht_own;
     const pl_ridge *fr = framed ? frame_ridge(W, layer) : nullptr;
-    if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
+    if (known)
+        ht = known;
+    else if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
         ht = fr->ht;
     else
         bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht_own);
@@ -977,7 +981,7 @@ void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
 void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
-                i32 pad, i32 hmax) {
+                i32 pad, i32 hmax, const i32 *known) {
     if (n <= 0) return;
     kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
@@ -1010,7 +1014,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         W->w = n;
         W->h = ph;
         W->cam_dy = -kept_y0(K.key.gy) - ra;
-        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
+        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad, BG_BLADES, known);
         W->px = px;
         W->w = w;
         W->h = ch;
@@ -1117,7 +1121,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
 // columns stays; their first and last painted rows only widen, and the
 // run of painted rows down to the fill's end is taken to start below them.
 void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x,
-                     i32 n, i64 ry0, i64 ry1) {
+                     i32 n, i64 ry0, i64 ry1, const i32 *known) {
     ry0 = std::max<i64>(ry0, 0);
     ry1 = std::min<i64>(ry1, KEPT_H);
     if (n <= 0 || ry1 <= ry0) return;
@@ -1132,7 +1136,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     W->w = n;
     W->h = h;
     W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - ry0);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0, BG_BLADES, known);
     W->px = px;
     W->w = w;
     W->h = ch;
@@ -1167,7 +1171,8 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
 // rows are painted too, and their columns' rows widened as when such a
 // place alone is painted again. Where nothing is painted the ring holds
 // KEPT_NONE, and the painting leaves it so.
-void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n) {
+void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
+                   const i32 *known) {
     if (n <= 0) return;
     kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
@@ -1194,7 +1199,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     W->h = h;
     W->cam_dy = -kept_y0(K.key.gy) - r0;
     bg_rec scrap;
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0, BG_BLADES, known);
     W->px = px;
     W->w = w;
     W->h = ch;
@@ -1228,7 +1233,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
 // then each frame the old blades give way to the square's pixels and the
 // new ones are drawn where they show. False: paint the place again.
 bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
-                    const bg_rec &v, i32 i, f64 t0) {
+                    const bg_rec &v, i32 i, f64 t0, const i32 *ht) {
     const i32 BL = v.arg2[i];
     if (BL < 2 || BL + 1 > KT_R) return false;
     const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
@@ -1258,7 +1263,7 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
             W->h = KT_N;
             W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - (hy - KT_R));
             paint_layer(W, layer, lo, hi, col, far, x - KT_R, len, (f32)ch / 180.0f, false, &scrap, 0,
-                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE);
+                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE, ht + (x - KT_R - o));
             W->px = px;
             W->w = cw;
             W->h = ch;
@@ -1539,6 +1544,9 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     else
         bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
     constexpr i64 M = KEPT_W - 1;
+    // This frame's ridges of layer columns [x, x + n) when the window holds
+    // them all.
+    auto known = [&](i64 x, i64 n) -> const i32 * { return x >= o && x + n <= o + w ? ht + (x - o) : nullptr; };
     // The highest ridge within an item's reach of the window: the table's
     // columns and those worked out just beyond both its ends.
     auto window_hmax = [&] {
@@ -1553,13 +1561,13 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
         K.rec = bg_rec();
-        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
     } else {
         if (recolour) {
             // The held columns in view take the new colours, and are at
             // this frame's clock.
             const i64 a = std::max(K.x0, o), b = std::min(K.x1, o + w);
-            kept_recolour(W, K, layer, lo, hi, col, far, len, a, (i32)(b - a));
+            kept_recolour(W, K, layer, lo, hi, col, far, len, a, (i32)(b - a), known(a, b - a));
             K.t = W->t;
         }
         // Volatile columns no longer in view are dropped.
@@ -1617,6 +1625,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 const i64 s0 = side == 0 ? o - KEPT_REACH : std::min(h1, o + w);
                 const i64 s1 = side == 0 ? std::max(h0, o) : o + w + KEPT_REACH;
                 const i32 n = (i32)(s1 - s0);  // at most KEPT_REACH + w
+                if (!hills_near(W, s0, s1 - 1, len)) continue;
                 i32 was[KEPT_REACH + KEPT_W], cur[KEPT_REACH + KEPT_W];
                 bg_height_run(W, s0, n, layer, lo, hi, len, cur);
                 // The ridge profile reads the amount from the palette.
@@ -1645,7 +1654,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         if (over) {
             K.rec = bg_rec();
-            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
@@ -1673,7 +1682,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                             for (i64 c = p0 - KEPT_REACH; c < p1 + KEPT_REACH; ++c) hm = std::max(hm, ht[c - o]);
                         }
                         kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0),
-                                   seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len), hm);
+                                   seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len), hm, known(p0, p1 - p0));
                     }
                 }
                 if (i < nd) {
@@ -1692,12 +1701,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 for (i32 i = 0; i < v.n; ++i) {
                     if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
                     if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
-                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t))
+                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht))
                         continue;
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
-                                        v.y1[i] + 1 - y0);
+                                        v.y1[i] + 1 - y0, known(p0, p1 - p0));
                 }
             }
         }
