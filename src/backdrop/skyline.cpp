@@ -1296,7 +1296,7 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
             bg_blade(t, T->plot, b, &cs, &sn);
             const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
             for (i32 d = 2; d <= BL; ++d) {
-                const i32 dx = (i32)std::floor((f64)d * cs + 0.5), dy = (i32)std::floor((f64)d * sn + 0.5);
+                const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
                 put(dx, dy);
                 if (d > BL / 2) put(dx + ax, dy + by);
             }
