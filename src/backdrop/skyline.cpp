@@ -849,7 +849,8 @@ constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a se
 // ridge (72 s) plus its tallest item (a city tower with its mast, about
 // 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
 constexpr i32 KEPT_BELOW = 8;
-constexpr i32 KEPT_HOLD = 4;  // frames a key must hold before a change paints the picture again rather than drops it
+constexpr i32 KEPT_HOLD = 4;
+constexpr i32 KEPT_STALE_STEP = 16;  // rows taking new colours beyond those a frame reads  // frames a key must hold before a change paints the picture again rather than drops it
 inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
 // Rows above its ridge that an item reaches, at most, on a canvas 180 rows
 // high: a piece is first painted from there down (the rows above it are
@@ -903,6 +904,9 @@ struct kept_layer {
     bool have_key = false;
     i32 skip = 0;
     i32 held = 0;        // frames the key has held
+    // Kept rows from this one down may still hold the colours of an
+    // earlier key that differed only in its colours (KEPT_H: none do).
+    i32 stale = KEPT_H;
     kept_key key;
     i64 x0 = 0, x1 = 0;  // layer columns held, [x0, x1)
     f64 t = 0.0;         // the clock the volatile columns were painted at
@@ -1163,18 +1167,17 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     }
 }
 
-// Paints the held layer columns [x, x + n) again over the rows they hold,
-// for a key that changed only in its colours: which pixels a layer paints
-// does not depend on them, so every pixel there takes its colour at this
-// key and at the clock W->t, and each column keeps its first, last and
-// opaque rows, but for the places that follow the clock (K.rec): their
-// rows are painted too, and their columns' rows widened as when such a
-// place alone is painted again. Where nothing is painted the ring holds
-// KEPT_NONE, and the painting leaves it so.
+// Paints kept rows [ra, rb) of the held layer columns [x, x + n) again,
+// as far as the columns hold rows there, after the key changed only in its
+// colours: which pixels a layer paints does not depend on them, so every
+// pixel there takes its colour at this key and at the clock W->t, and each
+// column keeps its first, last and opaque rows, but for the places that
+// follow the clock (K.rec): their rows are painted too, and their columns'
+// rows widened as when such a place alone is painted again. Where nothing
+// is painted the ring holds KEPT_NONE, and the painting leaves it so.
 void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
-                   const i32 *known) {
+                   i32 ra, i32 rb, const i32 *known) {
     if (n <= 0) return;
-    kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
     i32 r0 = KEPT_H, r1 = 0;
     for (i32 j = 0; j < n; ++j) {
@@ -1188,7 +1191,13 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
             r0 = (i32)std::clamp<i64>(K.rec.y0[i] - ky0, 0, r0);
             r1 = (i32)std::clamp<i64>(K.rec.y1[i] + 1 - ky0, r1, KEPT_H);
         }
+    r0 = std::max(r0, ra);
+    r1 = std::min(r1, rb);
     if (r1 <= r0) return;
+    // The turbines whose squares reach those rows are moved by painting
+    // them again from now on.
+    for (kept_turb &T : K.turb)
+        if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n && T.hy + KT_R >= r0 && T.hy - KT_R < r1) T.ok = false;
     const i32 h = r1 - r0;
     u32 *const sp = KEPT.scratch;
     std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
@@ -1215,7 +1224,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     const i32 fe = KEPT_H - KEPT_BELOW;
     for (i32 i = 0; i < K.rec.n; ++i) {
         const i64 a = std::max(K.rec.x0[i], x), b = std::min(K.rec.x1[i] + 1, x + n);
-        const i64 ry0 = std::max<i64>(K.rec.y0[i] - ky0, 0), ry1 = std::min<i64>(K.rec.y1[i] + 1 - ky0, KEPT_H);
+        const i64 ry0 = std::max<i64>(K.rec.y0[i] - ky0, r0), ry1 = std::min<i64>(K.rec.y1[i] + 1 - ky0, r1);
         if (b <= a || ry1 <= ry0) continue;
         for (i64 xc = a; xc < b; ++xc) {
             const i64 c = xc & M;
@@ -1562,14 +1571,11 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (!K.valid) K.life = 0;
         K.rec = bg_rec();
         kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
+        K.stale = KEPT_H;
     } else {
-        if (recolour) {
-            // The held columns in view take the new colours, and are at
-            // this frame's clock.
-            const i64 a = std::max(K.x0, o), b = std::min(K.x1, o + w);
-            kept_recolour(W, K, layer, lo, hi, col, far, len, a, (i32)(b - a), known(a, b - a));
-            K.t = W->t;
-        }
+        // New colours reach the rows the copy reads, and those only,
+        // when it reads them.
+        if (recolour) K.stale = 0;
         // Volatile columns no longer in view are dropped.
         i32 m = 0;
         for (i32 i = 0; i < K.rec.n; ++i)
@@ -1655,6 +1661,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (over) {
             K.rec = bg_rec();
             kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
+        K.stale = KEPT_H;
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
@@ -1723,6 +1730,29 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         std::memcpy(K.ht, ht + n1, (size_t)(w - n1) * sizeof(i32));
     }
     K.valid = true;
+    // Down to the frame's cover of this layer, or the whole canvas.
+    i32 bot[KEPT_W];
+    if (fcv && fcv->n == w)
+        std::copy(fcv->row, fcv->row + w, bot);
+    else
+        std::fill(bot, bot + w, h);
+    if (K.stale < KEPT_H) {
+        // The kept rows the copy reads at most (canvas row r shows kept
+        // row r - off) take this key's colours first, with a few more so
+        // that a camera moving on does not paint a few rows every frame.
+        const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
+        i32 mb = 0, me = 0;
+        for (i32 x = 0; x < w; ++x) {
+            mb = std::max(mb, bot[x]);
+            me = std::max<i32>(me, K.end[(o + x) & M]);
+        }
+        const i64 need = std::min<i64>({(i64)me, (i64)mb - off, (i64)h - off});
+        if (need > K.stale) {
+            const i32 rb = (i32)std::min<i64>(need + KEPT_STALE_STEP, KEPT_H);
+            kept_recolour(W, K, layer, lo, hi, col, far, len, o, w, K.stale, rb, ht);
+            K.stale = rb;
+        }
+    }
     if (K.rec.edge || K.rec.over) {
         // An item at a segment's end is near: paint directly for a while.
         K.valid = false;
@@ -1732,12 +1762,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
-    // Down to the frame's cover of this layer, or the whole canvas.
-    i32 bot[KEPT_W];
-    if (fcv && fcv->n == w)
-        std::copy(fcv->row, fcv->row + w, bot);
-    else
-        std::fill(bot, bot + w, h);
     kept_blit(W, K, o, bot);
     KEPT.busy.store(false, std::memory_order_release);
 }

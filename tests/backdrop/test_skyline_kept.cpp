@@ -454,3 +454,39 @@ TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
             pl_destroy(W);
         }
 }
+
+TEST(SkylineKept, RowsComingIntoViewAfterTheColoursChanged) {
+    // New colours reach only the kept rows a frame shows (and a few more):
+    // the colours change once in a while, and in between the camera sinks
+    // or rises a row or two a frame, so that rows below or above those
+    // shown when the colours changed come into view later, in still and
+    // walking pictures, with the clock moving the turbines and masts.
+    for (const walk &c : {WALKS[0], WALKS[1], WALKS[5], WALKS[8]})
+        for (const i32 dir : {-1, 1}) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                W->cam_x = c.x0 + (f % 20 < 10 ? 0.0 : c.step * (f % 20 - 10));
+                W->cam_dy = dir * (2 * (f % 25) - 24);
+                const u32 step = (u32)(f / 17);
+                W->pal[PW_BG0] = 0x8090A0u + step * 0x010203u;
+                W->pal[PW_BG1] = 0x607080u - step * 0x020101u;
+                W->pal[PW_BG2] = 0x405060u + step * 0x000302u;
+            };
+            for (i32 f = 0; f < 75; ++f) {
+                frame(f);
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                frame(f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << c.name << " dir " << dir << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
