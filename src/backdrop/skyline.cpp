@@ -1167,6 +1167,22 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     }
 }
 
+// The pixels of turbine T's blades at the clock t, each once through
+// put(dx, dy), the offsets from the hub.
+template <class F>
+void kept_blade_px(const kept_turb &T, f64 t, F put) {
+    for (i32 b = 0; b < 4; ++b) {
+        f64 cs, sn;
+        bg_blade(t, T.plot, b, &cs, &sn);
+        const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
+        for (i32 d = 2; d <= T.BL; ++d) {
+            const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
+            put(dx, dy);
+            if (d > T.BL / 2) put(dx + ax, dy + by);
+        }
+    }
+}
+
 // Paints kept rows [ra, rb) of the held layer columns [x, x + n) again,
 // as far as the columns hold rows there, after the key changed only in its
 // colours: which pixels a layer paints does not depend on them, so every
@@ -1175,6 +1191,10 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
 // follow the clock (K.rec): their rows are painted too, and their columns'
 // rows widened as when such a place alone is painted again. Where nothing
 // is painted the ring holds KEPT_NONE, and the painting leaves it so.
+// The rows are painted with no blades: a turbine whose square lies in the
+// columns takes the square's pixels there from the painting and its blades
+// from the square's mask, and any other turbine there is painted again on
+// its own.
 void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
                    i32 ra, i32 rb, const i32 *known) {
     if (n <= 0) return;
@@ -1194,10 +1214,12 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     r0 = std::max(r0, ra);
     r1 = std::min(r1, rb);
     if (r1 <= r0) return;
-    // The turbines whose squares reach those rows are moved by painting
-    // them again from now on.
+    // A square reaching those rows but not lying in the columns is
+    // forgotten.
     for (kept_turb &T : K.turb)
-        if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n && T.hy + KT_R >= r0 && T.hy - KT_R < r1) T.ok = false;
+        if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n && T.hy + KT_R >= r0 && T.hy - KT_R < r1 &&
+            (T.x - KT_R < x || T.x + KT_R >= x + n))
+            T.ok = false;
     const i32 h = r1 - r0;
     u32 *const sp = KEPT.scratch;
     std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
@@ -1208,7 +1230,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     W->h = h;
     W->cam_dy = -kept_y0(K.key.gy) - r0;
     bg_rec scrap;
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0, BG_BLADES, known);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0, BG_NO_BLADES, known);
     W->px = px;
     W->w = w;
     W->h = ch;
@@ -1220,6 +1242,39 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
         for (i32 r = 0; r < h; ++r)
             kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
         j += m;
+    }
+    // The squares' rows painted: their pixels with no blades, the blade
+    // colour, and the blades at this clock where they show.
+    const u32 bc = bg_blade_colour(layer, night_k(W), col);
+    for (kept_turb &T : K.turb) {
+        if (!T.ok || T.hy + KT_R < r0 || T.hy - KT_R >= r1 || T.x - KT_R < x || T.x + KT_R >= x + n) continue;
+        for (i32 dy = -KT_R; dy <= KT_R; ++dy) {
+            const i64 r = T.hy + dy;
+            if (r < r0 || r >= r1) continue;
+            std::copy_n(sp + (size_t)(r - r0) * n + (T.x - KT_R - x), KT_N, T.bg + (dy + KT_R) * KT_N);
+        }
+        T.bc = bc;
+        kept_blade_px(T, W->t, [&](i32 dx, i32 dy) {
+            const i64 r = T.hy + dy;
+            if (r >= r0 && r < r1 && T.vis[(dy + KT_R) * KT_N + dx + KT_R])
+                K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
+        });
+        T.t = W->t;
+    }
+    // The other turbines' places in those rows, painted again with their
+    // blades.
+    for (i32 i = 0; i < K.rec.n; ++i) {
+        if (K.rec.kind[i] != bg_rec::TURBINE) continue;
+        const i32 BL = K.rec.arg2[i];
+        const i64 tx = K.rec.x0[i] + BL + 4, thy = K.rec.y0[i] + BL + 3 - ky0;
+        bool sq = false;
+        for (const kept_turb &T : K.turb)
+            sq = sq || (T.ok && T.x == tx && T.hy == thy && T.plot == K.rec.arg[i] && T.BL == BL);
+        const i64 p0 = std::max(K.rec.x0[i], x), p1 = std::min(K.rec.x1[i] + 1, x + n);
+        const i64 q0 = std::max<i64>(K.rec.y0[i] - ky0, r0), q1 = std::min<i64>(K.rec.y1[i] + 1 - ky0, r1);
+        if (sq || p1 <= p0 || q1 <= q0) continue;
+        kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), q0, q1,
+                        known ? known + (p0 - x) : nullptr);
     }
     const i32 fe = KEPT_H - KEPT_BELOW;
     for (i32 i = 0; i < K.rec.n; ++i) {
@@ -1298,24 +1353,11 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
             K.opq[rc] = (i16)std::max<i64>(K.opq[rc], std::min<i64>(hy + KT_R + 1, fe));
         }
     }
-    // The pixels of the blades at clock t, each once through `put`.
-    auto blades = [&](f64 t, auto put) {
-        for (i32 b = 0; b < 4; ++b) {
-            f64 cs, sn;
-            bg_blade(t, T->plot, b, &cs, &sn);
-            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
-            for (i32 d = 2; d <= BL; ++d) {
-                const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
-                put(dx, dy);
-                if (d > BL / 2) put(dx + ax, dy + by);
-            }
-        }
-    };
     auto ring = [&](i32 dx, i32 dy) -> u32 & {
         return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
     };
-    blades(T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
-    blades(W->t, [&](i32 dx, i32 dy) {
+    kept_blade_px(*T, T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
+    kept_blade_px(*T, W->t, [&](i32 dx, i32 dy) {
         const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
         if (T->vis[q]) ring(dx, dy) = T->bc;
     });
