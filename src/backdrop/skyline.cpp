@@ -819,9 +819,11 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 // that changed (the hills follow the mountain amount), and the rows of
 // items that move with the clock (turbine blades, mast lights); then copies
 // the window onto the canvas, shifted by the camera's lift, down to the
-// frame's cover. Layers whose key (colours, sizes, seed) changes often,
-// that move fast, or that the later layers mostly hide, are painted
-// directly instead.
+// frame's cover. When only the colours change (a theme's blend), the rows
+// a frame copies are painted again with the new ones as it copies them;
+// the rows below stay stale until then. Layers whose key (sizes, seed,
+// night factor) changes often, that move fast, or that the later layers
+// mostly hide, are painted directly instead.
 //
 // Why the pieces agree with the layer painted for the whole canvas: an item
 // reaches less than the margin in which the painter looks for items (for
@@ -849,8 +851,8 @@ constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a se
 // ridge (72 s) plus its tallest item (a city tower with its mast, about
 // 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
 constexpr i32 KEPT_BELOW = 8;
-constexpr i32 KEPT_HOLD = 4;
-constexpr i32 KEPT_STALE_STEP = 16;  // rows taking new colours beyond those a frame reads  // frames a key must hold before a change paints the picture again rather than drops it
+constexpr i32 KEPT_HOLD = 4;  // frames a key must hold before a change paints the picture again rather than drops it
+constexpr i32 KEPT_STALE_STEP = 16;  // rows taking new colours beyond those a frame reads
 inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
 // Rows above its ridge that an item reaches, at most, on a canvas 180 rows
 // high: a piece is first painted from there down (the rows above it are
@@ -1519,14 +1521,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
         K.valid = false;
     };
-    // A key that held a while and changes where the picture's rows lie
-    // the same (the colours drifting with the hour or the water) paints the
+    // Any other key that held a while and changes where the picture's rows
+    // lie the same (the night factor moving with the hour) paints the
     // window again into the picture instead of throwing it away.
     bool repaint = false;
-    // A key that changed only in its colours (every frame of a theme's
-    // blend, in a flight or a dive) paints the held columns again over
-    // their rows, whenever it happens, and counts as the same key for the
-    // calm frames a new picture waits for.
+    // A key that changed only in its colours (every few frames of a
+    // theme's blend, in a flight or a dive) keeps the picture whenever it
+    // happens: the rows a frame copies are painted again with the new
+    // colours when it copies them. It counts as the same key for the calm
+    // frames a new picture waits for.
     bool recolour = false;
     K.held = std::min(K.held + 1, 1 << 20);
     if (K.have_key && !(K.key == key) && kept_same_shape(K.key, key)) {
@@ -1703,7 +1706,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (over) {
             K.rec = bg_rec();
             kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
-        K.stale = KEPT_H;
+            K.stale = KEPT_H;
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
