@@ -120,6 +120,15 @@ inline void bg_blade(f64 t, i64 plot, i32 b, f64 *cs, f64 *sn) {
     *sn = std::sin(th);
 }
 
+// floor(v), equal to std::floor(v) in value, without the library call
+// where v lies inside the 32-bit range (a blade pixel's offset is at most
+// a few dozen).
+inline f64 bg_floor(f64 v) {
+    if (!(std::fabs(v) < 2147483648.0)) return std::floor(v);
+    const i32 i = (i32)v;
+    return (f64)i > v ? (f64)(i - 1) : (f64)i;
+}
+
 // Whether the turbine on plot `plot` with blades BL long shows the same
 // blade pixels at the clocks t0 and t1: each blade's pixels d = 2 .. BL
 // out from the hub at floor(d cos + 0.5), floor(d sin + 0.5), and the
@@ -132,8 +141,8 @@ inline bool bg_turbine_same(f64 t0, f64 t1, i64 plot, i32 BL) {
         bg_blade(t1, plot, b, &c1, &s1);
         if ((s0 > 0.3) != (s1 > 0.3) || (c0 <= 0.3) != (c1 <= 0.3)) return false;
         for (i32 d = 2; d <= BL; ++d)
-            if (std::floor((f64)d * c0 + 0.5) != std::floor((f64)d * c1 + 0.5) ||
-                std::floor((f64)d * s0 + 0.5) != std::floor((f64)d * s1 + 0.5))
+            if (bg_floor((f64)d * c0 + 0.5) != bg_floor((f64)d * c1 + 0.5) ||
+                bg_floor((f64)d * s0 + 0.5) != bg_floor((f64)d * s1 + 0.5))
                 return false;
     }
     return true;

@@ -505,9 +505,11 @@ namespace {
 // Paints skyline layer `layer` with layer x o at canvas column 0. framed:
 // the frame's cover and ridge table apply (the direct form); otherwise the
 // canvas is a piece of the layer's kept image, painted whole, items being
-// looked at pad columns further each side and noted in rec.
+// looked at pad columns further each side and noted in rec. known: the
+// ridge heights of the canvas columns when the caller has them (this
+// frame's, for the same layer and arguments).
 void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
-                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES) {
+                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES, const i32 *known = nullptr) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -532,7 +534,9 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     i32 ht_own[BG_MAX_W];
     const i32 *ht = ht_own;
     const pl_ridge *fr = framed ? frame_ridge(W, layer) : nullptr;
-    if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
+    if (known)
+        ht = known;
+    else if (fr && fr->lo == lo && fr->hi == hi && fr->len == C.len && fr->o == C.o && fr->n == nw)
         ht = fr->ht;
     else
         bg_height_run(W, C.o, nw, layer, lo, hi, C.len, ht_own);
@@ -815,9 +819,11 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 // that changed (the hills follow the mountain amount), and the rows of
 // items that move with the clock (turbine blades, mast lights); then copies
 // the window onto the canvas, shifted by the camera's lift, down to the
-// frame's cover. Layers whose key (colours, sizes, seed) changes often,
-// that move fast, or that the later layers mostly hide, are painted
-// directly instead.
+// frame's cover. When only the colours change (a theme's blend), the rows
+// a frame copies are painted again with the new ones as it copies them;
+// the rows below stay stale until then. Layers whose key (sizes, seed,
+// night factor) changes often, that move fast, or that the later layers
+// mostly hide, are painted directly instead.
 //
 // Why the pieces agree with the layer painted for the whole canvas: an item
 // reaches less than the margin in which the painter looks for items (for
@@ -846,6 +852,7 @@ constexpr i32 KEPT_SKIP = 256;  // frames painted directly after an item at a se
 // 96 s + 6), which fits for canvases up to KEPT_H rows (s <= 2).
 constexpr i32 KEPT_BELOW = 8;
 constexpr i32 KEPT_HOLD = 4;  // frames a key must hold before a change paints the picture again rather than drops it
+constexpr i32 KEPT_STALE_STEP = 16;  // rows taking new colours beyond those a frame reads
 inline i32 kept_y0(i32 gy) { return gy + KEPT_BELOW - KEPT_H; }
 // Rows above its ridge that an item reaches, at most, on a canvas 180 rows
 // high: a piece is first painted from there down (the rows above it are
@@ -861,6 +868,13 @@ struct kept_key {
     u32 col, nk, sky_mid, sky_low, snow, snowy;
     bool operator==(const kept_key &) const = default;
 };
+
+// Whether two keys differ at most in their colours: the pixels a layer
+// paints, and where, are the same under both.
+bool kept_same_shape(const kept_key &a, const kept_key &b) {
+    return a.seed == b.seed && a.h == b.h && a.gy == b.gy && a.lo == b.lo && a.hi == b.hi && a.len == b.len &&
+           a.far == b.far && a.nk == b.nk && a.snowy == b.snowy;
+}
 
 // A turbine whose blades the picture moves by itself: the pixels of the
 // square its blades may take (KT_N x KT_N around the hub) as they are with
@@ -892,6 +906,9 @@ struct kept_layer {
     bool have_key = false;
     i32 skip = 0;
     i32 held = 0;        // frames the key has held
+    // Kept rows from this one down may still hold the colours of an
+    // earlier key that differed only in its colours (KEPT_H: none do).
+    i32 stale = KEPT_H;
     kept_key key;
     i64 x0 = 0, x1 = 0;  // layer columns held, [x0, x1)
     f64 t = 0.0;         // the clock the volatile columns were painted at
@@ -970,7 +987,7 @@ void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
 void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
-                i32 pad, i32 hmax) {
+                i32 pad, i32 hmax, const i32 *known) {
     if (n <= 0) return;
     kept_turb_drop(K, x, n);
     constexpr i64 M = KEPT_W - 1;
@@ -1003,7 +1020,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         W->w = n;
         W->h = ph;
         W->cam_dy = -kept_y0(K.key.gy) - ra;
-        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad);
+        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad, BG_BLADES, known);
         W->px = px;
         W->w = w;
         W->h = ch;
@@ -1110,7 +1127,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
 // columns stays; their first and last painted rows only widen, and the
 // run of painted rows down to the fill's end is taken to start below them.
 void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x,
-                     i32 n, i64 ry0, i64 ry1) {
+                     i32 n, i64 ry0, i64 ry1, const i32 *known) {
     ry0 = std::max<i64>(ry0, 0);
     ry1 = std::min<i64>(ry1, KEPT_H);
     if (n <= 0 || ry1 <= ry0) return;
@@ -1125,7 +1142,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     W->w = n;
     W->h = h;
     W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - ry0);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0, BG_BLADES, known);
     W->px = px;
     W->w = w;
     W->h = ch;
@@ -1152,6 +1169,129 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     }
 }
 
+// The pixels of turbine T's blades at the clock t, each once through
+// put(dx, dy), the offsets from the hub.
+template <class F>
+void kept_blade_px(const kept_turb &T, f64 t, F put) {
+    for (i32 b = 0; b < 4; ++b) {
+        f64 cs, sn;
+        bg_blade(t, T.plot, b, &cs, &sn);
+        const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
+        for (i32 d = 2; d <= T.BL; ++d) {
+            const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
+            put(dx, dy);
+            if (d > T.BL / 2) put(dx + ax, dy + by);
+        }
+    }
+}
+
+// Paints kept rows [ra, rb) of the held layer columns [x, x + n) again,
+// as far as the columns hold rows there, after the key changed only in its
+// colours: which pixels a layer paints does not depend on them, so every
+// pixel there takes its colour at this key and at the clock W->t, and each
+// column keeps its first, last and opaque rows, but for the places that
+// follow the clock (K.rec): their rows are painted too, and their columns'
+// rows widened as when such a place alone is painted again. Where nothing
+// is painted the ring holds KEPT_NONE, and the painting leaves it so.
+// The rows are painted with no blades: a turbine whose square lies in the
+// columns takes the square's pixels there from the painting and its blades
+// from the square's mask, and any other turbine there is painted again on
+// its own.
+void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 x, i32 n,
+                   i32 ra, i32 rb, const i32 *known) {
+    if (n <= 0) return;
+    constexpr i64 M = KEPT_W - 1;
+    i32 r0 = KEPT_H, r1 = 0;
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        r0 = std::min<i32>(r0, K.top[c]);
+        r1 = std::max<i32>(r1, K.end[c]);
+    }
+    const i64 ky0 = kept_y0(K.key.gy);
+    for (i32 i = 0; i < K.rec.n; ++i)
+        if (K.rec.x1[i] >= x && K.rec.x0[i] < x + n) {
+            r0 = (i32)std::clamp<i64>(K.rec.y0[i] - ky0, 0, r0);
+            r1 = (i32)std::clamp<i64>(K.rec.y1[i] + 1 - ky0, r1, KEPT_H);
+        }
+    r0 = std::max(r0, ra);
+    r1 = std::min(r1, rb);
+    if (r1 <= r0) return;
+    // A square reaching those rows but not lying in the columns is
+    // forgotten.
+    for (kept_turb &T : K.turb)
+        if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n && T.hy + KT_R >= r0 && T.hy - KT_R < r1 &&
+            (T.x - KT_R < x || T.x + KT_R >= x + n))
+            T.ok = false;
+    const i32 h = r1 - r0;
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
+    W->px = sp;
+    W->w = n;
+    W->h = h;
+    W->cam_dy = -kept_y0(K.key.gy) - r0;
+    bg_rec scrap;
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0, BG_NO_BLADES, known);
+    W->px = px;
+    W->w = w;
+    W->h = ch;
+    W->cam_dy = cdy;
+    if (scrap.edge) K.rec.edge = true;
+    for (i32 j = 0; j < n;) {
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = 0; r < h; ++r)
+            kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
+        j += m;
+    }
+    // The squares' rows painted: their pixels with no blades, the blade
+    // colour, and the blades at this clock where they show.
+    const u32 bc = bg_blade_colour(layer, night_k(W), col);
+    for (kept_turb &T : K.turb) {
+        if (!T.ok || T.hy + KT_R < r0 || T.hy - KT_R >= r1 || T.x - KT_R < x || T.x + KT_R >= x + n) continue;
+        for (i32 dy = -KT_R; dy <= KT_R; ++dy) {
+            const i64 r = T.hy + dy;
+            if (r < r0 || r >= r1) continue;
+            std::copy_n(sp + (size_t)(r - r0) * n + (T.x - KT_R - x), KT_N, T.bg + (dy + KT_R) * KT_N);
+        }
+        T.bc = bc;
+        kept_blade_px(T, W->t, [&](i32 dx, i32 dy) {
+            const i64 r = T.hy + dy;
+            if (r >= r0 && r < r1 && T.vis[(dy + KT_R) * KT_N + dx + KT_R])
+                K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
+        });
+        T.t = W->t;
+    }
+    // The other turbines' places in those rows, painted again with their
+    // blades.
+    for (i32 i = 0; i < K.rec.n; ++i) {
+        if (K.rec.kind[i] != bg_rec::TURBINE) continue;
+        const i32 BL = K.rec.arg2[i];
+        const i64 tx = K.rec.x0[i] + BL + 4, thy = K.rec.y0[i] + BL + 3 - ky0;
+        bool sq = false;
+        for (const kept_turb &T : K.turb)
+            sq = sq || (T.ok && T.x == tx && T.hy == thy && T.plot == K.rec.arg[i] && T.BL == BL);
+        const i64 p0 = std::max(K.rec.x0[i], x), p1 = std::min(K.rec.x1[i] + 1, x + n);
+        const i64 q0 = std::max<i64>(K.rec.y0[i] - ky0, r0), q1 = std::min<i64>(K.rec.y1[i] + 1 - ky0, r1);
+        if (sq || p1 <= p0 || q1 <= q0) continue;
+        kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), q0, q1,
+                        known ? known + (p0 - x) : nullptr);
+    }
+    const i32 fe = KEPT_H - KEPT_BELOW;
+    for (i32 i = 0; i < K.rec.n; ++i) {
+        const i64 a = std::max(K.rec.x0[i], x), b = std::min(K.rec.x1[i] + 1, x + n);
+        const i64 ry0 = std::max<i64>(K.rec.y0[i] - ky0, r0), ry1 = std::min<i64>(K.rec.y1[i] + 1 - ky0, r1);
+        if (b <= a || ry1 <= ry0) continue;
+        for (i64 xc = a; xc < b; ++xc) {
+            const i64 c = xc & M;
+            K.top[c] = (i16)std::min<i64>(K.top[c], ry0);
+            K.end[c] = (i16)std::max<i64>(K.end[c], ry1);
+            if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
+        }
+    }
+}
+
 // The turbine of rec entry i moved to the clock W->t by itself, when its
 // square lies inside the held columns [o, o + w) and in the kept rows and
 // no other place that follows the clock reaches it: its square is worked
@@ -1159,7 +1299,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
 // then each frame the old blades give way to the square's pixels and the
 // new ones are drawn where they show. False: paint the place again.
 bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
-                    const bg_rec &v, i32 i, f64 t0) {
+                    const bg_rec &v, i32 i, f64 t0, const i32 *ht) {
     const i32 BL = v.arg2[i];
     if (BL < 2 || BL + 1 > KT_R) return false;
     const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
@@ -1189,7 +1329,7 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
             W->h = KT_N;
             W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - (hy - KT_R));
             paint_layer(W, layer, lo, hi, col, far, x - KT_R, len, (f32)ch / 180.0f, false, &scrap, 0,
-                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE);
+                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE, ht + (x - KT_R - o));
             W->px = px;
             W->w = cw;
             W->h = ch;
@@ -1215,24 +1355,11 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
             K.opq[rc] = (i16)std::max<i64>(K.opq[rc], std::min<i64>(hy + KT_R + 1, fe));
         }
     }
-    // The pixels of the blades at clock t, each once through `put`.
-    auto blades = [&](f64 t, auto put) {
-        for (i32 b = 0; b < 4; ++b) {
-            f64 cs, sn;
-            bg_blade(t, T->plot, b, &cs, &sn);
-            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
-            for (i32 d = 2; d <= BL; ++d) {
-                const i32 dx = (i32)std::floor((f64)d * cs + 0.5), dy = (i32)std::floor((f64)d * sn + 0.5);
-                put(dx, dy);
-                if (d > BL / 2) put(dx + ax, dy + by);
-            }
-        }
-    };
     auto ring = [&](i32 dx, i32 dy) -> u32 & {
         return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
     };
-    blades(T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
-    blades(W->t, [&](i32 dx, i32 dy) {
+    kept_blade_px(*T, T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
+    kept_blade_px(*T, W->t, [&](i32 dx, i32 dy) {
         const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
         if (T->vis[q]) ring(dx, dy) = T->bc;
     });
@@ -1394,13 +1521,22 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
         K.valid = false;
     };
-    // A key that held a while and changes where the picture's rows lie
-    // the same (the colours drifting with the hour or the water) paints the
+    // Any other key that held a while and changes where the picture's rows
+    // lie the same (the night factor moving with the hour) paints the
     // window again into the picture instead of throwing it away.
     bool repaint = false;
+    // A key that changed only in its colours (every few frames of a
+    // theme's blend, in a flight or a dive) keeps the picture whenever it
+    // happens: the rows a frame copies are painted again with the new
+    // colours when it copies them. It counts as the same key for the calm
+    // frames a new picture waits for.
+    bool recolour = false;
     K.held = std::min(K.held + 1, 1 << 20);
-    if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
-        K.key.gy == key.gy) {
+    if (K.have_key && !(K.key == key) && kept_same_shape(K.key, key)) {
+        K.key = key;
+        recolour = K.valid;
+    } else if (K.have_key && !(K.key == key) && K.valid && K.held > KEPT_HOLD && K.key.h == key.h &&
+               K.key.gy == key.gy) {
         K.key = key;
         K.held = 0;
         repaint = true;
@@ -1462,6 +1598,9 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     else
         bg_height_run(W, o, w, layer, lo, hi, len, ht_own);
     constexpr i64 M = KEPT_W - 1;
+    // This frame's ridges of layer columns [x, x + n) when the window holds
+    // them all.
+    auto known = [&](i64 x, i64 n) -> const i32 * { return x >= o && x + n <= o + w ? ht + (x - o) : nullptr; };
     // The highest ridge within an item's reach of the window: the table's
     // columns and those worked out just beyond both its ends.
     auto window_hmax = [&] {
@@ -1476,8 +1615,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
         K.rec = bg_rec();
-        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
+        kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
+        K.stale = KEPT_H;
     } else {
+        // New colours reach the rows the copy reads, and those only,
+        // when it reads them.
+        if (recolour) K.stale = 0;
         // Volatile columns no longer in view are dropped.
         i32 m = 0;
         for (i32 i = 0; i < K.rec.n; ++i)
@@ -1521,15 +1664,33 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             ++nd;
             x = e;
         }
-        // Items just off the canvas read ridges that are not compared:
-        // with the mountain amount moved, the columns they reach are
-        // painted again too.
+        // Items read the ridges up to KEPT_REACH columns beyond the
+        // window's ends, and at the columns that came into view, none of
+        // which were compared above: with the mountain amount moved, those
+        // are worked out with the amount the picture was painted with and
+        // with this frame's, and the columns within an item's reach of one
+        // that differs are painted again too.
         if (W->pal[PW_MOUNT] != K.mount && hills_near(W, o - KEPT_REACH, o + w + KEPT_REACH, len)) {
-            dx0[nd] = o;
-            dx1[nd] = o + KEPT_REACH;
-            dx0[nd + 1] = o + w - 1 - KEPT_REACH;
-            dx1[nd + 1] = o + w - 1;
-            nd += 2;
+            const u32 now = W->pal[PW_MOUNT];
+            for (i32 side = 0; side < 2; ++side) {
+                const i64 s0 = side == 0 ? o - KEPT_REACH : std::min(h1, o + w);
+                const i64 s1 = side == 0 ? std::max(h0, o) : o + w + KEPT_REACH;
+                const i32 n = (i32)(s1 - s0);  // at most KEPT_REACH + w
+                if (!hills_near(W, s0, s1 - 1, len)) continue;
+                i32 was[KEPT_REACH + KEPT_W], cur[KEPT_REACH + KEPT_W];
+                bg_height_run(W, s0, n, layer, lo, hi, len, cur);
+                // The ridge profile reads the amount from the palette.
+                W->pal[PW_MOUNT] = K.mount;
+                bg_height_run(W, s0, n, layer, lo, hi, len, was);
+                W->pal[PW_MOUNT] = now;
+                i32 a = 0, b = n - 1;
+                while (a < n && was[a] == cur[a]) ++a;
+                if (a == n) continue;
+                while (was[b] == cur[b]) --b;
+                dx0[nd] = s0 + a - KEPT_REACH;
+                dx1[nd] = s0 + b + KEPT_REACH;
+                ++nd;
+            }
         }
         // The columns that came into view.
         if (o < K.x0) {
@@ -1544,7 +1705,8 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         if (over) {
             K.rec = bg_rec();
-            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax());
+            kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
+            K.stale = KEPT_H;
         } else {
             // Sorted, and pieces closer than KEPT_JOIN painted as one.
             for (i32 i = 1; i < nd; ++i)
@@ -1572,7 +1734,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                             for (i64 c = p0 - KEPT_REACH; c < p1 + KEPT_REACH; ++c) hm = std::max(hm, ht[c - o]);
                         }
                         kept_paint(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0),
-                                   seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len), hm);
+                                   seen ? 0 : kept_pad(p0, (i32)(p1 - p0), len), hm, known(p0, p1 - p0));
                     }
                 }
                 if (i < nd) {
@@ -1591,12 +1753,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 for (i32 i = 0; i < v.n; ++i) {
                     if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
                     if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
-                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t))
+                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht))
                         continue;
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
-                                        v.y1[i] + 1 - y0);
+                                        v.y1[i] + 1 - y0, known(p0, p1 - p0));
                 }
             }
         }
@@ -1613,6 +1775,29 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         std::memcpy(K.ht, ht + n1, (size_t)(w - n1) * sizeof(i32));
     }
     K.valid = true;
+    // Down to the frame's cover of this layer, or the whole canvas.
+    i32 bot[KEPT_W];
+    if (fcv && fcv->n == w)
+        std::copy(fcv->row, fcv->row + w, bot);
+    else
+        std::fill(bot, bot + w, h);
+    if (K.stale < KEPT_H) {
+        // The kept rows the copy reads at most (canvas row r shows kept
+        // row r - off) take this key's colours first, with a few more so
+        // that a camera moving on does not paint a few rows every frame.
+        const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
+        i32 mb = 0, me = 0;
+        for (i32 x = 0; x < w; ++x) {
+            mb = std::max(mb, bot[x]);
+            me = std::max<i32>(me, K.end[(o + x) & M]);
+        }
+        const i64 need = std::min<i64>({(i64)me, (i64)mb - off, (i64)h - off});
+        if (need > K.stale) {
+            const i32 rb = (i32)std::min<i64>(need + KEPT_STALE_STEP, KEPT_H);
+            kept_recolour(W, K, layer, lo, hi, col, far, len, o, w, K.stale, rb, ht);
+            K.stale = rb;
+        }
+    }
     if (K.rec.edge || K.rec.over) {
         // An item at a segment's end is near: paint directly for a while.
         K.valid = false;
@@ -1622,12 +1807,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
-    // Down to the frame's cover of this layer, or the whole canvas.
-    i32 bot[KEPT_W];
-    if (fcv && fcv->n == w)
-        std::copy(fcv->row, fcv->row + w, bot);
-    else
-        std::fill(bot, bot + w, h);
     kept_blit(W, K, o, bot);
     KEPT.busy.store(false, std::memory_order_release);
 }

@@ -686,8 +686,8 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
             bg_blade(t, plot, b, &cs, &sn);
             const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
             for (i32 d = 2; d <= BL; ++d) {
-                const i32 px = sx + (i32)std::floor((f64)d * cs + 0.5);
-                const i32 py = hy + (i32)std::floor((f64)d * sn + 0.5);
+                const i32 px = sx + (i32)bg_floor((f64)d * cs + 0.5);
+                const i32 py = hy + (i32)bg_floor((f64)d * sn + 0.5);
                 pset(W, px, py, bc);
                 if (d > BL / 2) pset(W, px + ax, py + by, bc);
             }

@@ -219,3 +219,35 @@ TEST_F(BackdropTest, CityWindowsLightUpAtNight) {
         }
     }
 }
+
+// The blade offsets are rounded with bg_floor instead of std::floor: the
+// same value for every input, at integers and halves, just inside and
+// outside the 32-bit range, at infinities and for NaN, and for the offsets
+// d cos + 0.5 of blades at ordinary, negative and huge clocks.
+TEST(BackdropTurbines, BladeFloorIsTheLibraryFloor) {
+    auto same = [](f64 v) {
+        const f64 want = std::floor(v), got = bg_floor(v);
+        if (std::isnan(want)) return std::isnan(got);
+        return got == want && std::signbit(got) == std::signbit(want + 0.0);
+    };
+    const f64 edges[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 0.49999999999999994, -0.49999999999999994,
+                         11.5, -11.5, 12.0, -12.0, 1e-300, -1e-300, 2147483647.0, 2147483647.5,
+                         -2147483647.5, -2147483648.0, -2147483648.5, 2147483648.0, 4.5e15, -4.5e15,
+                         1e300, -1e300, HUGE_VAL, -HUGE_VAL, std::nan("")};
+    for (f64 v : edges) EXPECT_TRUE(same(v)) << v;
+    for (f64 v = -40.0; v <= 40.0; v += 1.0 / 64.0) {
+        EXPECT_TRUE(same(v)) << v;
+        EXPECT_TRUE(same(std::nextafter(v, 100.0))) << v;
+        EXPECT_TRUE(same(std::nextafter(v, -100.0))) << v;
+    }
+    for (f64 t0 : {0.0, -40.0, 1.0e6, 3.0e15, 1.0e300})
+        for (i32 f = 0; f < 200; ++f)
+            for (i32 b = 0; b < 4; ++b) {
+                f64 cs, sn;
+                bg_blade(t0 + f * 0.137, 1234567 - 31 * f, b, &cs, &sn);
+                for (i32 d = 2; d <= 11; ++d) {
+                    ASSERT_TRUE(same((f64)d * cs + 0.5)) << t0 << " " << f << " " << b << " " << d;
+                    ASSERT_TRUE(same((f64)d * sn + 0.5)) << t0 << " " << f << " " << b << " " << d;
+                }
+            }
+}

@@ -202,6 +202,60 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
     EXPECT_GT(found, 20);
 }
 
+TEST(SkylineKept, MountainAmountCreepingWhileTheCameraWalksPastHills) {
+    // The mountain amount moves by a little every frame (a theme's blend),
+    // so that the hills' ridges beyond the window's ends change only now
+    // and then, while the camera walks a column or two a frame along a
+    // hill segment's end with items beside it, toward the hills or away:
+    // the columns coming into view, and those beyond both ends, carry
+    // ridges the held ones were never painted with.
+    i32 found = 0;
+    for (u32 seed = 1; seed <= 12; ++seed)
+        for (i32 l = 0; l < 3; ++l)
+            for (i32 side = 0; side < 2; ++side) {
+                pl_world *W = pl_create(200, 120, seed);
+                ASSERT_NE(W, nullptr);
+                W->ground_y = 90;
+                const i32 len = bg_seg_len(PAR[l]);
+                i64 k = -1;
+                for (i32 j = -40; j < 40 && k < 0; ++j) {
+                    const i32 hs = bg_style_seg(W, j), ns = bg_style_seg(W, side ? j - 1 : j + 1);
+                    if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) k = j;
+                }
+                if (k < 0) {
+                    pl_destroy(W);
+                    continue;
+                }
+                ++found;
+                const i32 blend = (i32)std::ceil(0.14f * (f32)len);
+                for (const i32 in : {6, blend + 4})
+                    for (const f64 step : {1.0, -2.0}) {
+                        const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
+                        const walk c = {"creeping hills", seed, 200, 120, ((f64)o + 0.5) / PAR[l], step / PAR[l],
+                                        0, 0.0, 0.9f, false, false, false};
+                        auto frame = [&](i32 f) {
+                            set_frame(W, c, f);
+                            set_f32(W, PW_MOUNT, 0.3f + 0.01f * (f32)f);
+                        };
+                        for (i32 f = 0; f < 16; ++f) {
+                            frame(f);
+                            backdrop(W, f);
+                            bg_kept_use(false);
+                            paint_layers(W);
+                            bg_kept_use(true);
+                            const std::vector<u32> want = snap(W);
+                            frame(f);
+                            backdrop(W, f);
+                            paint_layers(W);
+                            ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side
+                                                     << " in " << in << " step " << step << " frame " << f;
+                        }
+                    }
+                pl_destroy(W);
+            }
+    EXPECT_GT(found, 20);
+}
+
 TEST(SkylineKept, PiecesPaintedAgainWhenAnItemReachesTheirTop) {
     // A new piece is painted first from a little above the highest ridge;
     // one that something reaches at that row is painted again over every
@@ -335,6 +389,103 @@ TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
                 backdrop(W, f);
                 paint_layers(W);
                 ASSERT_EQ(snap(W), want) << k.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
+
+TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
+    // Only the colours change (the layer colours, the sky colours the city
+    // reads, the snow colour), every frame or every few, while the camera
+    // walks, lifts and the clock turns turbines and blinks masts: the held
+    // columns take the new colours over the rows they hold, and the blades
+    // and lights wherever the clock puts them.
+    struct colours {
+        const char *name;
+        i32 every;
+    };
+    const colours changes[] = {{"every frame", 1}, {"every third frame", 3}};
+    std::vector<walk> places = {
+        {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
+        {"lifted", 2, 320, 180, 700.0, 5.0, 0, 0.0, 0.95f, false, true, false},
+        {"tiny", 6, 17, 9, -333.0, 2.0, 7, 41.0, 0.9f, false, true, false},
+        {"tall snow", 8, 480, 270, 12345.0, -6.0, 0, 0.0, 0.5f, false, false, true},
+    };
+    for (u32 seed : {2u, 5u})
+        for (i32 l : {1, 2}) {
+            pl_world *W = pl_create(64, 36, seed);
+            ASSERT_NE(W, nullptr);
+            const i32 len = bg_seg_len(PAR[l]);
+            i32 k = 0;
+            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
+            pl_destroy(W);
+            ASSERT_LT(k, 40) << "no farm for seed " << seed;
+            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
+            places.push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, true, false});
+        }
+    for (const colours &d : changes)
+        for (const walk &c : places) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                W->t = 20.0 + 0.31 * f;  // a blade moves by a pixel most frames
+                const u32 step = (u32)(f / d.every);
+                W->pal[PW_BG0] = 0xC4AED8u - (step % 40u) * 0x000101u;
+                W->pal[PW_BG1] = 0x9B8ABFu - (step % 30u) * 0x010001u;
+                W->pal[PW_BG2] = 0x6C639Cu + (step % 20u) * 0x010100u;
+                W->pal[PW_SKY_LOW] = 0xC8E4FFu - (step % 7u) * 0x010000u;
+                W->pal[PW_SNOW] = 0xF0F4FFu - (step & 7u);
+                set_night(W, c.night);  // the night factor stays
+            };
+            for (i32 f = 0; f < 50; ++f) {
+                frame(f);
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                frame(f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << d.name << " / " << c.name << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+}
+
+TEST(SkylineKept, RowsComingIntoViewAfterTheColoursChanged) {
+    // New colours reach only the kept rows a frame shows (and a few more):
+    // the colours change once in a while, and in between the camera sinks
+    // or rises a row or two a frame, so that rows below or above those
+    // shown when the colours changed come into view later, in still and
+    // walking pictures, with the clock moving the turbines and masts.
+    for (const walk &c : {WALKS[0], WALKS[1], WALKS[5], WALKS[8]})
+        for (const i32 dir : {-1, 1}) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                W->cam_x = c.x0 + (f % 20 < 10 ? 0.0 : c.step * (f % 20 - 10));
+                W->cam_dy = dir * (2 * (f % 25) - 24);
+                const u32 step = (u32)(f / 17);
+                W->pal[PW_BG0] = 0x8090A0u + step * 0x010203u;
+                W->pal[PW_BG1] = 0x607080u - step * 0x020101u;
+                W->pal[PW_BG2] = 0x405060u + step * 0x000302u;
+            };
+            for (i32 f = 0; f < 75; ++f) {
+                frame(f);
+                backdrop(W, f);
+                bg_kept_use(false);
+                paint_layers(W);
+                bg_kept_use(true);
+                const std::vector<u32> want = snap(W);
+                frame(f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << c.name << " dir " << dir << " frame " << f;
             }
             pl_destroy(W);
         }
