@@ -318,24 +318,59 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
     find_sparkle(W, kind, H, sx, d, wx, t);
 }
 
-void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
+void u_find_range(const pl_world *W, i64 cx, i64 *r0, i64 *r1, i64 *c0, i64 *c1) {
     const i64 gs = (i64)W->ground_y + W->cam_dy;
-    const i64 r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, r1 = (W->h - gs + 24) / ROW_H;
-    const i64 c0 = u_fdiv(cx - 24, COL_W), c1 = u_fdiv(cx + W->w + 24, COL_W);
+    *r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, *r1 = (W->h - gs + 24) / ROW_H;
+    *c0 = u_fdiv(cx - 24, COL_W), *c1 = u_fdiv(cx + W->w + 24, COL_W);
+}
+
+i32 u_find_items(const pl_world *W, i64 r0, i64 r1, i64 c0, i64 c1, const u_lists *L, u_find_item *out, i32 cap) {
+    i32 n = 0;
+    for (i64 r = r0; r <= r1; ++r)
+        for (i64 c = c0; c <= c1; ++c) {
+            u_find f;
+            if (!u_find_cell(W, r, c, &f) || u_find_dropped(W, &f, L)) continue;
+            if (n == cap) return -1;
+            out[n++] = {f.key, u_find_kind(hash01(f.key, 3), f.d), f.wx, f.d};
+        }
+    return n;
+}
+
+namespace {
+
+// One find of the list: its glow, its body (from a stamp while the stamps
+// are this thread's) and its sparkle, unless nothing of it reaches the canvas.
+inline void draw_find(pl_world *W, i64 cx, const u_find_item &f, f32 t, bool mine, uint64_t frame) {
+    // Nothing of a find reaches beyond 24 columns and 24 rows of it.
+    const i64 sx = f.wx - cx, y = (i64)W->ground_y + f.d;
+    if (u_off(W, sx - 24, sx + 24, y - 24, y + 24)) return;
+    find_glow(W, f.kind, f.key, sx, f.d);
+    if (!mine || !stamped_body(W, f.kind, f.key, sx, f.d, frame)) find_body(W, f.kind, f.key, sx, f.d);
+    find_sparkle(W, f.kind, f.key, sx, f.d, f.wx, t);
+}
+
+}  // namespace
+
+void u_draw_find_items(pl_world *W, i64 cx, const u_find_item *f, i32 n, f32 t) {
     // The stamps are this thread's for the whole step, or not at all.
+    const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
+    const uint64_t frame = mine ? STAMPS.clock : 0;
+    for (i32 k = 0; k < n; ++k) draw_find(W, cx, f[k], t, mine, frame);
+    if (mine) STAMPS.busy.clear(std::memory_order_release);
+}
+
+void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
+    i64 r0, r1, c0, c1;
+    u_find_range(W, cx, &r0, &r1, &c0, &c1);
     const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
     const uint64_t frame = mine ? STAMPS.clock : 0;
     for (i64 r = r0; r <= r1; ++r)
         for (i64 c = c0; c <= c1; ++c) {
             u_find f;
             if (!u_find_cell(W, r, c, &f)) continue;
-            // Nothing of a find reaches beyond 24 columns and 24 rows of it.
             const i64 sx = f.wx - cx, y = (i64)W->ground_y + f.d;
             if (u_off(W, sx - 24, sx + 24, y - 24, y + 24) || u_find_dropped(W, &f, L)) continue;
-            const i32 kind = u_find_kind(hash01(f.key, 3), f.d);
-            find_glow(W, kind, f.key, sx, f.d);
-            if (!mine || !stamped_body(W, kind, f.key, sx, f.d, frame)) find_body(W, kind, f.key, sx, f.d);
-            find_sparkle(W, kind, f.key, sx, f.d, f.wx, t);
+            draw_find(W, cx, {f.key, u_find_kind(hash01(f.key, 3), f.d), f.wx, f.d}, t, mine, frame);
         }
     if (mine) STAMPS.busy.clear(std::memory_order_release);
 }
