@@ -238,6 +238,32 @@ void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
     } else {
         root_sway(H, n + 12, sway);
     }
+    // Only the rows on the canvas; a root whose columns (sway -2..2, the
+    // side shoots three more) all lie on it is stored without a test.
+    const i64 w = W->w, ys = y0 + W->cam_dy;
+    const i32 ia = ys < 0 ? (i32)(-ys < n + 12 ? -ys : n + 12) : 0;
+    const i32 ib = ys + n + 11 >= W->h ? (i32)(W->h - 1 - ys < -1 ? -1 : W->h - 1 - ys) : n + 11;
+    const bool inside = sx - 2 >= 0 && sx + 5 < w;
+    for (i32 i = ia; i <= ib; ++i) {
+        const i64 x = sx + sway[i];
+        u32 *const row = W->px + (ys + i) * w;
+        if (inside) {
+            row[x] = i > n + 8 ? Qe : Q;
+            if (i % 16 == 13) row[x + 1] = row[x + 2] = row[x + 3] = Q;
+            continue;
+        }
+        if (x >= 0 && x < w) row[x] = i > n + 8 ? Qe : Q;
+        if (i % 16 == 13)
+            for (i32 e = 1; e <= 3; ++e)
+                if (x + e >= 0 && x + e < w) row[x + e] = Q;
+    }
+}
+
+void u_root_direct(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
+    const u32 Qe = mulc(Q, 0.8f);
+    const i32 n = (i32)(26.0f * hash01(H, 2));
+    int8_t sway[ROOT_ROWS];
+    root_sway(H, n + 12, sway);
     for (i32 i = 0; i <= n + 11; ++i) {
         const i64 x = sx + sway[i];
         u_px(W, x, y0 + i, i > n + 8 ? Qe : Q);

@@ -293,6 +293,8 @@ void u_mole(pl_world *W, i64 sx, i64 y, i32 dir, f32 ph, f32 t);
 
 // One root of key H hanging from (sx, y0) in colour Q, its end darker.
 void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q);
+// u_root plotting pixel by pixel, its shape worked out afresh (the same pixels).
+void u_root_direct(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q);
 // Every root over the canvas; returns how many were drawn (none while the
 // ground row lies 60 or more rows above the canvas).
 i32 u_draw_roots(pl_world *W, i64 cx);
