@@ -255,6 +255,8 @@ struct find_stamp {
     int16_t off[STAMP_H];             // where each row starts in px
     i32 g_n;                          // -1: the whole ring (no runs kept)
     int8_t g_dy[GLOW_RUNS], g_x0[GLOW_RUNS], g_x1[GLOW_RUNS];
+    i32 g_cells;                      // the same cells one by one
+    int8_t g_cdx[200], g_cdy[200];
     u32 px[STAMP_H * (STAMP_W + 3)];  // the rows packed (u_stamp_pack)
 };
 struct stamp_memory {
@@ -304,6 +306,12 @@ void record_stamp(const pl_world *W, const find_key *K, find_stamp *S) {
             }
         }
     }
+    S->g_cells = 0;
+    for (i32 k = 0; k < S->g_n; ++k)
+        for (i32 x = S->g_x0[k]; x <= S->g_x1[k]; x += 2) {
+            S->g_cdx[S->g_cells] = (int8_t)x;
+            S->g_cdy[S->g_cells++] = S->g_dy[k];
+        }
     u_stamp_bounds(C.px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
     u_stamp_pack(C.px, STAMP_W, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
@@ -343,14 +351,20 @@ find_stamp *body_stamp(const pl_world *W, i32 kind, u32 H, i64 d, uint64_t frame
 }
 
 // The crystal's glow over the cells its body leaves uncovered (the body,
-// stored next, covers the others).
+// stored next, covers the others): run by run, or cell by cell when the
+// whole ring lies on the canvas.
 void stamp_glow(pl_world *W, const find_stamp &S, u32 H, i64 sx, i64 d) {
     const i64 y = (i64)W->ground_y + d;
     const u32 g = u_draw_cave_t::GEM[(i32)(5.0f * hash01(H, 6)) % 5];
     const i64 w = W->w;
     if (sx + 9 < 0 || sx - 9 >= w) return;
+    const i64 yc = y + W->cam_dy;
+    if (sx - 9 >= 0 && sx + 9 < w && yc - 9 >= 0 && yc + 9 < W->h) {
+        u_blend_cells(W->px + yc * w + sx, w, S.g_cdx, S.g_cdy, S.g_cells, g, 30);
+        return;
+    }
     for (i32 k = 0; k < S.g_n; ++k) {
-        const i64 yy = y + S.g_dy[k] + W->cam_dy;
+        const i64 yy = yc + S.g_dy[k];
         if (yy < 0 || yy >= W->h) continue;
         panel_util::blend_every_other(W->px + yy * w, W->w, sx + S.g_x0[k], sx + S.g_x1[k], sx + S.g_x0[k], g, 30);
     }

@@ -56,9 +56,59 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
     }
 }
 
+void u_blend_cells(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a) {
+    i32 k = 0;
+#if defined(__SSE2__)
+    if (a >= 0 && a < 255) {
+        // Four cells at a time gathered from their rows: per channel
+        // d + (((s - d) * a) >> 8) in 16-bit lanes, the product put together
+        // from its halves; for 0 <= a < 255 the sum stays in 0..255, so
+        // blendc's clamp never acts, and the top byte is cleared as it is.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+        const __m128i a16 = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        auto mix = [&](__m128i d16) {
+            const __m128i diff = _mm_sub_epi16(s16, d16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+            return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        for (; k + 4 <= n; k += 4) {
+            u32 *const p0 = c0 + (i64)dy[k] * w + dx[k], *const p1 = c0 + (i64)dy[k + 1] * w + dx[k + 1];
+            u32 *const p2 = c0 + (i64)dy[k + 2] * w + dx[k + 2], *const p3 = c0 + (i64)dy[k + 3] * w + dx[k + 3];
+            const __m128i px = _mm_set_epi32((int)*p3, (int)*p2, (int)*p1, (int)*p0);
+            const __m128i m =
+                _mm_and_si128(_mm_packus_epi16(mix(_mm_unpacklo_epi8(px, zero)), mix(_mm_unpackhi_epi8(px, zero))), rgb);
+            *p0 = (u32)_mm_cvtsi128_si32(m);
+            *p1 = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 0x55));
+            *p2 = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 0xAA));
+            *p3 = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 0xFF));
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        u32 &q = c0[(i64)dy[k] * w + dx[k]];
+        q = blendc(q, c, a);
+    }
+}
+
+void u_blend_cells_direct(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a) {
+    for (i32 k = 0; k < n; ++k) {
+        u32 &q = c0[(i64)dy[k] * w + dx[k]];
+        q = blendc(q, c, a);
+    }
+}
+
 void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a) {
     const i64 w = W->w;
     if (cx + 9 < 0 || cx - 9 >= w) return;
+    // A ring wholly on the canvas (every ring keeps within 9 of its
+    // centre), cell by cell.
+    const i64 yc = cy + W->cam_dy;
+    if (cx - 9 >= 0 && cx + 9 < w && yc - 9 >= 0 && yc + 9 < W->h) {
+        u_blend_cells(W->px + yc * w + cx, w, R.cells.dx, R.cells.dy, R.cells.n, c, a);
+        return;
+    }
     for (i32 k = 0; k < R.n; ++k) {
         const i64 yy = cy + R.dy[k] + W->cam_dy;
         if (yy < 0 || yy >= W->h) continue;

@@ -76,9 +76,11 @@ inline constexpr u_glow_ring U_FIND_GLOW = u_make_glow(-9, 9, 14);
 struct u_glow_runs {
     int8_t dy[80], x0[80], x1[80];
     i32 n;
+    u_glow_ring cells;  // the ring cell by cell
 };
 constexpr u_glow_runs u_make_runs(const u_glow_ring &g) {
     u_glow_runs r{};
+    r.cells = g;
     for (i32 k = 0; k < g.n; ++k) {
         if (r.n > 0 && r.dy[r.n - 1] == g.dy[k] && r.x1[r.n - 1] + 2 == g.dx[k]) {
             r.x1[r.n - 1] = g.dx[k];
@@ -94,8 +96,14 @@ constexpr u_glow_runs u_make_runs(const u_glow_ring &g) {
 inline constexpr u_glow_runs U_CAVE_RUNS = u_make_runs(U_CAVE_GLOW);
 inline constexpr u_glow_runs U_FIND_RUNS = u_make_runs(U_FIND_GLOW);
 // u_blend of colour c at alpha a (0..254) over every cell of a ring centred
-// on (cx, cy), run by run.
+// on (cx, cy): run by run, or cell by cell when the ring lies wholly on the
+// canvas.
 void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a);
+// blendc(p, c, a) into each of the n distinct words p = c0[dy[k] * w + dx[k]]
+// (all on the canvas), four at a time where the machine allows;
+// u_blend_cells_direct one by one (the same words).
+void u_blend_cells(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a);
+void u_blend_cells_direct(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a);
 
 // Floor division and the non-negative remainder of 64-bit integers.
 constexpr i64 u_fdiv(i64 a, i64 b) {
