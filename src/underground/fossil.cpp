@@ -1,6 +1,7 @@
 // Fossil primitives: a stone slab, a fish skeleton, a trilobite, a fern
 // frond, a letter sprite in the four-colour fossil palette and a thick bone
 // between two points. Also the clipped fills every underground step uses.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +21,7 @@ void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c) {
     }
 }
 
-void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
+void u_ell_direct(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
     if (!(a > 0.0f && a < 4096.0f) || !(b > 0.0f && b < 4096.0f)) return;
     const i32 na = (i32)a, nb = (i32)b;
     // Rows and columns that cannot reach the canvas are skipped whole.
@@ -54,6 +55,90 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
         u32 *row = W->px + yy * W->w;
         for (i64 x = x0; x <= x1; ++x) row[x] = c;
     }
+}
+
+namespace {
+
+// The row half-widths of an ellipse depend on its two semi-axes alone, and
+// a frame's worms and moles draw a handful of them: the half-widths of the
+// last ones drawn are remembered, in sets by semi-axes, four to a set, the
+// longest unused making way. Whoever finds the memory in use by another
+// thread works its rows out as it goes.
+constexpr i32 ELL_NB = 63, ELL_SETS = 16, ELL_WAYS = 4;
+struct ell_rows {
+    bool valid;
+    u32 a, b;       // the semi-axes' bits
+    uint64_t used;  // when last drawn
+    int16_t m[2 * ELL_NB + 1];  // row j's half-width at j + nb, -1 for none
+};
+struct ell_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    ell_rows slot[ELL_SETS * ELL_WAYS];
+};
+ell_memory ELLS;
+
+inline u32 f32_bits(f32 v) {
+    u32 u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+}  // namespace
+
+void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
+    if (!(a > 0.0f && a < 4096.0f) || !(b > 0.0f && b < 4096.0f)) return;
+    const i32 na = (i32)a, nb = (i32)b;
+    const i64 ys = py + W->cam_dy;
+    if (px + na < 0 || px - na >= W->w || ys + nb < 0 || ys - nb >= W->h) return;
+    if (nb > ELL_NB || ELLS.busy.test_and_set(std::memory_order_acquire)) {
+        u_ell_direct(W, px, py, a, b, c);
+        return;
+    }
+    const u32 ab = f32_bits(a), bb = f32_bits(b);
+    ell_rows *set = ELLS.slot + ELL_WAYS * (lowbias32(ab * 31u + bb) % ELL_SETS);
+    i32 pick = 0;
+    bool hit = false;
+    for (i32 i = 0; i < ELL_WAYS; ++i) {
+        if (set[i].valid && set[i].a == ab && set[i].b == bb) {
+            pick = i;
+            hit = true;
+            break;
+        }
+        if (!set[i].valid || (set[pick].valid && set[i].used < set[pick].used)) pick = i;
+    }
+    ell_rows &R = set[pick];
+    if (!hit) {
+        // Row j's half-width: the widest column m <= na with
+        // (m / a)^2 + (j / b)^2 <= 1 in single precision (the test grows
+        // with m, so the widest passing is found from na down).
+        for (i32 j = -nb; j <= nb; ++j) {
+            const f32 v = (f32)j / b, vv = v * v;
+            i32 m = na;
+            while (m >= 0) {
+                const f32 u = (f32)m / a;
+                if (u * u + vv <= 1.0f) break;
+                --m;
+            }
+            R.m[j + nb] = (int16_t)m;
+        }
+        R.a = ab;
+        R.b = bb;
+        R.valid = true;
+    }
+    R.used = ++ELLS.clock;
+    const i64 jlo = -ys > -nb ? -ys : -nb, jhi = (i64)W->h - 1 - ys < nb ? (i64)W->h - 1 - ys : nb;
+    const i64 w = W->w;
+    for (i64 j = jlo; j <= jhi; ++j) {
+        const i32 m = R.m[j + nb];
+        if (m < 0) continue;
+        i64 x0 = px - m, x1 = px + m;
+        if (x0 < 0) x0 = 0;
+        if (x1 >= w) x1 = w - 1;
+        u32 *row = W->px + (ys + j) * w;
+        for (i64 x = x0; x <= x1; ++x) row[x] = c;
+    }
+    ELLS.busy.clear(std::memory_order_release);
 }
 
 void u_blend_cells(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a) {

@@ -47,6 +47,9 @@ void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c);
 // Every pixel (px + i, py + j) with (i/a)^2 + (j/b)^2 <= 1 in single
 // precision; nothing when a semi-axis is not positive.
 void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c);
+// u_ell searching each row's span as it goes, without the remembered rows
+// (the same pixels).
+void u_ell_direct(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c);
 
 // The dithered ring of a glow: the offsets (dx, dy) with dx in -9..9, dy in
 // y0..y1, lo < dx^2 + dy^2 <= 80 and dx + dy even, in row order.
