@@ -22,9 +22,24 @@ void draw_tunnels(pl_world *W) {
     const u32 speck = lerpc(fill, 0x3A2418u, 0.60f);
     const i32 wx0 = (i32)wcol(W->cam_x);  // columns wrap modulo 2^32, as the ring's do
     const int64_t w = W->w;
+    i32 compared_to = 0;  // the columns before it lie in a group of four that holds a slice
     for (i32 x = 0; x < W->w; x++) {
         const i32 X = (i32)((u32)wx0 + (u32)x);
         const u32 slot = (u32)X & (PL_TUN_SLOTS - 1);
+#if defined(__SSE2__)
+        // Most columns hold no tunnel: four slots that hold none of the
+        // next four columns are passed over at once; a group that holds
+        // one is taken column by column.
+        if (x >= compared_to && slot + 3 < PL_TUN_SLOTS && x + 3 < W->w) {
+            const __m128i want = _mm_add_epi32(_mm_set1_epi32(X), _mm_set_epi32(3, 2, 1, 0));
+            const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i *>(W->tun_x + slot));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(held, want)) == 0) {
+                x += 3;
+                continue;
+            }
+            compared_to = x + 4;
+        }
+#endif
         if (W->tun_x[slot] != (u32)X || W->tun_r[slot] < 0) continue;
         const i32 c = W->tun_y[slot];
         const i32 r = W->tun_r[slot];

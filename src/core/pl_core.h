@@ -108,6 +108,9 @@ void ground_h_run(const pl_world *W, i32 X0, i32 n, i32 *out);
 // seed or the zones while a frame is painted.
 void terrain_frame_begin(const pl_world *W);
 void terrain_frame_end(const pl_world *W);
+// While the memory is open for W: a number that changes whenever the seed or
+// the zones (anything the terrain reads) may have changed; 0 otherwise.
+u32 terrain_generation(const pl_world *W);
 
 // ---- Particle emitters (first free slot; dropped when full, draws still made)
 // One particle (life0 = life) in the first free slot of the pool; dropped

@@ -95,6 +95,10 @@ void terrain_frame_end(const pl_world *W) {
     TERR.owner.compare_exchange_strong(mine, nullptr, std::memory_order_release);
 }
 
+u32 terrain_generation(const pl_world *W) {
+    return TERR.owner.load(std::memory_order_relaxed) == W ? TERR.gen : 0;
+}
+
 i32 ground_h(const pl_world *W, i32 X) {
     terrain_slot *s = memory_slot(W, X);
     if (!s) return compute_ground_h(W, X);

@@ -357,7 +357,12 @@ struct board_image {
     i32 n_lamp;
     int16_t lamp_dy[IMG_LAMPS], lamp_dx[IMG_LAMPS];
     uint8_t lamp_cls[IMG_LAMPS];
-    u32 lamp_px[IMG_LAMPS][2];  // at alpha 26 and 32
+    u32 lamp_px[2][IMG_LAMPS];  // at alpha 26 and 32
+    // The same cells as runs along their rows: run k holds the cells
+    // lr_dx, lr_dx + 2, ... (lr_n of them), lamp_px[.][lr_off ...].
+    i32 n_lrun;
+    int16_t lr_dy[IMG_LAMPS], lr_dx[IMG_LAMPS], lr_n[IMG_LAMPS], lr_off[IMG_LAMPS];
+    uint8_t lr_cls[IMG_LAMPS];
     u32 px[IMG_PX];
 };
 struct board_memory {
@@ -413,8 +418,8 @@ bool record_board(const pl_world *W, board_image *S) {
                 if (k == IMG_LAMPS) return false;
                 S->lamp_dy[k] = (int16_t)(y - oy), S->lamp_dx[k] = (int16_t)(x - ox);
                 S->lamp_cls[k] = (uint8_t)cls;
-                S->lamp_px[k][0] = blendc(row[x], 0xFFC860u, 26);
-                S->lamp_px[k][1] = blendc(row[x], 0xFFC860u, 32);
+                S->lamp_px[0][k] = blendc(row[x], 0xFFC860u, 26);
+                S->lamp_px[1][k] = blendc(row[x], 0xFFC860u, 32);
                 ++S->n_lamp;
                 continue;
             }
@@ -446,6 +451,18 @@ bool record_board(const pl_world *W, board_image *S) {
             x = e + 1;
         }
     }
+    S->n_lrun = 0;
+    for (i32 k = 0; k < S->n_lamp; ++k) {
+        const i32 r = S->n_lrun;
+        if (r > 0 && S->lr_dy[r - 1] == S->lamp_dy[k] && S->lr_cls[r - 1] == S->lamp_cls[k] &&
+            S->lr_dx[r - 1] + 2 * S->lr_n[r - 1] == S->lamp_dx[k]) {
+            ++S->lr_n[r - 1];
+            continue;
+        }
+        S->lr_dy[r] = S->lamp_dy[k], S->lr_dx[r] = S->lamp_dx[k], S->lr_n[r] = 1, S->lr_off[r] = (int16_t)k;
+        S->lr_cls[r] = S->lamp_cls[k];
+        ++S->n_lrun;
+    }
     return true;
 }
 
@@ -464,10 +481,18 @@ void put_board(pl_world *W, const board_image &S, i32 cx, i32 cy) {
     }
     const i32 a0 = lantern_alpha(W, 0), a3 = lantern_alpha(W, 3);
     const i32 v0 = a0 == 32, v3 = a3 == 32;
-    for (i32 k = 0; k < S.n_lamp; ++k) {
-        const i64 sy = (i64)cy + S.lamp_dy[k] + cam_dy, x = (i64)cx + S.lamp_dx[k];
-        if (sy < 0 || sy >= h || x < 0 || x >= w) continue;
-        px[sy * w + x] = S.lamp_px[k][S.lamp_cls[k] == DEF_LANTERN0 ? v0 : v3];
+    // The lanterns' glow over the board's own words, run by run: cells
+    // x0, x0 + 2, ... clipped to the canvas.
+    for (i32 k = 0; k < S.n_lrun; ++k) {
+        const i64 sy = (i64)cy + S.lr_dy[k] + cam_dy;
+        if (sy < 0 || sy >= h) continue;
+        const i64 x0 = (i64)cx + S.lr_dx[k];
+        i64 i0 = 0, i1 = S.lr_n[k] - 1;
+        if (x0 < 0) i0 = (1 - x0) / 2;
+        if (x0 + 2 * i1 > w - 1) i1 = x0 > w - 1 ? -1 : (w - 1 - x0) / 2;
+        const u32 *const src = S.lamp_px[S.lr_cls[k] == DEF_LANTERN0 ? v0 : v3] + S.lr_off[k];
+        u32 *const row = px + sy * w;
+        for (i64 i = i0; i <= i1; ++i) row[x0 + 2 * i] = src[i];
     }
     const u32 hs = S.hs;
     bool spark = false, spark_known = false;

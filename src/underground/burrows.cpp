@@ -131,24 +131,56 @@ void u_mole(pl_world *W, i64 sx, i64 y, i32 dir, f32 ph, f32 t) {
     }
 }
 
-void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t) {
+void u_burrow_range(const pl_world *W, i64 cx, i64 *r0, i64 *r1, i64 *c0, i64 *c1) {
     const i64 gs = (i64)W->ground_y + W->cam_dy;
-    const i64 r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, r1 = (W->h - gs + 24) / ROW_H;
-    const i64 c0 = u_fdiv(cx - 20, COL_W), c1 = u_fdiv(cx + W->w + 20, COL_W);
+    *r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, *r1 = (W->h - gs + 24) / ROW_H;
+    *c0 = u_fdiv(cx - 20, COL_W), *c1 = u_fdiv(cx + W->w + 20, COL_W);
+}
+
+i32 u_burrow_items(const pl_world *W, i64 r0, i64 r1, i64 c0, i64 c1, const u_lists *L, u_burrow *out, i32 cap) {
+    i32 n = 0;
+    for (i64 r = r0; r <= r1; ++r)
+        for (i64 c = c0; c <= c1; ++c) {
+            u_burrow b;
+            if (!u_burrow_cell(W, r, c, &b) || u_burrow_dropped(W, &b, L)) continue;
+            if (n == cap) return -1;
+            out[n++] = b;
+        }
+    return n;
+}
+
+namespace {
+
+// One burrow's worm or mole, unless nothing of it reaches the canvas.
+inline void draw_burrow(pl_world *W, i64 cx, const u_burrow &b, f32 t) {
+    // A worm or a mole stays within 40 columns and rows of its anchor.
+    const i64 sx = b.wx - cx, y = (i64)W->ground_y + b.d;
+    if (u_off(W, sx - 40, sx + 40, y - 40, y + 40)) return;
+    const u32 H = b.key;
+    const i32 dir = hash01(H, 3) < 0.5f ? 1 : -1;
+    const f32 ph = 6.28f * hash01(H, 4);
+    if (hash01(H, 5) < 0.58f)
+        u_worm(W, sx, y, dir, 11 + (i32)(9.0f * hash01(H, 6)), hash01(H, 7) < 0.3f, ph, t);
+    else
+        u_mole(W, sx, y, dir, ph, t);
+}
+
+}  // namespace
+
+void u_draw_burrow_items(pl_world *W, i64 cx, const u_burrow *b, i32 n, f32 t) {
+    for (i32 k = 0; k < n; ++k) draw_burrow(W, cx, b[k], t);
+}
+
+void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t) {
+    i64 r0, r1, c0, c1;
+    u_burrow_range(W, cx, &r0, &r1, &c0, &c1);
     for (i64 r = r0; r <= r1; ++r)
         for (i64 c = c0; c <= c1; ++c) {
             u_burrow b;
             if (!u_burrow_cell(W, r, c, &b)) continue;
-            // A worm or a mole stays within 40 columns and rows of its anchor.
             const i64 sx = b.wx - cx, y = (i64)W->ground_y + b.d;
             if (u_off(W, sx - 40, sx + 40, y - 40, y + 40) || u_burrow_dropped(W, &b, L)) continue;
-            const u32 H = b.key;
-            const i32 dir = hash01(H, 3) < 0.5f ? 1 : -1;
-            const f32 ph = 6.28f * hash01(H, 4);
-            if (hash01(H, 5) < 0.58f)
-                u_worm(W, sx, y, dir, 11 + (i32)(9.0f * hash01(H, 6)), hash01(H, 7) < 0.3f, ph, t);
-            else
-                u_mole(W, sx, y, dir, ph, t);
+            draw_burrow(W, cx, b, t);
         }
 }
 
@@ -206,6 +238,32 @@ void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
     } else {
         root_sway(H, n + 12, sway);
     }
+    // Only the rows on the canvas; a root whose columns (sway -2..2, the
+    // side shoots three more) all lie on it is stored without a test.
+    const i64 w = W->w, ys = y0 + W->cam_dy;
+    const i32 ia = ys < 0 ? (i32)(-ys < n + 12 ? -ys : n + 12) : 0;
+    const i32 ib = ys + n + 11 >= W->h ? (i32)(W->h - 1 - ys < -1 ? -1 : W->h - 1 - ys) : n + 11;
+    const bool inside = sx - 2 >= 0 && sx + 5 < w;
+    for (i32 i = ia; i <= ib; ++i) {
+        const i64 x = sx + sway[i];
+        u32 *const row = W->px + (ys + i) * w;
+        if (inside) {
+            row[x] = i > n + 8 ? Qe : Q;
+            if (i % 16 == 13) row[x + 1] = row[x + 2] = row[x + 3] = Q;
+            continue;
+        }
+        if (x >= 0 && x < w) row[x] = i > n + 8 ? Qe : Q;
+        if (i % 16 == 13)
+            for (i32 e = 1; e <= 3; ++e)
+                if (x + e >= 0 && x + e < w) row[x + e] = Q;
+    }
+}
+
+void u_root_direct(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
+    const u32 Qe = mulc(Q, 0.8f);
+    const i32 n = (i32)(26.0f * hash01(H, 2));
+    int8_t sway[ROOT_ROWS];
+    root_sway(H, n + 12, sway);
     for (i32 i = 0; i <= n + 11; ++i) {
         const i64 x = sx + sway[i];
         u_px(W, x, y0 + i, i > n + 8 ? Qe : Q);
@@ -214,11 +272,42 @@ void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q) {
     }
 }
 
+void u_root_range(const pl_world *W, i64 cx, i64 *c0, i64 *c1) {
+    *c0 = u_fdiv(cx - 6, ROOT_W), *c1 = u_fdiv(cx + W->w + 6, ROOT_W);
+}
+
+i32 u_root_items(const pl_world *W, i64 c0, i64 c1, u_root_item *out, i32 cap) {
+    const u32 m = salt_key(W->seed, 0x2007u);
+    i32 n = 0;
+    for (i64 c = c0; c <= c1; ++c) {
+        const u32 H = cell_hash(m, (i32)c);
+        if (!(hash01(H, 0) <= 0.42f)) continue;
+        const i64 wx = ROOT_W * c + (i32)(34.0f * hash01(H, 1));
+        const i32 gh = u_gh(W, wx);
+        if (gh < 0) continue;
+        if (n == cap) return -1;
+        out[n++] = {H, gh, wx};
+    }
+    return n;
+}
+
+i32 u_draw_root_items(pl_world *W, i64 cx, const u_root_item *R, i32 n) {
+    if ((i64)W->ground_y + W->cam_dy < -59) return 0;
+    const u32 Q = lerpc(pal_trunk(W), pal_dirt2(W), 0.35f);
+    for (i32 k = 0; k < n; ++k) {
+        const i64 y0 = (i64)W->ground_y + 5 - R[k].gh;
+        if (u_off(W, R[k].wx - cx - 8, R[k].wx - cx + 8, y0, y0 + 40)) continue;
+        u_root(W, R[k].wx - cx, y0, R[k].key, Q);
+    }
+    return n;
+}
+
 i32 u_draw_roots(pl_world *W, i64 cx) {
     if ((i64)W->ground_y + W->cam_dy < -59) return 0;
     const u32 Q = lerpc(pal_trunk(W), pal_dirt2(W), 0.35f);
     const u32 m = salt_key(W->seed, 0x2007u);
-    const i64 c0 = u_fdiv(cx - 6, ROOT_W), c1 = u_fdiv(cx + W->w + 6, ROOT_W);
+    i64 c0, c1;
+    u_root_range(W, cx, &c0, &c1);
     i32 drawn = 0;
     for (i64 c = c0; c <= c1; ++c) {
         const u32 H = cell_hash(m, (i32)c);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "panels/panel_util.h"
 #include "underground/ug_internal.h"
 
 namespace {
@@ -245,10 +246,17 @@ struct find_key {
     i64 d;
     uint64_t used;  // when last drawn
 };
+// A crystal's glow is blended before its body is stored: the glow's cells
+// the body covers are left out of its runs (g_*), the rest kept run by run.
+constexpr i32 GLOW_RUNS = 96;
 struct find_stamp {
     i32 r0, r1;                       // the rows that hold a colour
     int8_t lo[STAMP_H], hi[STAMP_H];  // the columns of each row that hold a colour (none when lo > hi)
     int16_t off[STAMP_H];             // where each row starts in px
+    i32 g_n;                          // -1: the whole ring (no runs kept)
+    int8_t g_dy[GLOW_RUNS], g_x0[GLOW_RUNS], g_x1[GLOW_RUNS];
+    i32 g_cells;                      // the same cells one by one
+    int8_t g_cdx[200], g_cdy[200];
     u32 px[STAMP_H * (STAMP_W + 3)];  // the rows packed (u_stamp_pack)
 };
 struct stamp_memory {
@@ -271,15 +279,48 @@ void record_stamp(const pl_world *W, const find_key *K, find_stamp *S) {
     C.px = STAMPS.rec;
     std::fill(C.px, C.px + STAMP_H * STAMP_W, STAMP_NONE);
     find_body(&C, K->kind, K->key, STAMP_L, K->d);
+    // The glow's cells (every other one along each ring run) that the body
+    // leaves uncovered, as runs of their own.
+    S->g_n = 0;
+    if (K->kind == PL_FIND_CRYSTAL) {
+        const u_glow_runs &R = U_FIND_RUNS;
+        for (i32 k = 0; k < R.n && S->g_n >= 0; ++k) {
+            const u32 *row = C.px + (STAMP_T + R.dy[k]) * STAMP_W + STAMP_L;
+            bool open = false;
+            for (i32 x = R.x0[k]; x <= R.x1[k]; x += 2) {
+                if (row[x] != STAMP_NONE) {
+                    open = false;
+                    continue;
+                }
+                if (open) {
+                    S->g_x1[S->g_n - 1] = (int8_t)x;
+                    continue;
+                }
+                if (S->g_n == GLOW_RUNS) {
+                    S->g_n = -1;
+                    break;
+                }
+                S->g_dy[S->g_n] = R.dy[k], S->g_x0[S->g_n] = S->g_x1[S->g_n] = (int8_t)x;
+                ++S->g_n;
+                open = true;
+            }
+        }
+    }
+    S->g_cells = 0;
+    for (i32 k = 0; k < S->g_n; ++k)
+        for (i32 x = S->g_x0[k]; x <= S->g_x1[k]; x += 2) {
+            S->g_cdx[S->g_cells] = (int8_t)x;
+            S->g_cdy[S->g_cells++] = S->g_dy[k];
+        }
     u_stamp_bounds(C.px, STAMP_W, STAMP_H, S->lo, S->hi, &S->r0, &S->r1);
     u_stamp_pack(C.px, STAMP_W, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
 
-// The body from its stamp; false (nothing drawn) when the memory is busy,
-// the find's set is all in use since `frame`, or the depth is too far out
-// for the stamp's own canvas.
-bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
-    if (d < -(1 << 30) || d > (1 << 30)) return false;
+// The stamp of a find's body, recorded when missing; nullptr when the find's
+// set is all in use since `frame`, or the depth is too far out for the
+// stamp's own canvas.
+find_stamp *body_stamp(const pl_world *W, i32 kind, u32 H, i64 d, uint64_t frame) {
+    if (d < -(1 << 30) || d > (1 << 30)) return nullptr;
     const u32 d0 = pal_dirt0(W);
     const i32 first = STAMP_WAYS * (i32)(lowbias32(H ^ (u32)kind) % STAMP_SETS);
     find_key *set = STAMPS.keys + first;
@@ -297,7 +338,7 @@ bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
     find_key &K = set[pick];
     find_stamp &S = STAMPS.slot[first + pick];
     if (!hit) {
-        if (K.valid && K.used > frame) return false;
+        if (K.valid && K.used > frame) return nullptr;
         K.kind = kind;
         K.key = H;
         K.d = d;
@@ -306,8 +347,27 @@ bool stamped_body(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, uint64_t frame) {
         K.valid = true;
     }
     K.used = ++STAMPS.clock;
-    u_stamp_put(W, S.px, S.off, S.lo, S.hi, S.r0, S.r1, STAMP_L, STAMP_T, sx, (i64)W->ground_y + d);
-    return true;
+    return &S;
+}
+
+// The crystal's glow over the cells its body leaves uncovered (the body,
+// stored next, covers the others): run by run, or cell by cell when the
+// whole ring lies on the canvas.
+void stamp_glow(pl_world *W, const find_stamp &S, u32 H, i64 sx, i64 d) {
+    const i64 y = (i64)W->ground_y + d;
+    const u32 g = u_draw_cave_t::GEM[(i32)(5.0f * hash01(H, 6)) % 5];
+    const i64 w = W->w;
+    if (sx + 9 < 0 || sx - 9 >= w) return;
+    const i64 yc = y + W->cam_dy;
+    if (sx - 9 >= 0 && sx + 9 < w && yc - 9 >= 0 && yc + 9 < W->h) {
+        u_blend_cells(W->px + yc * w + sx, w, S.g_cdx, S.g_cdy, S.g_cells, g, 30);
+        return;
+    }
+    for (i32 k = 0; k < S.g_n; ++k) {
+        const i64 yy = yc + S.g_dy[k];
+        if (yy < 0 || yy >= W->h) continue;
+        panel_util::blend_every_other(W->px + yy * w, W->w, sx + S.g_x0[k], sx + S.g_x1[k], sx + S.g_x0[k], g, 30);
+    }
 }
 
 }  // namespace
@@ -318,24 +378,66 @@ void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t) {
     find_sparkle(W, kind, H, sx, d, wx, t);
 }
 
-void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
+void u_find_range(const pl_world *W, i64 cx, i64 *r0, i64 *r1, i64 *c0, i64 *c1) {
     const i64 gs = (i64)W->ground_y + W->cam_dy;
-    const i64 r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, r1 = (W->h - gs + 24) / ROW_H;
-    const i64 c0 = u_fdiv(cx - 24, COL_W), c1 = u_fdiv(cx + W->w + 24, COL_W);
+    *r0 = (-24 - gs > 8 ? -24 - gs : 8) / ROW_H, *r1 = (W->h - gs + 24) / ROW_H;
+    *c0 = u_fdiv(cx - 24, COL_W), *c1 = u_fdiv(cx + W->w + 24, COL_W);
+}
+
+i32 u_find_items(const pl_world *W, i64 r0, i64 r1, i64 c0, i64 c1, const u_lists *L, u_find_item *out, i32 cap) {
+    i32 n = 0;
+    for (i64 r = r0; r <= r1; ++r)
+        for (i64 c = c0; c <= c1; ++c) {
+            u_find f;
+            if (!u_find_cell(W, r, c, &f) || u_find_dropped(W, &f, L)) continue;
+            if (n == cap) return -1;
+            out[n++] = {f.key, u_find_kind(hash01(f.key, 3), f.d), f.wx, f.d};
+        }
+    return n;
+}
+
+namespace {
+
+// One find of the list: its glow, its body (from a stamp while the stamps
+// are this thread's) and its sparkle, unless nothing of it reaches the canvas.
+inline void draw_find(pl_world *W, i64 cx, const u_find_item &f, f32 t, bool mine, uint64_t frame) {
+    // Nothing of a find reaches beyond 24 columns and 24 rows of it.
+    const i64 sx = f.wx - cx, y = (i64)W->ground_y + f.d;
+    if (u_off(W, sx - 24, sx + 24, y - 24, y + 24)) return;
+    const find_stamp *S = mine ? body_stamp(W, f.kind, f.key, f.d, frame) : nullptr;
+    if (S && S->g_n >= 0)
+        stamp_glow(W, *S, f.key, sx, f.d);
+    else
+        find_glow(W, f.kind, f.key, sx, f.d);
+    if (S)
+        u_stamp_put(W, S->px, S->off, S->lo, S->hi, S->r0, S->r1, STAMP_L, STAMP_T, sx, (i64)W->ground_y + f.d);
+    else
+        find_body(W, f.kind, f.key, sx, f.d);
+    find_sparkle(W, f.kind, f.key, sx, f.d, f.wx, t);
+}
+
+}  // namespace
+
+void u_draw_find_items(pl_world *W, i64 cx, const u_find_item *f, i32 n, f32 t) {
     // The stamps are this thread's for the whole step, or not at all.
+    const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
+    const uint64_t frame = mine ? STAMPS.clock : 0;
+    for (i32 k = 0; k < n; ++k) draw_find(W, cx, f[k], t, mine, frame);
+    if (mine) STAMPS.busy.clear(std::memory_order_release);
+}
+
+void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t) {
+    i64 r0, r1, c0, c1;
+    u_find_range(W, cx, &r0, &r1, &c0, &c1);
     const bool mine = !STAMPS.busy.test_and_set(std::memory_order_acquire);
     const uint64_t frame = mine ? STAMPS.clock : 0;
     for (i64 r = r0; r <= r1; ++r)
         for (i64 c = c0; c <= c1; ++c) {
             u_find f;
             if (!u_find_cell(W, r, c, &f)) continue;
-            // Nothing of a find reaches beyond 24 columns and 24 rows of it.
             const i64 sx = f.wx - cx, y = (i64)W->ground_y + f.d;
             if (u_off(W, sx - 24, sx + 24, y - 24, y + 24) || u_find_dropped(W, &f, L)) continue;
-            const i32 kind = u_find_kind(hash01(f.key, 3), f.d);
-            find_glow(W, kind, f.key, sx, f.d);
-            if (!mine || !stamped_body(W, kind, f.key, sx, f.d, frame)) find_body(W, kind, f.key, sx, f.d);
-            find_sparkle(W, kind, f.key, sx, f.d, f.wx, t);
+            draw_find(W, cx, {f.key, u_find_kind(hash01(f.key, 3), f.d), f.wx, f.d}, t, mine, frame);
         }
     if (mine) STAMPS.busy.clear(std::memory_order_release);
 }

@@ -1,6 +1,7 @@
 // Fossil primitives: a stone slab, a fish skeleton, a trilobite, a fern
 // frond, a letter sprite in the four-colour fossil palette and a thick bone
 // between two points. Also the clipped fills every underground step uses.
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +21,7 @@ void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c) {
     }
 }
 
-void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
+void u_ell_direct(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
     if (!(a > 0.0f && a < 4096.0f) || !(b > 0.0f && b < 4096.0f)) return;
     const i32 na = (i32)a, nb = (i32)b;
     // Rows and columns that cannot reach the canvas are skipped whole.
@@ -56,9 +57,143 @@ void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
     }
 }
 
+namespace {
+
+// The row half-widths of an ellipse depend on its two semi-axes alone, and
+// a frame's worms and moles draw a handful of them: the half-widths of the
+// last ones drawn are remembered, in sets by semi-axes, four to a set, the
+// longest unused making way. Whoever finds the memory in use by another
+// thread works its rows out as it goes.
+constexpr i32 ELL_NB = 63, ELL_SETS = 16, ELL_WAYS = 4;
+struct ell_rows {
+    bool valid;
+    u32 a, b;       // the semi-axes' bits
+    uint64_t used;  // when last drawn
+    int16_t m[2 * ELL_NB + 1];  // row j's half-width at j + nb, -1 for none
+};
+struct ell_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    uint64_t clock;
+    ell_rows slot[ELL_SETS * ELL_WAYS];
+};
+ell_memory ELLS;
+
+inline u32 f32_bits(f32 v) {
+    u32 u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+}  // namespace
+
+void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c) {
+    if (!(a > 0.0f && a < 4096.0f) || !(b > 0.0f && b < 4096.0f)) return;
+    const i32 na = (i32)a, nb = (i32)b;
+    const i64 ys = py + W->cam_dy;
+    if (px + na < 0 || px - na >= W->w || ys + nb < 0 || ys - nb >= W->h) return;
+    if (nb > ELL_NB || ELLS.busy.test_and_set(std::memory_order_acquire)) {
+        u_ell_direct(W, px, py, a, b, c);
+        return;
+    }
+    const u32 ab = f32_bits(a), bb = f32_bits(b);
+    ell_rows *set = ELLS.slot + ELL_WAYS * (lowbias32(ab * 31u + bb) % ELL_SETS);
+    i32 pick = 0;
+    bool hit = false;
+    for (i32 i = 0; i < ELL_WAYS; ++i) {
+        if (set[i].valid && set[i].a == ab && set[i].b == bb) {
+            pick = i;
+            hit = true;
+            break;
+        }
+        if (!set[i].valid || (set[pick].valid && set[i].used < set[pick].used)) pick = i;
+    }
+    ell_rows &R = set[pick];
+    if (!hit) {
+        // Row j's half-width: the widest column m <= na with
+        // (m / a)^2 + (j / b)^2 <= 1 in single precision (the test grows
+        // with m, so the widest passing is found from na down).
+        for (i32 j = -nb; j <= nb; ++j) {
+            const f32 v = (f32)j / b, vv = v * v;
+            i32 m = na;
+            while (m >= 0) {
+                const f32 u = (f32)m / a;
+                if (u * u + vv <= 1.0f) break;
+                --m;
+            }
+            R.m[j + nb] = (int16_t)m;
+        }
+        R.a = ab;
+        R.b = bb;
+        R.valid = true;
+    }
+    R.used = ++ELLS.clock;
+    const i64 jlo = -ys > -nb ? -ys : -nb, jhi = (i64)W->h - 1 - ys < nb ? (i64)W->h - 1 - ys : nb;
+    const i64 w = W->w;
+    for (i64 j = jlo; j <= jhi; ++j) {
+        const i32 m = R.m[j + nb];
+        if (m < 0) continue;
+        i64 x0 = px - m, x1 = px + m;
+        if (x0 < 0) x0 = 0;
+        if (x1 >= w) x1 = w - 1;
+        u32 *row = W->px + (ys + j) * w;
+        for (i64 x = x0; x <= x1; ++x) row[x] = c;
+    }
+    ELLS.busy.clear(std::memory_order_release);
+}
+
+void u_blend_cells(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a) {
+    i32 k = 0;
+#if defined(__SSE2__)
+    if (a >= 0 && a < 255) {
+        // Four cells at a time gathered from their rows: per channel
+        // d + (((s - d) * a) >> 8) in 16-bit lanes, the product put together
+        // from its halves; for 0 <= a < 255 the sum stays in 0..255, so
+        // blendc's clamp never acts, and the top byte is cleared as it is.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
+        const __m128i a16 = _mm_set1_epi16((short)a);
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        auto mix = [&](__m128i d16) {
+            const __m128i diff = _mm_sub_epi16(s16, d16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+            return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        };
+        for (; k + 4 <= n; k += 4) {
+            u32 *const p0 = c0 + (i64)dy[k] * w + dx[k], *const p1 = c0 + (i64)dy[k + 1] * w + dx[k + 1];
+            u32 *const p2 = c0 + (i64)dy[k + 2] * w + dx[k + 2], *const p3 = c0 + (i64)dy[k + 3] * w + dx[k + 3];
+            const __m128i px = _mm_set_epi32((int)*p3, (int)*p2, (int)*p1, (int)*p0);
+            const __m128i m =
+                _mm_and_si128(_mm_packus_epi16(mix(_mm_unpacklo_epi8(px, zero)), mix(_mm_unpackhi_epi8(px, zero))), rgb);
+            *p0 = (u32)_mm_cvtsi128_si32(m);
+            *p1 = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 0x55));
+            *p2 = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 0xAA));
+            *p3 = (u32)_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 0xFF));
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        u32 &q = c0[(i64)dy[k] * w + dx[k]];
+        q = blendc(q, c, a);
+    }
+}
+
+void u_blend_cells_direct(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a) {
+    for (i32 k = 0; k < n; ++k) {
+        u32 &q = c0[(i64)dy[k] * w + dx[k]];
+        q = blendc(q, c, a);
+    }
+}
+
 void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a) {
     const i64 w = W->w;
     if (cx + 9 < 0 || cx - 9 >= w) return;
+    // A ring wholly on the canvas (every ring keeps within 9 of its
+    // centre), cell by cell.
+    const i64 yc = cy + W->cam_dy;
+    if (cx - 9 >= 0 && cx + 9 < w && yc - 9 >= 0 && yc + 9 < W->h) {
+        u_blend_cells(W->px + yc * w + cx, w, R.cells.dx, R.cells.dy, R.cells.n, c, a);
+        return;
+    }
     for (i32 k = 0; k < R.n; ++k) {
         const i64 yy = cy + R.dy[k] + W->cam_dy;
         if (yy < 0 || yy >= W->h) continue;

@@ -26,9 +26,18 @@ constexpr piece_pass PIECE_PASSES[2] = {{0xB0E5u, 0.4f, 34, 5}, {0x27D45BCAu, 0.
 
 }  // namespace
 
+void u_cave_cells(const pl_world *W, i64 cx, i64 *c0, i64 *c1) {
+    *c0 = u_fdiv(cx - 60, CAVE_CELL), *c1 = u_fdiv(cx + W->w + 60, CAVE_CELL);
+}
+
+void u_piece_cells(const pl_world *W, i64 cx, i64 *c0, i64 *c1) {
+    *c0 = u_fdiv(cx - 60, PIECE_CELL), *c1 = u_fdiv(cx + W->w + 60, PIECE_CELL);
+}
+
 void u_build_caves(const pl_world *W, i64 cx, u_lists *L) {
     L->n_cave = 0;
-    const i64 c0 = u_fdiv(cx - 60, CAVE_CELL), c1 = u_fdiv(cx + W->w + 60, CAVE_CELL);
+    i64 c0, c1;
+    u_cave_cells(W, cx, &c0, &c1);
     for (const cave_pass &P : CAVE_PASSES) {
         const u32 m = salt_key(W->seed, P.salt);
         for (i64 c = c0; c <= c1 && L->n_cave < U_MAX_CAVES; ++c) {
@@ -52,7 +61,8 @@ void u_build_caves(const pl_world *W, i64 cx, u_lists *L) {
 
 void u_build_pieces(const pl_world *W, i64 cx, u_lists *L) {
     L->n_piece = 0;
-    const i64 c0 = u_fdiv(cx - 60, PIECE_CELL), c1 = u_fdiv(cx + W->w + 60, PIECE_CELL);
+    i64 c0, c1;
+    u_piece_cells(W, cx, &c0, &c1);
     for (const piece_pass &P : PIECE_PASSES) {
         const u32 m = salt_key(W->seed, P.salt);
         for (i64 c = c0; c <= c1 && L->n_piece < U_MAX_PIECES; ++c) {
@@ -662,7 +672,49 @@ void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     if (!imaged_cave(W, cx, cv, t)) u_draw_cave_direct(W, cx, cv, t);
 }
 
-void draw_underground(pl_world *W) {
+namespace {
+
+// What draw_underground works out before it paints: the caves and pieces,
+// the finds and burrows that are not dropped and the roots, for the cells
+// around the camera. They depend on the seed, the terrain and the cells
+// alone, and the camera crosses a cell every few frames: so while the
+// terrain memory is open for the world (inside pl_render) the lists are
+// kept from frame to frame, each keyed by its cells, the seed and the
+// terrain's generation (the finds and burrows also by the caves and pieces
+// they keep clear of). Lists longer than the memory holds, or a step that
+// finds the memory in use by another thread, are worked out afresh.
+constexpr i32 PLAN_FINDS = 2048, PLAN_BURROWS = 1024, PLAN_ROOTS = 1024;
+struct plan_cells {
+    bool valid;
+    u32 seed, gen;
+    uint64_t lists;  // the caves' and pieces' version they were made with
+    i64 r0, r1, c0, c1;
+};
+struct plan_memory {
+    std::atomic_flag busy = ATOMIC_FLAG_INIT;
+    plan_cells lists_key, finds_key, burrows_key, roots_key;  // the lists' key: piece cells as r0, r1
+    uint64_t version;  // of the caves and pieces; changes with them
+    u_lists L;
+    i32 n_find, n_burrow, n_root;
+    u_find_item find[PLAN_FINDS];
+    u_burrow burrow[PLAN_BURROWS];
+    u_root_item root[PLAN_ROOTS];
+};
+plan_memory PLAN;
+
+// True when key K holds these cells, made with this version of the lists;
+// otherwise K takes them.
+bool plan_hit(plan_cells &K, u32 seed, u32 gen, uint64_t lists, i64 r0, i64 r1, i64 c0, i64 c1) {
+    if (K.valid && K.seed == seed && K.gen == gen && K.lists == lists && K.r0 == r0 && K.r1 == r1 && K.c0 == c0 &&
+        K.c1 == c1)
+        return true;
+    K = {true, seed, gen, lists, r0, r1, c0, c1};
+    return false;
+}
+
+}  // namespace
+
+void draw_underground_direct(pl_world *W) {
     const i64 gs = (i64)W->ground_y + W->cam_dy;
     if (W->h - gs < -14) return;
     const i64 cx = u_cam(W);
@@ -675,4 +727,51 @@ void draw_underground(pl_world *W) {
     u_draw_burrows(W, cx, &L, t);
     u_draw_pieces(W, cx, &L);
     u_draw_roots(W, cx);
+}
+
+void draw_underground(pl_world *W) {
+    const i64 gs = (i64)W->ground_y + W->cam_dy;
+    if (W->h - gs < -14) return;
+    const u32 gen = terrain_generation(W);
+    if (gen == 0 || PLAN.busy.test_and_set(std::memory_order_acquire)) {
+        draw_underground_direct(W);
+        return;
+    }
+    const i64 cx = u_cam(W);
+    const f32 t = (f32)W->t;
+    const u32 seed = W->seed;
+    plan_memory &P = PLAN;
+    i64 r0, r1, c0, c1, p0, p1;
+    u_cave_cells(W, cx, &c0, &c1);
+    u_piece_cells(W, cx, &p0, &p1);
+    if (!plan_hit(P.lists_key, seed, gen, 0, p0, p1, c0, c1)) {
+        u_build_caves(W, cx, &P.L);
+        u_build_pieces(W, cx, &P.L);
+        ++P.version;
+    }
+    const u_lists &L = P.L;
+    for (i32 k = 0; k < L.n_cave; ++k) u_draw_cave(W, cx, &L.cave[k], t);
+    // A list longer than the memory holds (n = -1) is drawn directly.
+    u_find_range(W, cx, &r0, &r1, &c0, &c1);
+    if (!plan_hit(P.finds_key, seed, gen, P.version, r0, r1, c0, c1))
+        P.n_find = u_find_items(W, r0, r1, c0, c1, &L, P.find, PLAN_FINDS);
+    if (P.n_find >= 0)
+        u_draw_find_items(W, cx, P.find, P.n_find, t);
+    else
+        u_draw_finds(W, cx, &L, t);
+    u_burrow_range(W, cx, &r0, &r1, &c0, &c1);
+    if (!plan_hit(P.burrows_key, seed, gen, P.version, r0, r1, c0, c1))
+        P.n_burrow = u_burrow_items(W, r0, r1, c0, c1, &L, P.burrow, PLAN_BURROWS);
+    if (P.n_burrow >= 0)
+        u_draw_burrow_items(W, cx, P.burrow, P.n_burrow, t);
+    else
+        u_draw_burrows(W, cx, &L, t);
+    u_draw_pieces(W, cx, &L);
+    u_root_range(W, cx, &c0, &c1);
+    if (!plan_hit(P.roots_key, seed, gen, 0, 0, 0, c0, c1)) P.n_root = u_root_items(W, c0, c1, P.root, PLAN_ROOTS);
+    if (P.n_root >= 0)
+        u_draw_root_items(W, cx, P.root, P.n_root);
+    else
+        u_draw_roots(W, cx);
+    PLAN.busy.clear(std::memory_order_release);
 }

@@ -47,6 +47,9 @@ void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c);
 // Every pixel (px + i, py + j) with (i/a)^2 + (j/b)^2 <= 1 in single
 // precision; nothing when a semi-axis is not positive.
 void u_ell(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c);
+// u_ell searching each row's span as it goes, without the remembered rows
+// (the same pixels).
+void u_ell_direct(pl_world *W, i64 px, i64 py, f32 a, f32 b, u32 c);
 
 // The dithered ring of a glow: the offsets (dx, dy) with dx in -9..9, dy in
 // y0..y1, lo < dx^2 + dy^2 <= 80 and dx + dy even, in row order.
@@ -76,9 +79,11 @@ inline constexpr u_glow_ring U_FIND_GLOW = u_make_glow(-9, 9, 14);
 struct u_glow_runs {
     int8_t dy[80], x0[80], x1[80];
     i32 n;
+    u_glow_ring cells;  // the ring cell by cell
 };
 constexpr u_glow_runs u_make_runs(const u_glow_ring &g) {
     u_glow_runs r{};
+    r.cells = g;
     for (i32 k = 0; k < g.n; ++k) {
         if (r.n > 0 && r.dy[r.n - 1] == g.dy[k] && r.x1[r.n - 1] + 2 == g.dx[k]) {
             r.x1[r.n - 1] = g.dx[k];
@@ -94,8 +99,14 @@ constexpr u_glow_runs u_make_runs(const u_glow_ring &g) {
 inline constexpr u_glow_runs U_CAVE_RUNS = u_make_runs(U_CAVE_GLOW);
 inline constexpr u_glow_runs U_FIND_RUNS = u_make_runs(U_FIND_GLOW);
 // u_blend of colour c at alpha a (0..254) over every cell of a ring centred
-// on (cx, cy), run by run.
+// on (cx, cy): run by run, or cell by cell when the ring lies wholly on the
+// canvas.
 void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a);
+// blendc(p, c, a) into each of the n distinct words p = c0[dy[k] * w + dx[k]]
+// (all on the canvas), four at a time where the machine allows;
+// u_blend_cells_direct one by one (the same words).
+void u_blend_cells(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a);
+void u_blend_cells_direct(u32 *c0, i64 w, const int8_t *dx, const int8_t *dy, i32 n, u32 c, i32 a);
 
 // Floor division and the non-negative remainder of 64-bit integers.
 constexpr i64 u_fdiv(i64 a, i64 b) {
@@ -171,6 +182,13 @@ inline i64 u_cam(const pl_world *W) {
 // Both lists for the camera column cx (pieces clear of the caves).
 void u_build_caves(const pl_world *W, i64 cx, u_lists *L);
 void u_build_pieces(const pl_world *W, i64 cx, u_lists *L);
+// The cave and piece cells c0..c1 the lists read for the camera column cx.
+void u_cave_cells(const pl_world *W, i64 cx, i64 *c0, i64 *c1);
+void u_piece_cells(const pl_world *W, i64 cx, i64 *c0, i64 *c1);
+
+// draw_underground working everything out afresh, without the plan kept
+// from frame to frame (the same pixels).
+void draw_underground_direct(pl_world *W);
 
 // One cave (skipped when off the canvas or wider than its profile tables).
 // u_draw_cave puts its walls, pool, stalactites and stalagmites from a kept
@@ -238,6 +256,21 @@ bool u_find_cell(const pl_world *W, i64 r, i64 c, u_find *f);
 bool u_find_dropped(const pl_world *W, const u_find *f, const u_lists *L);
 
 void u_draw_finds(pl_world *W, i64 cx, const u_lists *L, f32 t);
+// The cell rows r0..r1 and columns c0..c1 u_draw_finds visits for the
+// camera column cx.
+void u_find_range(const pl_world *W, i64 cx, i64 *r0, i64 *r1, i64 *c0, i64 *c1);
+// A find that is not dropped, with its kind.
+struct u_find_item {
+    u32 key;
+    i32 kind;
+    i64 wx, d;
+};
+// The finds of those cells that are not dropped, in u_draw_finds's order,
+// into out; returns how many, or -1 when there are more than cap.
+i32 u_find_items(const pl_world *W, i64 r0, i64 r1, i64 c0, i64 c1, const u_lists *L, u_find_item *out, i32 cap);
+// u_draw_finds over such a list (the finds off the canvas are skipped): the
+// same pixels as u_draw_finds with the list of its cells.
+void u_draw_find_items(pl_world *W, i64 cx, const u_find_item *f, i32 n, f32 t);
 // One find of the given kind at screen column sx and depth d.
 void u_paint_find(pl_world *W, i32 kind, u32 H, i64 sx, i64 d, i64 wx, f32 t);
 
@@ -256,6 +289,12 @@ bool u_burrow_cell(const pl_world *W, i64 r, i64 c, u_burrow *b);
 bool u_burrow_dropped(const pl_world *W, const u_burrow *b, const u_lists *L);
 
 void u_draw_burrows(pl_world *W, i64 cx, const u_lists *L, f32 t);
+// u_draw_burrows's cells for the camera column cx, the burrows among them
+// that are not dropped (in its order; -1 when more than cap), and the
+// drawing of such a list (the same pixels).
+void u_burrow_range(const pl_world *W, i64 cx, i64 *r0, i64 *r1, i64 *c0, i64 *c1);
+i32 u_burrow_items(const pl_world *W, i64 r0, i64 r1, i64 c0, i64 c1, const u_lists *L, u_burrow *out, i32 cap);
+void u_draw_burrow_items(pl_world *W, i64 cx, const u_burrow *b, i32 n, f32 t);
 // The worm's colour of segment i (0 = head) for length L.
 u32 u_worm_colour(i32 i, i32 L);
 void u_worm(pl_world *W, i64 sx, i64 y, i32 dir, i32 L, bool vertical, f32 ph, f32 t);
@@ -265,9 +304,22 @@ void u_mole(pl_world *W, i64 sx, i64 y, i32 dir, f32 ph, f32 t);
 
 // One root of key H hanging from (sx, y0) in colour Q, its end darker.
 void u_root(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q);
+// u_root plotting pixel by pixel, its shape worked out afresh (the same pixels).
+void u_root_direct(pl_world *W, i64 sx, i64 y0, u32 H, u32 Q);
 // Every root over the canvas; returns how many were drawn (none while the
 // ground row lies 60 or more rows above the canvas).
 i32 u_draw_roots(pl_world *W, i64 cx);
+// u_draw_roots's cells for the camera column cx, the roots among them (in
+// order; -1 when more than cap), and the drawing of such a list, which
+// returns what u_draw_roots returns and draws the same pixels.
+struct u_root_item {
+    u32 key;
+    i32 gh;  // the ground height at wx
+    i64 wx;
+};
+void u_root_range(const pl_world *W, i64 cx, i64 *c0, i64 *c1);
+i32 u_root_items(const pl_world *W, i64 c0, i64 c1, u_root_item *out, i32 cap);
+i32 u_draw_root_items(pl_world *W, i64 cx, const u_root_item *R, i32 n);
 
 // ---- Fossil primitives -----------------------------------------------------
 

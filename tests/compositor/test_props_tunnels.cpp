@@ -295,3 +295,34 @@ TEST_F(HeadLamp, SortedCellsGiveTheDirectFormulasPixels) {
 }
 
 }  // namespace
+
+// Columns without a tunnel are passed over four at a time: single slices
+// at every column of a canvas (so at every place in a group of four and in
+// the last columns), slices whose slots lie at the ring's end and start
+// (2045..2047, 0..2, where a group of four slots would wrap), and stale keys
+// in the neighbouring slots, against the direct rules.
+TEST_F(Tunnels, SparseSlicesGiveTheDirectRulesPixels) {
+    const f64 cams[] = {5000.0, 2043.0, 2044.5, 2046.0, -5.0, -2051.0};
+    for (f64 cam : cams) {
+        const i32 c0 = (i32)std::floor(cam);
+        for (i32 x = 0; x < W->w; x++) {
+            for (i32 s = 0; s < PL_TUN_SLOTS; s++) W->tun_x[s] = EMPTY_KEY;
+            const i32 X = c0 + x;
+            put(X, top(X) + 8, 5);
+            // A stale key two slots on: one that matches a slot of the ring
+            // but not its own column.
+            put(X + 2 + PL_TUN_SLOTS, top(X) + 8, 5);
+            if (x % 7 == 3) put(X + 5, top(X + 5) + 6, 2);
+            W->cam_x = cam;
+            W->cam_dy = (x & 1) ? -3 : 0;
+            frame_test::fill(W, BG);
+            draw_tunnels(W);
+            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+            frame_test::fill(W, BG);
+            tunnels_reference(W);
+            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+            ASSERT_EQ(got, want) << cam << " column " << x;
+            ASSERT_GT(std::count_if(got.begin(), got.end(), [](u32 v) { return v != BG; }), 5) << cam << " " << x;
+        }
+    }
+}

@@ -135,3 +135,29 @@ TEST(DeepPanelImages, SeveralThreadsAtOnce) {
     for (std::thread &t : threads) t.join();
     for (i32 lane = 0; lane < 4; lane++) EXPECT_EQ(bad[lane], 0) << "thread " << lane;
 }
+
+// A timber board's lanterns slid across the left and the right canvas edge
+// one column at a time, at both of their alphas: the glow over the board's
+// own words, put from the image cell by cell along its rows, is clipped to
+// the canvas exactly as the direct blend is.
+TEST(DeepPanelImages, LanternGlowAcrossEachEdgeColumnByColumn) {
+    const u32 seed = 3u;
+    i64 k = 0;
+    while (!(cell_mix(salt_key(seed, 0x3D16u), (u32)k) & 1u)) ++k;  // a timber board
+    i32 seen = 0;
+    for (i32 w : {64, 97})
+        for (i32 dx = -90; dx <= 90; ++dx) {
+            if (std::abs(dx) < 10) continue;
+            for (f64 t : {5.0, 5.0 + 1.0 / 9.0}) {
+                const board_case c = aim(w, 90, seed, k, dx, (dx & 3) - 1, t, 0x5A3C28u);
+                for (i32 rep = 0; rep < 2; rep++) {
+                    bool guards = false;
+                    const std::vector<u32> got = draw(c, false, 11u, &guards);
+                    ASSERT_EQ(got, draw(c, true, 11u)) << w << " dx " << dx << " t " << t << " draw " << rep;
+                    ASSERT_TRUE(guards);
+                }
+                ++seen;
+            }
+        }
+    EXPECT_EQ(seen, 2 * 2 * 162);
+}

@@ -1,6 +1,8 @@
 // Fossil primitives and the buried pieces built from them: where they lie
 // for each facing and how their parts stack.
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "ug_fixture.h"
 
@@ -244,6 +246,37 @@ TEST(FossilShapes, EllipseRowsGiveTheDirectFormulasPixels) {
                             ASSERT_EQ(A.at(c, s), B.at(c, s))
                                 << ab[0] << "x" << ab[1] << " at " << x << "," << y << " dy " << dy << ": " << c << "," << s;
                 }
+}
+
+// Ellipses drawn from remembered rows are the ellipses searched row by row:
+// the worms' and moles' shapes among many others that share and push them
+// out of the memory's sets, semi-axes just below and above the remembered
+// height limit (63 rows), drawn again and again, on several threads at once.
+TEST(FossilShapes, RememberedEllipseRowsGiveTheSearchedPixels) {
+    std::vector<std::pair<f32, f32>> shapes = {{2.6f, 8.5f},  {2.6f, 12.5f}, {9.0f, 3.0f},  {13.0f, 3.0f}, {14.0f, 3.0f},
+                                               {10.5f, 7.0f}, {6.5f, 4.2f},  {4.5f, 2.2f},  {3.6f, 3.2f},  {5.0f, 63.9f},
+                                               {5.0f, 64.0f}, {4095.9f, 0.5f}, {0.01f, 0.01f}};
+    for (u32 k = 0; k < 120; ++k)
+        shapes.push_back({0.5f + 0.37f * (f32)(k % 29), 0.25f + 0.53f * (f32)(k % 31)});
+    i32 bad[3] = {0, 0, 0};
+    std::vector<std::thread> threads;
+    for (i32 th = 0; th < 3; ++th)
+        threads.emplace_back([&, th] {
+            UgWorld A(61, 47, 1), B(61, 47, 1);
+            for (i32 pass = 0; pass < 3; ++pass)
+                for (size_t n = 0; n < shapes.size(); ++n) {
+                    const i64 x = (i64)((n * 7 + (size_t)th * 13) % 80) - 10, y = (i64)((n * 11 + (size_t)pass) % 70) - 12;
+                    A->cam_dy = B->cam_dy = (i32)(n % 5) - 2;
+                    A.fill(ug_test::MARK);
+                    B.fill(ug_test::MARK);
+                    u_ell(A.get(), x, y, shapes[n].first, shapes[n].second, 0x334455u);
+                    u_ell_direct(B.get(), x, y, shapes[n].first, shapes[n].second, 0x334455u);
+                    bad[th] += A.pixels() != B.pixels();
+                }
+            bad[th] += !A.guards_intact();
+        });
+    for (auto &t : threads) t.join();
+    for (i32 th = 0; th < 3; ++th) EXPECT_EQ(bad[th], 0) << "thread " << th;
 }
 
 // Every figure, both facings, keeps within 48 columns of its anchor and

@@ -147,3 +147,22 @@ TEST(UndergroundGlow, RunsGiveTheCellByCellPixels) {
     }
     EXPECT_TRUE(A.guards_intact());
 }
+
+// Cells blended four at a time give the cells blended one by one: every
+// alpha from below 0 to above 255, colours at the channel extremes and
+// random, over words with random channels and top bytes, for cell counts
+// that leave 0..3 cells after the last four.
+TEST(UndergroundGlow, CellsFourAtATimeGiveTheOneByOnePixels) {
+    constexpr i32 WD = 23, HT = 21;
+    std::vector<u32> A(WD * HT), B(WD * HT);
+    const u32 COLOURS[] = {0x000000u, 0xFFFFFFu, 0xFF00FFu, 0x00FF00u, 0x7DF9FFu, 0xFFD23Fu, 0xFF123456u};
+    for (u32 c : COLOURS)
+        for (i32 a = -2; a <= 258; ++a)
+            for (const u_glow_ring *G : {&U_CAVE_GLOW, &U_FIND_GLOW})
+                for (i32 n : {G->n, G->n - 1, G->n - 2, G->n - 3, 5, 1, 0}) {
+                    for (i32 i = 0; i < WD * HT; ++i) A[i] = B[i] = lowbias32((u32)i * 0x9E3779B1u + c + (u32)a);
+                    u_blend_cells(A.data() + 10 * WD + 11, WD, G->dx, G->dy, n, c, a);
+                    u_blend_cells_direct(B.data() + 10 * WD + 11, WD, G->dx, G->dy, n, c, a);
+                    ASSERT_EQ(A, B) << std::hex << c << std::dec << " alpha " << a << " cells " << n;
+                }
+}

@@ -204,3 +204,33 @@ TEST(UndergroundRoots, RememberedSwayGivesTheDirectFormulasPixels) {
         }
     EXPECT_TRUE(A.guards_intact());
 }
+
+// Roots stored row by row give the pixel-by-pixel roots wherever they hang:
+// wholly inside, across each edge (the sway and the side shoots crossing
+// the left and right edges), above and below the canvas, with the camera
+// shifted, and at anchors far beyond the canvas.
+TEST(UndergroundRoots, RowStoresGiveThePixelByPixelRoots) {
+    struct anchor {
+        i64 sx, y0;
+        i32 cam_dy;
+    };
+    const anchor ANCHORS[] = {
+        {20, 5, 0},   {1, 5, 0},     {2, 5, 0},     {-2, 5, 0},      {-3, 5, 0},     {34, 5, 0},
+        {35, 5, 0},   {37, 5, 0},    {39, 5, 0},    {42, 5, 0},      {20, -36, 0},   {20, -20, 0},
+        {20, 30, 0},  {20, 49, 0},   {20, 50, 0},   {20, 60, 17},    {20, -60, -17}, {0, 0, 49},
+        {(i64)1 << 61, 5, 0}, {-((i64)1 << 61), 5, 0}, {20, (i64)1 << 40, 0}, {20, -((i64)1 << 40), 0},
+    };
+    UgWorld A(40, 50, 1), B(40, 50, 1);
+    const u32 Q = 0x5B3B1Bu;
+    for (const anchor &K : ANCHORS)
+        for (u32 k = 0; k < 64; ++k) {
+            const u32 H = lowbias32(k * 7919u + 3u);
+            A->cam_dy = B->cam_dy = K.cam_dy;
+            A.fill(ug_test::MARK);
+            B.fill(ug_test::MARK);
+            u_root(A.get(), K.sx, K.y0, H, Q);
+            u_root_direct(B.get(), K.sx, K.y0, H, Q);
+            ASSERT_EQ(A.pixels(), B.pixels()) << K.sx << " " << K.y0 << " " << K.cam_dy << " key " << H;
+        }
+    EXPECT_TRUE(A.guards_intact());
+}

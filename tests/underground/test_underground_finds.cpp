@@ -210,3 +210,32 @@ TEST(UndergroundFinds, RememberedBodiesGiveTheDirectPixels) {
     EXPECT_GT(painted, 120 * 300);  // a few finds in every frame
     EXPECT_TRUE(A.guards_intact());
 }
+
+// A crystal's glow blended only where its body leaves the soil uncovered is
+// the glow blended over the whole ring and then covered by the body: many
+// crystal keys, each put wholly inside and across every edge of a mottled
+// canvas, drawn from stamps and painted directly.
+TEST(UndergroundFinds, CrystalGlowAroundItsStampedBodyGivesTheDirectPixels) {
+    constexpr i32 WD = 60, HT = 44;
+    UgWorld A(WD, HT, 3), B(WD, HT, 3);
+    auto mottle = [](UgWorld &U, u32 salt) {
+        for (i64 i = 0; i < (i64)U->w * U->h; ++i) U->px[i] = lowbias32((u32)i * 0x85EBCA6Bu + salt) & 0xFFFFFFu;
+    };
+    const i64 SX[] = {30, 0, -8, -12, 59, 66, 70};
+    const i64 ROW[] = {22, 0, -9, 43, 52, -16};  // canvas row of the crystal's base
+    for (u32 k = 0; k < 40; ++k) {
+        const u32 H = lowbias32(k * 2654435761u + 17u);
+        for (i64 sx : SX)
+            for (i64 row : ROW) {
+                A->cam_dy = B->cam_dy = (i32)(k % 3) - 1;
+                const i64 d = row - A->ground_y - A->cam_dy;
+                mottle(A, k);
+                mottle(B, k);
+                const u_find_item f{H, PL_FIND_CRYSTAL, 1000 + sx, d};
+                u_draw_find_items(A.get(), 1000, &f, 1, 0.3f * (f32)k);
+                u_paint_find(B.get(), PL_FIND_CRYSTAL, H, sx, d, 1000 + sx, 0.3f * (f32)k);
+                ASSERT_EQ(A.pixels(), B.pixels()) << "key " << H << " at " << sx << ", " << row;
+            }
+    }
+    EXPECT_TRUE(A.guards_intact());
+}
