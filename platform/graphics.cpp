@@ -402,7 +402,7 @@ void paint_record(pl_cg_context *c) {
 // each row's changed runs are reported (runs a gap of at most GAP = 2
 // unchanged pixels apart as one: the server scales every reported pixel,
 // and a rectangle costs it about as much as a few pixels). A row is
-// compared four columns at a time into a mask of changed columns; the gaps
+// compared sixteen columns at a time into a mask of changed columns; the gaps
 // are closed and the runs' ends found a mask word at a time, so that
 // neither loop branches on the picture.
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
@@ -448,7 +448,30 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
                 int u = ua;
 #if defined(__SSE2__)
                 const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-                alignas(16) uint32_t spare[4];
+                alignas(16) uint32_t spare[16];
+                // Sixteen columns (a cache line of the mirror) at a time:
+                // the four compares packed into one mask of sixteen bits.
+                // A group with a change is written whole (its unchanged
+                // columns with the values they hold), the others to a spare.
+                for (; u + 16 <= ub; u += 16) {
+                    const __m128i *sp = reinterpret_cast<const __m128i *>(src + (size_t)u * 4);
+                    const __m128i *mp = reinterpret_cast<const __m128i *>(mrow + u);
+                    const __m128i b0 = _mm_and_si128(_mm_loadu_si128(sp), colour);
+                    const __m128i b1 = _mm_and_si128(_mm_loadu_si128(sp + 1), colour);
+                    const __m128i b2 = _mm_and_si128(_mm_loadu_si128(sp + 2), colour);
+                    const __m128i b3 = _mm_and_si128(_mm_loadu_si128(sp + 3), colour);
+                    const __m128i e01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(mp), b0),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(mp + 1), b1));
+                    const __m128i e23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(mp + 2), b2),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(mp + 3), b3));
+                    const unsigned m = (unsigned)_mm_movemask_epi8(_mm_packs_epi16(e01, e23)) ^ 0xFFFFu;
+                    __m128i *to = reinterpret_cast<__m128i *>(m ? mrow + u : spare);
+                    _mm_storeu_si128(to, b0);
+                    _mm_storeu_si128(to + 1, b1);
+                    _mm_storeu_si128(to + 2, b2);
+                    _mm_storeu_si128(to + 3, b3);
+                    acc |= (uint64_t)m << (u - ua);
+                }
                 for (; u + 4 <= ub; u += 4) {
                     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mrow + u));
                     const __m128i pb = _mm_and_si128(
@@ -479,6 +502,22 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
                 uint64_t acc = 0;
                 int u = ua;
 #if defined(__SSE2__)
+                for (; u + 16 <= ub; u += 16) {
+                    const __m128i *sp = reinterpret_cast<const __m128i *>(src + (size_t)u * 4);
+                    __m128i *pp = reinterpret_cast<__m128i *>(prev + u);
+                    const __m128i b0 = _mm_loadu_si128(sp), b1 = _mm_loadu_si128(sp + 1);
+                    const __m128i b2 = _mm_loadu_si128(sp + 2), b3 = _mm_loadu_si128(sp + 3);
+                    const __m128i e01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(pp), b0),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(pp + 1), b1));
+                    const __m128i e23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(pp + 2), b2),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(pp + 3), b3));
+                    const unsigned m = (unsigned)_mm_movemask_epi8(_mm_packs_epi16(e01, e23)) ^ 0xFFFFu;
+                    _mm_storeu_si128(pp, b0);
+                    _mm_storeu_si128(pp + 1, b1);
+                    _mm_storeu_si128(pp + 2, b2);
+                    _mm_storeu_si128(pp + 3, b3);
+                    acc |= (uint64_t)m << (u - ua);
+                }
                 for (; u + 4 <= ub; u += 4) {
                     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
                     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));

@@ -212,8 +212,11 @@ std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::ve
 }
 
 TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
-    // Widths around the four-column groups and the 64-column mask words.
-    const int widths[] = {1, 2, 3, 4, 5, 7, 62, 63, 64, 65, 66, 67, 127, 128, 129, 130, 320, 333};
+    // Widths around the four- and sixteen-column groups and the 64-column
+    // mask words.
+    const int widths[] = {1,  2,  3,  4,   5,   7,   15,  16,  17,  19,  31,  47,  48,
+                          49, 62, 63, 64,  65,  66,  67,  79,  80,  83,  127, 128, 129,
+                          130, 143, 320, 333};
     for (bool mirrored : {false, true})
     for (int iw : widths) {
         SCOPED_TRACE("width " + std::to_string(iw) + (mirrored ? " mirrored" : ""));
