@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <time.h>
 #include <utility>
 #include <vector>
 
@@ -677,7 +678,28 @@ void remember_draw(pl_cg_context *c, int iw, int ih, const device_rect &d, int x
 
 }  // namespace
 
+namespace {
+bool g_draw_timing;
+void draw_image(CGContextRef c, CGRect rect, CGImageRef image);
+}  // namespace
+
+void plat_set_draw_timing(bool on) { g_draw_timing = on; }
+
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
+    if (!g_draw_timing) {
+        draw_image(c, rect, image);
+        return;
+    }
+    timespec a, b;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    draw_image(c, rect, image);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    g_plat.image_ns += (long long)(b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
+}
+
+namespace {
+
+void draw_image(CGContextRef c, CGRect rect, CGImageRef image) {
     if (!c || !image) return;
     g_plat.images_drawn++;
     g_plat.last_draw_rect = rect;
@@ -877,6 +899,8 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
         prev_row = dst;
     }
 }
+
+}  // namespace
 
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality) {
     if (c) c->gs.interpolation = quality;

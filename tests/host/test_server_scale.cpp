@@ -430,7 +430,9 @@ TEST(server_scale, gathered_runs_equal_the_direct_clip_and_bounds) {
                 EXPECT_EQ(b.dy0, dy0);
                 EXPECT_EQ(b.dy1, dy1);
             }
-            if (runs.empty()) EXPECT_GE(b.x0, b.x1);
+            if (runs.empty()) {
+                EXPECT_GE(b.x0, b.x1);
+            }
         }
     }
 }
