@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <time.h>
 #include <utility>
@@ -95,7 +96,12 @@ struct pl_cg_context {
     bool server_pending;  // such a draw not yet taken by the host
     bool server_all;      // the whole image is to be sent
     int32_t step_x, step_y;
-    std::vector<plat_rect> server_rects;  // at most PL_SERVER_RECTS_MAX
+    // The changed runs: n_server_rects of them in server_rects (room for
+    // PL_SERVER_RECTS_MAX, made with the first such draw; its pages are
+    // touched only as far as the runs reach), or server_whole when all.
+    std::unique_ptr<plat_rect[]> server_rects;
+    int n_server_rects;
+    plat_rect server_whole;
     bool server_taken;                    // the host has them: the next draw starts anew
 
     // The host's copy of what the server holds (colour bits only), kept
@@ -392,7 +398,7 @@ void paint_record(pl_cg_context *c) {
     }
     if (c->server_pending) {
         c->server_pending = false;
-        c->server_rects.clear();
+        c->n_server_rects = 0;
         c->server_all = false;
         add_damage(c, x0, x1, y0, y1);
     }
@@ -409,10 +415,11 @@ void paint_record(pl_cg_context *c) {
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
     const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
     if (c->server_taken) {
-        c->server_rects.clear();
+        c->n_server_rects = 0;
         c->server_taken = false;
     }
-    if (!c->server_has) c->server_all = true;
+    if (!c->server_rects) c->server_rects.reset(new (std::nothrow) plat_rect[PL_SERVER_RECTS_MAX]);
+    if (!c->server_has || !c->server_rects) c->server_all = true;
     c->server_has = true;
     c->server_pending = true;
     c->unpainted = true;
@@ -438,6 +445,11 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     } else {
         refresh_record(c);
     }
+    // The runs are written through locals (a store through the context
+    // could otherwise change them).
+    plat_rect *const rects = c->server_rects.get();
+    int nrects = c->n_server_rects;
+    bool all = c->server_all;
     for (int v = v0; v <= v1; v++) {
         const uint8_t *src = base + (size_t)v * bpr;
         uint64_t any = 0;
@@ -571,12 +583,14 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
             const int a = (ks - 1) * 64 + __builtin_ctzll(st), b = (ke - 1) * 64 + __builtin_ctzll(en) + 1;
             st &= st - 1;
             en &= en - 1;
-            if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
-                c->server_all = true;
-            else if (!c->server_all)
-                c->server_rects.push_back(plat_rect{a, v, b - a, 1});
+            if (nrects == PL_SERVER_RECTS_MAX)
+                all = true;
+            else if (!all)
+                rects[nrects++] = plat_rect{a, v, b - a, 1};
         }
     }
+    c->n_server_rects = nrects;
+    c->server_all = all;
     if (mirrored && !c->mirror_synced) {
         for (int v = 0; v < ih; v++) {
             const uint32_t *r = c->last.data() + (size_t)v * (size_t)iw;
@@ -1035,7 +1049,7 @@ void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, 
 bool plat_context_server_resend(CGContextRef c) {
     if (!c || !c->server_scale || !c->unpainted) return false;
     if (c->server_taken) {
-        c->server_rects.clear();
+        c->n_server_rects = 0;
         c->server_taken = false;
     }
     c->server_pending = true;
@@ -1063,14 +1077,15 @@ int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_
     out->top = (int)c->last_top;
     out->span = plat_rect{c->last_x0, c->last_y0, c->last_x1 - c->last_x0, c->last_y1 - c->last_y0};
     out->mirrored = c->mirror && c->mirror_synced && c->mirror_w == c->last_iw && c->mirror_h == c->last_ih;
+    int n = c->n_server_rects;
+    *rects = c->server_rects.get();
     if (c->server_all) {
-        c->server_rects.clear();
-        c->server_rects.push_back(plat_rect{0, 0, c->last_iw, c->last_ih});
+        c->server_whole = plat_rect{0, 0, c->last_iw, c->last_ih};
+        *rects = &c->server_whole;
+        n = 1;
     }
     c->server_pending = false;
     c->server_all = false;
-    *rects = c->server_rects.data();
-    const int n = (int)c->server_rects.size();
     // The list is started again by the next draw; it stays readable until then.
     c->server_taken = true;
     return n;

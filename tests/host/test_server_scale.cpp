@@ -233,6 +233,10 @@ TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
         frame(c, view, view, im.img);  // the record
         frame(c, view, view, im.img);  // the server gets the whole image
         ASSERT_EQ(plat_context_take_server(c, &s, &r), 1);
+        EXPECT_EQ(r[0].x, 0);
+        EXPECT_EQ(r[0].y, 0);
+        EXPECT_EQ(r[0].w, iw);
+        EXPECT_EQ(r[0].h, IH);
         frame(c, view, view, im.img);  // unchanged (the mirror holds it now)
         ASSERT_EQ(plat_context_take_server(c, &s, &r), 0);
         ASSERT_EQ(s.mirrored, mirrored);
