@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <time.h>
 #include <utility>
 #include <vector>
 
@@ -94,7 +96,12 @@ struct pl_cg_context {
     bool server_pending;  // such a draw not yet taken by the host
     bool server_all;      // the whole image is to be sent
     int32_t step_x, step_y;
-    std::vector<plat_rect> server_rects;  // at most PL_SERVER_RECTS_MAX
+    // The changed runs: n_server_rects of them in server_rects (room for
+    // PL_SERVER_RECTS_MAX, made with the first such draw; its pages are
+    // touched only as far as the runs reach), or server_whole when all.
+    std::unique_ptr<plat_rect[]> server_rects;
+    int n_server_rects;
+    plat_rect server_whole;
     bool server_taken;                    // the host has them: the next draw starts anew
 
     // The host's copy of what the server holds (colour bits only), kept
@@ -391,7 +398,7 @@ void paint_record(pl_cg_context *c) {
     }
     if (c->server_pending) {
         c->server_pending = false;
-        c->server_rects.clear();
+        c->n_server_rects = 0;
         c->server_all = false;
         add_damage(c, x0, x1, y0, y1);
     }
@@ -402,16 +409,17 @@ void paint_record(pl_cg_context *c) {
 // each row's changed runs are reported (runs a gap of at most GAP = 2
 // unchanged pixels apart as one: the server scales every reported pixel,
 // and a rectangle costs it about as much as a few pixels). A row is
-// compared four columns at a time into a mask of changed columns; the gaps
+// compared sixteen columns at a time into a mask of changed columns; the gaps
 // are closed and the runs' ends found a mask word at a time, so that
 // neither loop branches on the picture.
 void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, int y1, int32_t fx, int32_t fy) {
     const int iw = c->last_iw, ih = c->last_ih, sy = c->last_sy, top = (int)c->last_top;
     if (c->server_taken) {
-        c->server_rects.clear();
+        c->n_server_rects = 0;
         c->server_taken = false;
     }
-    if (!c->server_has) c->server_all = true;
+    if (!c->server_rects) c->server_rects.reset(new (std::nothrow) plat_rect[PL_SERVER_RECTS_MAX]);
+    if (!c->server_has || !c->server_rects) c->server_all = true;
     c->server_has = true;
     c->server_pending = true;
     c->unpainted = true;
@@ -437,6 +445,11 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     } else {
         refresh_record(c);
     }
+    // The runs are written through locals (a store through the context
+    // could otherwise change them).
+    plat_rect *const rects = c->server_rects.get();
+    int nrects = c->n_server_rects;
+    bool all = c->server_all;
     for (int v = v0; v <= v1; v++) {
         const uint8_t *src = base + (size_t)v * bpr;
         uint64_t any = 0;
@@ -448,7 +461,30 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
                 int u = ua;
 #if defined(__SSE2__)
                 const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
-                alignas(16) uint32_t spare[4];
+                alignas(16) uint32_t spare[16];
+                // Sixteen columns (a cache line of the mirror) at a time:
+                // the four compares packed into one mask of sixteen bits.
+                // A group with a change is written whole (its unchanged
+                // columns with the values they hold), the others to a spare.
+                for (; u + 16 <= ub; u += 16) {
+                    const __m128i *sp = reinterpret_cast<const __m128i *>(src + (size_t)u * 4);
+                    const __m128i *mp = reinterpret_cast<const __m128i *>(mrow + u);
+                    const __m128i b0 = _mm_and_si128(_mm_loadu_si128(sp), colour);
+                    const __m128i b1 = _mm_and_si128(_mm_loadu_si128(sp + 1), colour);
+                    const __m128i b2 = _mm_and_si128(_mm_loadu_si128(sp + 2), colour);
+                    const __m128i b3 = _mm_and_si128(_mm_loadu_si128(sp + 3), colour);
+                    const __m128i e01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(mp), b0),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(mp + 1), b1));
+                    const __m128i e23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(mp + 2), b2),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(mp + 3), b3));
+                    const unsigned m = (unsigned)_mm_movemask_epi8(_mm_packs_epi16(e01, e23)) ^ 0xFFFFu;
+                    __m128i *to = reinterpret_cast<__m128i *>(m ? mrow + u : spare);
+                    _mm_storeu_si128(to, b0);
+                    _mm_storeu_si128(to + 1, b1);
+                    _mm_storeu_si128(to + 2, b2);
+                    _mm_storeu_si128(to + 3, b3);
+                    acc |= (uint64_t)m << (u - ua);
+                }
                 for (; u + 4 <= ub; u += 4) {
                     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mrow + u));
                     const __m128i pb = _mm_and_si128(
@@ -479,6 +515,22 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
                 uint64_t acc = 0;
                 int u = ua;
 #if defined(__SSE2__)
+                for (; u + 16 <= ub; u += 16) {
+                    const __m128i *sp = reinterpret_cast<const __m128i *>(src + (size_t)u * 4);
+                    __m128i *pp = reinterpret_cast<__m128i *>(prev + u);
+                    const __m128i b0 = _mm_loadu_si128(sp), b1 = _mm_loadu_si128(sp + 1);
+                    const __m128i b2 = _mm_loadu_si128(sp + 2), b3 = _mm_loadu_si128(sp + 3);
+                    const __m128i e01 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(pp), b0),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(pp + 1), b1));
+                    const __m128i e23 = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(pp + 2), b2),
+                                                        _mm_cmpeq_epi32(_mm_loadu_si128(pp + 3), b3));
+                    const unsigned m = (unsigned)_mm_movemask_epi8(_mm_packs_epi16(e01, e23)) ^ 0xFFFFu;
+                    _mm_storeu_si128(pp, b0);
+                    _mm_storeu_si128(pp + 1, b1);
+                    _mm_storeu_si128(pp + 2, b2);
+                    _mm_storeu_si128(pp + 3, b3);
+                    acc |= (uint64_t)m << (u - ua);
+                }
                 for (; u + 4 <= ub; u += 4) {
                     const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(prev + u));
                     const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + (size_t)u * 4));
@@ -531,12 +583,14 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
             const int a = (ks - 1) * 64 + __builtin_ctzll(st), b = (ke - 1) * 64 + __builtin_ctzll(en) + 1;
             st &= st - 1;
             en &= en - 1;
-            if (c->server_rects.size() == PL_SERVER_RECTS_MAX)
-                c->server_all = true;
-            else if (!c->server_all)
-                c->server_rects.push_back(plat_rect{a, v, b - a, 1});
+            if (nrects == PL_SERVER_RECTS_MAX)
+                all = true;
+            else if (!all)
+                rects[nrects++] = plat_rect{a, v, b - a, 1};
         }
     }
+    c->n_server_rects = nrects;
+    c->server_all = all;
     if (mirrored && !c->mirror_synced) {
         for (int v = 0; v < ih; v++) {
             const uint32_t *r = c->last.data() + (size_t)v * (size_t)iw;
@@ -638,7 +692,28 @@ void remember_draw(pl_cg_context *c, int iw, int ih, const device_rect &d, int x
 
 }  // namespace
 
+namespace {
+bool g_draw_timing;
+void draw_image(CGContextRef c, CGRect rect, CGImageRef image);
+}  // namespace
+
+void plat_set_draw_timing(bool on) { g_draw_timing = on; }
+
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
+    if (!g_draw_timing) {
+        draw_image(c, rect, image);
+        return;
+    }
+    timespec a, b;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    draw_image(c, rect, image);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    g_plat.image_ns += (long long)(b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
+}
+
+namespace {
+
+void draw_image(CGContextRef c, CGRect rect, CGImageRef image) {
     if (!c || !image) return;
     g_plat.images_drawn++;
     g_plat.last_draw_rect = rect;
@@ -839,6 +914,8 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     }
 }
 
+}  // namespace
+
 void CGContextSetInterpolationQuality(CGContextRef c, CGInterpolationQuality quality) {
     if (c) c->gs.interpolation = quality;
 }
@@ -972,7 +1049,7 @@ void plat_context_set_server_mirror(CGContextRef c, uint32_t *px, int w, int h, 
 bool plat_context_server_resend(CGContextRef c) {
     if (!c || !c->server_scale || !c->unpainted) return false;
     if (c->server_taken) {
-        c->server_rects.clear();
+        c->n_server_rects = 0;
         c->server_taken = false;
     }
     c->server_pending = true;
@@ -1000,14 +1077,15 @@ int plat_context_take_server(CGContextRef c, plat_server_image *out, const plat_
     out->top = (int)c->last_top;
     out->span = plat_rect{c->last_x0, c->last_y0, c->last_x1 - c->last_x0, c->last_y1 - c->last_y0};
     out->mirrored = c->mirror && c->mirror_synced && c->mirror_w == c->last_iw && c->mirror_h == c->last_ih;
+    int n = c->n_server_rects;
+    *rects = c->server_rects.get();
     if (c->server_all) {
-        c->server_rects.clear();
-        c->server_rects.push_back(plat_rect{0, 0, c->last_iw, c->last_ih});
+        c->server_whole = plat_rect{0, 0, c->last_iw, c->last_ih};
+        *rects = &c->server_whole;
+        n = 1;
     }
     c->server_pending = false;
     c->server_all = false;
-    *rects = c->server_rects.data();
-    const int n = (int)c->server_rects.size();
     // The list is started again by the next draw; it stays readable until then.
     c->server_taken = true;
     return n;

@@ -70,6 +70,31 @@ void sleep_until(double t) {
     }
 }
 
+// The thread's CPU time in nanoseconds.
+long long cpu_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// With PL_HOST_TIMING set, the X11 loop reports at the end where a shown
+// frame's CPU time went: the events, the engine's step, its render, the
+// scan of the drawn image, the put and the sleep (the call itself).
+struct frame_timing {
+    bool on = false;
+    long frames = 0;
+    long long events = 0, step = 0, render = 0, scan = 0, put = 0, sleep = 0;
+    void report() const {
+        if (!on || frames == 0) return;
+        const double k = 1e-3 / (double)frames;
+        std::fprintf(stderr,
+                     "pellowyn: %ld frames, CPU us a frame: events %.1f, step %.1f, render %.1f, scan %.1f, "
+                     "put %.1f, sleep %.1f, all %.1f\n",
+                     frames, (double)events * k, (double)step * k, (double)render * k, (double)scan * k,
+                     (double)put * k, (double)sleep * k, (double)(events + step + render + scan + put + sleep) * k);
+    }
+};
+
 enum output_kind { OUT_WINDOW, OUT_ROOT, OUT_WINDOW_ID, OUT_HEADLESS };
 
 struct options {
@@ -543,6 +568,10 @@ int run_x11(options o, Class cls) {
     const double start = now_s();
     double next = start;
     bool whole = true;  // a fresh window gets the whole image
+    frame_timing timing;
+    timing.on = std::getenv("PL_HOST_TIMING") != nullptr;
+    plat_set_draw_timing(timing.on);
+    long long t0 = timing.on ? cpu_ns() : 0;
     // One wake-up a frame: the events that came since the last one are
     // taken at its start (a key, a resize or an expose waits at most a
     // frame), then the frame is drawn and sent without waiting for the
@@ -580,15 +609,44 @@ int run_x11(options o, Class cls) {
         if (now >= next) {
             next += interval;
             if (now - next > 0.25) next = now + interval;  // fell far behind: do not catch up
+            long long t1 = 0, t2 = 0, scan0 = 0;
+            if (timing.on) {
+                t1 = cpu_ns();
+                timing.events += t1 - t0;
+            }
             plat_view_animate(v);
             frame_settle(&f);  // the draw writes the image the server reads
-            if (draw_view(v, f.ctx) || whole) {
+            if (timing.on) {
+                t2 = cpu_ns();
+                timing.step += t2 - t1;
+                scan0 = plat_get_stats()->image_ns;
+            }
+            const bool drawn = draw_view(v, f.ctx);
+            if (timing.on) {
+                t1 = cpu_ns();
+                const long long scan = plat_get_stats()->image_ns - scan0;
+                timing.scan += scan;
+                timing.render += t1 - t2 - scan;
+            }
+            if (drawn || whole) {
                 frame_put(&f, win, gc, whole);
                 whole = false;
             }
+            if (timing.on) {
+                t2 = cpu_ns();
+                timing.put += t2 - t1;
+                timing.frames++;
+            }
         }
+        if (timing.on) t0 = cpu_ns();
         sleep_until(next);
+        if (timing.on) {
+            const long long t = cpu_ns();
+            timing.sleep += t - t0;
+            t0 = t;
+        }
     }
+    timing.report();
     plat_release_view(v);
     frame_free(&f);
     frame_end_render(&f);

@@ -171,8 +171,12 @@ struct plat_stats {
     const void *last_image_data;
     int last_draw_interpolation;  // interpolation quality in force at the last image draw
     int interval_sets;            // setAnimationTimeInterval: calls
+    long long image_ns;           // thread CPU time inside CGContextDrawImage while plat_set_draw_timing is on
 };
 const plat_stats *plat_get_stats(void);
+// While on, CGContextDrawImage adds the thread CPU time it takes to
+// plat_stats.image_ns (for the host's per-frame timing report). Off by default.
+void plat_set_draw_timing(bool on);
 
 // Forgets a registered class so that a later load can build it again.
 // Existing instances keep working. Returns 1 when the class was registered.

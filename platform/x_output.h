@@ -240,6 +240,15 @@ struct server_box {
 inline void server_runs(const plat_server_image &s, const plat_rect *r, int n, uint32_t *dst, size_t stride,
                         std::vector<XRectangle> *clip, server_box *b) {
     int bx0 = s.w, bx1 = 0, by0 = s.h, by1 = 0;
+    // Their device rectangles, in the span, as the clip of one composite:
+    // the server scales those pixels and no others. One pass over the runs
+    // (a frame has a couple of thousand), written through a plain pointer.
+    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
+    const int ssx = s.sx, ssy = s.sy, sleft = s.left, stop = s.top;
+    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
+    clip->resize((size_t)std::max(n, 0));
+    XRectangle *out = clip->data();
+    int m = 0;
     for (int i = 0; i < n; i++) {
         // In locals: the stores below could otherwise be the rectangle's.
         const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
@@ -253,24 +262,20 @@ inline void server_runs(const plat_server_image &s, const plat_rect *r, int n, u
         bx1 = std::max(bx1, kx + kw);
         by0 = std::min(by0, ky);
         by1 = std::max(by1, ky + kh);
-    }
-    *b = server_box{bx0, by0, bx1, by1, 0, 0, 0, 0};
-    clip->clear();
-    if (bx0 >= bx1) return;
-    // Their device rectangles, in the span, as the clip of one composite:
-    // the server scales those pixels and no others.
-    const int sx0 = s.span.x, sx1 = s.span.x + s.span.w, sy0 = s.span.y, sy1 = s.span.y + s.span.h;
-    int dx0 = sx1, dx1 = sx0, dy0 = sy1, dy1 = sy0;
-    for (int i = 0; i < n; i++) {
-        const plat_rect &k = r[i];
-        const int xa = std::max(sx0, s.left + k.x * s.sx), xb = std::min(sx1, s.left + (k.x + k.w) * s.sx);
-        const int ya = std::max(sy0, s.top + k.y * s.sy), yb = std::min(sy1, s.top + (k.y + k.h) * s.sy);
+        const int xa = std::max(sx0, sleft + kx * ssx), xb = std::min(sx1, sleft + (kx + kw) * ssx);
+        const int ya = std::max(sy0, stop + ky * ssy), yb = std::min(sy1, stop + (ky + kh) * ssy);
         if (xa >= xb || ya >= yb) continue;
-        clip->push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
+        out[m++] = XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)};
         dx0 = std::min(dx0, xa);
         dx1 = std::max(dx1, xb);
         dy0 = std::min(dy0, ya);
         dy1 = std::max(dy1, yb);
+    }
+    clip->resize((size_t)m);
+    *b = server_box{bx0, by0, bx1, by1, 0, 0, 0, 0};
+    if (bx0 >= bx1) {
+        clip->clear();
+        return;
     }
     b->dx0 = dx0;
     b->dy0 = dy0;

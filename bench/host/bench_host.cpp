@@ -278,4 +278,76 @@ void BM_server_frame_1920x1080(benchmark::State &state) {
 }
 BENCHMARK(BM_server_frame_1920x1080)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Needs a display with Render ($DISPLAY): consecutive frames of a walk shown
+// the way the host shows them when the server scales (the scan, the runs,
+// the pixmap put and the clipped composite), each followed by a round trip,
+// so that the real time per frame includes the server's own work.
+void BM_server_show_1920x1080(benchmark::State &state) {
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        state.SkipWithError("no display");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    const int scr = DefaultScreen(dpy);
+    Window win = XCreateSimpleWindow(dpy, RootWindow(dpy, scr), 0, 0, DEV_W, DEV_H, 0, 0, 0);
+    XMapWindow(dpy, win);
+    XSync(dpy, False);
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    pl_x::x_frame f;
+    f.dpy = dpy;
+    f.visual = DefaultVisual(dpy, scr);
+    f.depth = DefaultDepth(dpy, scr);
+    pl_x::frame_use_render(&f, win);
+    if (!f.render || !pl_x::frame_make(&f, DEV_W, DEV_H, 1.0)) {
+        state.SkipWithError("no Render or no image");
+        for (auto _ : state) {
+        }
+    } else {
+        constexpr int NF = WALK_FRAMES;
+        const std::vector<uint32_t> &frames = walk_frames();
+        std::vector<uint32_t> image((size_t)LW * LH);
+        CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+        bool whole = true;
+        int k = 0;
+        for (auto _ : state) {
+            const int j = k % (2 * NF - 2), idx = j < NF ? j : 2 * NF - 2 - j;
+            k++;
+            std::memcpy(image.data(), frames.data() + (size_t)idx * LW * LH, (size_t)LW * LH * 4);
+            pl_x::frame_settle(&f);
+            draw_frame(f.ctx, cs, image.data());
+            pl_x::frame_put(&f, win, gc, whole);
+            whole = false;
+            XSync(dpy, False);
+        }
+        state.counters["rects"] = (double)f.clip.size();
+        CGColorSpaceRelease(cs);
+    }
+    pl_x::frame_free(&f);
+    pl_x::frame_end_render(&f);
+    XFreeGC(dpy, gc);
+    XDestroyWindow(dpy, win);
+    XCloseDisplay(dpy);
+}
+BENCHMARK(BM_server_show_1920x1080)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The engine's frame with the caches emptied before it, as in the running
+// program 33 ms after the last frame (next to BM_engine_frame_320x180, warm).
+void BM_engine_frame_cold_320x180(benchmark::State &state) {
+    std::vector<uint8_t> flush((size_t)32 << 20);
+    pl_world *W = pl_create(LW, LH, 777u);
+    for (int i = 0; i < 300; i++) pl_step(W, 1.0 / 30.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < flush.size(); i += 64) flush[i]++;
+        state.ResumeTiming();
+        pl_step(W, 1.0 / 30.0);
+        pl_render(W);
+        benchmark::DoNotOptimize(pl_pixels(W));
+    }
+    pl_destroy(W);
+}
+BENCHMARK(BM_engine_frame_cold_320x180)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

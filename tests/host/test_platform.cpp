@@ -197,6 +197,37 @@ TEST(host_platform, fill_and_image_are_clipped_and_flipped) {
     plat_context_destroy(c);
 }
 
+TEST(host_platform, draw_timing_counts_only_while_on_and_leaves_the_pixels_alone) {
+    // A 64 x 48 image drawn 4 times larger, with the timing on and off: the
+    // same pixels either way, and time is counted only while it is on.
+    constexpr int IW = 64, IH = 48, S = 4;
+    std::vector<uint32_t> px((size_t)IW * IH);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint32_t)(i * 2654435761u);
+    CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();
+    CGDataProviderRef p = CGDataProviderCreateWithData(nullptr, px.data(), px.size() * 4, nullptr);
+    CGImageRef img = CGImageCreate(IW, IH, 8, 32, IW * 4, cs, PL_CG_BITMAP_XRGB_LITTLE, p, nullptr, false, 0);
+    ASSERT_NE(img, nullptr);
+    std::vector<uint32_t> on((size_t)IW * S * IH * S, 1), off(on.size(), 2);
+    const CGRect r{{0, 0}, {(double)IW * S, (double)IH * S}};
+    auto draw = [&](std::vector<uint32_t> *buf) {
+        CGContextRef c = plat_context_create(buf->data(), IW * S, IH * S, IW * S, 1.0);
+        for (int k = 0; k < 50; k++) CGContextDrawImage(c, r, img);
+        plat_context_destroy(c);
+    };
+    const long long t0 = plat_get_stats()->image_ns;
+    plat_set_draw_timing(true);
+    draw(&on);
+    plat_set_draw_timing(false);
+    const long long t1 = plat_get_stats()->image_ns;
+    draw(&off);
+    EXPECT_GT(t1, t0);
+    EXPECT_EQ(plat_get_stats()->image_ns, t1);
+    EXPECT_EQ(on, off);
+    CGImageRelease(img);
+    CGDataProviderRelease(p);
+    CGColorSpaceRelease(cs);
+}
+
 TEST(host_platform, images_of_impossible_sizes_are_refused) {
     uint32_t img_px[4] = {1, 2, 3, 4};
     CGColorSpaceRef cs = CGColorSpaceCreateDeviceRGB();

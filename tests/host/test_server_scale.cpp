@@ -212,8 +212,11 @@ std::vector<plat_rect> direct_runs(const std::vector<uint32_t> &a, const std::ve
 }
 
 TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
-    // Widths around the four-column groups and the 64-column mask words.
-    const int widths[] = {1, 2, 3, 4, 5, 7, 62, 63, 64, 65, 66, 67, 127, 128, 129, 130, 320, 333};
+    // Widths around the four- and sixteen-column groups and the 64-column
+    // mask words.
+    const int widths[] = {1,  2,  3,  4,   5,   7,   15,  16,  17,  19,  31,  47,  48,
+                          49, 62, 63, 64,  65,  66,  67,  79,  80,  83,  127, 128, 129,
+                          130, 143, 320, 333};
     for (bool mirrored : {false, true})
     for (int iw : widths) {
         SCOPED_TRACE("width " + std::to_string(iw) + (mirrored ? " mirrored" : ""));
@@ -230,6 +233,10 @@ TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
         frame(c, view, view, im.img);  // the record
         frame(c, view, view, im.img);  // the server gets the whole image
         ASSERT_EQ(plat_context_take_server(c, &s, &r), 1);
+        EXPECT_EQ(r[0].x, 0);
+        EXPECT_EQ(r[0].y, 0);
+        EXPECT_EQ(r[0].w, iw);
+        EXPECT_EQ(r[0].h, IH);
         frame(c, view, view, im.img);  // unchanged (the mirror holds it now)
         ASSERT_EQ(plat_context_take_server(c, &s, &r), 0);
         ASSERT_EQ(s.mirrored, mirrored);
@@ -333,6 +340,105 @@ TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent)
     ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
     EXPECT_FALSE(s.mirrored);
     EXPECT_EQ(mirror, kept);
+}
+
+// The host's gathering of the runs for the server: their pixels into the
+// pixmap's image (unless the context already wrote them there), their
+// device rectangles cut to the span as the clip, and the bounds of both.
+// Compared with a direct form over images placed across the span's edges
+// and a clip list reused from a longer frame.
+TEST(server_scale, gathered_runs_equal_the_direct_clip_and_bounds) {
+    struct layout {
+        int iw, ih, sx, sy, left, top, span_x, span_y, span_w, span_h;
+    };
+    const layout cases[] = {
+        {320, 180, 6, 6, 0, 0, 0, 0, 1920, 1080},      // an exact fit
+        {214, 120, 3, 3, 0, 0, 0, 0, 641, 359},        // spilling past the right and bottom
+        {40, 30, 5, 4, -7, -9, 0, 0, 190, 111},        // the top left off the canvas
+        {33, 17, 2, 7, 11, 5, 11, 5, 66, 100},         // placed inside, cut short at the bottom
+    };
+    for (const layout &L : cases)
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE("image " + std::to_string(L.iw) + "x" + std::to_string(L.ih) + (mirrored ? " mirrored" : ""));
+        std::vector<uint32_t> px((size_t)L.iw * L.ih);
+        unsigned seed = 7u + (unsigned)L.iw;
+        for (uint32_t &p : px) {
+            seed = seed * 1103515245u + 12345u;
+            p = seed;
+        }
+        plat_server_image si{};
+        si.px = px.data();
+        si.w = L.iw;
+        si.h = L.ih;
+        si.sx = L.sx;
+        si.sy = L.sy;
+        si.left = L.left;
+        si.top = L.top;
+        si.span = plat_rect{L.span_x, L.span_y, L.span_w, L.span_h};
+        si.mirrored = mirrored;
+        const size_t stride = (size_t)L.iw + 3;
+        std::vector<XRectangle> clip(5000, XRectangle{1, 2, 3, 4});  // a longer list from an earlier frame
+        for (int round = 0; round < 4; round++) {
+            // Runs of a row each (as the context reports them), some at the
+            // image's edges, some wholly off the span; round 3 has none.
+            std::vector<plat_rect> runs;
+            if (round < 3)
+                for (int y = 0; y < L.ih; y++)
+                    for (int x = 0; x < L.iw;) {
+                        seed = seed * 1103515245u + 12345u;
+                        const int gap = (int)(seed >> 8) % (round == 0 ? 9 : 40), w = 1 + (int)(seed >> 20) % 6;
+                        x += gap;
+                        if (x >= L.iw) break;
+                        const int ww = std::min(w, L.iw - x);
+                        runs.push_back(plat_rect{x, y, ww, 1});
+                        x += ww + 3;
+                    }
+            const uint32_t PAD = 0x5A5A5A5Au;
+            std::vector<uint32_t> dst(stride * L.ih, PAD);
+            pl_x::server_box b{};
+            pl_x::server_runs(si, runs.data(), (int)runs.size(), dst.data(), stride, &clip, &b);
+            // The direct form.
+            std::vector<uint32_t> want_dst(stride * L.ih, PAD);
+            std::vector<XRectangle> want_clip;
+            int bx0 = L.iw, bx1 = 0, by0 = L.ih, by1 = 0;
+            int dx0 = L.span_x + L.span_w, dx1 = L.span_x, dy0 = L.span_y + L.span_h, dy1 = L.span_y;
+            for (const plat_rect &k : runs) {
+                for (int y = k.y; y < k.y + k.h; y++)
+                    for (int x = k.x; x < k.x + k.w; x++)
+                        if (!mirrored) want_dst[(size_t)y * stride + x] = px[(size_t)y * L.iw + x] & 0xFFFFFFu;
+                bx0 = std::min(bx0, k.x), bx1 = std::max(bx1, k.x + k.w);
+                by0 = std::min(by0, k.y), by1 = std::max(by1, k.y + k.h);
+                const int xa = std::max(L.span_x, L.left + k.x * L.sx);
+                const int xb = std::min(L.span_x + L.span_w, L.left + (k.x + k.w) * L.sx);
+                const int ya = std::max(L.span_y, L.top + k.y * L.sy);
+                const int yb = std::min(L.span_y + L.span_h, L.top + (k.y + k.h) * L.sy);
+                if (xa >= xb || ya >= yb) continue;
+                want_clip.push_back(XRectangle{(short)xa, (short)ya, (unsigned short)(xb - xa), (unsigned short)(yb - ya)});
+                dx0 = std::min(dx0, xa), dx1 = std::max(dx1, xb), dy0 = std::min(dy0, ya), dy1 = std::max(dy1, yb);
+            }
+            ASSERT_EQ(dst, want_dst) << "round " << round;
+            ASSERT_EQ(clip.size(), want_clip.size()) << "round " << round;
+            for (size_t i = 0; i < clip.size(); i++) {
+                ASSERT_EQ(clip[i].x, want_clip[i].x) << i;
+                ASSERT_EQ(clip[i].y, want_clip[i].y) << i;
+                ASSERT_EQ(clip[i].width, want_clip[i].width) << i;
+                ASSERT_EQ(clip[i].height, want_clip[i].height) << i;
+            }
+            EXPECT_EQ(b.x0, bx0);
+            EXPECT_EQ(b.x1, bx1);
+            EXPECT_EQ(b.y0, by0);
+            EXPECT_EQ(b.y1, by1);
+            if (!runs.empty() && !want_clip.empty()) {
+                EXPECT_EQ(b.dx0, dx0);
+                EXPECT_EQ(b.dx1, dx1);
+                EXPECT_EQ(b.dy0, dy0);
+                EXPECT_EQ(b.dy1, dy1);
+            }
+            if (runs.empty()) {
+                EXPECT_GE(b.x0, b.x1);
+            }
+        }
+    }
 }
 
 // A private X server for the test, on a display number it picks itself.
