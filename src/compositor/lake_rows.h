@@ -2,6 +2,7 @@
 // bands of five rows, and the runs of columns a row of the lake covers.
 #pragma once
 
+#include <atomic>
 #include <climits>
 
 #include "core/pl_draw.h"
@@ -69,3 +70,8 @@ inline void lake_row_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
     while (*lo < *hi && !(v[*lo] > y)) ++*lo;
     while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
+
+// Set, the lake water lights its caustics four columns at a time even on a
+// machine with eight-column lanes (AVX2), as one without them does; the
+// pixels are the same either way. For tests that compare the two.
+extern std::atomic<bool> lake_water_narrow;
