@@ -202,8 +202,23 @@ __attribute__((target("avx2"))) i32 caustic_factors_8(f32 *u, uint16_t *lit, i32
     return nl;
 }
 
+// Colour c in the n words from p on, eight at a time (the last eight
+// overlapping the ones before when n is not a multiple of eight).
+__attribute__((target("avx2"))) void fill_8(u32 *p, i32 n, u32 c) {
+    const __m256i v = _mm256_set1_epi32((i32)c);
+    if (n < 8) {
+        for (i32 i = 0; i < n; ++i) p[i] = c;
+        return;
+    }
+    i32 i = 0;
+    for (; i + 8 <= n; i += 8) _mm256_storeu_si256((__m256i *)(p + i), v);
+    if (i < n) _mm256_storeu_si256((__m256i *)(p + n - 8), v);
+}
+
 // caustic_groups over groups of eight columns (from caustic_factors_8),
 // the columns from `tail` on one by one: the same lanes, twice as wide.
+// The run ca .. cb-1 need not hold c yet: its cells outside the groups
+// are filled here, so that each is stored once.
 __attribute__((target("avx2"))) void caustic_groups_8(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail,
                                                         const i32 *gys, i32 y, i32 lo, i32 hi, i32 ca, i32 cb,
                                                         f32 fade, u32 c) {
@@ -212,10 +227,13 @@ __attribute__((target("avx2"))) void caustic_groups_8(u32 *row, const f32 *u, co
                  dg = _mm256_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))),
                  db = _mm256_set1_ps((f32)(255 - (i32)(c & 255u)));
     const __m256 half = _mm256_set1_ps(0.5f), fv = _mm256_set1_ps(fade), zero = _mm256_setzero_ps();
+    i32 p = ca;  // the run is filled or painted below column p
     for (i32 g = 0; g < nl; ++g) {
         const i32 j = lit[g];
         if (j + 8 <= lo) continue;
         if (j >= hi) break;
+        if (j > p && p < cb) fill_8(row + p, (j < cb ? j : cb) - p, c);
+        if (j + 8 > p) p = j + 8;
         const __m256 a = _mm256_max_ps(_mm256_mul_ps(_mm256_loadu_ps(u + j), fv), zero);
         const __m256i r = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(dr, a), half));
         const __m256i gg = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(dg, a), half));
@@ -230,6 +248,7 @@ __attribute__((target("avx2"))) void caustic_groups_8(u32 *row, const f32 *u, co
             _mm256_storeu_si256((__m256i *)(row + j), px);
         }
     }
+    if (p < cb) fill_8(row + p, cb - p, c);
     for (i32 j = tail > lo ? tail : lo; j < hi; ++j)
         if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
 }
@@ -244,6 +263,7 @@ bool lake_wide() {
 bool lake_wide() { return false; }
 i32 caustic_factors_8(f32 *, uint16_t *, i32, const f32 *, const f32 *, i32) { return 0; }
 void caustic_groups_8(u32 *, const f32 *, const uint16_t *, i32, i32, const i32 *, i32, i32, i32, i32, i32, f32, u32) {}
+void fill_8(u32 *, i32, u32) {}
 #endif
 
 // Colour c in the columns i < n of a row whose bed row gys[i] lies below
@@ -401,7 +421,12 @@ void draw_lake_water(pl_world *W) {
                 lake_row_run(core, y, &ca, &cb);
                 const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
                 wet_fill(row + L + lo, a0 - lo, gys + L + lo, y, bandc);
-                pl_fill_words(row + L + a0, b0 - a0, bandc);
+                // With the wide lanes, a lit row's run a0 .. b0-1 is filled
+                // around the groups that light it.
+                if (!wide)
+                    pl_fill_words(row + L + a0, b0 - a0, bandc);
+                else if (!(fade > 0.0f))
+                    fill_8(row + L + a0, b0 - a0, bandc);
                 wet_fill(row + L + b0, hi - b0, gys + L + b0, y, bandc);
                 if (fade > 0.0f) {
                     if (q3 != uq3 || q4 != uq4) {
