@@ -266,6 +266,49 @@ void caustic_groups_8(u32 *, const f32 *, const uint16_t *, i32, i32, const i32 
 void fill_8(u32 *, i32, u32) {}
 #endif
 
+constexpr i32 NEED_WORDS = (512 + 1024) / 64 + 1, NEED_SPANS = 32;
+
+// Sets bits k0 .. k1 of a bit row.
+inline void set_bits(uint64_t *m, i32 k0, i32 k1) {
+    for (i32 w = k0 >> 6; w <= k1 >> 6; ++w) {
+        uint64_t b = ~0ull;
+        if (w == k0 >> 6) b &= ~0ull << (k0 & 63);
+        if (w == k1 >> 6) b &= ~0ull >> (63 - (k1 & 63));
+        m[w] |= b;
+    }
+}
+
+// Which entries of a chunk's two caustic factor tables a lit cell can read
+// (bit k of need3 and need4 for entries k of S3 and S4 from the chunk's
+// first wet column): the n3 entries of S3 are the sines of columns c3 on,
+// the n4 of S4 those of columns c4 on, and a cell of row d reads entries k
+// of S3 and k + q4max - d / 4 - d / 3 of S4, for the rows d = d0 .. d1. So
+// an entry of S3 is needed where it can lie beyond a quarter and so can an
+// entry of S4 on the same side within that window of offsets, and the
+// other way round.
+void caustic_need(uint64_t *need3, uint64_t *need4, i32 c3, i32 c4, i32 n3, i32 n4, f32 phase1, f32 phase2,
+                  i32 d0, i32 d1, i32 q4max) {
+    for (i32 w = 0; w < NEED_WORDS; ++w) need3[w] = need4[w] = 0;
+    if (d1 < d0) return;  // no row is lit
+    const i32 wlo = q4max - d1 / 4 - d1 / 3, whi = q4max - d0 / 4 - d0 / 3;
+    for (i32 side : {1, -1}) {
+        i32 sp3[NEED_SPANS][2], sp4[NEED_SPANS][2];
+        const i32 m3 = lake_sine_spans(c3, n3, 0.075f, phase1, side, sp3, NEED_SPANS);
+        const i32 m4 = lake_sine_spans(c4, n4, 0.031f, phase2, side, sp4, NEED_SPANS);
+        for (i32 i = 0; i < m3; ++i)
+            for (i32 j = 0; j < m4; ++j) {
+                // S3 entries k of span i meeting an S4 entry of span j at
+                // k + w, wlo <= w <= whi, and those S4 entries.
+                const i32 a0 = sp3[i][0] > sp4[j][0] - whi ? sp3[i][0] : sp4[j][0] - whi;
+                const i32 a1 = sp3[i][1] < sp4[j][1] - wlo ? sp3[i][1] : sp4[j][1] - wlo;
+                if (a0 <= a1) set_bits(need3, a0, a1);
+                const i32 b0 = sp4[j][0] > sp3[i][0] + wlo ? sp4[j][0] : sp3[i][0] + wlo;
+                const i32 b1 = sp4[j][1] < sp3[i][1] + whi ? sp4[j][1] : sp3[i][1] + whi;
+                if (b0 <= b1) set_bits(need4, b0, b1);
+            }
+    }
+}
+
 // Colour c in the columns i < n of a row whose bed row gys[i] lies below
 // row y, four columns at a time where the machine allows.
 void wet_fill(u32 *row, i32 n, const i32 *gys, i32 y, u32 c) {
@@ -356,6 +399,9 @@ void draw_lake_water(pl_world *W) {
     f32 U[CH];
     uint16_t lit[CH / 4];
     i32 env[CH], core[CH];
+    // The entries of S3 and S4 (from the chunk's first wet column) that
+    // are worked out.
+    uint64_t need3[NEED_WORDS], need4[NEED_WORDS];
     // Groups of eight columns where the machine has the wide lanes, else four.
     const bool wide = lake_wide();
     const i32 G = wide ? 8 : 4;
@@ -389,9 +435,22 @@ void draw_lake_water(pl_world *W) {
         bool tab = q3max < QMAX && q4max < QMAX;
         i32 base = wrap_col(wx0, c0);
         if (tab) {
-            // Only the wet columns L .. R-1 read them.
-            for (i32 k = L; k < R + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
-            for (i32 k = L; k < R + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
+            // Only the wet columns L .. R-1 read them, and of their entries
+            // only those that some cell of a lit row can be lit by: a cell
+            // is lit only where both its factors lie beyond a quarter on
+            // the same side (with |s3| <= 0.25 the product rounds to 0.25
+            // or less). The marks tell, with a margin, which entries can;
+            // the others are left at zero, which lights no cell either.
+            const i32 n3 = m + q3max, n4 = m + q4max;
+            caustic_need(need3, need4, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
+                         ystart - W->ground_y, dmax, q4max);
+            for (i32 k = 0; k < n3; ++k)
+                S3[L + k] = need3[k >> 6] >> (k & 63) & 1u ? std::sin((f32)wrap_col(base, L + k) * 0.075f + phase1)
+                                                            : 0.0f;
+            for (i32 k = 0; k < n4; ++k)
+                S4[L + k] = need4[k >> 6] >> (k & 63) & 1u
+                                ? std::sin((f32)wrap_col(base, L + k - q4max) * 0.031f + phase2)
+                                : 0.0f;
         }
         i32 band = -1;
         u32 bandc = 0;
