@@ -16,8 +16,6 @@
 #include "lake_rows.h"
 #include "pl_comp.h"
 
-std::atomic<bool> lake_water_narrow{false};
-
 namespace {
 
 constexpr i32 floordiv(i32 a, i32 b) {
@@ -181,91 +179,6 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
         if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define PL_LAKE_AVX2 1
-#include <immintrin.h>
-
-// caustic_factors eight columns at a time: the groups listed are of eight
-// columns (j + 8 <= m) and the columns after the last one go one by one.
-__attribute__((target("avx2"))) i32 caustic_factors_8(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4,
-                                                        i32 j0) {
-    i32 j = 0, nl = 0;
-    const __m256 quarter = _mm256_set1_ps(0.25f), k03 = _mm256_set1_ps(0.3f), zero = _mm256_setzero_ps();
-    for (; j + 8 <= m; j += 8) {
-        const __m256 s = _mm256_mul_ps(_mm256_loadu_ps(s3 + j), _mm256_loadu_ps(s4 + j));
-        const __m256 v = _mm256_mul_ps(_mm256_sub_ps(s, quarter), k03);
-        _mm256_storeu_ps(u + j, v);
-        lit[nl] = (uint16_t)(j0 + j);
-        nl += _mm256_movemask_ps(_mm256_cmp_ps(v, zero, _CMP_GT_OQ)) != 0;
-    }
-    for (; j < m; ++j) u[j] = (s3[j] * s4[j] - 0.25f) * 0.3f;
-    return nl;
-}
-
-// Colour c in the n words from p on, eight at a time (the last eight
-// overlapping the ones before when n is not a multiple of eight).
-__attribute__((target("avx2"))) void fill_8(u32 *p, i32 n, u32 c) {
-    const __m256i v = _mm256_set1_epi32((i32)c);
-    if (n < 8) {
-        for (i32 i = 0; i < n; ++i) p[i] = c;
-        return;
-    }
-    i32 i = 0;
-    for (; i + 8 <= n; i += 8) _mm256_storeu_si256((__m256i *)(p + i), v);
-    if (i < n) _mm256_storeu_si256((__m256i *)(p + n - 8), v);
-}
-
-// caustic_groups over groups of eight columns (from caustic_factors_8),
-// the columns from `tail` on one by one: the same lanes, twice as wide.
-// The run ca .. cb-1 need not hold c yet: its cells outside the groups
-// are filled here, so that each is stored once.
-__attribute__((target("avx2"))) void caustic_groups_8(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail,
-                                                        const i32 *gys, i32 y, i32 lo, i32 hi, i32 ca, i32 cb,
-                                                        f32 fade, u32 c) {
-    const __m256i cv = _mm256_set1_epi32((i32)c), yv = _mm256_set1_epi32(y);
-    const __m256 dr = _mm256_set1_ps((f32)(255 - (i32)((c >> 16) & 255u))),
-                 dg = _mm256_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))),
-                 db = _mm256_set1_ps((f32)(255 - (i32)(c & 255u)));
-    const __m256 half = _mm256_set1_ps(0.5f), fv = _mm256_set1_ps(fade), zero = _mm256_setzero_ps();
-    i32 p = ca;  // the run is filled or painted below column p
-    for (i32 g = 0; g < nl; ++g) {
-        const i32 j = lit[g];
-        if (j + 8 <= lo) continue;
-        if (j >= hi) break;
-        if (j > p && p < cb) fill_8(row + p, (j < cb ? j : cb) - p, c);
-        if (j + 8 > p) p = j + 8;
-        const __m256 a = _mm256_max_ps(_mm256_mul_ps(_mm256_loadu_ps(u + j), fv), zero);
-        const __m256i r = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(dr, a), half));
-        const __m256i gg = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(dg, a), half));
-        const __m256i b = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(db, a), half));
-        const __m256i px = _mm256_add_epi32(_mm256_add_epi32(cv, b),
-                                            _mm256_add_epi32(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(gg, 8)));
-        if (j < ca || j + 8 > cb) {
-            const __m256i wet = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(gys + j)), yv);
-            const __m256i old = _mm256_loadu_si256((const __m256i *)(row + j));
-            _mm256_storeu_si256((__m256i *)(row + j), _mm256_blendv_epi8(old, px, wet));
-        } else {
-            _mm256_storeu_si256((__m256i *)(row + j), px);
-        }
-    }
-    if (p < cb) fill_8(row + p, cb - p, c);
-    for (i32 j = tail > lo ? tail : lo; j < hi; ++j)
-        if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
-}
-
-// Whether this machine runs the eight-column loops (and they are not
-// switched off).
-bool lake_wide() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && !lake_water_narrow.load(std::memory_order_relaxed);
-}
-#else
-bool lake_wide() { return false; }
-i32 caustic_factors_8(f32 *, uint16_t *, i32, const f32 *, const f32 *, i32) { return 0; }
-void caustic_groups_8(u32 *, const f32 *, const uint16_t *, i32, i32, const i32 *, i32, i32, i32, i32, i32, f32, u32) {}
-void fill_8(u32 *, i32, u32) {}
-#endif
-
 constexpr i32 NEED_WORDS = (512 + 1024) / 64 + 1, NEED_SPANS = 32;
 
 // Sets bits k0 .. k1 of a bit row.
@@ -402,9 +315,6 @@ void draw_lake_water(pl_world *W) {
     // The entries of S3 and S4 (from the chunk's first wet column) that
     // are worked out.
     uint64_t need3[NEED_WORDS], need4[NEED_WORDS];
-    // Groups of eight columns where the machine has the wide lanes, else four.
-    const bool wide = lake_wide();
-    const i32 G = wide ? 8 : 4;
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
@@ -480,26 +390,18 @@ void draw_lake_water(pl_world *W) {
                 lake_row_run(core, y, &ca, &cb);
                 const i32 a0 = ca < cb ? ca : lo, b0 = ca < cb ? cb : lo;
                 wet_fill(row + L + lo, a0 - lo, gys + L + lo, y, bandc);
-                // With the wide lanes, a lit row's run a0 .. b0-1 is filled
-                // around the groups that light it.
-                if (!wide)
-                    pl_fill_words(row + L + a0, b0 - a0, bandc);
-                else if (!(fade > 0.0f))
-                    fill_8(row + L + a0, b0 - a0, bandc);
+                pl_fill_words(row + L + a0, b0 - a0, bandc);
                 wet_fill(row + L + b0, hi - b0, gys + L + b0, y, bandc);
                 if (fade > 0.0f) {
                     if (q3 != uq3 || q4 != uq4) {
                         uq3 = q3;
                         uq4 = q4;
                         // Rows further down keep within this row's run.
-                        const i32 j0 = lo & -G, j1 = (hi + G - 1) & -G, k = (j1 < m ? j1 : m) - j0;
-                        nl = wide ? caustic_factors_8(U + j0, lit, k, S3 + L + q3 + j0, S4 + L + q4max - q4 + j0, j0)
-                                  : caustic_factors(U + j0, lit, k, S3 + L + q3 + j0, S4 + L + q4max - q4 + j0, j0);
+                        const i32 j0 = lo & ~3, j1 = (hi + 3) & ~3;
+                        nl = caustic_factors(U + j0, lit, (j1 < m ? j1 : m) - j0, S3 + L + q3 + j0,
+                                             S4 + L + q4max - q4 + j0, j0);
                     }
-                    if (wide)
-                        caustic_groups_8(row + L, U, lit, nl, m & -G, gys + L, y, lo, hi, a0, b0, fade, bandc);
-                    else
-                        caustic_groups(row + L, U, lit, nl, m & -G, gys + L, y, lo, hi, a0, b0, fade, bandc);
+                    caustic_groups(row + L, U, lit, nl, m & ~3, gys + L, y, lo, hi, a0, b0, fade, bandc);
                 }
                 // Then the sparkles on every 17th column near the surface
                 // (g is 0 where i = i17 mod 17, 5 being 1/7 mod 17).

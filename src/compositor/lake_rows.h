@@ -2,7 +2,6 @@
 // bands of five rows, and the runs of columns a row of the lake covers.
 #pragma once
 
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -73,11 +72,6 @@ inline void lake_row_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
     while (*hi > *lo && !(v[*hi - 1] > y)) --*hi;
 }
 
-// Set, the lake water lights its caustics four columns at a time even on a
-// machine with eight-column lanes (AVX2), as one without them does; the
-// pixels are the same either way. For tests that compare the two.
-extern std::atomic<bool> lake_water_narrow;
-
 // The spans of k = 0 .. n-1 where the single-precision sine
 // sin((f32)(c0 + k) * a + ph) (a > 0, the columns not wrapping) can come
 // out above 0.25 (side > 0) or below -0.25 (side < 0), as first and last k
@@ -92,8 +86,10 @@ inline i32 lake_sine_spans(i32 c0, i32 n, f32 a, f32 ph, i32 side, i32 (*span)[2
     const int64_t c1 = (int64_t)c0 + n - 1;
     const f64 A = (f64)a, P = (f64)ph, x0 = (f64)c0 * A + P, x1 = (f64)c1 * A + P;
     auto mag = [](f64 v) { return v < 0.0 ? -v : v; };
+    // The largest size among them; not a number if the phase is not one.
+    const f64 vs[4] = {x0, x1, (f64)c0 * A, (f64)c1 * A};
     f64 big = mag(P);
-    for (f64 v : {x0, x1, (f64)c0 * A, (f64)c1 * A}) big = mag(v) > big ? mag(v) : big;
+    for (f64 v : vs) big = mag(v) > big ? mag(v) : big;
     // Columns beyond 2^24 do not convert exactly; beyond 2^20 the margin
     // passes a quarter of a turn.
     if (c1 > INT32_MAX || !(A > 0.0) || c0 < -(1 << 24) || c1 > (1 << 24) || !(big <= 1048576.0)) {

@@ -318,21 +318,15 @@ TEST_F(LakeTest, LakeWaterRowsGiveTheDirectFormulasPixels) {
     // against the direct formula over a mottled canvas (so a cell painted
     // where it should not be, or left unpainted, shows), at odd and tiny
     // widths where groups of four and their tails meet the banks.
-    // Both the four- and the eight-column lanes (the latter only where the
-    // machine has them).
     auto same = [&](const char *what) {
+        mottle_canvas(W, 0x9E3779B9u);
+        draw_lake_water(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
         mottle_canvas(W, 0x9E3779B9u);
         water_reference(W);
         std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-        for (bool narrow : {false, true}) {
-            lake_water_narrow = narrow;
-            mottle_canvas(W, 0x9E3779B9u);
-            draw_lake_water(W);
-            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-            EXPECT_EQ(got, want) << what << " " << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy
-                                 << " t " << W->t << " narrow " << narrow;
-        }
-        lake_water_narrow = false;
+        EXPECT_EQ(got, want) << what << " " << W->w << "x" << W->h << " cam " << W->cam_x << " dy " << W->cam_dy
+                             << " t " << W->t;
     };
     for (auto [w, h] : {std::pair{160, 120}, std::pair{7, 150}, std::pair{1, 1}, std::pair{5, 3}, std::pair{161, 97},
                         std::pair{1300, 200}, std::pair{333, 181}}) {
@@ -346,48 +340,6 @@ TEST_F(LakeTest, LakeWaterRowsGiveTheDirectFormulasPixels) {
                 same("view");
             }
     }
-}
-
-TEST_F(LakeTest, LakeWaterWideAndNarrowLanesPaintTheSamePixels) {
-    // The eight-column lanes against the four-column ones over many drawn
-    // views: widths around the group sizes and the 512-column chunks, lakes
-    // whose banks cut groups anywhere, shallow and deep beds, cameras far
-    // along and far back, panned up and down, early and huge clocks, over a
-    // mottled canvas. (Where the machine lacks the wide lanes both runs take
-    // the narrow ones.)
-    u32 key = 0x2545F491u;
-    auto next = [&key](u32 n) {
-        key = lowbias32(key + 0x9E3779B9u);
-        return key % n;
-    };
-    const i32 WIDTHS[] = {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 160, 321, 511, 512, 513, 1031};
-    const f64 CAMS[] = {0.0, 1200.5, -77.0, 4294967000.0, -3.3e9, 9.0e15, 2147483600.0};
-    const f64 CLOCKS[] = {0.0, 3.0, 41.7, 3.2e7, 1e12, 1e17};
-    i32 painted = 0;  // views where the water shows
-    for (i32 n = 0; n < 160; ++n) {
-        const i32 w = WIDTHS[n % (sizeof WIDTHS / sizeof WIDTHS[0])], h = 1 + (i32)next(260);
-        pl_resize(W, w, h);
-        const f64 cam = CAMS[next(sizeof CAMS / sizeof CAMS[0])] + (f64)next(100);
-        // The lake placed by the camera's column as the terrain takes it (modulo 2^32).
-        const f64 x0 = (f64)(i32)wcol(cam) - 300.0 + (f64)next(340), x1 = x0 + 320.0 + (f64)next(1100);
-        frame_test::put_lake(W, x0, x1, next(2) ? PL_LAKE_DEEP : PL_LAKE_SHALLOW, 0, 10.0f + (f32)next(120));
-        W->cam_x = cam;
-        W->cam_dy = (i32)next((u32)h + 40) - 40 - W->ground_y;  // the surface row from 40 above the canvas
-        W->t = CLOCKS[next(sizeof CLOCKS / sizeof CLOCKS[0])] + 0.01 * (f64)next(1000);
-        std::vector<u32> got[2];
-        for (bool narrow : {false, true}) {
-            lake_water_narrow = narrow;
-            mottle_canvas(W, key);
-            draw_lake_water(W);
-            got[narrow].assign(W->px, W->px + (size_t)W->w * W->h);
-        }
-        lake_water_narrow = false;
-        mottle_canvas(W, key);
-        painted += got[0] != std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
-        EXPECT_EQ(got[0], got[1]) << w << "x" << h << " cam " << cam << " lake " << x0 << " .. " << x1 << " dy "
-                                  << W->cam_dy << " t " << W->t;
-    }
-    EXPECT_GT(painted, 120);
 }
 
 TEST(LakeSineSpans, HoldEverySineBeyondAQuarter) {
