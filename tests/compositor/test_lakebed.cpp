@@ -279,7 +279,9 @@ void water_reference(pl_world *W) {
             k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
             u32 c = k < 0.3f ? lerpc(lerpc(pal_water1(W), w0, 0.45f), w0, k / 0.3f)
                              : lerpc(w0, lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f), (k - 0.3f) / 0.7f);
-            const f32 s = std::sin((f32)(wx + d / 3) * 0.075f + phase1) * std::sin((f32)(wx - d / 4) * 0.031f + phase2);
+            // The columns wrap modulo 2^32, as the terrain's do.
+            const i32 x3 = (i32)((u32)wx + (u32)(d / 3)), x4 = (i32)((u32)wx - (u32)(d / 4));
+            const f32 s = std::sin((f32)x3 * 0.075f + phase1) * std::sin((f32)x4 * 0.031f + phase2);
             if (s > 0.25f) {
                 const f32 a = (s - 0.25f) * 0.3f * (1.0f - (f32)d / depth_fade);
                 if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
@@ -361,7 +363,7 @@ TEST(LakeSineSpans, HoldEverySineBeyondAQuarter) {
     i32 checked = 0, narrow = 0;
     for (i32 n = 0; n < 3000; ++n) {
         const f32 a = FACTORS[n & 1];
-        const i32 c0 = COLS[next(sizeof COLS / sizeof COLS[0])] + (i32)next(2000) - 1000;
+        const i32 c0 = (i32)((u32)COLS[next(sizeof COLS / sizeof COLS[0])] + next(2000) - 1000u);  // wrapping
         const i32 len = 1 + (i32)next(1536);
         f32 ph;
         switch (n % 5) {
