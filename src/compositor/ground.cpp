@@ -188,25 +188,20 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
         const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
         _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(wet, px), _mm_andnot_si128(wet, old)));
     };
-    // The first listed group from `from` on starting at column col or
-    // beyond (the list is in order).
-    auto first = [&](i32 from, i32 col) {
-        i32 a = from, b = nl;
-        while (a < b) {
-            const i32 mid = (a + b) >> 1;
-            if (lit[mid] < col) a = mid + 1; else b = mid;
-        }
-        return a;
-    };
     // The groups meeting lo .. hi-1 are g0 .. g1-1; of them those wholly
-    // inside ca .. cb-1 (ca <= j, j + 4 <= cb) are k0 .. k1-1.
-    const i32 g0 = first(0, lo - 3), g1 = first(g0, hi);
-    i32 k0 = first(g0, ca);
-    const i32 k1 = first(k0, cb - 3) < g1 ? first(k0, cb - 3) : g1;
-    if (k0 > k1) k0 = k1;
+    // inside ca .. cb-1 (ca <= j, j + 4 <= cb) are k0 .. k1-1. The list is
+    // in order and was made for a row at most a few rows up, whose run
+    // held this one's with a few columns more at each end: the bounds are
+    // found by stepping in from the two ends.
+    i32 g0 = 0, g1 = nl;
+    while (g0 < nl && lit[g0] < lo - 3) ++g0;
+    while (g1 > g0 && lit[g1 - 1] >= hi) --g1;
+    i32 k0 = g0, k1 = g1;
+    while (k0 < g1 && lit[k0] < ca) ++k0;
+    while (k1 > k0 && lit[k1 - 1] >= cb - 3) --k1;
     for (i32 g = g0; g < k0; ++g) masked(lit[g]);
     for (i32 g = k0; g < k1; ++g) _mm_storeu_si128((__m128i *)(row + lit[g]), group(lit[g]));
-    for (i32 g = k1 < g0 ? g0 : k1; g < g1; ++g) masked(lit[g]);
+    for (i32 g = k1; g < g1; ++g) masked(lit[g]);
 #else
     (void)ca;
     (void)cb;
