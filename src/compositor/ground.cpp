@@ -383,7 +383,7 @@ void draw_lake_water(pl_world *W) {
             // only those that some cell of a lit row can be lit by: a cell
             // is lit only where both its factors lie beyond a quarter on
             // the same side (with |s3| <= 0.25 the product rounds to 0.25
-            // or less). The marks tell, with a margin, which entries can;
+            // or less). The spans tell, with a margin, which entries can;
             // the others are left at zero, which lights no cell either.
             const i32 n3 = m + q3max, n4 = m + q4max;
             caustic_need(need3, need4, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
