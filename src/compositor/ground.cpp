@@ -101,35 +101,57 @@ inline u32 caustic_u(f32 u, f32 fade, u32 c) {
     return a > 0.0f ? lerpc(c, 0xFFFFFFu, a) : c;
 }
 
+// Bits o .. o+63 of a bit row as one word (o >= 0).
+inline uint64_t bits_at(const uint64_t *m, i32 o) {
+    const i32 w = o >> 6, b = o & 63;
+    return b == 0 ? m[w] : (m[w] >> b) | (m[w + 1] << (64 - b));
+}
+
 // The caustic factors u = (s - 0.25) * 0.3 of the m columns of a row from
 // the two factor tables (s = s3[j] * s4[j]), and the starts of the groups
 // of four columns (j + 4 <= m) holding a factor above zero: only those can
 // be lit at a fade above zero (u <= 0 gives a = u * fade <= 0), listed as
-// columns from j0 on (u[0] and s3[0], s4[0] stand for column j0). Returns
-// how many groups were listed.
-i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, i32 j0) {
-    i32 j = 0, nl = 0;
+// columns from j0 on (u[0] and s3[0], s4[0] stand for column j0; j0 is a
+// multiple of four). Only the groups with a column whose entries in both
+// tables were worked out (bit j0 + j of both e3 and e4, the tables' masks
+// of worked-out entries moved to the row's columns) are looked at: an
+// entry left at zero lights no cell. The columns after the last group are
+// worked out one by one. Returns how many groups were listed.
+i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, i32 j0, const uint64_t *e3,
+                    i32 o3, const uint64_t *e4, i32 o4) {
+    i32 nl = 0;
+    const i32 jend = j0 + (m & ~3);  // groups start below jend
 #if defined(__SSE2__)
     const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), zero = _mm_setzero_ps();
-    for (; j + 4 <= m; j += 4) {
-        const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + j), _mm_loadu_ps(s4 + j));
-        const __m128 v = _mm_mul_ps(_mm_sub_ps(s, quarter), k03);
-        _mm_storeu_ps(u + j, v);
-        lit[nl] = (uint16_t)(j0 + j);
-        nl += _mm_movemask_ps(_mm_cmpgt_ps(v, zero)) != 0;
-    }
-#else
-    for (; j + 4 <= m; j += 4) {
-        bool any = false;
-        for (i32 k = j; k < j + 4; ++k) {
-            u[k] = (s3[k] * s4[k] - 0.25f) * 0.3f;
-            any |= u[k] > 0.0f;
-        }
-        lit[nl] = (uint16_t)(j0 + j);
-        nl += any;
-    }
 #endif
-    for (; j < m; ++j) u[j] = (s3[j] * s4[j] - 0.25f) * 0.3f;
+    for (i32 w = j0 >> 6; 64 * w < jend; ++w) {
+        // Bit 4i of c: a column of the group 64w + 4i has both entries.
+        uint64_t c = bits_at(e3, o3 + 64 * w) & bits_at(e4, o4 + 64 * w);
+        c |= c >> 1;
+        c |= c >> 2;
+        c &= 0x1111111111111111ull;
+        if (64 * w < j0) c &= ~0ull << (j0 - 64 * w);
+        if (jend - 64 * w < 64) c &= ~(~0ull << (jend - 64 * w));
+        for (; c; c &= c - 1) {
+            const i32 j = 64 * w + __builtin_ctzll(c) - j0;
+#if defined(__SSE2__)
+            const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + j), _mm_loadu_ps(s4 + j));
+            const __m128 v = _mm_mul_ps(_mm_sub_ps(s, quarter), k03);
+            _mm_storeu_ps(u + j, v);
+            lit[nl] = (uint16_t)(j0 + j);
+            nl += _mm_movemask_ps(_mm_cmpgt_ps(v, zero)) != 0;
+#else
+            bool any = false;
+            for (i32 k = j; k < j + 4; ++k) {
+                u[k] = (s3[k] * s4[k] - 0.25f) * 0.3f;
+                any |= u[k] > 0.0f;
+            }
+            lit[nl] = (uint16_t)(j0 + j);
+            nl += any;
+#endif
+        }
+    }
+    for (i32 j = m & ~3; j < m; ++j) u[j] = (s3[j] * s4[j] - 0.25f) * 0.3f;
     return nl;
 }
 
@@ -142,7 +164,6 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, 
 // clamp, and the lanes do lerpc's single-precision steps in its order.
 void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tail, const i32 *gys, i32 y,
                     i32 lo, i32 hi, i32 ca, i32 cb, f32 fade, u32 c) {
-    i32 g = 0;
 #if defined(__SSE2__)
     // A lane whose weight a is zero or below (or not a number) is given
     // the weight 0, which leaves every channel at c's: (i32)(0 * d + 0.5)
@@ -153,30 +174,86 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
                  dg = _mm_set1_ps((f32)(255 - (i32)((c >> 8) & 255u))), db = _mm_set1_ps((f32)(255 - (i32)(c & 255u)));
     const __m128 half = _mm_set1_ps(0.5f), fv = _mm_set1_ps(fade), zero = _mm_setzero_ps();
     const __m128i yv = _mm_set1_epi32(y);
-    for (; g < nl; ++g) {
-        const i32 j = lit[g];
-        if (j + 4 <= lo) continue;
-        if (j >= hi) break;
+    auto group = [&](i32 j) {
         const __m128 a = _mm_max_ps(_mm_mul_ps(_mm_loadu_ps(u + j), fv), zero);
         const __m128i r = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dr, a), half));
         const __m128i gg = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(dg, a), half));
         const __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(db, a), half));
-        const __m128i px =
-            _mm_add_epi32(_mm_add_epi32(cv, b), _mm_add_epi32(_mm_slli_epi32(r, 16), _mm_slli_epi32(gg, 8)));
-        if (j < ca || j + 4 > cb) {
-            const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + j)), yv);
-            const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
-            _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(wet, px), _mm_andnot_si128(wet, old)));
-        } else {
-            _mm_storeu_si128((__m128i *)(row + j), px);
-        }
-    }
-#endif
-    for (; g < nl; ++g)
+        return _mm_add_epi32(_mm_add_epi32(cv, b), _mm_add_epi32(_mm_slli_epi32(r, 16), _mm_slli_epi32(gg, 8)));
+    };
+    // A group reaching outside ca .. cb-1 keeps the cells that are not wet.
+    auto masked = [&](i32 j) {
+        const __m128i px = group(j);
+        const __m128i wet = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(gys + j)), yv);
+        const __m128i old = _mm_loadu_si128((const __m128i *)(row + j));
+        _mm_storeu_si128((__m128i *)(row + j), _mm_or_si128(_mm_and_si128(wet, px), _mm_andnot_si128(wet, old)));
+    };
+    // The groups meeting lo .. hi-1 are g0 .. g1-1; of them those wholly
+    // inside ca .. cb-1 (ca <= j, j + 4 <= cb) are k0 .. k1-1. The list is
+    // in order and was made for a row at most a few rows up, whose run
+    // held this one's with a few columns more at each end: the bounds are
+    // found by stepping in from the two ends.
+    i32 g0 = 0, g1 = nl;
+    while (g0 < nl && lit[g0] < lo - 3) ++g0;
+    while (g1 > g0 && lit[g1 - 1] >= hi) --g1;
+    i32 k0 = g0, k1 = g1;
+    while (k0 < g1 && lit[k0] < ca) ++k0;
+    while (k1 > k0 && lit[k1 - 1] >= cb - 3) --k1;
+    for (i32 g = g0; g < k0; ++g) masked(lit[g]);
+    for (i32 g = k0; g < k1; ++g) _mm_storeu_si128((__m128i *)(row + lit[g]), group(lit[g]));
+    for (i32 g = k1; g < g1; ++g) masked(lit[g]);
+#else
+    (void)ca;
+    (void)cb;
+    for (i32 g = 0; g < nl; ++g)
         for (i32 j = lit[g]; j < lit[g] + 4; ++j)
             if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
+#endif
     for (i32 j = tail > lo ? tail : lo; j < hi; ++j)
         if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
+}
+
+constexpr i32 NEED_WORDS = (512 + 1024) / 64 + 2, NEED_SPANS = 32;
+
+// Sets bits k0 .. k1 of a bit row.
+inline void set_bits(uint64_t *m, i32 k0, i32 k1) {
+    for (i32 w = k0 >> 6; w <= k1 >> 6; ++w) {
+        uint64_t b = ~0ull;
+        if (w == k0 >> 6) b &= ~0ull << (k0 & 63);
+        if (w == k1 >> 6) b &= ~0ull >> (63 - (k1 & 63));
+        m[w] |= b;
+    }
+}
+
+// Which entries of a chunk's two caustic factor tables a lit cell can read
+// (bit k of need3 and need4 for entries k of S3 and S4 from the chunk's
+// first wet column): the n3 entries of S3 are the sines of columns c3 on,
+// the n4 of S4 those of columns c4 on, and a cell of row d reads entries k
+// of S3 and k + q4max - d / 4 - d / 3 of S4, for the rows d = d0 .. d1. So
+// an entry of S3 is needed where it can lie beyond a quarter and so can an
+// entry of S4 on the same side within that window of offsets, and the
+// other way round.
+void caustic_need(uint64_t *need3, uint64_t *need4, i32 c3, i32 c4, i32 n3, i32 n4, f32 phase1, f32 phase2,
+                  i32 d0, i32 d1, i32 q4max) {
+    for (i32 w = 0; w < NEED_WORDS; ++w) need3[w] = need4[w] = 0;
+    if (d1 < d0) return;  // no row is lit
+    const i32 wlo = q4max - d1 / 4 - d1 / 3, whi = q4max - d0 / 4 - d0 / 3;
+    for (i32 side : {1, -1}) {
+        i32 sp3[NEED_SPANS][2], sp4[NEED_SPANS][2];
+        const i32 m3 = lake_sine_spans(c3, n3, 0.075f, phase1, side, sp3, NEED_SPANS);
+        const i32 m4 = lake_sine_spans(c4, n4, 0.031f, phase2, side, sp4, NEED_SPANS);
+        for (i32 i = 0; i < m3; ++i)
+            for (i32 j = 0; j < m4; ++j) {
+                // S3 entries k of span i meeting an S4 entry of span j at
+                // k + w, wlo <= w <= whi, and those S4 entries.
+                const i32 a0 = sp3[i][0] > sp4[j][0] - whi ? sp3[i][0] : sp4[j][0] - whi;
+                const i32 a1 = sp3[i][1] < sp4[j][1] - wlo ? sp3[i][1] : sp4[j][1] - wlo;
+                if (a0 <= a1) set_bits(need3, a0, a1);
+                const i32 b0 = sp4[j][0] > sp3[i][0] + wlo ? sp4[j][0] : sp3[i][0] + wlo;
+                const i32 b1 = sp4[j][1] < sp3[i][1] + whi ? sp4[j][1] : sp3[i][1] + whi;
+                if (b0 <= b1) set_bits(need4, b0, b1);
+            }
+    }
 }
 
 // Colour c in the columns i < n of a row whose bed row gys[i] lies below
@@ -269,6 +346,9 @@ void draw_lake_water(pl_world *W) {
     f32 U[CH];
     uint16_t lit[CH / 4];
     i32 env[CH], core[CH];
+    // The entries of S3 and S4 (from the chunk's first wet column) that
+    // are worked out.
+    uint64_t need3[NEED_WORDS], need4[NEED_WORDS];
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
@@ -299,9 +379,22 @@ void draw_lake_water(pl_world *W) {
         bool tab = q3max < QMAX && q4max < QMAX;
         i32 base = wrap_col(wx0, c0);
         if (tab) {
-            // Only the wet columns L .. R-1 read them.
-            for (i32 k = L; k < R + q3max; ++k) S3[k] = std::sin((f32)wrap_col(base, k) * 0.075f + phase1);
-            for (i32 k = L; k < R + q4max; ++k) S4[k] = std::sin((f32)wrap_col(base, k - q4max) * 0.031f + phase2);
+            // Only the wet columns L .. R-1 read them, and of their entries
+            // only those that some cell of a lit row can be lit by: a cell
+            // is lit only where both its factors lie beyond a quarter on
+            // the same side (with |s3| <= 0.25 the product rounds to 0.25
+            // or less). The spans tell, with a margin, which entries can;
+            // the others are left at zero, which lights no cell either.
+            const i32 n3 = m + q3max, n4 = m + q4max;
+            caustic_need(need3, need4, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
+                         ystart - W->ground_y, dmax, q4max);
+            for (i32 k = 0; k < n3; ++k)
+                S3[L + k] = need3[k >> 6] >> (k & 63) & 1u ? std::sin((f32)wrap_col(base, L + k) * 0.075f + phase1)
+                                                            : 0.0f;
+            for (i32 k = 0; k < n4; ++k)
+                S4[L + k] = need4[k >> 6] >> (k & 63) & 1u
+                                ? std::sin((f32)wrap_col(base, L + k - q4max) * 0.031f + phase2)
+                                : 0.0f;
         }
         i32 band = -1;
         u32 bandc = 0;
@@ -340,7 +433,7 @@ void draw_lake_water(pl_world *W) {
                         // Rows further down keep within this row's run.
                         const i32 j0 = lo & ~3, j1 = (hi + 3) & ~3;
                         nl = caustic_factors(U + j0, lit, (j1 < m ? j1 : m) - j0, S3 + L + q3 + j0,
-                                             S4 + L + q4max - q4 + j0, j0);
+                                             S4 + L + q4max - q4 + j0, j0, need3, q3, need4, q4max - q4);
                     }
                     caustic_groups(row + L, U, lit, nl, m & ~3, gys + L, y, lo, hi, a0, b0, fade, bandc);
                 }

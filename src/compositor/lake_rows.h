@@ -3,6 +3,8 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "core/pl_draw.h"
 
@@ -75,3 +77,51 @@ inline void lake_row_run(const i32 *v, i32 y, i32 *lo, i32 *hi) {
 // four-cell path everywhere, so that a test can compare the two; it returns
 // the setting it replaces.
 bool water_tint_narrow(bool on);
+
+// The spans of k = 0 .. n-1 where the single-precision sine
+// sin((f32)(c0 + k) * a + ph) (a > 0, the columns not wrapping) can come
+// out above 0.25 (side > 0) or below -0.25 (side < 0), as first and last k
+// in order, at most cap of them (cap >= 1); returns how many. Outside them
+// it certainly does not: the argument's two roundings (each within 2^-24 of
+// its size) and the sine's own error are taken as a margin around the
+// crossings of each period, one more column at each end; where the
+// arguments or columns are too large for that to tell much, or are not
+// numbers, the one span is 0 .. n-1.
+inline i32 lake_sine_spans(i32 c0, i32 n, f32 a, f32 ph, i32 side, i32 (*span)[2], i32 cap) {
+    if (n <= 0) return 0;
+    const int64_t c1 = (int64_t)c0 + n - 1;
+    const f64 A = (f64)a, P = (f64)ph, x0 = (f64)c0 * A + P, x1 = (f64)c1 * A + P;
+    auto mag = [](f64 v) { return v < 0.0 ? -v : v; };
+    // The largest size among them; not a number if the phase is not one.
+    const f64 vs[4] = {x0, x1, (f64)c0 * A, (f64)c1 * A};
+    f64 big = mag(P);
+    for (f64 v : vs) big = mag(v) > big ? mag(v) : big;
+    // Columns beyond 2^24 do not convert exactly; beyond 2^20 the margin
+    // passes a quarter of a turn.
+    if (c1 > INT32_MAX || !(A > 0.0) || c0 < -(1 << 24) || c1 > (1 << 24) || !(big <= 1048576.0)) {
+        span[0][0] = 0;
+        span[0][1] = n - 1;
+        return 1;
+    }
+    const f64 delta = big * 0x1p-22 + 1e-6;
+    const f64 PI = 3.14159265358979323846, TWO_PI = 2.0 * PI, T1 = std::asin(0.25);
+    const f64 s = (side > 0 ? T1 : PI + T1) - delta, e = (side > 0 ? PI - T1 : TWO_PI - T1) + delta;
+    i32 ns = 0;
+    for (f64 p = std::floor((x0 - e) / TWO_PI);; p += 1.0) {
+        const f64 ls = s + TWO_PI * p, le = e + TWO_PI * p;
+        if (ls > x1) break;
+        f64 k0 = std::floor((ls - x0) / A), k1 = std::ceil((le - x0) / A);
+        if (k1 < 0.0) continue;
+        if (k0 < 0.0) k0 = 0.0;
+        if (k1 > (f64)(n - 1)) k1 = (f64)(n - 1);
+        if (k0 > k1) continue;
+        if (ns == cap) {
+            span[ns - 1][1] = n - 1;  // out of room: the last span reaches the end
+            break;
+        }
+        span[ns][0] = (i32)k0;
+        span[ns][1] = (i32)k1;
+        ++ns;
+    }
+    return ns;
+}

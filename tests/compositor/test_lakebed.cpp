@@ -232,7 +232,9 @@ void water_reference(pl_world *W) {
             k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
             u32 c = k < 0.3f ? lerpc(lerpc(pal_water1(W), w0, 0.45f), w0, k / 0.3f)
                              : lerpc(w0, lerpc(mulc(w0, 0.38f), 0x07122Eu, 0.45f), (k - 0.3f) / 0.7f);
-            const f32 s = std::sin((f32)(wx + d / 3) * 0.075f + phase1) * std::sin((f32)(wx - d / 4) * 0.031f + phase2);
+            // The columns wrap modulo 2^32, as the terrain's do.
+            const i32 x3 = (i32)((u32)wx + (u32)(d / 3)), x4 = (i32)((u32)wx - (u32)(d / 4));
+            const f32 s = std::sin((f32)x3 * 0.075f + phase1) * std::sin((f32)x4 * 0.031f + phase2);
             if (s > 0.25f) {
                 const f32 a = (s - 0.25f) * 0.3f * (1.0f - (f32)d / depth_fade);
                 if (a > 0.0f) c = lerpc(c, 0xFFFFFFu, a);
@@ -292,6 +294,99 @@ TEST_F(LakeTest, LakeWaterRowsGiveTheDirectFormulasPixels) {
                 W->t = v.t;
                 same("view");
             }
+    }
+}
+
+TEST(LakeSineSpans, HoldEverySineBeyondAQuarter) {
+    // Every k whose single-precision sine comes out above 0.25 lies in an
+    // above span, every one below -0.25 in a below span; the spans are in
+    // order, apart and on 0 .. n-1. Phases are also chosen to put one
+    // argument right on a crossing (the argument's roundings decide the
+    // side there), with columns far along and back, near 2^24 and the
+    // 2^31 wrap, large phases, and phases that are not numbers.
+    const f32 FACTORS[] = {0.075f, 0.031f};
+    const f64 PI = 3.14159265358979323846, T1 = std::asin(0.25);
+    const f64 CROSS[] = {T1, PI - T1, PI + T1, 2.0 * PI - T1};
+    u32 key = 0x68E31DA4u;
+    auto next = [&key](u32 n) {
+        key = lowbias32(key + 0x9E3779B9u);
+        return key % n;
+    };
+    const i32 COLS[] = {0, -5, 380000, -380000, 4000000, 16777000, -16777200, 2147483000, INT32_MIN + 3};
+    i32 checked = 0, narrow = 0;
+    for (i32 n = 0; n < 3000; ++n) {
+        const f32 a = FACTORS[n & 1];
+        const i32 c0 = (i32)((u32)COLS[next(sizeof COLS / sizeof COLS[0])] + next(2000) - 1000u);  // wrapping
+        const i32 len = 1 + (i32)next(1536);
+        f32 ph;
+        switch (n % 5) {
+        case 0: ph = 0.01f * (f32)next(100000); break;
+        case 1: ph = -3.0e5f + 61.0f * (f32)next(10000); break;
+        case 2: ph = n % 7 == 0 ? std::nanf("") : (n % 7 == 1 ? INFINITY : 1.0e12f); break;
+        default: {
+            // Column c0 + k lands on a crossing (to the argument's roundings).
+            const i32 k = (i32)next((u32)len);
+            const f64 x = (f64)(f32)(i32)((u32)c0 + (u32)k) * (f64)a;
+            ph = (f32)(CROSS[next(4)] + 2.0 * PI * (f64)((i32)next(9) - 4) - x);
+        }
+        }
+        for (i32 side : {1, -1}) {
+            i32 sp[32][2];
+            const i32 ns = lake_sine_spans(c0, len, a, ph, side, sp, 32);
+            ASSERT_GE(ns, 0);
+            for (i32 i = 0; i < ns; ++i) {
+                ASSERT_LE(0, sp[i][0]);
+                ASSERT_LE(sp[i][0], sp[i][1]);
+                ASSERT_LT(sp[i][1], len);
+                if (i > 0) {
+                    ASSERT_LT(sp[i - 1][1], sp[i][0]);
+                }
+            }
+            i32 covered = 0;
+            for (i32 i = 0; i < ns; ++i) covered += sp[i][1] - sp[i][0] + 1;
+            narrow += covered < len / 2 + 2;
+            for (i32 k = 0, i = 0; k < len; ++k) {
+                while (i < ns && sp[i][1] < k) ++i;
+                const bool in = i < ns && sp[i][0] <= k;
+                const f32 v = std::sin((f32)(i32)((u32)c0 + (u32)k) * a + ph);
+                if (side > 0 ? v > 0.25f : v < -0.25f) {
+                    ASSERT_TRUE(in) << "c0 " << c0 << " k " << k << " a " << a << " ph " << ph << " sin " << v;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 100000);
+    EXPECT_GT(narrow, 2000);  // the spans tell something wherever the arguments allow
+}
+
+TEST_F(LakeTest, LakeWaterOverManyClocksGivesTheDirectFormulasPixels) {
+    // Only the caustic table entries that some lit cell can read are worked
+    // out: against the direct formula over many clocks (the phases of the
+    // two sines) and cameras, panned so the lit rows show, banks anywhere.
+    u32 key = 0x1B873593u;
+    auto next = [&key](u32 n) {
+        key = lowbias32(key + 0x9E3779B9u);
+        return key % n;
+    };
+    const f64 CAMS[] = {0.0, 1200.5, -77.0, 380000.0, -2.0e6, 1.0e7, 2147483000.0};
+    for (i32 n = 0; n < 120; ++n) {
+        const i32 w = 40 + (i32)next(300), h = 30 + (i32)next(200);
+        pl_resize(W, w, h);
+        const f64 cam = CAMS[next(sizeof CAMS / sizeof CAMS[0])] + (f64)next(1000);
+        const f64 x0 = (f64)(i32)wcol(cam) - 100.0 + (f64)next(120), x1 = x0 + 200.0 + (f64)next(900);
+        frame_test::put_lake(W, x0, x1, PL_LAKE_DEEP, 0, 20.0f + (f32)next(100));
+        W->cam_x = cam;
+        W->cam_dy = (i32)next((u32)h / 2 + 10) - 10 - W->ground_y;
+        W->t = n % 3 == 0 ? 0.001 * (f64)next(1000000) : (n % 3 == 1 ? 86400.0 + (f64)next(1000000) : 1e9 + (f64)next(1000));
+        mottle_canvas(W, key);
+        water_reference(W);
+        std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        mottle_canvas(W, key);
+        draw_lake_water(W);
+        std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        EXPECT_EQ(got, want) << w << "x" << h << " cam " << cam << " lake " << x0 << " .. " << x1 << " dy "
+                             << W->cam_dy << " t " << W->t;
     }
 }
 
