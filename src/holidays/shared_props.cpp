@@ -166,9 +166,8 @@ namespace {
 
 // mixc(p[i], cols[i], a) into each of the n words at p, 0 <= a < 255, for
 // every i when lim is null, else only where y < lim[i]; four words at a
-// time, the last few through a copy, so short rows need no word-by-word
-// mix (for such alphas every channel lands between the two, so mixc's
-// clamp never acts and the lanes need none).
+// time, the last few one by one (for such alphas every channel lands
+// between the two, so mixc's clamp never acts and the lanes need none).
 void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -194,14 +193,10 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
     };
     i32 i = 0;
     for (; i + 4 <= n; i += 4) four(p + i, cols + i, lim ? lim + i : nullptr);
-    if (i < n) {
-        u32 tp[4] = {}, tc[4] = {};
-        i32 tl[4] = {};
-        const i32 r = n - i;
-        for (i32 k = 0; k < r; k++) tp[k] = p[i + k], tc[k] = cols[i + k], tl[k] = lim ? lim[i + k] : 0;
-        four(tp, tc, lim ? tl : nullptr);
-        for (i32 k = 0; k < r; k++) p[i + k] = tp[k];
-    }
+    // The last few one by one: gathering them into a block of four would
+    // stall on the small stores the block is read back from.
+    for (; i < n; i++)
+        if (!lim || y < lim[i]) p[i] = mixc(p[i], cols[i], a);
 #else
     for (i32 i = 0; i < n; i++)
         if (!lim || y < lim[i]) p[i] = mixc(p[i], cols[i], a);
