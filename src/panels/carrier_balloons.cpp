@@ -1372,7 +1372,7 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
 
 void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
     const f64 t = W->t;
-    const i32 b = bob(2.0, 0.8 * t + (f64)phi);
+    const i32 b = panel_util::bob_at(panel_util::phase_of((f64)phi), 2.0, 0.8 * t + (f64)phi);
     const i32 Rr = (i32)(0.1f * (f32)W->ground_y) + 3 * s + 26 + b;
     const i32 T = Rr + b / 2 + 12;
     const i32 left = cx - bw / 2, right = cx + bw / 2;

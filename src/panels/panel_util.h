@@ -66,6 +66,25 @@ inline void line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col, i32 cap =
 // floor(a*sin(arg) + 0.5): a whole-pixel bob, the argument in double.
 inline i32 bob(f64 a, f64 arg) { return (i32)std::floor(a * std::sin(arg) + 0.5); }
 
+// A slot's phase P (its hash as a number, billions of radians) with its
+// sine and cosine. An argument x = P + d of the clock's motions then has
+// sin x = sin P cos d + cos P sin d, d being small: the library's sine of
+// a huge argument reduces it the long way, that of d the short way.
+struct phase {
+    f64 P, s, c;
+};
+// The phase P with sin P and cos P, kept between frames (they depend on P
+// alone) for the last few dozen phases.
+phase phase_of(f64 P);
+
+// (i32)floor(a * sin(x) + b), or with `trunc` (i32)(a * sin(x) + b), for
+// an x near the phase (x = P + d). The sum of angles comes within 2e-15 of
+// the library's sine; where that could move the result across a whole
+// number (or x - P is not exact, or anything is not finite) the written
+// form decides.
+i32 whole_sin(const phase &ph, f64 x, f64 a, f64 b, bool trunc);
+inline i32 bob_at(const phase &ph, f64 a, f64 x) { return whole_sin(ph, x, a, 0.5, false); }
+
 // A pulse bit of a clock that runs with the world's time: (int)(rate*t)
 // taken in 64 bits so it keeps running on a machine that never reboots.
 inline i64 ticks(f64 rate_t) { return sat_i64(rate_t); }
