@@ -889,7 +889,7 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
             const i32 j0 = E.run[n][r][0] > A.j0 ? E.run[n][r][0] : A.j0;
             const i32 j1 = E.run[n][r][1] < A.j1 ? E.run[n][r][1] : A.j1;
             if (j0 >= j1) continue;
-            std::memcpy(row + x0 + j0, src + j0, (size_t)(j1 - j0) * sizeof(u32));
+            panel_util::copy_words(row + x0 + j0, src + j0, j1 - j0);
             if (!E.glint) continue;
             // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
             i64 q = (399 - A.C.g10 - A.b + n + j0) % 30;

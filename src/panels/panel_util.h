@@ -21,6 +21,26 @@ inline void fill_words(u32 *p, int64_t n, u32 c) {
     for (; i < n; i++) p[i] = c;
 }
 
+// Copies the n words at src to dst (apart from them), sixteen bytes at a
+// time, the last few as the four ending there. For the short rows of a
+// kept picture: the compiler would copy a row of unknown length with a
+// string move, whose start-up costs more than such a row.
+inline void copy_words(u32 *dst, const u32 *src, int64_t n) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + n - 4)));
+        return;
+    }
+#endif
+    for (; i < n; i++) dst[i] = src[i];
+}
+
 // Stores c0, c1, c0, c1, ... into the n words at p.
 inline void fill_alt(u32 *p, int64_t n, u32 c0, u32 c1) {
     int64_t i = 0;

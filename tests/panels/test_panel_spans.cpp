@@ -101,6 +101,22 @@ TEST(PanelSpans, RectMatchesR) {
             }
 }
 
+// copy_words against a plain copy: every length up to past two blocks of
+// four, at every alignment of source and destination, touching nothing
+// before or after the destination's run.
+TEST(PanelSpans, CopyWordsCopiesExactlyTheRun) {
+    u32 src[64], dst[80], want[80];
+    for (i32 i = 0; i < 64; i++) src[i] = lowbias32((u32)i + 7u);
+    for (i32 n = 0; n <= 41; n++)
+        for (i32 so = 0; so < 4; so++)
+            for (i32 d0 = 0; d0 < 4; d0++) {
+                for (i32 i = 0; i < 80; i++) dst[i] = want[i] = 0xDEAD0000u + (u32)i;
+                for (i32 i = 0; i < n; i++) want[8 + d0 + i] = src[so + i];
+                panel_util::copy_words(dst + 8 + d0, src + so, n);
+                for (i32 i = 0; i < 80; i++) ASSERT_EQ(dst[i], want[i]) << "n " << n << " at " << i;
+            }
+}
+
 TEST(PanelSpans, EllipsePairMatchesTwoEllipses) {
     struct pair {
         i32 rx, ry, rx2, ry2;
