@@ -174,9 +174,14 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
     const __m128i av = _mm_set1_epi16((short)a);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
     const __m128i yv = _mm_set1_epi32(y);
+    // Up to an alpha of 128 the product (c - d) * a lies within +-32640:
+    // its low half is all of it and is shifted as it stands.
+    const bool small = a <= 128;
     auto mix = [&](__m128i d, __m128i c) {
         const __m128i diff = _mm_sub_epi16(c, d);
-        const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
+        const __m128i lo = _mm_mullo_epi16(diff, av);
+        if (small) return _mm_add_epi16(d, _mm_srai_epi16(lo, 8));
+        const __m128i hi = _mm_mulhi_epi16(diff, av);
         return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
     };
     auto four = [&](u32 *q, const u32 *cq, const i32 *lq) {

@@ -181,9 +181,14 @@ inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t r
         const __m128i a16 = _mm_set1_epi16((short)a);
         const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
         const __m128i pick = _mm_set_epi32(0, -1, 0, -1);  // words 0 and 2
+        // Up to an alpha of 128 the product lies within +-32640: its low
+        // half is all of it and is shifted as it stands.
+        const bool small = a <= 128;
         auto mix = [&](__m128i d) {
             const __m128i diff = _mm_sub_epi16(s16, d);
-            const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16);
+            if (small) return _mm_add_epi16(d, _mm_srai_epi16(lo, 8));
+            const __m128i hi = _mm_mulhi_epi16(diff, a16);
             return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
         };
         // Eight words at a time: the four to blend gathered into one
