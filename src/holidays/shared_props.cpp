@@ -166,8 +166,8 @@ namespace {
 
 // mixc(p[i], cols[i], a) into each of the n words at p, 0 <= a < 255, for
 // every i when lim is null, else only where y < lim[i]; four words at a
-// time, the last few one by one (for such alphas every channel lands
-// between the two, so mixc's clamp never acts and the lanes need none).
+// time (for such alphas every channel lands between the two, so mixc's
+// clamp never acts and the lanes need none).
 void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -184,7 +184,8 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
         const __m128i hi = _mm_mulhi_epi16(diff, av);
         return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
     };
-    auto four = [&](u32 *q, const u32 *cq, const i32 *lq) {
+    // The four words from q mixed (those whose limit allows it).
+    auto four = [&](const u32 *q, const u32 *cq, const i32 *lq) {
         const __m128i d = _mm_loadu_si128((const __m128i *)q);
         const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)cq), rgb);
         const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
@@ -194,13 +195,22 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
             const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)lq), yv);
             out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, d));
         }
-        _mm_storeu_si128((__m128i *)q, out);
+        return out;
     };
-    i32 i = 0;
-    for (; i + 4 <= n; i += 4) four(p + i, cols + i, lim ? lim + i : nullptr);
-    // The last few one by one: gathering them into a block of four would
-    // stall on the small stores the block is read back from.
-    for (; i < n; i++)
+    if (n >= 4) {
+        // A row of four or more whose length is not a multiple of four
+        // ends with the four words up to its end, mixed from the words as
+        // they were before any store: stored last, over words the steps
+        // of four already mixed, they hold those same mixes.
+        const i32 e = n - 4;
+        const __m128i last = four(p + e, cols + e, lim ? lim + e : nullptr);
+        i32 i = 0;
+        for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i *)(p + i), four(p + i, cols + i, lim ? lim + i : nullptr));
+        if (i < n) _mm_storeu_si128((__m128i *)(p + e), last);
+        return;
+    }
+    // A row of one to three words, one by one.
+    for (i32 i = 0; i < n; i++)
         if (!lim || y < lim[i]) p[i] = mixc(p[i], cols[i], a);
 #else
     for (i32 i = 0; i < n; i++)
