@@ -580,16 +580,27 @@ u8 cluster_cell(i32 rc, i32 n, i32 j) {
                 (d2 > 0.7f ? 4u : 0u));
 }
 
-// Those cells for the radii the panel scales give (6 and 7), worked out once.
+// Those cells for the radii the panel scales give (6 and 7), worked out
+// once, with each row's run of cells inside the disc (a disc's row is one
+// run): j from lo[n] to hi[n] (lo > hi for a row without any).
 struct cluster_cells {
     u8 f[16][17];  // [n][j + rc + 1]
+    int8_t lo[16], hi[16];
 };
 const cluster_cells *cluster_cells_for(i32 rc) {
     static const auto TAB = [] {
         std::array<cluster_cells, 2> T{};
         for (i32 r = 6; r <= 7; r++)
-            for (i32 n = 0; n <= 2 * r + 1; n++)
-                for (i32 j = -r - 1; j <= r + 1; j++) T[(size_t)(r - 6)].f[n][j + r + 1] = cluster_cell(r, n, j);
+            for (i32 n = 0; n <= 2 * r + 1; n++) {
+                cluster_cells &C = T[(size_t)(r - 6)];
+                C.lo[n] = (int8_t)(r + 2), C.hi[n] = (int8_t)(-r - 2);
+                for (i32 j = -r - 1; j <= r + 1; j++) {
+                    C.f[n][j + r + 1] = cluster_cell(r, n, j);
+                    if (C.f[n][j + r + 1] == 0xFF) continue;
+                    if (j < C.lo[n]) C.lo[n] = (int8_t)j;
+                    C.hi[n] = (int8_t)j;
+                }
+            }
         return T;
     }();
     return rc == 6 || rc == 7 ? &TAB[(size_t)(rc - 6)] : nullptr;
@@ -626,11 +637,11 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
             const int64_t sy = (int64_t)(yk - 2 * rc - 8 + CLUSTER_OY[k] + n) + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
             u32 *const row = W->px + sy * W->w;
-            const int64_t jlo = x0 - rc - 1 < 0 ? -x0 : -rc - 1;
-            const int64_t jhi = x0 + rc + 1 >= W->w ? (int64_t)W->w - 1 - x0 : rc + 1;
+            // The row's run of the disc, clipped to the canvas.
+            const int64_t jlo = std::max<int64_t>(T->lo[n], -x0);
+            const int64_t jhi = std::min<int64_t>(T->hi[n], (int64_t)W->w - 1 - x0);
             const u8 *const code = T->f[n] + rc + 1;
-            for (int64_t j = jlo; j <= jhi; j++)
-                if (code[j] != 0xFF) row[x0 + j] = tone[code[j]];
+            for (int64_t j = jlo; j <= jhi; j++) row[x0 + j] = tone[code[j]];
         }
     }
     for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
