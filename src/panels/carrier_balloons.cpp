@@ -930,7 +930,7 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
 // the cell's own, 1 and 2 left and right, 3 and 4 above and below.
 struct ghost_geom {
     i32 b = -1, c = -1;
-    f32 V[3][MASK_H];  // the rows' v, v - dv and v + dv
+    f32 V[3][MASK_H + 4];  // the rows' v, v - dv and v + dv; from row c on, +infinity
     i32 nh[3], n7[3];  // per row set: the first row with v above 0.1, the first from there above 0.7 (c if none)
     i32 lo[5][MASK_W];        // per point set and column: the first head row that holds
     uint8_t body[5][MASK_W];  // 1 where the point's |u| <= 0.98 lets body rows hold
@@ -948,6 +948,8 @@ void ghost_geom_fill(ghost_geom &G, const body_args &A) {
             Q[r][n] = q * q;
         }
     }
+    for (i32 r = 0; r < 3; r++)
+        for (i32 n = c; n < MASK_H + 4; n++) G.V[r][n] = INFINITY;
     for (i32 r = 0; r < 3; r++) {
         i32 n = 0;
         while (n < c && G.V[r][n] <= 0.1f) n++;
@@ -976,10 +978,17 @@ void ghost_geom_fill(ghost_geom &G, const body_args &A) {
 inline i32 ghost_run_end(const ghost_geom &G, i32 p, i32 r, i32 j, f32 bound) {
     if (!G.body[p][j] || !(bound >= 0.7f)) return G.nh[r];
     // The rows from n7 that hold are the first ones (v rises with the
-    // row): counted without a branch a row.
+    // row): counted without a branch a row, four rows at a time where the
+    // machine allows (the rows past the last are +infinity and never hold).
     const f32 *const vv = G.V[r];
     i32 e = G.n7[r];
+#if defined(__SSE2__)
+    constexpr uint8_t BITS4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    const __m128 bv = _mm_set1_ps(bound);
+    for (i32 n = G.n7[r]; n < G.c; n += 4) e += BITS4[_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(vv + n), bv))];
+#else
     for (i32 n = G.n7[r]; n < G.c; n++) e += vv[n] <= bound;
+#endif
     return e;
 }
 
