@@ -133,8 +133,10 @@ i32 whole_sin(const phase &ph, f64 x, f64 a, f64 b, bool trunc) {
             if (v - f > 1e-9 && f + 1.0 - v > 1e-9) return trunc ? (i32)v : (i32)f;
         }
     }
+    // The written form; a value beyond the integers (only from arguments
+    // that are not numbers) saturates rather than being cast undefined.
     const f64 v = a * std::sin(x) + b;
-    return trunc ? (i32)v : (i32)std::floor(v);
+    return trunc ? sat_i32(v) : sat_i32(std::floor(v));
 }
 
 }  // namespace panel_util

@@ -95,7 +95,7 @@ TEST(SlotMotionSines, NearWholeNumbersTakeTheWrittenForm) {
 
 // An argument whose difference from the phase is not exact, a phase and
 // argument far apart, huge clocks and arguments that are not numbers all
-// go the written way (the results still compared where defined).
+// go the written way.
 TEST(SlotMotionSines, ArgumentsTheSumCannotServe) {
     const f64 P = 3123456789.0;
     const panel_util::phase ph = phase_of(P);
@@ -109,12 +109,12 @@ TEST(SlotMotionSines, ArgumentsTheSumCannotServe) {
         const f64 x = 0.37 * j + P;
         ASSERT_EQ(whole_sin(other, x, 12.0, 0.0, true), written(x, 12.0, 0.0, true));
     }
-    // Not a number: whatever the written cast gives is not asked of it;
-    // it must not crash or read outside anything.
+    // Not a number (a clock that is not one): the sum is not taken and the
+    // written form saturates to 0 instead of an undefined cast.
     const f64 nan = std::numeric_limits<f64>::quiet_NaN(), inf = std::numeric_limits<f64>::infinity();
-    (void)whole_sin(ph, nan, 2.0, 0.5, false);
-    (void)whole_sin(ph, inf, 2.0, 0.5, true);
-    (void)whole_sin(phase_of(inf), inf, 2.0, 0.5, false);
+    EXPECT_EQ(whole_sin(ph, nan, 2.0, 0.5, false), 0);
+    EXPECT_EQ(whole_sin(ph, inf, 2.0, 0.5, true), 0);
+    EXPECT_EQ(whole_sin(phase_of(inf), inf, 2.0, 0.5, false), 0);
 }
 
 // The kept phases: another phase in the same slot, phases asked for on two
