@@ -169,6 +169,11 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
     const u32 key = (W->seed ^ (u32)(31 * kind + 41136)) * PL_G;
     const wrap_span SW = span_of(Wf), SG = span_of(G);
     const u32 leaf0 = pal_leaf0(W), acc0 = pal_acc0(W), acc1 = pal_acc1(W);
+    // The few colours the particles take, and their shades, once a layer
+    // rather than once a particle.
+    const u32 leaf_shade[3] = {mulc(leaf0, 0.7f), mulc(acc0, 0.7f), mulc(acc1, 0.7f)};
+    const u32 mote_dim = mulc(acc0, 0.55f);
+    const u32 mote_top[3] = {mulc(acc1, 0.6f), mulc(acc0, 0.6f), mulc(mote_dim, 0.6f)};
     const bool mine = !AMB.busy.exchange(true, std::memory_order_acquire);
     if (mine && AMB.key[kind] != key) {
         AMB.key[kind] = key;
@@ -264,9 +269,9 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
             switch (kind) {
                 case PL_AMB_LEAVES: {
                     const i32 y = trunc_pos(yw[j]);
-                    const u32 col = h3 < 0.34f ? leaf0 : (h3 < 0.67f ? acc0 : acc1);
-                    R(W, x, y, 2, 1, col);
-                    pset(W, x + 1, y + 1, mulc(col, 0.7f));
+                    const i32 c = h3 < 0.34f ? 0 : (h3 < 0.67f ? 1 : 2);
+                    R(W, x, y, 2, 1, c == 0 ? leaf0 : (c == 1 ? acc0 : acc1));
+                    pset(W, x + 1, y + 1, leaf_shade[c]);
                     break;
                 }
                 case PL_AMB_PETALS: {
@@ -278,9 +283,9 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
                     const f32 v = yw[j];
                     const i32 y = trunc_pos(G - v);
                     const f32 q = v / G;
-                    const u32 col = q < 0.45f ? acc1 : (q < 0.75f ? acc0 : mulc(acc0, 0.55f));
-                    pset(W, x, y, col);
-                    if (d > 0.8f && q < 0.6f) pset(W, x, y - 1, mulc(col, 0.6f));
+                    const i32 c = q < 0.45f ? 0 : (q < 0.75f ? 1 : 2);
+                    pset(W, x, y, c == 0 ? acc1 : (c == 1 ? acc0 : mote_dim));
+                    if (d > 0.8f && q < 0.6f) pset(W, x, y - 1, mote_top[c]);
                     break;
                 }
                 case PL_AMB_SNOW: {

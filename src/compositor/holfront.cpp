@@ -81,6 +81,14 @@ constexpr bool fog_in_range() {
     return true;
 }
 static_assert(fog_in_range());
+// At most 12: the two-at-a-time mix below keeps the product in 16 bits.
+constexpr bool fog_small() {
+    for (const auto &row : FOG.a)
+        for (i32 a : row)
+            if (a > 12) return false;
+    return true;
+}
+static_assert(fog_small());
 struct fog_lanes {
     alignas(16) int16_t a[8][93][8];
 };
@@ -164,8 +172,8 @@ void glow_disc(pl_world *W, i32 x, i32 y, i32 r, i32 r2, u32 c, i32 a, const i32
 // a2[dx + 50]), then two at a time:
 // the four words from c + dx, the first and third mixed per channel as
 // d + (((s - d) * a) >> 8) in 16-bit lanes (the alphas' lanes a16 kept
-// beside them), the 32-bit product put together from its halves (for
-// 0 <= a < 256 the sum stays in 0..255, so mixc's clamp never acts); the
+// beside them; for 0 <= a < 256 the sum stays in 0..255, so mixc's clamp
+// never acts); the
 // top byte cleared as mixc clears it, the second and fourth words stored
 // back as they were.
 void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t (*a16)[8], const int16_t (*a2)[8]) {
@@ -176,10 +184,12 @@ void fog_row(u32 *row, i32 w, i32 c, i32 d0, i32 d1, const i32 *a, const int16_t
     const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32((int)FOG_COL), zero);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
     const __m128i pick = _mm_set_epi32(0, -1, 0, -1);  // words 0 and 2
+    // Every fog alpha is at most 12, so (s - d) * a lies within +-3060: the
+    // low half of the product is all of it, and its arithmetic shift is
+    // the >> 8 of the whole product.
     auto mix = [&](__m128i d, __m128i a16) {
         const __m128i diff = _mm_sub_epi16(s16, d);
-        const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
-        return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
+        return _mm_add_epi16(d, _mm_srai_epi16(_mm_mullo_epi16(diff, a16), 8));
     };
     // Four cells at a time: the even words of eight gathered into one
     // register, mixed, and put back between the odd ones.

@@ -99,32 +99,31 @@ constexpr i32 COVER_MAX_COLS = 16384;
 constexpr i32 SKY_HELD = 64;
 
 // Rows y0..y1-1, held[y - y0] the pattern of row y: block k (columns
-// 16k .. 16k+15 on the canvas) is filled in the rows above open[k].
+// 16k .. 16k+15 on the canvas) is filled in the rows above open[k]. Row
+// by row, each row's open blocks left to right, so the stores run down the
+// canvas in address order.
 void fill_blocks(u32 *px, i32 w, i32 y0, i32 y1, const u32 (*held)[4], const i32 *open, i32 nblocks) {
-    for (i32 k = 0; k < nblocks; ++k) {
-        const i32 ye = open[k] < y1 ? open[k] : y1;
-        const i32 x0 = k * SKY_BLOCK;
-        u32 *p = px + (int64_t)y0 * w + x0;
-        if (w - x0 >= SKY_BLOCK) {
-            for (i32 y = y0; y < ye; ++y, p += w) {
-                const u32 *pat = held[y - y0];
+    const i32 whole = w / SKY_BLOCK;  // blocks of a full sixteen columns
+    for (i32 y = y0; y < y1; ++y) {
+        const u32 *pat = held[y - y0];
+        u32 *const row = px + (int64_t)y * w;
 #if defined(__SSE2__)
-                const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
-                _mm_storeu_si128((__m128i *)p, pv);
-                _mm_storeu_si128((__m128i *)(p + 4), pv);
-                _mm_storeu_si128((__m128i *)(p + 8), pv);
-                _mm_storeu_si128((__m128i *)(p + 12), pv);
-#else
-                for (i32 x = 0; x < SKY_BLOCK; ++x) p[x] = pat[x & 3];
+        const __m128i pv = _mm_loadu_si128((const __m128i *)pat);
 #endif
-            }
-        } else {
-            const i32 n = w - x0;
-            for (i32 y = y0; y < ye; ++y, p += w) {
-                const u32 *pat = held[y - y0];
-                for (i32 x = 0; x < n; ++x) p[x] = pat[x & 3];
-            }
+        for (i32 k = 0; k < whole; ++k) {
+            if (open[k] <= y) continue;
+            u32 *p = row + k * SKY_BLOCK;
+#if defined(__SSE2__)
+            _mm_storeu_si128((__m128i *)p, pv);
+            _mm_storeu_si128((__m128i *)(p + 4), pv);
+            _mm_storeu_si128((__m128i *)(p + 8), pv);
+            _mm_storeu_si128((__m128i *)(p + 12), pv);
+#else
+            for (i32 x = 0; x < SKY_BLOCK; ++x) p[x] = pat[x & 3];
+#endif
         }
+        if (whole < nblocks && open[whole] > y)
+            for (i32 x = whole * SKY_BLOCK; x < w; ++x) row[x] = pat[x & 3];
     }
 }
 

@@ -1,6 +1,8 @@
 // Halloween figures: the bare tree with its owl and bats, gravestones, the
 // zombie hand, the vampire, the mummy and the trick-or-treater.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "holidays/hol_paint.h"
 #include "holidays/pl_hol.h"
@@ -50,7 +52,10 @@ void hol_deadtree(pl_world *W, i32 x, i32 ybot, u32 seed) {
     }
 }
 
-void hol_tomb(pl_world *W, i32 x, i32 ybot, i32 style) {
+namespace {
+
+// The gravestone drawn pixel by pixel: the rule the kept stones are made by.
+void tomb_direct(pl_world *W, i32 x, i32 ybot, i32 style) {
     constexpr u32 stone = 0x8A8CA0u, light = 0xB4B6CCu, shadow = 0x5E6078u;
     if (style == TOMB_RIP) {
         fill(W, x - 6, x + 6, ybot - 15, ybot - 1, stone);
@@ -84,6 +89,83 @@ void hol_tomb(pl_world *W, i32 x, i32 ybot, i32 style) {
         pset(W, x + 1, ybot - 5, shadow);
         pset(W, x + 2, ybot - 4, shadow);
         fill(W, x - 5, x + 5, ybot - 1, ybot, shadow);
+    }
+}
+
+// A gravestone stands still: each style's pixels are drawn once onto a
+// small stamp (its (x, ybot) at (TOMB_OX, TOMB_OY)) and kept as the runs
+// of each row, so a frame copies a few short runs instead of filling,
+// lettering and bordering the stone again.
+constexpr i32 TOMB_W = 32, TOMB_H = 32, TOMB_OX = 16, TOMB_OY = 26;
+constexpr u32 TOMB_NONE = 0xFF000000u;  // no painter stores a top byte
+struct tomb_run {
+    int8_t row, x0, n;
+    uint16_t at;  // its first colour in col
+};
+struct tomb_stamp {
+    bool ok;  // the stone lies inside the stamp with a free border
+    i32 nruns;
+    tomb_run run[TOMB_H * 4];
+    u32 col[TOMB_W * TOMB_H];
+};
+
+const tomb_stamp *tomb_stamps() {
+    static const tomb_stamp *const T = [] {
+        static tomb_stamp S[3];
+        static u32 buf[TOMB_W * TOMB_H];
+        static pl_world C;  // a canvas record over the stamp
+        for (i32 k = 0; k < 3; k++) {
+            tomb_stamp &E = S[k];
+            for (u32 &p : buf) p = TOMB_NONE;
+            C.px = buf, C.w = TOMB_W, C.h = TOMB_H, C.cam_dy = 0;
+            tomb_direct(&C, TOMB_OX, TOMB_OY, k);
+            E.ok = true;
+            E.nruns = 0;
+            i32 used = 0;
+            for (i32 r = 0; r < TOMB_H && E.ok; r++)
+                for (i32 c = 0; c < TOMB_W;) {
+                    if (buf[r * TOMB_W + c] == TOMB_NONE) {
+                        c++;
+                        continue;
+                    }
+                    i32 e = c + 1;
+                    while (e < TOMB_W && buf[r * TOMB_W + e] != TOMB_NONE) e++;
+                    // A pixel on the stamp's border may have lost a
+                    // neighbour beyond it; too many runs do not fit.
+                    if (r == 0 || r == TOMB_H - 1 || c == 0 || e == TOMB_W || E.nruns == TOMB_H * 4) {
+                        E.ok = false;
+                        break;
+                    }
+                    E.run[E.nruns++] = {(int8_t)r, (int8_t)c, (int8_t)(e - c), (uint16_t)used};
+                    for (i32 q = c; q < e; q++) E.col[used++] = buf[r * TOMB_W + q];
+                    c = e;
+                }
+        }
+        return S;
+    }();
+    return T;
+}
+
+}  // namespace
+
+void hol_tomb(pl_world *W, i32 x, i32 ybot, i32 style) {
+    const tomb_stamp &E = tomb_stamps()[style == TOMB_RIP ? 0 : (style == TOMB_CROSS ? 1 : 2)];
+    if (!E.ok) {
+        tomb_direct(W, x, ybot, style);
+        return;
+    }
+    // Each run clipped to the canvas.
+    const int64_t w = W->w, x0 = (int64_t)x - TOMB_OX, y0 = (int64_t)ybot - TOMB_OY + W->cam_dy;
+    for (i32 i = 0; i < E.nruns; i++) {
+        const tomb_run &R = E.run[i];
+        const int64_t sy = y0 + R.row;
+        if (sy < 0 || sy >= W->h) continue;
+        int64_t a = x0 + R.x0, b = a + R.n;
+        const int64_t skip = a < 0 ? -a : 0;
+        if (a < 0) a = 0;
+        if (b > w) b = w;
+        if (a >= b) continue;
+        std::memcpy(W->px + sy * w + a, E.col + R.at + skip, (size_t)(b - a) * sizeof(u32));
     }
 }
 

@@ -166,8 +166,7 @@ namespace {
 
 // mixc(p[i], cols[i], a) into each of the n words at p, 0 <= a < 255, for
 // every i when lim is null, else only where y < lim[i]; four words at a
-// time, the last few through a copy, so short rows need no word-by-word
-// mix (for such alphas every channel lands between the two, so mixc's
+// time (for such alphas every channel lands between the two, so mixc's
 // clamp never acts and the lanes need none).
 void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
 #if defined(__SSE2__)
@@ -175,12 +174,18 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
     const __m128i av = _mm_set1_epi16((short)a);
     const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
     const __m128i yv = _mm_set1_epi32(y);
+    // Up to an alpha of 128 the product (c - d) * a lies within +-32640:
+    // its low half is all of it and is shifted as it stands.
+    const bool small = a <= 128;
     auto mix = [&](__m128i d, __m128i c) {
         const __m128i diff = _mm_sub_epi16(c, d);
-        const __m128i lo = _mm_mullo_epi16(diff, av), hi = _mm_mulhi_epi16(diff, av);
+        const __m128i lo = _mm_mullo_epi16(diff, av);
+        if (small) return _mm_add_epi16(d, _mm_srai_epi16(lo, 8));
+        const __m128i hi = _mm_mulhi_epi16(diff, av);
         return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
     };
-    auto four = [&](u32 *q, const u32 *cq, const i32 *lq) {
+    // The four words from q mixed (those whose limit allows it).
+    auto four = [&](const u32 *q, const u32 *cq, const i32 *lq) {
         const __m128i d = _mm_loadu_si128((const __m128i *)q);
         const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)cq), rgb);
         const __m128i lo = mix(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(c, zero));
@@ -190,18 +195,23 @@ void mix_row(u32 *p, i32 n, const u32 *cols, const i32 *lim, i32 y, i32 a) {
             const __m128i m = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)lq), yv);
             out = _mm_or_si128(_mm_and_si128(m, out), _mm_andnot_si128(m, d));
         }
-        _mm_storeu_si128((__m128i *)q, out);
+        return out;
     };
-    i32 i = 0;
-    for (; i + 4 <= n; i += 4) four(p + i, cols + i, lim ? lim + i : nullptr);
-    if (i < n) {
-        u32 tp[4] = {}, tc[4] = {};
-        i32 tl[4] = {};
-        const i32 r = n - i;
-        for (i32 k = 0; k < r; k++) tp[k] = p[i + k], tc[k] = cols[i + k], tl[k] = lim ? lim[i + k] : 0;
-        four(tp, tc, lim ? tl : nullptr);
-        for (i32 k = 0; k < r; k++) p[i + k] = tp[k];
+    if (n >= 4) {
+        // A row of four or more whose length is not a multiple of four
+        // ends with the four words up to its end, mixed from the words as
+        // they were before any store: stored last, over words the steps
+        // of four already mixed, they hold those same mixes.
+        const i32 e = n - 4;
+        const __m128i last = four(p + e, cols + e, lim ? lim + e : nullptr);
+        i32 i = 0;
+        for (; i + 4 <= n; i += 4) _mm_storeu_si128((__m128i *)(p + i), four(p + i, cols + i, lim ? lim + i : nullptr));
+        if (i < n) _mm_storeu_si128((__m128i *)(p + e), last);
+        return;
     }
+    // A row of one to three words, one by one.
+    for (i32 i = 0; i < n; i++)
+        if (!lim || y < lim[i]) p[i] = mixc(p[i], cols[i], a);
 #else
     for (i32 i = 0; i < n; i++)
         if (!lim || y < lim[i]) p[i] = mixc(p[i], cols[i], a);

@@ -207,8 +207,9 @@ void carrier_drone(pl_world *W, i32 cx, i32 y0, u32 phi, i32 kind, i32 s, i32 bw
         line(W, right - bw / 3, o + 4, right - bw / 3, y0 - 1, CABLE);
     } else {
         // Two small drones, one over each top corner.
+        const panel_util::phase ph = panel_util::phase_of((f64)phi);
         for (i32 i = 0; i < 2; i++) {
-            const i32 yb = y0 - 22 + bob(2.0, 1.3 * t + 2.1 * i + (f64)phi);
+            const i32 yb = y0 - 22 + panel_util::bob_at(ph, 2.0, 1.3 * t + 2.1 * i + (f64)phi);
             const i32 hx = i ? right - 4 : left + 4;
             const u32 c = i ? BODY[(phi >> 9) % 6u] : bc;
             hrow(W, hx - 6, hx + 5, yb, lerpc(c, 0xFFFFFFu, 0.35f));

@@ -580,16 +580,27 @@ u8 cluster_cell(i32 rc, i32 n, i32 j) {
                 (d2 > 0.7f ? 4u : 0u));
 }
 
-// Those cells for the radii the panel scales give (6 and 7), worked out once.
+// Those cells for the radii the panel scales give (6 and 7), worked out
+// once, with each row's run of cells inside the disc (a disc's row is one
+// run): j from lo[n] to hi[n] (lo > hi for a row without any).
 struct cluster_cells {
     u8 f[16][17];  // [n][j + rc + 1]
+    int8_t lo[16], hi[16];
 };
 const cluster_cells *cluster_cells_for(i32 rc) {
     static const auto TAB = [] {
         std::array<cluster_cells, 2> T{};
         for (i32 r = 6; r <= 7; r++)
-            for (i32 n = 0; n <= 2 * r + 1; n++)
-                for (i32 j = -r - 1; j <= r + 1; j++) T[(size_t)(r - 6)].f[n][j + r + 1] = cluster_cell(r, n, j);
+            for (i32 n = 0; n <= 2 * r + 1; n++) {
+                cluster_cells &C = T[(size_t)(r - 6)];
+                C.lo[n] = (int8_t)(r + 2), C.hi[n] = (int8_t)(-r - 2);
+                for (i32 j = -r - 1; j <= r + 1; j++) {
+                    C.f[n][j + r + 1] = cluster_cell(r, n, j);
+                    if (C.f[n][j + r + 1] == 0xFF) continue;
+                    if (j < C.lo[n]) C.lo[n] = (int8_t)j;
+                    C.hi[n] = (int8_t)j;
+                }
+            }
         return T;
     }();
     return rc == 6 || rc == 7 ? &TAB[(size_t)(rc - 6)] : nullptr;
@@ -626,11 +637,11 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
             const int64_t sy = (int64_t)(yk - 2 * rc - 8 + CLUSTER_OY[k] + n) + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
             u32 *const row = W->px + sy * W->w;
-            const int64_t jlo = x0 - rc - 1 < 0 ? -x0 : -rc - 1;
-            const int64_t jhi = x0 + rc + 1 >= W->w ? (int64_t)W->w - 1 - x0 : rc + 1;
+            // The row's run of the disc, clipped to the canvas.
+            const int64_t jlo = std::max<int64_t>(T->lo[n], -x0);
+            const int64_t jhi = std::min<int64_t>(T->hi[n], (int64_t)W->w - 1 - x0);
             const u8 *const code = T->f[n] + rc + 1;
-            for (int64_t j = jlo; j <= jhi; j++)
-                if (code[j] != 0xFF) row[x0 + j] = tone[code[j]];
+            for (int64_t j = jlo; j <= jhi; j++) row[x0 + j] = tone[code[j]];
         }
     }
     for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
@@ -889,7 +900,7 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
             const i32 j0 = E.run[n][r][0] > A.j0 ? E.run[n][r][0] : A.j0;
             const i32 j1 = E.run[n][r][1] < A.j1 ? E.run[n][r][1] : A.j1;
             if (j0 >= j1) continue;
-            std::memcpy(row + x0 + j0, src + j0, (size_t)(j1 - j0) * sizeof(u32));
+            panel_util::copy_words(row + x0 + j0, src + j0, j1 - j0);
             if (!E.glint) continue;
             // The glint's cells: (399 - g10 - b + n + j) mod 30 below 2.
             i64 q = (399 - A.C.g10 - A.b + n + j0) % 30;
@@ -919,7 +930,7 @@ void draw_body_image(pl_world *W, const body_image &E, const body_args &A) {
 // the cell's own, 1 and 2 left and right, 3 and 4 above and below.
 struct ghost_geom {
     i32 b = -1, c = -1;
-    f32 V[3][MASK_H];  // the rows' v, v - dv and v + dv
+    f32 V[3][MASK_H + 4];  // the rows' v, v - dv and v + dv; from row c on, +infinity
     i32 nh[3], n7[3];  // per row set: the first row with v above 0.1, the first from there above 0.7 (c if none)
     i32 lo[5][MASK_W];        // per point set and column: the first head row that holds
     uint8_t body[5][MASK_W];  // 1 where the point's |u| <= 0.98 lets body rows hold
@@ -937,6 +948,8 @@ void ghost_geom_fill(ghost_geom &G, const body_args &A) {
             Q[r][n] = q * q;
         }
     }
+    for (i32 r = 0; r < 3; r++)
+        for (i32 n = c; n < MASK_H + 4; n++) G.V[r][n] = INFINITY;
     for (i32 r = 0; r < 3; r++) {
         i32 n = 0;
         while (n < c && G.V[r][n] <= 0.1f) n++;
@@ -965,10 +978,17 @@ void ghost_geom_fill(ghost_geom &G, const body_args &A) {
 inline i32 ghost_run_end(const ghost_geom &G, i32 p, i32 r, i32 j, f32 bound) {
     if (!G.body[p][j] || !(bound >= 0.7f)) return G.nh[r];
     // The rows from n7 that hold are the first ones (v rises with the
-    // row): counted without a branch a row.
+    // row): counted without a branch a row, four rows at a time where the
+    // machine allows (the rows past the last are +infinity and never hold).
     const f32 *const vv = G.V[r];
     i32 e = G.n7[r];
+#if defined(__SSE2__)
+    constexpr uint8_t BITS4[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    const __m128 bv = _mm_set1_ps(bound);
+    for (i32 n = G.n7[r]; n < G.c; n += 4) e += BITS4[_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(vv + n), bv))];
+#else
     for (i32 n = G.n7[r]; n < G.c; n++) e += vv[n] <= bound;
+#endif
     return e;
 }
 
@@ -1372,7 +1392,7 @@ void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_i
 
 void carrier_balloons(pl_world *W, i32 cx, u32 phi, i32 kind, i32 s, i32 bw, i32 bh) {
     const f64 t = W->t;
-    const i32 b = bob(2.0, 0.8 * t + (f64)phi);
+    const i32 b = panel_util::bob_at(panel_util::phase_of((f64)phi), 2.0, 0.8 * t + (f64)phi);
     const i32 Rr = (i32)(0.1f * (f32)W->ground_y) + 3 * s + 26 + b;
     const i32 T = Rr + b / 2 + 12;
     const i32 left = cx - bw / 2, right = cx + bw / 2;

@@ -171,10 +171,11 @@ void carrier_birds(pl_world *W, i32 cx, i32 y0, u32 phi, u32 slot_hash, i32 kind
     const i32 n = birds_count(bw);
     panel_util::rect(W, left - 1, y0 - 2, bw + 2, 1, 0x9A7040u);
     panel_util::rect(W, left - 1, y0 - 1, bw + 2, 1, 0x6B4A2Au);
+    const panel_util::phase ph = panel_util::phase_of((f64)phi);
     for (i32 i = 0; i < n; i++) {
         const i32 oi = i * (bw + 12) / (n - 1);
         const i32 bx = left + oi - 6 + bob(2.0, 0.7 * t + 1.7 * i);
-        const i32 u = y0 - 21 - bird_lift(i, n) + bob(1.5, 2.2 * t + 1.3 * i + (f64)phi);
+        const i32 u = y0 - 21 - bird_lift(i, n) + panel_util::bob_at(ph, 1.5, 2.2 * t + 1.3 * i + (f64)phi);
         const u32 *bc = draw_cbird::BC[cell_mix(slot_hash, (u32)(i + 77)) & 7u];
         const i32 a = cx + ((left + oi - 6 - cx) * 3) / 4;
         line(W, bx, u + 7, a, y0 - 2, 0x8A6A44u);

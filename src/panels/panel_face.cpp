@@ -336,9 +336,63 @@ void face_fill(pl_world *W, face_image &E, i32 y, i32 kind, i32 s) {
 
 }  // namespace
 
+namespace {
+
+// A board's content size is asked for several times a slot (its carrier's
+// size, the board itself) and changes once a minute at most: the last
+// size of each kind is kept under everything the measuring reads. One
+// renderer at a time uses the memory; another measures afresh.
+struct size_key {
+    i32 kind, s;
+    i32 a[5];
+    u32 temp;
+};
+struct size_memory {
+    std::atomic<bool> busy{false};
+    bool valid[3] = {};
+    size_key key[3] = {};
+    i32 cw[3] = {}, ch[3] = {};
+};
+size_memory SIZES;
+
+size_key size_key_of(const pl_world *W, i32 kind, i32 s) {
+    size_key k;
+    std::memset(&k, 0, sizeof k);  // keys compare byte for byte
+    k.kind = kind, k.s = s;
+    if (kind == PL_PANEL_DATE) {
+        k.a[0] = W->mday, k.a[1] = W->wday, k.a[2] = W->mon, k.a[3] = W->year, k.a[4] = W->panel_date_style;
+    } else if (kind == PL_PANEL_CLOCK) {
+        k.a[0] = W->clock24, k.a[1] = W->hour, k.a[2] = W->min;
+    } else {
+        k.a[0] = W->fahr;
+        k.temp = std::bit_cast<u32>(W->wx_temp);
+    }
+    return k;
+}
+
+// info_content's width and height of the content, not drawn.
+i32 info_size(pl_world *W, i32 kind, i32 s, i32 *ch) {
+    bool free_now = false;
+    if (!SIZES.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire))
+        return info_content(W, kind, s, 0, 0, 0, ch);
+    const i32 slot = kind == PL_PANEL_CLOCK ? 0 : (kind == PL_PANEL_DATE ? 1 : 2);
+    const size_key k = size_key_of(W, kind, s);
+    if (!SIZES.valid[slot] || std::memcmp(&k, &SIZES.key[slot], sizeof k) != 0) {
+        SIZES.key[slot] = k;
+        SIZES.cw[slot] = info_content(W, kind, s, 0, 0, 0, &SIZES.ch[slot]);
+        SIZES.valid[slot] = true;
+    }
+    const i32 cw = SIZES.cw[slot];
+    *ch = SIZES.ch[slot];
+    SIZES.busy.store(false, std::memory_order_release);
+    return cw;
+}
+
+}  // namespace
+
 void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     i32 ch = 0;
-    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    const i32 cw = info_size(W, kind, s, &ch);
     const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
     if ((int64_t)x + BW <= 0 || x >= W->w || (int64_t)y + W->cam_dy + BH <= 0 || (int64_t)y + W->cam_dy >= W->h)
         return;
@@ -383,7 +437,7 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
 
 void panel_board_size(pl_world *W, i32 kind, i32 s, i32 *bw, i32 *bh) {
     i32 ch = 0;
-    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    const i32 cw = info_size(W, kind, s, &ch);
     *bw = cw + 4 * s + 2;
     *bh = ch + 4 * s + 2;
 }

@@ -9,6 +9,9 @@
 // The kind, ink and date-style rules here are shared with the rows below
 // the surface.
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <initializer_list>
 
@@ -32,9 +35,6 @@ constexpr i32 SKY_SHIFT = 9;
 // Satellite row salts.
 constexpr u32 SAT_POS = 0x5A71u, SAT_INK_A = 0xAB20u, SAT_INK_B = 0xB1E2u, SAT_DATE = 0x715Eu;
 constexpr i32 SAT_SHIFT = 11;
-
-// floor(a*sin(arg) + 0.5) as a whole pixel offset (arg in double).
-inline i32 bob(f64 a, f64 arg) { return (i32)std::floor(a * std::sin(arg) + 0.5); }
 
 PL_SPRITE(SAT_DISH, "..SSS..", ".S...S.", "S.....S", "...S...", "...S...");
 
@@ -63,7 +63,7 @@ void draw_satellites(pl_world *W, i32 s, i64 cam) {
         panel_board_size(W, kind, s, &bw, &bh);
         const f32 hf = (f32)W->h;
         const i32 yc = (i32)((f32)W->ground_y - (hf * ((hash01(Hs, 5) - 0.5f) * 0.45f) + 1.45f * hf)) +
-                       (i32)std::floor(2.0 * std::sin(0.6 * t + (f64)phis));
+                       panel_util::whole_sin(panel_util::phase_of((f64)phis), 0.6 * t + (f64)phis, 2.0, 0.0, false);
         const i32 left = cx - bw / 2, top = yc - bh / 2;
         const i32 ww = 4 * s + 22;
         const i32 lw = cx - bw / 2 - 4 * s - 27;
@@ -78,6 +78,68 @@ void draw_satellites(pl_world *W, i32 s, i64 cam) {
 }
 
 }  // namespace
+
+// ---- Phases -------------------------------------------------------------------
+
+namespace {
+
+// The sines and cosines of the last phases asked for, slot by the low bits
+// of the phase's bits. One renderer at a time holds the memory; another
+// works its phases out itself.
+constexpr u32 PHASE_SLOTS = 64;
+struct phase_memory {
+    std::atomic<bool> busy{false};
+    bool have[PHASE_SLOTS] = {};
+    uint64_t bits[PHASE_SLOTS] = {};
+    f64 s[PHASE_SLOTS] = {}, c[PHASE_SLOTS] = {};
+};
+phase_memory PHASES;
+
+}  // namespace
+
+namespace panel_util {
+
+phase phase_of(f64 P) {
+    const uint64_t bits = std::bit_cast<uint64_t>(P);
+    const u32 k = (u32)((bits ^ (bits >> 29) ^ (bits >> 47)) % PHASE_SLOTS);
+    bool free_now = false;
+    if (!PHASES.busy.compare_exchange_strong(free_now, true, std::memory_order_acquire))
+        return {P, std::sin(P), std::cos(P)};
+    if (!PHASES.have[k] || PHASES.bits[k] != bits) {
+        PHASES.have[k] = true;
+        PHASES.bits[k] = bits;
+        PHASES.s[k] = std::sin(P);
+        PHASES.c[k] = std::cos(P);
+    }
+    const phase ph{P, PHASES.s[k], PHASES.c[k]};
+    PHASES.busy.store(false, std::memory_order_release);
+    return ph;
+}
+
+i32 whole_sin(const phase &ph, f64 x, f64 a, f64 b, bool trunc) {
+    // d = x - P and its rounding error (two-sum): the sum of angles is
+    // taken only when d is exact.
+    const f64 mP = -ph.P;
+    const f64 d = x + mP, bv = d - x, err = (x - (d - bv)) + (mP - bv);
+    if (err == 0.0 && std::fabs(d) < 1e6 && std::fabs(a) <= 64.0) {
+        f64 sd, cd;
+        ::sincos(d, &sd, &cd);
+        const f64 v = a * (ph.s * cd + ph.c * sd) + b;
+        // Below 1e6 the sines' errors and one rounding of the sum move v by
+        // less than 2e-10: with no whole number within 1e-9 of v, the
+        // written form lands between the same two.
+        if (std::fabs(v) < 1e6) {
+            const f64 f = std::floor(v);
+            if (v - f > 1e-9 && f + 1.0 - v > 1e-9) return trunc ? (i32)v : (i32)f;
+        }
+    }
+    // The written form; a value beyond the integers (only from arguments
+    // that are not numbers) saturates rather than being cast undefined.
+    const f64 v = a * std::sin(x) + b;
+    return trunc ? sat_i32(v) : sat_i32(std::floor(v));
+}
+
+}  // namespace panel_util
 
 // ---- Shared rules -----------------------------------------------------------
 
@@ -175,30 +237,32 @@ void draw_panels(pl_world *W) {
         panel_board_size(W, S.kind, s, &bw, &bh);
         const i32 cx = (i32)(S.x - cam);
         const f64 phi = (f64)S.mix;
+        // The slot's motions swing about phases of billions of radians.
+        const panel_util::phase ph = panel_util::phase_of(phi);
         switch (S.carrier) {
         case PL_CARRIER_SIGN: carrier_sign(W, cx, gy - ground_h(W, (i32)S.x), S.kind, s, bw, bh); break;
         case PL_CARRIER_BLIMP: {
             i32 rx, ry;
             blimp_radii(bw, bh, &rx, &ry);
-            const i32 cy = (i32)((f64)(0.22f * (f32)gy) + ry + 8 + 2.5 * std::sin(0.7 * t + phi));
-            const i32 sway = (i32)(12.0 * std::sin(0.11 * t + 1.7 * phi));
+            const i32 cy = panel_util::whole_sin(ph, 0.7 * t + phi, 2.5, (f64)(0.22f * (f32)gy) + ry + 8, true);
+            const i32 sway = panel_util::whole_sin(panel_util::phase_of(1.7 * phi), 0.11 * t + 1.7 * phi, 12.0, 0.0, true);
             carrier_blimp(W, cx + sway, cy, S.mix, S.kind, s, bw, bh);
             break;
         }
         case PL_CARRIER_BALLOONS: carrier_balloons(W, cx, S.mix, S.kind, s, bw, bh); break;
         case PL_CARRIER_DRONE: {
-            const i32 y0 = (i32)(0.34f * (f32)gy) + bob(2.0, 1.1 * t + phi);
-            const i32 sway = (i32)(9.0 * std::sin(0.13 * t + 2.3 * phi));
+            const i32 y0 = (i32)(0.34f * (f32)gy) + panel_util::bob_at(ph, 2.0, 1.1 * t + phi);
+            const i32 sway = panel_util::whole_sin(panel_util::phase_of(2.3 * phi), 0.13 * t + 2.3 * phi, 9.0, 0.0, true);
             carrier_drone(W, cx + sway, y0, S.mix, S.kind, s, bw, bh);
             break;
         }
         case PL_CARRIER_BIRDS: {
-            const i32 y0 = (i32)(0.37f * (f32)gy) + bob(1.5, t + phi);
-            const i32 sway = (i32)(8.0 * std::sin(0.12 * t + 1.9 * phi));
+            const i32 y0 = (i32)(0.37f * (f32)gy) + panel_util::bob_at(ph, 1.5, t + phi);
+            const i32 sway = panel_util::whole_sin(panel_util::phase_of(1.9 * phi), 0.12 * t + 1.9 * phi, 8.0, 0.0, true);
             carrier_birds(W, cx + sway, y0, S.mix, S.hash, S.kind, s, bw, bh);
             break;
         }
-        default: carrier_sleigh(W, cx, bob(2.0, 1.1 * t + phi), S.kind, s, bw, bh); break;
+        default: carrier_sleigh(W, cx, panel_util::bob_at(ph, 2.0, 1.1 * t + phi), S.kind, s, bw, bh); break;
         }
     }
     if (W->cam_dy >= 21) draw_satellites(W, s, cam);

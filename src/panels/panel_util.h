@@ -21,6 +21,26 @@ inline void fill_words(u32 *p, int64_t n, u32 c) {
     for (; i < n; i++) p[i] = c;
 }
 
+// Copies the n words at src to dst (apart from them), sixteen bytes at a
+// time, the last few as the four ending there. For the short rows of a
+// kept picture: the compiler would copy a row of unknown length with a
+// string move, whose start-up costs more than such a row.
+inline void copy_words(u32 *dst, const u32 *src, int64_t n) {
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 4) {
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)));
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + n - 4),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + n - 4)));
+        return;
+    }
+#endif
+    for (; i < n; i++) dst[i] = src[i];
+}
+
 // Stores c0, c1, c0, c1, ... into the n words at p.
 inline void fill_alt(u32 *p, int64_t n, u32 c0, u32 c1) {
     int64_t i = 0;
@@ -65,6 +85,25 @@ inline void line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col, i32 cap =
 
 // floor(a*sin(arg) + 0.5): a whole-pixel bob, the argument in double.
 inline i32 bob(f64 a, f64 arg) { return (i32)std::floor(a * std::sin(arg) + 0.5); }
+
+// A slot's phase P (its hash as a number, billions of radians) with its
+// sine and cosine. An argument x = P + d of the clock's motions then has
+// sin x = sin P cos d + cos P sin d, d being small: the library's sine of
+// a huge argument reduces it the long way, that of d the short way.
+struct phase {
+    f64 P, s, c;
+};
+// The phase P with sin P and cos P, kept between frames (they depend on P
+// alone) for the last few dozen phases.
+phase phase_of(f64 P);
+
+// (i32)floor(a * sin(x) + b), or with `trunc` (i32)(a * sin(x) + b), for
+// an x near the phase (x = P + d). The sum of angles comes within 2e-15 of
+// the library's sine; where that could move the result across a whole
+// number (or x - P is not exact, or anything is not finite) the written
+// form decides.
+i32 whole_sin(const phase &ph, f64 x, f64 a, f64 b, bool trunc);
+inline i32 bob_at(const phase &ph, f64 a, f64 x) { return whole_sin(ph, x, a, 0.5, false); }
 
 // A pulse bit of a clock that runs with the world's time: (int)(rate*t)
 // taken in 64 bits so it keeps running on a machine that never reboots.
@@ -142,9 +181,14 @@ inline void blend_every_other(u32 *row, i32 w, int64_t x0, int64_t x1, int64_t r
         const __m128i a16 = _mm_set1_epi16((short)a);
         const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
         const __m128i pick = _mm_set_epi32(0, -1, 0, -1);  // words 0 and 2
+        // Up to an alpha of 128 the product lies within +-32640: its low
+        // half is all of it and is shifted as it stands.
+        const bool small = a <= 128;
         auto mix = [&](__m128i d) {
             const __m128i diff = _mm_sub_epi16(s16, d);
-            const __m128i lo = _mm_mullo_epi16(diff, a16), hi = _mm_mulhi_epi16(diff, a16);
+            const __m128i lo = _mm_mullo_epi16(diff, a16);
+            if (small) return _mm_add_epi16(d, _mm_srai_epi16(lo, 8));
+            const __m128i hi = _mm_mulhi_epi16(diff, a16);
             return _mm_add_epi16(d, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
         };
         // Eight words at a time: the four to blend gathered into one

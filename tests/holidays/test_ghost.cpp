@@ -177,7 +177,7 @@ TEST(GhostBody, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
     auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
     // Sizes 0 .. 3 take kept rows, larger ones work theirs out.
     for (i32 s = 0; s <= 5; s++)
-        for (i32 alpha : {0, 1, 120, 254, 255, 300, -5})
+        for (i32 alpha : {0, 1, 120, 128, 129, 254, 255, 300, -5})
             for (i32 cx = -8; cx <= CW + 7; cx += 3)
                 for (i32 cam_dy : {0, -4, 5}) {
                     const i32 n = 3 * s + 11, R = s + 5, m = R / 2;
@@ -225,7 +225,7 @@ TEST(GhostHem, EveryPixelAsTheRuleAtAnyPlaceAlphaAndClock) {
     constexpr i32 CW = 21, CH = 8;
     auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
     for (i32 s = 0; s <= 3; s++)
-        for (i32 alpha : {0, 1, 120, 254, 255, 300, -5})
+        for (i32 alpha : {0, 1, 120, 128, 129, 254, 255, 300, -5})
             for (f64 t : {0.0, 0.7, 13.37, 4.0e5 + 0.3})
                 for (i32 cx = -10; cx <= CW + 9; cx += 3)
                     for (i32 cam_dy : {0, -3, 2}) {
@@ -266,7 +266,7 @@ TEST(GhostFace, EveryPixelAsTheRuleAtAnyPlaceAndAlpha) {
     constexpr i32 CW = 19, CH = 13;
     auto texture = [](i32 x, i32 y) { return (u32)(x * 0x0B1F37u + y * 0x3A0917u) & 0xFFFFFFu; };
     for (i32 s = 0; s <= 3; s++)
-        for (i32 alpha : {0, 1, 120, 184, 185, 254, 255, 300, -5})
+        for (i32 alpha : {0, 1, 120, 128, 129, 184, 185, 254, 255, 300, -5})
             for (i32 cx = -6; cx <= CW + 5; cx += 2)
                 for (i32 cam_dy : {0, -6, 5}) {
                     const i32 n = 3 * s + 11, R = s + 5, m = R / 2;

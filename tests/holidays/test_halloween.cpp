@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "holidays/hol_paint.h"
 #include "prop_canvas.h"
 
 namespace {
@@ -650,3 +651,59 @@ TEST(HalloweenClip, EverySceneWritesOnlyInsideTheCanvas) {
 }
 
 }  // namespace
+
+// The gravestones are kept as runs; their pixels must be the stones drawn
+// part by part (the rule below), at every place across the canvas edges
+// and camera rows, clipped, every style (any other value the small stone).
+namespace {
+
+void tomb_rule(pl_world *W, i32 x, i32 ybot, i32 style) {
+    using namespace hol_paint;
+    constexpr u32 stone = 0x8A8CA0u, light = 0xB4B6CCu, shadow = 0x5E6078u;
+    if (style == TOMB_RIP) {
+        fill(W, x - 6, x + 6, ybot - 15, ybot - 1, stone);
+        static const auto E = ellipse_runs_of<8>(6.5f, 4.5f, 8);
+        ellipse_kept(W, x, ybot - 15, E, stone);
+        fill(W, x - 6, x - 6, ybot - 15, ybot - 1, light);
+        fill(W, x + 6, x + 6, ybot - 14, ybot - 1, shadow);
+        fill(W, x - 7, x + 7, ybot - 1, ybot, shadow);
+        text35(W, x - 5, ybot - 12, "RIP", 1, 0x3A3C50u);
+        pset(W, x - 2, ybot - 19, light);
+        pset(W, x - 3, ybot - 18, light);
+    } else if (style == TOMB_CROSS) {
+        fill(W, x - 1, x + 1, ybot - 18, ybot - 1, stone);
+        fill(W, x - 5, x + 5, ybot - 14, ybot - 12, stone);
+        fill(W, x - 1, x - 1, ybot - 18, ybot - 1, light);
+        fill(W, x - 5, x + 5, ybot - 14, ybot - 14, light);
+        fill(W, x + 1, x + 1, ybot - 17, ybot - 1, shadow);
+        fill(W, x - 4, x + 4, ybot - 1, ybot, shadow);
+    } else {
+        fill(W, x - 4, x + 4, ybot - 10, ybot - 1, stone);
+        static const auto E = ellipse_runs_of<6>(4.5f, 3.0f, 6);
+        ellipse_kept(W, x, ybot - 10, E, stone);
+        fill(W, x - 4, x - 4, ybot - 10, ybot - 1, light);
+        fill(W, x + 4, x + 4, ybot - 9, ybot - 1, shadow);
+        pset(W, x, ybot - 7, shadow);
+        pset(W, x + 1, ybot - 6, shadow);
+        pset(W, x + 1, ybot - 5, shadow);
+        pset(W, x + 2, ybot - 4, shadow);
+        fill(W, x - 5, x + 5, ybot - 1, ybot, shadow);
+    }
+}
+
+}  // namespace
+
+TEST(HalloweenTomb, KeptStonesAreTheRuleAtEveryPlace) {
+    for (i32 style : {(i32)TOMB_RIP, (i32)TOMB_CROSS, (i32)TOMB_SMALL, 7, -1})
+        for (i32 x = -9; x <= 32; x += 1)
+            for (i32 ybot : {-1, 0, 5, 12, 19, 20, 30, 40})
+                for (i32 dy : {0, -6, 9}) {
+                    Canvas a(23, 19, BG), b(23, 19, BG);
+                    for (i32 i = 0; i < 23 * 19; i++) a.W->px[i] = b.W->px[i] = lowbias32((u32)i) & 0xFFFFFFu;
+                    a.W->cam_dy = b.W->cam_dy = dy;
+                    hol_tomb(a.W.get(), x, ybot, style);
+                    tomb_rule(b.W.get(), x, ybot, style);
+                    ASSERT_EQ(a.pixels(), b.pixels()) << "style " << style << " at " << x << "," << ybot << " dy " << dy;
+                    ASSERT_TRUE(a.guards_intact());
+                }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "panels/panel_util.h"
 
 namespace {
 constexpr u32 BG = 0x000000u;
@@ -551,4 +552,56 @@ TEST(Balloons, CrownDrawnAsWrittenAtAnyClock) {
                     }
             }
     EXPECT_GT(checked, 100000);
+}
+
+// The cluster design's three small balloons against their rule cell by
+// cell: cell (n, j) of a balloon of radius rc lies inside when
+// (j/(rc+1))^2 + ((n+0.5)/(rc+1) - 1)^2 <= 1, shaded on the right, glossy
+// up left and dark at the rim, in its colour from the slot's hash; then the
+// strings and the knot. Every panel scale, both balloons of a pair, places
+// across every canvas edge and with the camera lifted or lowered.
+namespace {
+
+void cluster_direct(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
+    constexpr i32 OX[3] = {-8, 8, 0}, OY[3] = {3, 5, -9};
+    const i32 rc = (55 * s + 605) / 100;
+    const u32 sel = phi >> (i == 0 ? 5 : 14);
+    for (i32 k = 0; k < 3; k++) {
+        u32 m, a;
+        bal_colours(PL_BAL_ROUND, (i32)((sel >> (4 * k)) % 12u), 0, PL_HOL_NONE, 0.0, &m, &a);
+        const f32 rr = (f32)(rc + 1);
+        for (i32 n = 0; n <= 2 * rc + 1; n++)
+            for (i32 j = -rc - 1; j <= rc + 1; j++) {
+                const f32 vv = ((f32)n + 0.5f) / rr - 1.0f, ju = (f32)j / rr;
+                const f32 d2 = ju * ju + vv * vv;
+                if (!(d2 <= 1.0f)) continue;
+                u32 c = m;
+                if (ju > 0.5f) c = mulc(c, 0.82f);
+                if (-0.62f < ju && ju < -0.25f && -0.6f < vv && vv < -0.2f) c = lerpc(c, 0xFFFFFFu, 0.4f);
+                if (d2 > 0.7f) c = mulc(c, 0.7f);
+                pset(W, bx + OX[k] + j, yk - 2 * rc - 8 + OY[k] + n, c);
+            }
+    }
+    for (i32 k = 0; k < 3; k++) panel_util::line(W, bx + OX[k], yk + OY[k] - 6, bx, yk, 0x4A3A2Au);
+    panel_util::rect(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
+}
+
+}  // namespace
+
+TEST(Balloons, ClusterCellsAsTheirRuleAtEveryPlace) {
+    i32 n = 0;
+    for (i32 s = 1; s <= 3; s++)
+        for (i32 i = 0; i < 2; i++)
+            for (i32 bx : {-30, -9, 0, 5, 40, 75, 80, 88, 120})
+                for (i32 yk : {-5, 3, 20, 40, 63, 70, 95})
+                    for (i32 dy : {0, -11, 13}) {
+                        const u32 phi = 0x9E3779B9u * (u32)(++n);
+                        PanelCanvas A(81, 64, 0x203040u), B(81, 64, 0x203040u);
+                        A.W->cam_dy = B.W->cam_dy = dy;
+                        draw_balloon(A.W.get(), PL_BAL_CLUSTER, s, i, bx, yk, 3, phi);
+                        cluster_direct(B.W.get(), s, i, bx, yk, phi);
+                        ASSERT_TRUE(A.same_rect(B, 0, 0, 81, 64)) << "s " << s << " i " << i << " at " << bx << "," << yk
+                                                                  << " dy " << dy;
+                        ASSERT_TRUE(A.guards_intact());
+                    }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "panel_fixture.h"
 
@@ -347,4 +348,49 @@ TEST(PanelFace, DotsOnTheBottomBandAndAcrossTheEdges) {
                 for (i32 c = 0; c < 60; c++) ASSERT_EQ(A.at(c, r), Big.at(c + 70, r + 40)) << x << " " << y;
             EXPECT_TRUE(A.guards_intact());
         }
+}
+
+// The board's size is kept between the calls that ask for it: whatever
+// field the content reads changes (the hour into two digits, the 24-hour
+// flag, the date style and its fall-back year, the temperature, its
+// unit, a value that is not a number), the kept size must be the measured
+// one, for every kind asked in turn and on two threads at once.
+namespace {
+
+bool sizes_agree(u32 seed, i32 rounds) {
+    PanelCanvas C(64, 64, BG);
+    pl_world *W = C.W.get();
+    const f32 TEMPS[] = {-40.5f, -9.6f, -0.4f, 0.0f, 9.49f, 9.5f, 99.5f, 1e9f, std::numeric_limits<f32>::quiet_NaN()};
+    for (i32 i = 0; i < rounds; i++) {
+        const u32 h = lowbias32(seed + (u32)i * 0x9E3779B9u);
+        W->clock24 = (i32)(h & 1u);
+        W->hour = (i32)((h >> 1) % 26u) - 1;
+        W->min = (i32)((h >> 6) % 61u);
+        W->sec = (i32)((h >> 12) & 1u);
+        W->mday = 1 + (i32)((h >> 13) % 31u);
+        W->wday = (i32)((h >> 18) % 9u) - 1;
+        W->mon = (i32)((h >> 22) % 13u);
+        W->year = (h & 0x100u) ? 1999 : 2026 + (i32)((h >> 9) & 3u);
+        W->panel_date_style = (i32)((h >> 26) % 7u) - 1;
+        W->fahr = (i32)((h >> 30) & 1u);
+        W->wx_temp = TEMPS[(h >> 3) % 9u];
+        const i32 kind = (i32)((h >> 27) % 3u), s = 1 + (i32)((h >> 29) % 3u);
+        i32 bw = 0, bh = 0, ch = 0;
+        panel_board_size(W, kind, s, &bw, &bh);
+        const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+        if (bw != cw + 4 * s + 2 || bh != ch + 4 * s + 2) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(PanelContent, KeptBoardSizesAreTheMeasuredOnes) {
+    EXPECT_TRUE(sizes_agree(1u, 20000));
+    bool a = false, b = false;
+    std::thread t1([&] { a = sizes_agree(2u, 20000); }), t2([&] { b = sizes_agree(3u, 20000); });
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(b);
 }

@@ -101,6 +101,41 @@ TEST(PanelSpans, RectMatchesR) {
             }
 }
 
+// blend_every_other against blendc cell by cell at every alpha (the lanes
+// take a shorter product up to 128 and the whole one above), every parity
+// of the reference, runs of every length across both row ends, over
+// pixels of every channel value both ways of the colour.
+TEST(PanelSpans, EveryOtherBlendMatchesBlendcAtEveryAlpha) {
+    constexpr i32 W = 37;
+    u32 row[W], want[W];
+    for (i32 a = -2; a <= 260; a++)
+        for (i32 k = 0; k < 12; k++) {
+            const u32 col = k & 1 ? 0xFF00FFu : lowbias32((u32)(a * 12 + k)) & 0xFFFFFFu;
+            const int64_t x0 = (k * 5) % 9 - 3, x1 = x0 + (a * 7 + k * 3) % 45, ref = k;
+            for (i32 i = 0; i < W; i++) row[i] = want[i] = lowbias32((u32)(i * 131 + a * 7 + k));
+            for (int64_t x = x0 < 0 ? 0 : x0; x <= x1 && x < W; x++)
+                if (((x - ref) & 1) == 0) want[x] = blendc(want[x], col, a);
+            panel_util::blend_every_other(row, W, x0, x1, ref, col, a);
+            for (i32 i = 0; i < W; i++) ASSERT_EQ(row[i], want[i]) << "a " << a << " k " << k << " x " << i;
+        }
+}
+
+// copy_words against a plain copy: every length up to past two blocks of
+// four, at every alignment of source and destination, touching nothing
+// before or after the destination's run.
+TEST(PanelSpans, CopyWordsCopiesExactlyTheRun) {
+    u32 src[64], dst[80], want[80];
+    for (i32 i = 0; i < 64; i++) src[i] = lowbias32((u32)i + 7u);
+    for (i32 n = 0; n <= 41; n++)
+        for (i32 so = 0; so < 4; so++)
+            for (i32 d0 = 0; d0 < 4; d0++) {
+                for (i32 i = 0; i < 80; i++) dst[i] = want[i] = 0xDEAD0000u + (u32)i;
+                for (i32 i = 0; i < n; i++) want[8 + d0 + i] = src[so + i];
+                panel_util::copy_words(dst + 8 + d0, src + so, n);
+                for (i32 i = 0; i < 80; i++) ASSERT_EQ(dst[i], want[i]) << "n " << n << " at " << i;
+            }
+}
+
 TEST(PanelSpans, EllipsePairMatchesTwoEllipses) {
     struct pair {
         i32 rx, ry, rx2, ry2;
