@@ -276,49 +276,61 @@ void u_root_range(const pl_world *W, i64 cx, i64 *c0, i64 *c1) {
     *c0 = u_fdiv(cx - 6, ROOT_W), *c1 = u_fdiv(cx + W->w + 6, ROOT_W);
 }
 
+namespace {
+
+// The root of cell c (salted key m), if the cell holds one on dry ground.
+inline bool root_of_cell(const pl_world *W, u32 m, i64 c, u_root_item *r) {
+    const u32 H = cell_hash(m, (i32)c);
+    if (!(hash01(H, 0) <= 0.42f)) return false;
+    const i64 wx = ROOT_W * c + (i32)(34.0f * hash01(H, 1));
+    const i32 gh = u_gh(W, wx);
+    if (gh < 0) return false;
+    *r = {H, gh, wx};
+    return true;
+}
+
+// Root r drawn with colour Q where it reaches the canvas.
+inline void draw_root_item(pl_world *W, i64 cx, const u_root_item &r, u32 Q) {
+    const i64 y0 = (i64)W->ground_y + 5 - r.gh;
+    if (u_off(W, r.wx - cx - 8, r.wx - cx + 8, y0, y0 + 40)) return;
+    u_root(W, r.wx - cx, y0, r.key, Q);
+}
+
+inline u32 root_colour(const pl_world *W) { return lerpc(pal_trunk(W), pal_dirt2(W), 0.35f); }
+
+}  // namespace
+
 i32 u_root_items(const pl_world *W, i64 c0, i64 c1, u_root_item *out, i32 cap) {
     const u32 m = salt_key(W->seed, 0x2007u);
     i32 n = 0;
     for (i64 c = c0; c <= c1; ++c) {
-        const u32 H = cell_hash(m, (i32)c);
-        if (!(hash01(H, 0) <= 0.42f)) continue;
-        const i64 wx = ROOT_W * c + (i32)(34.0f * hash01(H, 1));
-        const i32 gh = u_gh(W, wx);
-        if (gh < 0) continue;
+        u_root_item r;
+        if (!root_of_cell(W, m, c, &r)) continue;
         if (n == cap) return -1;
-        out[n++] = {H, gh, wx};
+        out[n++] = r;
     }
     return n;
 }
 
 i32 u_draw_root_items(pl_world *W, i64 cx, const u_root_item *R, i32 n) {
     if ((i64)W->ground_y + W->cam_dy < -59) return 0;
-    const u32 Q = lerpc(pal_trunk(W), pal_dirt2(W), 0.35f);
-    for (i32 k = 0; k < n; ++k) {
-        const i64 y0 = (i64)W->ground_y + 5 - R[k].gh;
-        if (u_off(W, R[k].wx - cx - 8, R[k].wx - cx + 8, y0, y0 + 40)) continue;
-        u_root(W, R[k].wx - cx, y0, R[k].key, Q);
-    }
+    const u32 Q = root_colour(W);
+    for (i32 k = 0; k < n; ++k) draw_root_item(W, cx, R[k], Q);
     return n;
 }
 
 i32 u_draw_roots(pl_world *W, i64 cx) {
     if ((i64)W->ground_y + W->cam_dy < -59) return 0;
-    const u32 Q = lerpc(pal_trunk(W), pal_dirt2(W), 0.35f);
+    const u32 Q = root_colour(W);
     const u32 m = salt_key(W->seed, 0x2007u);
     i64 c0, c1;
     u_root_range(W, cx, &c0, &c1);
     i32 drawn = 0;
     for (i64 c = c0; c <= c1; ++c) {
-        const u32 H = cell_hash(m, (i32)c);
-        if (!(hash01(H, 0) <= 0.42f)) continue;
-        const i64 wx = ROOT_W * c + (i32)(34.0f * hash01(H, 1));
-        const i32 gh = u_gh(W, wx);
-        if (gh < 0) continue;
-        const i64 y0 = (i64)W->ground_y + 5 - gh;
+        u_root_item r;
+        if (!root_of_cell(W, m, c, &r)) continue;
         ++drawn;
-        if (u_off(W, wx - cx - 8, wx - cx + 8, y0, y0 + 40)) continue;
-        u_root(W, wx - cx, y0, H, Q);
+        draw_root_item(W, cx, r, Q);
     }
     return drawn;
 }

@@ -79,6 +79,17 @@ std::vector<u32> direct_frame(pl_world *W, const walk &c, i32 f) {
     return snap(W);
 }
 
+// The first segment from the origin on (below 40) whose style is hills
+// and which is followed (side 0) or preceded (side 1) by one with items;
+// -1 if none.
+i64 hill_beside_items(pl_world *W, i32 side) {
+    for (i32 j = 0; j < 40; ++j) {
+        const i32 hs = bg_style_seg(W, j), ns = bg_style_seg(W, side ? j - 1 : j + 1);
+        if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) return j;
+    }
+    return -1;
+}
+
 }  // namespace
 
 TEST(SkylineKept, WalksMatchTheLayersPaintedWhole) {
@@ -169,13 +180,7 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
                 ASSERT_NE(W, nullptr);
                 W->ground_y = 90;
                 const i32 len = bg_seg_len(PAR[l]);
-                // A hill segment followed (side 0) or preceded (side 1) by one
-                // with items.
-                i64 k = -1;
-                for (i32 j = -40; j < 40 && k < 0; ++j) {
-                    const i32 hs = bg_style_seg(W, j), ns = bg_style_seg(W, side ? j - 1 : j + 1);
-                    if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) k = j;
-                }
+                const i64 k = hill_beside_items(W, side);
                 if (k < 0) {
                     pl_destroy(W);
                     continue;
@@ -217,11 +222,7 @@ TEST(SkylineKept, MountainAmountCreepingWhileTheCameraWalksPastHills) {
                 ASSERT_NE(W, nullptr);
                 W->ground_y = 90;
                 const i32 len = bg_seg_len(PAR[l]);
-                i64 k = -1;
-                for (i32 j = -40; j < 40 && k < 0; ++j) {
-                    const i32 hs = bg_style_seg(W, j), ns = bg_style_seg(W, side ? j - 1 : j + 1);
-                    if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) k = j;
-                }
+                const i64 k = hill_beside_items(W, side);
                 if (k < 0) {
                     pl_destroy(W);
                     continue;
