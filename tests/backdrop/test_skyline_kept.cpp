@@ -90,6 +90,33 @@ i64 hill_beside_items(pl_world *W, i32 side) {
     return -1;
 }
 
+// Every seed 1 .. 12, layer and side of a 200 x 120 world (ground row 90)
+// with a hill segment k beside items (hill_beside_items): body(W, seed,
+// layer, side, k, len, blend), len being the layer's segment length and
+// blend the columns next to the hills that blend with them (about 0.14
+// len). Stops at a fatal failure; returns how many were found.
+template <class F>
+i32 each_hill_edge(F body) {
+    i32 found = 0;
+    for (u32 seed = 1; seed <= 12; ++seed)
+        for (i32 l = 0; l < 3; ++l)
+            for (i32 side = 0; side < 2; ++side) {
+                pl_world *W = pl_create(200, 120, seed);
+                EXPECT_NE(W, nullptr);
+                if (!W) return found;
+                W->ground_y = 90;
+                const i32 len = bg_seg_len(PAR[l]);
+                const i64 k = hill_beside_items(W, side);
+                if (k >= 0) {
+                    ++found;
+                    body(W, seed, l, side, k, len, (i32)std::ceil(0.14f * (f32)len));
+                }
+                pl_destroy(W);
+                if (::testing::Test::HasFatalFailure()) return found;
+            }
+    return found;
+}
+
 }  // namespace
 
 TEST(SkylineKept, WalksMatchTheLayersPaintedWhole) {
@@ -172,38 +199,22 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
     // camera holds still (or creeps) with a layer's edge a few columns past
     // such a segment's end, on the left and on the right, and the amount
     // moves every frame.
-    i32 found = 0;
-    for (u32 seed = 1; seed <= 12; ++seed)
-        for (i32 l = 0; l < 3; ++l)
-            for (i32 side = 0; side < 2; ++side) {
-                pl_world *W = pl_create(200, 120, seed);
-                ASSERT_NE(W, nullptr);
-                W->ground_y = 90;
-                const i32 len = bg_seg_len(PAR[l]);
-                const i64 k = hill_beside_items(W, side);
-                if (k < 0) {
-                    pl_destroy(W);
-                    continue;
-                }
-                ++found;
-                // Canvas edge a few columns inside the item segment, or just
-                // past the columns that blend with the hills (about 0.14 len).
-                const i32 blend = (i32)std::ceil(0.14f * (f32)len);
-                for (const i32 in : {6, blend + 1, blend + 4}) {
-                    const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
-                    walk c = {"hill edge", seed, 200, 120, ((f64)o + 0.5) / PAR[l], 0.25, 0, 0.0, 0.9f,
-                              true, false, false};
-                    for (i32 f = 0; f < 30; ++f) {
-                        const std::vector<u32> want = direct_frame(W, c, f);
-                        set_frame(W, c, f);
-                        backdrop(W, f);
-                        paint_layers(W);
-                        ASSERT_EQ(snap(W), want)
-                            << "seed " << seed << " layer " << l << " side " << side << " in " << in << " frame " << f;
-                    }
-                }
-                pl_destroy(W);
+    const i32 found = each_hill_edge([](pl_world *W, u32 seed, i32 l, i32 side, i64 k, i32 len, i32 blend) {
+        // Canvas edge a few columns inside the item segment, or just past
+        // the columns that blend with the hills.
+        for (const i32 in : {6, blend + 1, blend + 4}) {
+            const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
+            walk c = {"hill edge", seed, 200, 120, ((f64)o + 0.5) / PAR[l], 0.25, 0, 0.0, 0.9f, true, false, false};
+            for (i32 f = 0; f < 30; ++f) {
+                const std::vector<u32> want = direct_frame(W, c, f);
+                set_frame(W, c, f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side << " in " << in
+                                         << " frame " << f;
             }
+        }
+    });
     EXPECT_GT(found, 20);
 }
 
@@ -214,46 +225,31 @@ TEST(SkylineKept, MountainAmountCreepingWhileTheCameraWalksPastHills) {
     // hill segment's end with items beside it, toward the hills or away:
     // the columns coming into view, and those beyond both ends, carry
     // ridges the held ones were never painted with.
-    i32 found = 0;
-    for (u32 seed = 1; seed <= 12; ++seed)
-        for (i32 l = 0; l < 3; ++l)
-            for (i32 side = 0; side < 2; ++side) {
-                pl_world *W = pl_create(200, 120, seed);
-                ASSERT_NE(W, nullptr);
-                W->ground_y = 90;
-                const i32 len = bg_seg_len(PAR[l]);
-                const i64 k = hill_beside_items(W, side);
-                if (k < 0) {
-                    pl_destroy(W);
-                    continue;
+    const i32 found = each_hill_edge([](pl_world *W, u32 seed, i32 l, i32 side, i64 k, i32 len, i32 blend) {
+        for (const i32 in : {6, blend + 4})
+            for (const f64 step : {1.0, -2.0}) {
+                const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
+                const walk c = {"creeping hills", seed, 200, 120, ((f64)o + 0.5) / PAR[l], step / PAR[l],
+                                0, 0.0, 0.9f, false, false, false};
+                auto frame = [&](i32 f) {
+                    set_frame(W, c, f);
+                    set_f32(W, PW_MOUNT, 0.3f + 0.01f * (f32)f);
+                };
+                for (i32 f = 0; f < 16; ++f) {
+                    frame(f);
+                    backdrop(W, f);
+                    bg_kept_use(false);
+                    paint_layers(W);
+                    bg_kept_use(true);
+                    const std::vector<u32> want = snap(W);
+                    frame(f);
+                    backdrop(W, f);
+                    paint_layers(W);
+                    ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side << " in " << in
+                                             << " step " << step << " frame " << f;
                 }
-                ++found;
-                const i32 blend = (i32)std::ceil(0.14f * (f32)len);
-                for (const i32 in : {6, blend + 4})
-                    for (const f64 step : {1.0, -2.0}) {
-                        const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
-                        const walk c = {"creeping hills", seed, 200, 120, ((f64)o + 0.5) / PAR[l], step / PAR[l],
-                                        0, 0.0, 0.9f, false, false, false};
-                        auto frame = [&](i32 f) {
-                            set_frame(W, c, f);
-                            set_f32(W, PW_MOUNT, 0.3f + 0.01f * (f32)f);
-                        };
-                        for (i32 f = 0; f < 16; ++f) {
-                            frame(f);
-                            backdrop(W, f);
-                            bg_kept_use(false);
-                            paint_layers(W);
-                            bg_kept_use(true);
-                            const std::vector<u32> want = snap(W);
-                            frame(f);
-                            backdrop(W, f);
-                            paint_layers(W);
-                            ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side
-                                                     << " in " << in << " step " << step << " frame " << f;
-                        }
-                    }
-                pl_destroy(W);
             }
+    });
     EXPECT_GT(found, 20);
 }
 
