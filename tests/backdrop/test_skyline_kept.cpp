@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
 
 using namespace bd_test;
 
@@ -88,6 +89,39 @@ i64 hill_beside_items(pl_world *W, i32 side) {
         if (hs == BG_HILLS && ns != BG_HILLS && ns != BG_MESA) return j;
     }
     return -1;
+}
+
+// Frame f prepared by setup(f) and painted twice: with every layer painted
+// whole, then from the kept pictures. Returns both pictures.
+template <class S>
+std::pair<std::vector<u32>, std::vector<u32>> whole_and_kept(pl_world *W, i32 f, S setup) {
+    setup(f);
+    backdrop(W, f);
+    bg_kept_use(false);
+    paint_layers(W);
+    bg_kept_use(true);
+    std::vector<u32> whole = snap(W);
+    setup(f);
+    backdrop(W, f);
+    paint_layers(W);
+    return {std::move(whole), snap(W)};
+}
+
+// Walks starting where the middle or near layer shows a farm (seeds 2 and
+// 5), lifted or not, added to *places.
+void add_farm_walks(std::vector<walk> *places, bool lifted) {
+    for (u32 seed : {2u, 5u})
+        for (i32 l : {1, 2}) {
+            pl_world *W = pl_create(64, 36, seed);
+            ASSERT_NE(W, nullptr);
+            const i32 len = bg_seg_len(PAR[l]);
+            i32 k = 0;
+            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
+            pl_destroy(W);
+            ASSERT_LT(k, 40) << "no farm for seed " << seed;
+            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
+            places->push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, lifted, false});
+        }
 }
 
 // Every seed 1 .. 12, layer and side of a 200 x 120 world (ground row 90)
@@ -236,16 +270,8 @@ TEST(SkylineKept, MountainAmountCreepingWhileTheCameraWalksPastHills) {
                     set_f32(W, PW_MOUNT, 0.3f + 0.01f * (f32)f);
                 };
                 for (i32 f = 0; f < 16; ++f) {
-                    frame(f);
-                    backdrop(W, f);
-                    bg_kept_use(false);
-                    paint_layers(W);
-                    bg_kept_use(true);
-                    const std::vector<u32> want = snap(W);
-                    frame(f);
-                    backdrop(W, f);
-                    paint_layers(W);
-                    ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side << " in " << in
+                    const auto [want, got] = whole_and_kept(W, f, frame);
+                    ASSERT_EQ(got, want) << "seed " << seed << " layer " << l << " side " << side << " in " << in
                                              << " step " << step << " frame " << f;
                 }
             }
@@ -318,16 +344,8 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
                 if (d.night) set_night(W, 0.5f + 0.01f * (f32)step);
             };
             for (i32 f = 0; f < 90; ++f) {
-                frame(f);
-                backdrop(W, f);
-                bg_kept_use(false);
-                paint_layers(W);
-                bg_kept_use(true);
-                const std::vector<u32> want = snap(W);
-                frame(f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << d.name << " / " << c.name << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << d.name << " / " << c.name << " frame " << f;
             }
             pl_destroy(W);
         }
@@ -356,36 +374,20 @@ TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
         {"city night", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.9f, false, false, false},
         {"city still", 11, 256, 144, 20000.0, 0.0, 0, 0.0, 0.95f, false, false, false},
     };
-    for (u32 seed : {2u, 5u})
-        for (i32 l : {1, 2}) {
-            pl_world *W = pl_create(64, 36, seed);
-            ASSERT_NE(W, nullptr);
-            const i32 len = bg_seg_len(PAR[l]);
-            i32 k = 0;
-            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
-            pl_destroy(W);
-            ASSERT_LT(k, 40) << "no farm for seed " << seed;
-            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
-            places.push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, false, false});
-        }
+    add_farm_walks(&places, false);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     for (const clock &k : clocks)
         for (const walk &c : places) {
             pl_world *W = pl_create(c.w, c.h, c.seed);
             ASSERT_NE(W, nullptr) << c.name;
             W->ground_y = c.h * 3 / 4;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                W->t = k.t0 + k.dt * f;
+            };
             for (i32 f = 0; f < 60; ++f) {
-                set_frame(W, c, f);
-                W->t = k.t0 + k.dt * f;
-                backdrop(W, f);
-                bg_kept_use(false);
-                paint_layers(W);
-                bg_kept_use(true);
-                const std::vector<u32> want = snap(W);
-                set_frame(W, c, f);
-                W->t = k.t0 + k.dt * f;
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << k.name << " / " << c.name << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << k.name << " / " << c.name << " frame " << f;
             }
             pl_destroy(W);
         }
@@ -408,18 +410,8 @@ TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
         {"tiny", 6, 17, 9, -333.0, 2.0, 7, 41.0, 0.9f, false, true, false},
         {"tall snow", 8, 480, 270, 12345.0, -6.0, 0, 0.0, 0.5f, false, false, true},
     };
-    for (u32 seed : {2u, 5u})
-        for (i32 l : {1, 2}) {
-            pl_world *W = pl_create(64, 36, seed);
-            ASSERT_NE(W, nullptr);
-            const i32 len = bg_seg_len(PAR[l]);
-            i32 k = 0;
-            while (k < 40 && bg_style_seg(W, k) != BG_FARM) ++k;
-            pl_destroy(W);
-            ASSERT_LT(k, 40) << "no farm for seed " << seed;
-            const f64 x0 = ((f64)k * len + 0.3 * len) / PAR[l];
-            places.push_back({"farm", seed, 320, 180, x0, l == 1 ? 1.5 : -0.5, 0, 0.0, 0.2f, false, true, false});
-        }
+    add_farm_walks(&places, true);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     for (const colours &d : changes)
         for (const walk &c : places) {
             pl_world *W = pl_create(c.w, c.h, c.seed);
@@ -437,16 +429,8 @@ TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
                 set_night(W, c.night);  // the night factor stays
             };
             for (i32 f = 0; f < 50; ++f) {
-                frame(f);
-                backdrop(W, f);
-                bg_kept_use(false);
-                paint_layers(W);
-                bg_kept_use(true);
-                const std::vector<u32> want = snap(W);
-                frame(f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << d.name << " / " << c.name << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << d.name << " / " << c.name << " frame " << f;
             }
             pl_destroy(W);
         }
@@ -473,16 +457,8 @@ TEST(SkylineKept, RowsComingIntoViewAfterTheColoursChanged) {
                 W->pal[PW_BG2] = 0x405060u + step * 0x000302u;
             };
             for (i32 f = 0; f < 75; ++f) {
-                frame(f);
-                backdrop(W, f);
-                bg_kept_use(false);
-                paint_layers(W);
-                bg_kept_use(true);
-                const std::vector<u32> want = snap(W);
-                frame(f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << c.name << " dir " << dir << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << c.name << " dir " << dir << " frame " << f;
             }
             pl_destroy(W);
         }
