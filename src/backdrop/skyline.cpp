@@ -931,6 +931,27 @@ struct kept_store {
 kept_store KEPT;
 std::atomic<bool> KEPT_ON{true};
 
+// Paints layer columns [x, x + n) into the scratch (n words a row) as the
+// canvas of the kept rows r0 .. r0 + h - 1 of a picture whose ground row is
+// gy, cleared to KEPT_NONE first, at the scale of the world's canvas; the
+// world's canvas is put back afterwards.
+void paint_scratch(pl_world *W, i32 gy, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 x, i32 len, i32 n, i64 r0,
+                   i32 h, bg_rec *rec, i32 pad, i32 blades, const i32 *known) {
+    u32 *const sp = KEPT.scratch;
+    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
+    u32 *const px = W->px;
+    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
+    W->px = sp;
+    W->w = n;
+    W->h = h;
+    W->cam_dy = (i32)(-(i64)kept_y0(gy) - r0);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, rec, pad, blades, known);
+    W->px = px;
+    W->w = w;
+    W->h = ch;
+    W->cam_dy = cdy;
+}
+
 // Whether a hill segment's profile (the only one the mountain amount
 // changes) reaches any of the layer columns x0 .. x1: a segment blends with
 // both neighbours near its ends.
@@ -947,8 +968,6 @@ bool hills_near(const pl_world *W, i64 x0, i64 x1, i32 len) {
     return false;
 }
 
-// Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K from
-// scratch, recording its volatile columns in K.rec.
 // n words from src to dst, four at a time.
 inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
     i64 j = 0;
@@ -956,6 +975,19 @@ inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
     for (; j + 4 <= n; j += 4) _mm_storeu_si128((__m128i *)(dst + j), _mm_loadu_si128((const __m128i *)(src + j)));
 #endif
     for (; j < n; ++j) dst[j] = src[j];
+}
+
+// The scratch's h rows of n words (layer columns [x, x + n)) put into the
+// kept rows r0 .. r0 + h - 1 of K's ring.
+void scratch_to_ring(kept_layer &K, const u32 *sp, i64 x, i32 n, i64 r0, i32 h) {
+    constexpr i64 M = KEPT_W - 1;
+    for (i32 j = 0; j < n;) {
+        const i64 c0 = (x + j) & M;
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+        for (i32 r = 0; r < h; ++r)
+            kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
+        j += m;
+    }
 }
 
 // Whether any of the layer columns x0 .. x1 lies in a city segment.
@@ -1013,18 +1045,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W];
     for (;;) {
         const i32 ph = h - ra;
-        std::fill(sp, sp + (size_t)n * ph, KEPT_NONE);
-        u32 *const px = W->px;
-        const i32 w = W->w, cdy = W->cam_dy;
-        W->px = sp;
-        W->w = n;
-        W->h = ph;
-        W->cam_dy = -kept_y0(K.key.gy) - ra;
-        paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, pad, BG_BLADES, known);
-        W->px = px;
-        W->w = w;
-        W->h = ch;
-        W->cam_dy = cdy;
+        paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ra, ph, &K.rec, pad, BG_BLADES, known);
         // Per column, in one pass down the rows: the first painted row
         // (h: none), one past the last, and one past the last unpainted
         // row above the fill's end.
@@ -1135,26 +1156,9 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     constexpr i64 M = KEPT_W - 1;
     const i32 h = (i32)(ry1 - ry0);
     u32 *const sp = KEPT.scratch;
-    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
-    u32 *const px = W->px;
-    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
-    W->px = sp;
-    W->w = n;
-    W->h = h;
-    W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - ry0);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &K.rec, 0, BG_BLADES, known);
-    W->px = px;
-    W->w = w;
-    W->h = ch;
-    W->cam_dy = cdy;
+    paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ry0, h, &K.rec, 0, BG_BLADES, known);
     const i32 fe = KEPT_H - KEPT_BELOW;
-    for (i32 j = 0; j < n;) {
-        const i64 c0 = (x + j) & M;
-        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = 0; r < h; ++r)
-            kept_words(K.px + (size_t)(ry0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
-        j += m;
-    }
+    scratch_to_ring(K, sp, x, n, ry0, h);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
         i32 t = 0;
@@ -1224,27 +1228,10 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
             T.ok = false;
     const i32 h = r1 - r0;
     u32 *const sp = KEPT.scratch;
-    std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
-    u32 *const px = W->px;
-    const i32 w = W->w, ch = W->h, cdy = W->cam_dy;
-    W->px = sp;
-    W->w = n;
-    W->h = h;
-    W->cam_dy = -kept_y0(K.key.gy) - r0;
     bg_rec scrap;
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, &scrap, 0, BG_NO_BLADES, known);
-    W->px = px;
-    W->w = w;
-    W->h = ch;
-    W->cam_dy = cdy;
+    paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known);
     if (scrap.edge) K.rec.edge = true;
-    for (i32 j = 0; j < n;) {
-        const i64 c0 = (x + j) & M;
-        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = 0; r < h; ++r)
-            kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
-        j += m;
-    }
+    scratch_to_ring(K, sp, x, n, r0, h);
     // The squares' rows painted: their pixels with no blades, the blade
     // colour, and the blades at this clock where they show.
     const u32 bc = bg_blade_colour(layer, night_k(W), col);
@@ -1319,21 +1306,10 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
         // The square painted twice: with no blades, and with every pixel a
         // blade may take marked.
         u32 *const sp = KEPT.scratch;
-        u32 *const px = W->px;
-        const i32 cw = W->w, ch = W->h, cdy = W->cam_dy;
         bg_rec scrap;
         for (i32 pass = 0; pass < 2; ++pass) {
-            std::fill(sp, sp + KT_N * KT_N, KEPT_NONE);
-            W->px = sp;
-            W->w = KT_N;
-            W->h = KT_N;
-            W->cam_dy = (i32)(-(i64)kept_y0(K.key.gy) - (hy - KT_R));
-            paint_layer(W, layer, lo, hi, col, far, x - KT_R, len, (f32)ch / 180.0f, false, &scrap, 0,
-                        pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE, ht + (x - KT_R - o));
-            W->px = px;
-            W->w = cw;
-            W->h = ch;
-            W->cam_dy = cdy;
+            paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x - KT_R, len, KT_N, hy - KT_R, KT_N, &scrap, 0,
+                          pass == 0 ? BG_NO_BLADES : BG_BLADE_SQUARE, ht + (x - KT_R - o));
             if (pass == 0)
                 std::copy(sp, sp + KT_N * KT_N, T->bg);
             else
