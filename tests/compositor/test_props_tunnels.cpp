@@ -1,6 +1,7 @@
 // Tunnels from the tunnel ring and the digger's head-lamp.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "compositor/pl_comp_b.h"
@@ -149,6 +150,17 @@ void tunnels_reference(pl_world *W) {
     }
 }
 
+// The tunnels drawn over a plain canvas, then their reference drawn over
+// it afresh: both pictures.
+std::pair<std::vector<u32>, std::vector<u32>> tunnels_and_reference(pl_world *W) {
+    frame_test::fill(W, BG);
+    draw_tunnels(W);
+    std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+    frame_test::fill(W, BG);
+    tunnels_reference(W);
+    return {std::move(got), std::vector<u32>(W->px, W->px + (size_t)W->w * W->h)};
+}
+
 TEST_F(Tunnels, SlicesGiveTheDirectRulesPixels) {
     // Every half-height from 0 to 12 (and stale and empty slots), centres
     // above, across and below the surface and every canvas edge, negative
@@ -165,12 +177,7 @@ TEST_F(Tunnels, SlicesGiveTheDirectRulesPixels) {
             }
             W->cam_x = cam;
             W->cam_dy = dy;
-            frame_test::fill(W, BG);
-            draw_tunnels(W);
-            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-            frame_test::fill(W, BG);
-            tunnels_reference(W);
-            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+            const auto [got, want] = tunnels_and_reference(W);
             ASSERT_EQ(got, want) << cam << " " << dy;
             EXPECT_GT(std::count_if(got.begin(), got.end(), [](u32 v) { return v != BG; }), 20) << cam << " " << dy;
         }
@@ -315,12 +322,7 @@ TEST_F(Tunnels, SparseSlicesGiveTheDirectRulesPixels) {
             if (x % 7 == 3) put(X + 5, top(X + 5) + 6, 2);
             W->cam_x = cam;
             W->cam_dy = (x & 1) ? -3 : 0;
-            frame_test::fill(W, BG);
-            draw_tunnels(W);
-            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-            frame_test::fill(W, BG);
-            tunnels_reference(W);
-            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+            const auto [got, want] = tunnels_and_reference(W);
             ASSERT_EQ(got, want) << cam << " column " << x;
             ASSERT_GT(std::count_if(got.begin(), got.end(), [](u32 v) { return v != BG; }), 5) << cam << " " << x;
         }
