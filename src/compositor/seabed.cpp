@@ -236,6 +236,12 @@ void near_sines(const f32 *x, f32 *out, i32 n) {
         const __m128 odd = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quarter, one), one));
         const __m128 sign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(quarter, two), 30));
         _mm_storeu_ps(out + k, _mm_xor_ps(_mm_or_ps(_mm_and_ps(odd, c), _mm_andnot_ps(odd, s)), sign));
+        // Lanes at or beyond LIMIT in size (or not numbers) take the library's sine.
+        const __m128 mag = _mm_andnot_ps(_mm_set1_ps(-0.0f), xs);
+        const i32 near = _mm_movemask_ps(_mm_cmplt_ps(mag, _mm_set1_ps(LIMIT)));
+        if (__builtin_expect(near != 15, 0))
+            for (i32 l = 0; l < 4; ++l)
+                if (!((near >> l) & 1)) out[k + l] = std::sin(x[k + l]);
     }
 #endif
     for (; k < n; ++k) {
@@ -247,9 +253,8 @@ void near_sines(const f32 *x, f32 *out, i32 n) {
         const u32 quarter = (u32)std::bit_cast<uint64_t>(t) & 3u;
         const f32 v = (quarter & 1u) ? c : s;
         out[k] = (quarter & 2u) ? -v : v;
-    }
-    for (k = 0; k < n; ++k)
         if (!(std::fabs(x[k]) < LIMIT)) out[k] = std::sin(x[k]);
+    }
 }
 
 void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n) {

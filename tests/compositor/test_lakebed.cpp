@@ -526,6 +526,20 @@ TEST(NearSines, StayWithinTwoTenMillionthsOfTheLibrarysSines) {
         if (std::isnan(want)) EXPECT_TRUE(std::isnan(got[k])) << FAR[k];
         else EXPECT_EQ(got[k], want) << FAR[k];
     }
+    // A far argument among near ones, in every lane of the four-wide loop
+    // and in its tail: only it takes the library's sine.
+    for (f32 far : FAR)
+        for (i32 at = 0; at < 11; ++at) {
+            f32 mix[11], out[11];
+            for (i32 k = 0; k < 11; ++k) mix[k] = k == at ? far : 0.37f * (f32)k - 1.1f;
+            near_sines(mix, out, 11);
+            for (i32 k = 0; k < 11; ++k) {
+                const f32 want = std::sin(mix[k]);
+                if (k == at && std::isnan(want)) EXPECT_TRUE(std::isnan(out[k])) << far << " at " << at;
+                else if (k == at) EXPECT_EQ(out[k], want) << far << " at " << at;
+                else EXPECT_NEAR(out[k], want, 2e-7) << far << " at " << at << " k " << k;
+            }
+        }
 }
 
 TEST(SineFloors, GiveTheDirectFormulasSteps) {
