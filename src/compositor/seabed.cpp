@@ -262,7 +262,8 @@ void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n) {
     for (i32 k0 = 0; k0 < n; k0 += 64) {
         const i32 m = n - k0 < 64 ? n - k0 : 64;
         near_sines(x + k0, s, m);
-        for (i32 k = 0; k < m; ++k) {
+        // Entry k one by one.
+        auto one = [&](i32 k) {
             const f32 a = amp[k0 + k];
             const f32 y = s[k] * a + 0.5f;
             const f32 fl = std::floor(y);
@@ -273,7 +274,30 @@ void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n) {
             const f32 fr = y - fl;
             if (fr > tol && fr < 1.0f - tol) out[k0 + k] = (i32)fl;
             else out[k0 + k] = sat_i32(std::floor(std::sin(x[k0 + k]) * a + 0.5f));
+        };
+        i32 k = 0;
+#if defined(__SSE2__)
+        // Four at a time: the same sums, floored by truncation where they
+        // lie within 2^22; four with a sum near a whole number (or beyond
+        // that) go one by one.
+        const __m128 one_v = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), sign = _mm_set1_ps(-0.0f);
+        for (; k + 4 <= m; k += 4) {
+            const __m128 a = _mm_loadu_ps(amp + k0 + k);
+            const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(s + k), a), half);
+            const __m128 tr = _mm_cvtepi32_ps(_mm_cvttps_epi32(y));
+            const __m128 fl = _mm_sub_ps(tr, _mm_and_ps(_mm_cmpgt_ps(tr, y), one_v));
+            const __m128 tol = _mm_mul_ps(_mm_set1_ps(1e-5f), _mm_add_ps(one_v, _mm_andnot_ps(sign, a)));
+            const __m128 fr = _mm_sub_ps(y, fl);
+            const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(fr, tol), _mm_cmplt_ps(fr, _mm_sub_ps(one_v, tol))),
+                                         _mm_cmplt_ps(_mm_andnot_ps(sign, y), _mm_set1_ps(4194304.0f)));
+            if (__builtin_expect(_mm_movemask_ps(ok) == 15, 1)) {
+                _mm_storeu_si128((__m128i *)(out + k0 + k), _mm_cvttps_epi32(fl));
+            } else {
+                for (i32 l = 0; l < 4; ++l) one(k + l);
+            }
         }
+#endif
+        for (; k < m; ++k) one(k);
     }
 }
 

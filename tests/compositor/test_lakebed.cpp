@@ -572,6 +572,22 @@ TEST(SineFloors, GiveTheDirectFormulasSteps) {
                 ADD_FAILURE() << "x " << x[k] << " a " << a[k] << " got " << got[k];
         EXPECT_EQ(wrong, 0) << n;
     }
+    // Amplitudes whose sums pass 2^22 and 2^31 (saturated), far arguments
+    // and ones that are not numbers, each in every lane of a four among
+    // ordinary entries and in the tail.
+    const f32 ODD_X[] = {1.3f, -2.2f, 7.7e5f, NAN, INFINITY}, ODD_A[] = {5e6f, -3e9f, 2.5f, 4.5e6f, 1.0f};
+    for (i32 o = 0; o < 5; ++o)
+        for (i32 at = 0; at < 11; ++at) {
+            f32 xs[11], as[11];
+            i32 got[11];
+            for (i32 k = 0; k < 11; ++k) {
+                xs[k] = k == at ? ODD_X[o] : 0.61f * (f32)k - 2.0f;
+                as[k] = k == at ? ODD_A[o] : 1.5f + 0.25f * (f32)k;
+            }
+            sine_floors(xs, as, got, 11);
+            for (i32 k = 0; k < 11; ++k)
+                EXPECT_EQ(got[k], sat_i32(std::floor(std::sin(xs[k]) * as[k] + 0.5f))) << o << " at " << at << " k " << k;
+        }
 }
 
 TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaOverManyClocks) {
