@@ -614,6 +614,34 @@ TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaOverManyClocks) {
         }
 }
 
+TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaFarAlongTheWorld) {
+    // Far along the world the columns round to steps of 2 .. 128 in float
+    // and the arguments to steps of up to several radians, so the tables'
+    // lit entries start and end anywhere and many columns share an entry;
+    // nearer, they are smooth. Every cell against the direct formula, on
+    // views with many lit cells, on a canvas wider than a chunk cut into
+    // stretches at odd places.
+    pl_resize(W, 557, 190);
+    for (f64 cam : {1.35e8, 6.72e7 + 17.0, 3.6e7 - 5.0, -1.2e8, 5.4e8 + 3.0, 2.1e9, -2.0e9, 9.1e6, 4000.0})
+        for (f64 t : {2.0, 47.5, 1.1e4}) {
+            frame_test::put_lake(W, cam - 300.0, cam + 1200.0, PL_LAKE_DEEP, 0, 110.0f);
+            W->cam_x = cam;
+            W->cam_dy = -95;
+            W->t = t;
+            mottle_canvas(W, 0x51ED27u);
+            const std::vector<u32> before(W->px, W->px + (size_t)W->w * W->h);
+            draw_sun_shafts(W);
+            std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+            mottle_canvas(W, 0x51ED27u);
+            shafts_reference(W);
+            std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+            ASSERT_EQ(got, want) << "cam " << cam << " t " << t;
+            size_t lit = 0;
+            for (size_t k = 0; k < want.size(); ++k) lit += want[k] != before[k];
+            EXPECT_GT(lit, 1000u) << "cam " << cam << " t " << t;
+        }
+}
+
 // The fish schools by their direct formula: every fish's four sines of its own.
 void schools_reference(pl_world *W) {
     constexpr u32 COL[6] = {0xFFD23Fu, 0x4FA6F5u, 0xFF8A2Au, 0x9AE86Au, 0xFF7AA8u, 0xC9D8EEu};
