@@ -919,6 +919,11 @@ struct kept_layer {
     i16 top[KEPT_W];     // first painted row of each held column (h: none)
     i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
     i16 end[KEPT_W];     // one past the last painted row
+    // Rows ffrom .. fe - 1 of each held column (fe the fill's end), as far
+    // as they hold this key's colours (above `stale`), are all fcol: the
+    // copy writes them without reading the ring (ffrom = fe: no such run).
+    i16 ffrom[KEPT_W];
+    u32 fcol[KEPT_W];
     u32 px[KEPT_H * KEPT_S];
 };
 
@@ -1015,6 +1020,66 @@ void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
         if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n) T.ok = false;
 }
 
+// The runs of one colour down to the fill's end of ring columns [x, x + n)
+// after their kept rows [s, l) were painted again (every row above s
+// holding this key's colours, every row from l down to the fill's end
+// beyond what a copy reads): each column's run is looked for from row
+// l - 1 up, in the colour there when the painted rows reach the top of its
+// run, else in the run's colour; it ends below the lowest row of another
+// colour, or reaches the run's top or row s, whichever is higher.
+void kept_runs(kept_layer &K, i64 x, i32 n, i32 s, i32 l) {
+    constexpr i64 M = KEPT_W - 1;
+    constexpr i32 fe = KEPT_H - KEPT_BELOW;
+    l = std::min(l, fe);
+    if (n <= 0 || l <= s) return;
+    u32 tc[KEPT_W];
+    i32 ff[KEPT_W];  // -1 while the run goes on
+    {
+        const u32 *const row = K.px + (size_t)(l - 1) * KEPT_S;
+        for (i32 j = 0; j < n; ++j) {
+            const i64 c = (x + j) & M;
+            tc[j] = K.ffrom[c] >= s ? row[c] : K.fcol[c];
+            ff[j] = -1;
+        }
+    }
+    for (i32 r = l - 1; r >= s; --r) {
+        const u32 *const row = K.px + (size_t)r * KEPT_S;
+        i32 on = 0;
+        for (i32 j = 0; j < n;) {
+            // Columns up to the ring's wrap are one run.
+            const i64 c0 = (x + j) & M;
+            const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
+            const u32 *const rp = row + c0;
+            for (i32 q = 0; q < m; ++q) {
+                const bool end = ff[j + q] < 0 && rp[q] != tc[j + q];
+                ff[j + q] = end ? r + 1 : ff[j + q];
+                on |= ff[j + q] < 0;
+            }
+            j += m;
+        }
+        if (!on) break;
+    }
+    for (i32 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        const i32 f = ff[j] >= 0 ? ff[j] : std::min<i32>(K.ffrom[c], s);
+        K.ffrom[c] = (i16)(tc[j] == KEPT_NONE ? fe : f);
+        K.fcol[c] = tc[j];
+    }
+}
+
+// Painting kept rows [ry0, ry1) of ring columns [x, x + n) ends their runs
+// down to the fill's end below those rows.
+void kept_runs_cut(kept_layer &K, i64 x, i64 n, i64 ry0, i64 ry1) {
+    constexpr i64 M = KEPT_W - 1;
+    constexpr i32 fe = KEPT_H - KEPT_BELOW;
+    if (ry0 >= fe || ry1 <= ry0) return;
+    const i16 cut = (i16)std::min<i64>(ry1, fe);
+    for (i64 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        K.ffrom[c] = std::max(K.ffrom[c], cut);
+    }
+}
+
 // Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K,
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
@@ -1029,6 +1094,8 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
         std::fill(K.end, K.end + KEPT_W, (i16)0);
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
+        std::fill(K.ffrom, K.ffrom + KEPT_W, (i16)(KEPT_H - KEPT_BELOW));
+        std::fill(K.fcol, K.fcol + KEPT_W, KEPT_NONE);
         K.ready = true;
     }
     // The piece is painted on a canvas of kept rows ra .. KEPT_H - 1 (the
@@ -1140,7 +1207,9 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         K.top[c] = (i16)t;
         K.end[c] = (i16)e;
         K.opq[c] = (i16)q;
+        K.ffrom[c] = (i16)fe;
     }
+    kept_runs(K, x, n, 0, fe);
 }
 
 // Paints kept rows [ry0, ry1) of layer columns [x, x + n) again (items that
@@ -1159,6 +1228,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ry0, h, &K.rec, 0, BG_BLADES, known);
     const i32 fe = KEPT_H - KEPT_BELOW;
     scratch_to_ring(K, sp, x, n, ry0, h);
+    kept_runs_cut(K, x, n, ry0, ry1);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
         i32 t = 0;
@@ -1277,6 +1347,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
             if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
         }
     }
+    kept_runs(K, x, n, ra, r1);
 }
 
 // The turbine of rec entry i moved to the clock W->t by itself, when its
@@ -1339,6 +1410,7 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
         const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
         if (T->vis[q]) ring(dx, dy) = T->bc;
     });
+    kept_runs_cut(K, T->x - KT_R, KT_N, T->hy - KT_R, T->hy + KT_R + 1);
     T->t = W->t;
     return true;
 }
@@ -1386,12 +1458,50 @@ inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
     }
 }
 
+// Rows of one block of sixteen canvas columns taking the colours c (every
+// one painted): all of them, or (bot given) those above the column's
+// bottom.
+inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
+#if defined(__SSE2__)
+    const __m128i c0 = _mm_loadu_si128((const __m128i *)c), c1 = _mm_loadu_si128((const __m128i *)(c + 4));
+    const __m128i c2 = _mm_loadu_si128((const __m128i *)(c + 8)), c3 = _mm_loadu_si128((const __m128i *)(c + 12));
+    if (!bot) {
+        for (i64 r = r0; r < r1; ++r, dst += w) {
+            _mm_storeu_si128((__m128i *)dst, c0);
+            _mm_storeu_si128((__m128i *)(dst + 4), c1);
+            _mm_storeu_si128((__m128i *)(dst + 8), c2);
+            _mm_storeu_si128((__m128i *)(dst + 12), c3);
+        }
+        return;
+    }
+    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
+    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    for (i64 r = r0; r < r1; ++r, dst += w) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        auto one = [&](i32 q, __m128i b, __m128i k) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
+            const __m128i m = _mm_cmpgt_epi32(b, rr);
+            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        };
+        one(0, b0, c0);
+        one(4, b1, c1);
+        one(8, b2, c2);
+        one(12, b3, c3);
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w)
+        for (i32 j = 0; j < 16; ++j) dst[j] = !bot || r < bot[j] ? c[j] : dst[j];
+#endif
+}
+
 // The canvas from the kept image: every canvas row r < bot[x] of column x
 // takes the kept pixel where one was painted. Block by block of sixteen
 // columns, from the block's first painted row down to its last painted
 // row or the cover, whichever is lower in some column: the rows where
 // every column is painted and uncovered down to the fill's end are plain
-// copies, the others take each pixel by itself.
+// copies, the others take each pixel by itself; rows within every
+// column's run of one colour down to the fill's end take those colours
+// without reading the ring.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1402,14 +1512,16 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     for (i32 b0 = 0; b0 < w; b0 += 16) {
         const i32 n = std::min(16, w - b0);
         const i64 c0 = (o + b0) & M;
-        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
+        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
         if (n == 16 && c0 + 16 <= KEPT_W) {
             const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
+            const i16 *const kf = K.ffrom + c0;
             const i32 *const bb = bot + b0;
             for (i32 j = 0; j < 16; ++j) {
                 t = std::min<i32>(t, kt[j]);
                 q = std::max<i32>(q, kq[j]);
                 e = std::max<i32>(e, ke[j]);
+                f = std::max<i32>(f, kf[j]);
                 mn = std::min(mn, bb[j]);
                 mx = std::max(mx, bb[j]);
             }
@@ -1443,9 +1555,21 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
         // painted down to where one is covered or the fill ends).
         const i64 a = std::clamp<i64>(q + off, rt, re);
         const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
+        // From row fr down to the fill's end every column holds its run.
+        const i64 fr = std::clamp<i64>(f + off, a, re);
+        const u32 *const fc = K.fcol + c0;
+        auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_S; };
+        auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
         if (a > rt) kept_sel16(d, w, s, bot + b0, rt, a);
-        if (b > a) kept_copy16(d + (size_t)(a - rt) * w, w, s + (size_t)(a - rt) * KEPT_S, a, b);
-        if (re > b) kept_sel16(d + (size_t)(b - rt) * w, w, s + (size_t)(b - rt) * KEPT_S, bot + b0, b, re);
+        const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
+        if (ca > a) kept_copy16(can(a), w, ring(a), a, ca);
+        if (b > ca) kept_fill16(can(ca), w, fc, nullptr, ca, b);
+        // Below: from the ring, the runs' colours down to the fill's end,
+        // the ring again.
+        const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
+        if (p > b) kept_sel16(can(b), w, ring(b), bot + b0, b, p);
+        if (p2 > p) kept_fill16(can(p), w, fc, bot + b0, p, p2);
+        if (re > p2) kept_sel16(can(p2), w, ring(p2), bot + b0, p2, re);
     }
 }
 
