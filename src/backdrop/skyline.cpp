@@ -507,9 +507,13 @@ namespace {
 // canvas is a piece of the layer's kept image, painted whole, items being
 // looked at pad columns further each side and noted in rec. known: the
 // ridge heights of the canvas columns when the caller has them (this
-// frame's, for the same layer and arguments).
+// frame's, for the same layer and arguments). run_y, run_c (when given):
+// for each canvas column whose fill reaches the canvas, the layer row
+// from which the fill paints one colour down to its end, and that colour
+// (INT32_MIN: the fill does not reach the canvas).
 void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
-                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES, const i32 *known = nullptr) {
+                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES, const i32 *known = nullptr, i32 *run_y = nullptr,
+                 u32 *run_c = nullptr) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -748,6 +752,14 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
                 ++seg_k;
             }
         }
+        // Below the snow, the field bands and the mesa's strata (to the
+        // fill's end there) each column takes its colour.
+        if (run_y)
+            for (i32 q = 0; q < n; ++q) {
+                const bool vis = std::max<i64>(top_t[q], ytop) < bot_t[q];
+                run_y[c0 + q] = !vis ? INT32_MIN : deep_t[q] == INT64_MIN ? top_t[q] : (i32)deep_t[q];
+                run_c[c0 + q] = c_t[q];
+            }
         // The rows any column paints: from the highest top to the lowest
         // bottom of the columns that reach the canvas.
         for (i32 q = 0; q < n; ++q) {
@@ -941,7 +953,8 @@ std::atomic<bool> KEPT_ON{true};
 // gy, cleared to KEPT_NONE first, at the scale of the world's canvas; the
 // world's canvas is put back afterwards.
 void paint_scratch(pl_world *W, i32 gy, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 x, i32 len, i32 n, i64 r0,
-                   i32 h, bg_rec *rec, i32 pad, i32 blades, const i32 *known) {
+                   i32 h, bg_rec *rec, i32 pad, i32 blades, const i32 *known, i32 *run_y = nullptr,
+                   u32 *run_c = nullptr) {
     u32 *const sp = KEPT.scratch;
     std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
     u32 *const px = W->px;
@@ -950,7 +963,7 @@ void paint_scratch(pl_world *W, i32 gy, i32 layer, i32 lo, i32 hi, u32 col, i32 
     W->w = n;
     W->h = h;
     W->cam_dy = (i32)(-(i64)kept_y0(gy) - r0);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, rec, pad, blades, known);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, rec, pad, blades, known, run_y, run_c);
     W->px = px;
     W->w = w;
     W->h = ch;
@@ -1021,49 +1034,19 @@ void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
 }
 
 // The runs of one colour down to the fill's end of ring columns [x, x + n)
-// after their kept rows [s, l) were painted again (every row above s
-// holding this key's colours, every row from l down to the fill's end
-// beyond what a copy reads): each column's run is looked for from row
-// l - 1 up, in the colour there when the painted rows reach the top of its
-// run, else in the run's colour; it ends below the lowest row of another
-// colour, or reaches the run's top or row s, whichever is higher.
-void kept_runs(kept_layer &K, i64 x, i32 n, i32 s, i32 l) {
+// as a painting of them gave them (run_y, run_c: paint_layer's, layer
+// rows): a column the fill reached takes its run, a column it did not
+// keeps the one it had (then no row of the run was painted, nor is one
+// read before the next painting).
+void kept_runs(kept_layer &K, i64 x, i32 n, const i32 *run_y, const u32 *run_c) {
     constexpr i64 M = KEPT_W - 1;
     constexpr i32 fe = KEPT_H - KEPT_BELOW;
-    l = std::min(l, fe);
-    if (n <= 0 || l <= s) return;
-    u32 tc[KEPT_W];
-    i32 ff[KEPT_W];  // -1 while the run goes on
-    {
-        const u32 *const row = K.px + (size_t)(l - 1) * KEPT_S;
-        for (i32 j = 0; j < n; ++j) {
-            const i64 c = (x + j) & M;
-            tc[j] = K.ffrom[c] >= s ? row[c] : K.fcol[c];
-            ff[j] = -1;
-        }
-    }
-    for (i32 r = l - 1; r >= s; --r) {
-        const u32 *const row = K.px + (size_t)r * KEPT_S;
-        i32 on = 0;
-        for (i32 j = 0; j < n;) {
-            // Columns up to the ring's wrap are one run.
-            const i64 c0 = (x + j) & M;
-            const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-            const u32 *const rp = row + c0;
-            for (i32 q = 0; q < m; ++q) {
-                const bool end = ff[j + q] < 0 && rp[q] != tc[j + q];
-                ff[j + q] = end ? r + 1 : ff[j + q];
-                on |= ff[j + q] < 0;
-            }
-            j += m;
-        }
-        if (!on) break;
-    }
+    const i64 y0 = kept_y0(K.key.gy);
     for (i32 j = 0; j < n; ++j) {
+        if (run_y[j] == INT32_MIN) continue;
         const i64 c = (x + j) & M;
-        const i32 f = ff[j] >= 0 ? ff[j] : std::min<i32>(K.ffrom[c], s);
-        K.ffrom[c] = (i16)(tc[j] == KEPT_NONE ? fe : f);
-        K.fcol[c] = tc[j];
+        K.ffrom[c] = (i16)std::clamp<i64>((i64)run_y[j] - y0, 0, fe);
+        K.fcol[c] = run_c[j];
     }
 }
 
@@ -1109,10 +1092,12 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     u32 *const sp = KEPT.scratch;
     i32 ra = std::max(0, fe - hmax - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
     i32 r0 = 0, r1 = 0;
-    i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W];
+    i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W], run_y[KEPT_W];
+    u32 run_c[KEPT_W];
     for (;;) {
         const i32 ph = h - ra;
-        paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ra, ph, &K.rec, pad, BG_BLADES, known);
+        paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ra, ph, &K.rec, pad, BG_BLADES, known, run_y,
+                      run_c);
         // Per column, in one pass down the rows: the first painted row
         // (h: none), one past the last, and one past the last unpainted
         // row above the fill's end.
@@ -1209,7 +1194,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         K.opq[c] = (i16)q;
         K.ffrom[c] = (i16)fe;
     }
-    kept_runs(K, x, n, 0, fe);
+    kept_runs(K, x, n, run_y, run_c);
 }
 
 // Paints kept rows [ry0, ry1) of layer columns [x, x + n) again (items that
@@ -1299,9 +1284,12 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     const i32 h = r1 - r0;
     u32 *const sp = KEPT.scratch;
     bg_rec scrap;
-    paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known);
+    i32 run_y[KEPT_W];
+    u32 run_c[KEPT_W];
+    paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known, run_y, run_c);
     if (scrap.edge) K.rec.edge = true;
     scratch_to_ring(K, sp, x, n, r0, h);
+    kept_runs(K, x, n, run_y, run_c);
     // The squares' rows painted: their pixels with no blades, the blade
     // colour, and the blades at this clock where they show.
     const u32 bc = bg_blade_colour(layer, night_k(W), col);
@@ -1318,6 +1306,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
             if (r >= r0 && r < r1 && T.vis[(dy + KT_R) * KT_N + dx + KT_R])
                 K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
         });
+        kept_runs_cut(K, T.x - KT_R, KT_N, T.hy - KT_R, T.hy + KT_R + 1);
         T.t = W->t;
     }
     // The other turbines' places in those rows, painted again with their
@@ -1347,7 +1336,6 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
             if (ry0 < fe && ry1 > K.opq[c]) K.opq[c] = (i16)std::min<i64>(ry1, fe);
         }
     }
-    kept_runs(K, x, n, ra, r1);
 }
 
 // The turbine of rec entry i moved to the clock W->t by itself, when its
