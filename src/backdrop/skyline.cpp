@@ -903,6 +903,10 @@ struct kept_turb {
     i64 plot = 0;
     i32 BL = 0;
     f64 t = 0.0;        // the clock of the blades in the ring
+    // The blade pixels put at the clock t (offsets from the hub, in the
+    // order kept_blade_px puts them): at most 4 (BL - 1 + BL / 2).
+    i32 nb = 0;
+    int8_t bx[4 * (KT_R + KT_R / 2)], by[4 * (KT_R + KT_R / 2)];
     u32 bc = 0;
     u32 bg[KT_N * KT_N];
     uint8_t vis[KT_N * KT_N];
@@ -1244,6 +1248,23 @@ void kept_blade_px(const kept_turb &T, f64 t, F put) {
     }
 }
 
+// T's blade pixels at the clock t into bx, by; returns their count.
+i32 kept_blade_list(const kept_turb &T, f64 t, int8_t *bx, int8_t *by) {
+    i32 n = 0;
+    kept_blade_px(T, t, [&](i32 dx, i32 dy) {
+        bx[n] = (int8_t)dx;
+        by[n] = (int8_t)dy;
+        ++n;
+    });
+    return n;
+}
+
+// T's blade pixels at the clock t noted as the ones in the ring.
+void kept_blade_note(kept_turb &T, f64 t) {
+    T.nb = kept_blade_list(T, t, T.bx, T.by);
+    T.t = t;
+}
+
 // Paints kept rows [ra, rb) of the held layer columns [x, x + n) again,
 // as far as the columns hold rows there, after the key changed only in its
 // colours: which pixels a layer paints does not depend on them, so every
@@ -1307,7 +1328,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
                 K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
         });
         kept_runs_cut(K, T.x - KT_R, KT_N, T.hy - KT_R, T.hy + KT_R + 1);
-        T.t = W->t;
+        kept_blade_note(T, W->t);
     }
     // The other turbines' places in those rows, painted again with their
     // blades.
@@ -1343,25 +1364,28 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
 // no other place that follows the clock reaches it: its square is worked
 // out once (painted with no blades and with every blade pixel marked),
 // then each frame the old blades give way to the square's pixels and the
-// new ones are drawn where they show. False: paint the place again.
-bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
-                    const bg_rec &v, i32 i, f64 t0, const i32 *ht) {
+// new ones are drawn where they show (nothing is drawn when the blades
+// show the same pixels). 1: done; 0: paint the place again; -1 (only when
+// fresh is false): no square yet, which fresh would make.
+i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
+                   const bg_rec &v, i32 i, f64 t0, const i32 *ht, bool fresh) {
     const i32 BL = v.arg2[i];
-    if (BL < 2 || BL + 1 > KT_R) return false;
+    if (BL < 2 || BL + 1 > KT_R) return 0;
     const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
-    if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return false;
+    if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return 0;
     for (i32 j = 0; j < v.n; ++j)
         if (j != i && v.x1[j] >= x - KT_R && v.x0[j] <= x + KT_R && v.y1[j] - kept_y0(K.key.gy) >= hy - KT_R &&
             v.y0[j] - kept_y0(K.key.gy) <= hy + KT_R)
-            return false;
+            return 0;
     constexpr i64 M = KEPT_W - 1;
     kept_turb *T = nullptr;
     for (kept_turb &q : K.turb)
         if (q.ok && q.x == x && q.hy == hy && q.plot == v.arg[i] && q.BL == BL) T = &q;
     if (!T) {
+        if (!fresh) return -1;
         for (kept_turb &q : K.turb)
             if (!q.ok) T = &q;
-        if (!T) return false;
+        if (!T) return 0;
         // The square painted twice: with no blades, and with every pixel a
         // blade may take marked.
         u32 *const sp = KEPT.scratch;
@@ -1378,7 +1402,7 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
         T->hy = hy;
         T->plot = v.arg[i];
         T->BL = BL;
-        T->t = t0;
+        kept_blade_note(*T, t0);
         T->bc = bg_blade_colour(layer, night_k(W), col);
         T->ok = true;
         // Every row of the square may change between painted and not.
@@ -1393,14 +1417,29 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
     auto ring = [&](i32 dx, i32 dy) -> u32 & {
         return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
     };
-    kept_blade_px(*T, T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
-    kept_blade_px(*T, W->t, [&](i32 dx, i32 dy) {
+    // The blades at this clock; the same pixels as in the ring: nothing
+    // to draw.
+    int8_t nx[sizeof T->bx], ny[sizeof T->by];
+    const i32 nn = kept_blade_list(*T, W->t, nx, ny);
+    if (nn == T->nb && std::equal(nx, nx + nn, T->bx) && std::equal(ny, ny + nn, T->by)) {
+        T->t = W->t;
+        return 1;
+    }
+    for (i32 k = 0; k < T->nb; ++k) {
+        const i32 dx = T->bx[k], dy = T->by[k];
+        ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R];
+    }
+    for (i32 k = 0; k < nn; ++k) {
+        const i32 dx = nx[k], dy = ny[k];
         const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
         if (T->vis[q]) ring(dx, dy) = T->bc;
-    });
+    }
     kept_runs_cut(K, T->x - KT_R, KT_N, T->hy - KT_R, T->hy + KT_R + 1);
+    T->nb = nn;
+    std::copy(nx, nx + nn, T->bx);
+    std::copy(ny, ny + nn, T->by);
     T->t = W->t;
-    return true;
+    return 1;
 }
 
 // Rows of one block of sixteen canvas columns from the ring (no wrap inside
@@ -1840,9 +1879,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 const f32 t0 = (f32)K.t, t1 = (f32)W->t;
                 for (i32 i = 0; i < v.n; ++i) {
                     if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
-                    if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
-                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht))
-                        continue;
+                    if (v.kind[i] == bg_rec::TURBINE) {
+                        // A turbine with a square compares its blades
+                        // with those it drew; the others first ask
+                        // whether a blade moved by a pixel.
+                        const i32 m = kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht, false);
+                        if (m == 1) continue;
+                        if (bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
+                        if (m == -1 && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht, true) == 1)
+                            continue;
+                    }
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
