@@ -951,6 +951,7 @@ struct kept_store {
 
 kept_store KEPT;
 std::atomic<bool> KEPT_ON{true};
+std::atomic<i64> KEPT_COPIES{0};  // layers copied from their kept pictures
 
 // Paints layer columns [x, x + n) into the scratch (n words a row) as the
 // canvas of the kept rows r0 .. r0 + h - 1 of a picture whose ground row is
@@ -1604,6 +1605,8 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
 
 void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
 
+i64 bg_kept_copies() { return KEPT_COPIES.load(std::memory_order_relaxed); }
+
 void bg_kept_item_rows(i32 rows) { KEPT_ITEM_ROWS.store(rows < 0 ? KEPT_ITEM_H : rows, std::memory_order_relaxed); }
 
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
@@ -1942,5 +1945,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         return;
     }
     kept_blit(W, K, o, bot);
+    KEPT_COPIES.fetch_add(1, std::memory_order_relaxed);
     KEPT.busy.store(false, std::memory_order_release);
 }
