@@ -3,7 +3,8 @@
 // jumps in both directions, negative and huge camera positions, the
 // mountain amount moving every frame (the hills), the clock moving the
 // turbines and the masts' lights, the camera lifting, two worlds of
-// different sizes taking turns, and two threads at once.
+// different sizes taking turns, and two threads at once; and whole frames
+// of the renderer, where the layers copy only down to the frame's cover.
 #include "backdrop_fixture.h"
 #include "compositor/frame_fixture.h"
 
