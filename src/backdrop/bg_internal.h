@@ -92,6 +92,10 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
 // two in tests.
 void bg_kept_use(bool on);
 
+// How many times a layer was copied from its kept picture so far (for
+// tests that must know the kept pictures served).
+i64 bg_kept_copies();
+
 // The rows above a layer's highest ridge (on a canvas 180 rows high) from
 // which a new piece of a kept picture is painted first; a piece reaching
 // them is painted again whole. Negative: the default, above the tallest

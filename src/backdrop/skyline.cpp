@@ -507,9 +507,13 @@ namespace {
 // canvas is a piece of the layer's kept image, painted whole, items being
 // looked at pad columns further each side and noted in rec. known: the
 // ridge heights of the canvas columns when the caller has them (this
-// frame's, for the same layer and arguments).
+// frame's, for the same layer and arguments). run_y, run_c (when given):
+// for each canvas column whose fill reaches the canvas, the layer row
+// from which the fill paints one colour down to its end, and that colour
+// (INT32_MIN: the fill does not reach the canvas).
 void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o, i32 len, f32 scale, bool framed,
-                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES, const i32 *known = nullptr) {
+                 bg_rec *rec, i32 pad, i32 blades = BG_BLADES, const i32 *known = nullptr, i32 *run_y = nullptr,
+                 u32 *run_c = nullptr) {
     bg_memo memo;
     bg_memo_clear(&memo);
     bg_ctx C;
@@ -748,6 +752,14 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
                 ++seg_k;
             }
         }
+        // Below the snow, the field bands and the mesa's strata (to the
+        // fill's end there) each column takes its colour.
+        if (run_y)
+            for (i32 q = 0; q < n; ++q) {
+                const bool vis = std::max<i64>(top_t[q], ytop) < bot_t[q];
+                run_y[c0 + q] = !vis ? INT32_MIN : deep_t[q] == INT64_MIN ? top_t[q] : (i32)deep_t[q];
+                run_c[c0 + q] = c_t[q];
+            }
         // The rows any column paints: from the highest top to the lowest
         // bottom of the columns that reach the canvas.
         for (i32 q = 0; q < n; ++q) {
@@ -891,6 +903,10 @@ struct kept_turb {
     i64 plot = 0;
     i32 BL = 0;
     f64 t = 0.0;        // the clock of the blades in the ring
+    // The blade pixels put at the clock t (offsets from the hub, in the
+    // order kept_blade_px puts them): at most 4 (BL - 1 + BL / 2).
+    i32 nb = 0;
+    int8_t bx[4 * (KT_R + KT_R / 2)], by[4 * (KT_R + KT_R / 2)];
     u32 bc = 0;
     u32 bg[KT_N * KT_N];
     uint8_t vis[KT_N * KT_N];
@@ -919,6 +935,11 @@ struct kept_layer {
     i16 top[KEPT_W];     // first painted row of each held column (h: none)
     i16 opq[KEPT_W];     // first row from which every row down to the fill's end is painted
     i16 end[KEPT_W];     // one past the last painted row
+    // Rows ffrom .. fe - 1 of each held column (fe the fill's end), as far
+    // as they hold this key's colours (above `stale`), are all fcol: the
+    // copy writes them without reading the ring (ffrom = fe: no such run).
+    i16 ffrom[KEPT_W];
+    u32 fcol[KEPT_W];
     u32 px[KEPT_H * KEPT_S];
 };
 
@@ -930,13 +951,15 @@ struct kept_store {
 
 kept_store KEPT;
 std::atomic<bool> KEPT_ON{true};
+std::atomic<i64> KEPT_COPIES{0};  // layers copied from their kept pictures
 
 // Paints layer columns [x, x + n) into the scratch (n words a row) as the
 // canvas of the kept rows r0 .. r0 + h - 1 of a picture whose ground row is
 // gy, cleared to KEPT_NONE first, at the scale of the world's canvas; the
 // world's canvas is put back afterwards.
 void paint_scratch(pl_world *W, i32 gy, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 x, i32 len, i32 n, i64 r0,
-                   i32 h, bg_rec *rec, i32 pad, i32 blades, const i32 *known) {
+                   i32 h, bg_rec *rec, i32 pad, i32 blades, const i32 *known, i32 *run_y = nullptr,
+                   u32 *run_c = nullptr) {
     u32 *const sp = KEPT.scratch;
     std::fill(sp, sp + (size_t)n * h, KEPT_NONE);
     u32 *const px = W->px;
@@ -945,7 +968,7 @@ void paint_scratch(pl_world *W, i32 gy, i32 layer, i32 lo, i32 hi, u32 col, i32 
     W->w = n;
     W->h = h;
     W->cam_dy = (i32)(-(i64)kept_y0(gy) - r0);
-    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, rec, pad, blades, known);
+    paint_layer(W, layer, lo, hi, col, far, x, len, (f32)ch / 180.0f, false, rec, pad, blades, known, run_y, run_c);
     W->px = px;
     W->w = w;
     W->h = ch;
@@ -1015,6 +1038,36 @@ void kept_turb_drop(kept_layer &K, i64 x, i64 n) {
         if (T.ok && T.x + KT_R >= x && T.x - KT_R < x + n) T.ok = false;
 }
 
+// The runs of one colour down to the fill's end of ring columns [x, x + n)
+// as a painting of them gave them (run_y, run_c: paint_layer's, layer
+// rows): a column the fill reached takes its run, a column it did not
+// keeps the one it had (then no row of the run was painted, nor is one
+// read before the next painting).
+void kept_runs(kept_layer &K, i64 x, i32 n, const i32 *run_y, const u32 *run_c) {
+    constexpr i64 M = KEPT_W - 1;
+    constexpr i32 fe = KEPT_H - KEPT_BELOW;
+    const i64 y0 = kept_y0(K.key.gy);
+    for (i32 j = 0; j < n; ++j) {
+        if (run_y[j] == INT32_MIN) continue;
+        const i64 c = (x + j) & M;
+        K.ffrom[c] = (i16)std::clamp<i64>((i64)run_y[j] - y0, 0, fe);
+        K.fcol[c] = run_c[j];
+    }
+}
+
+// Painting kept rows [ry0, ry1) of ring columns [x, x + n) ends their runs
+// down to the fill's end below those rows.
+void kept_runs_cut(kept_layer &K, i64 x, i64 n, i64 ry0, i64 ry1) {
+    constexpr i64 M = KEPT_W - 1;
+    constexpr i32 fe = KEPT_H - KEPT_BELOW;
+    if (ry0 >= fe || ry1 <= ry0) return;
+    const i16 cut = (i16)std::min<i64>(ry1, fe);
+    for (i64 j = 0; j < n; ++j) {
+        const i64 c = (x + j) & M;
+        K.ffrom[c] = std::max(K.ffrom[c], cut);
+    }
+}
+
 // Paints layer columns [x, x + n) (n <= KEPT_W) of the kept image K,
 // recording its volatile columns in K.rec; items are looked for pad
 // columns further each side.
@@ -1029,6 +1082,8 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
         std::fill(K.end, K.end + KEPT_W, (i16)0);
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
+        std::fill(K.ffrom, K.ffrom + KEPT_W, (i16)(KEPT_H - KEPT_BELOW));
+        std::fill(K.fcol, K.fcol + KEPT_W, KEPT_NONE);
         K.ready = true;
     }
     // The piece is painted on a canvas of kept rows ra .. KEPT_H - 1 (the
@@ -1042,10 +1097,12 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     u32 *const sp = KEPT.scratch;
     i32 ra = std::max(0, fe - hmax - (i32)((f32)KEPT_ITEM_ROWS.load(std::memory_order_relaxed) * ((f32)ch / 180.0f)) - 8);
     i32 r0 = 0, r1 = 0;
-    i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W];
+    i32 ct[KEPT_W], ce[KEPT_W], cu[KEPT_W], run_y[KEPT_W];
+    u32 run_c[KEPT_W];
     for (;;) {
         const i32 ph = h - ra;
-        paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ra, ph, &K.rec, pad, BG_BLADES, known);
+        paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ra, ph, &K.rec, pad, BG_BLADES, known, run_y,
+                      run_c);
         // Per column, in one pass down the rows: the first painted row
         // (h: none), one past the last, and one past the last unpainted
         // row above the fill's end.
@@ -1140,7 +1197,9 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         K.top[c] = (i16)t;
         K.end[c] = (i16)e;
         K.opq[c] = (i16)q;
+        K.ffrom[c] = (i16)fe;
     }
+    kept_runs(K, x, n, run_y, run_c);
 }
 
 // Paints kept rows [ry0, ry1) of layer columns [x, x + n) again (items that
@@ -1159,6 +1218,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ry0, h, &K.rec, 0, BG_BLADES, known);
     const i32 fe = KEPT_H - KEPT_BELOW;
     scratch_to_ring(K, sp, x, n, ry0, h);
+    kept_runs_cut(K, x, n, ry0, ry1);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
         i32 t = 0;
@@ -1187,6 +1247,23 @@ void kept_blade_px(const kept_turb &T, f64 t, F put) {
             if (d > T.BL / 2) put(dx + ax, dy + by);
         }
     }
+}
+
+// T's blade pixels at the clock t into bx, by; returns their count.
+i32 kept_blade_list(const kept_turb &T, f64 t, int8_t *bx, int8_t *by) {
+    i32 n = 0;
+    kept_blade_px(T, t, [&](i32 dx, i32 dy) {
+        bx[n] = (int8_t)dx;
+        by[n] = (int8_t)dy;
+        ++n;
+    });
+    return n;
+}
+
+// T's blade pixels at the clock t noted as the ones in the ring.
+void kept_blade_note(kept_turb &T, f64 t) {
+    T.nb = kept_blade_list(T, t, T.bx, T.by);
+    T.t = t;
 }
 
 // Paints kept rows [ra, rb) of the held layer columns [x, x + n) again,
@@ -1229,9 +1306,12 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     const i32 h = r1 - r0;
     u32 *const sp = KEPT.scratch;
     bg_rec scrap;
-    paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known);
+    i32 run_y[KEPT_W];
+    u32 run_c[KEPT_W];
+    paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known, run_y, run_c);
     if (scrap.edge) K.rec.edge = true;
     scratch_to_ring(K, sp, x, n, r0, h);
+    kept_runs(K, x, n, run_y, run_c);
     // The squares' rows painted: their pixels with no blades, the blade
     // colour, and the blades at this clock where they show.
     const u32 bc = bg_blade_colour(layer, night_k(W), col);
@@ -1248,7 +1328,8 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
             if (r >= r0 && r < r1 && T.vis[(dy + KT_R) * KT_N + dx + KT_R])
                 K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
         });
-        T.t = W->t;
+        kept_runs_cut(K, T.x - KT_R, KT_N, T.hy - KT_R, T.hy + KT_R + 1);
+        kept_blade_note(T, W->t);
     }
     // The other turbines' places in those rows, painted again with their
     // blades.
@@ -1284,25 +1365,28 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
 // no other place that follows the clock reaches it: its square is worked
 // out once (painted with no blades and with every blade pixel marked),
 // then each frame the old blades give way to the square's pixels and the
-// new ones are drawn where they show. False: paint the place again.
-bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
-                    const bg_rec &v, i32 i, f64 t0, const i32 *ht) {
+// new ones are drawn where they show (nothing is drawn when the blades
+// show the same pixels). 1: done; 0: paint the place again; -1 (only when
+// fresh is false): no square yet, which fresh would make.
+i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i32 len, i64 o, i32 w,
+                   const bg_rec &v, i32 i, f64 t0, const i32 *ht, bool fresh) {
     const i32 BL = v.arg2[i];
-    if (BL < 2 || BL + 1 > KT_R) return false;
+    if (BL < 2 || BL + 1 > KT_R) return 0;
     const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
-    if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return false;
+    if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return 0;
     for (i32 j = 0; j < v.n; ++j)
         if (j != i && v.x1[j] >= x - KT_R && v.x0[j] <= x + KT_R && v.y1[j] - kept_y0(K.key.gy) >= hy - KT_R &&
             v.y0[j] - kept_y0(K.key.gy) <= hy + KT_R)
-            return false;
+            return 0;
     constexpr i64 M = KEPT_W - 1;
     kept_turb *T = nullptr;
     for (kept_turb &q : K.turb)
         if (q.ok && q.x == x && q.hy == hy && q.plot == v.arg[i] && q.BL == BL) T = &q;
     if (!T) {
+        if (!fresh) return -1;
         for (kept_turb &q : K.turb)
             if (!q.ok) T = &q;
-        if (!T) return false;
+        if (!T) return 0;
         // The square painted twice: with no blades, and with every pixel a
         // blade may take marked.
         u32 *const sp = KEPT.scratch;
@@ -1319,7 +1403,7 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
         T->hy = hy;
         T->plot = v.arg[i];
         T->BL = BL;
-        T->t = t0;
+        kept_blade_note(*T, t0);
         T->bc = bg_blade_colour(layer, night_k(W), col);
         T->ok = true;
         // Every row of the square may change between painted and not.
@@ -1334,13 +1418,29 @@ bool kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 c
     auto ring = [&](i32 dx, i32 dy) -> u32 & {
         return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
     };
-    kept_blade_px(*T, T->t, [&](i32 dx, i32 dy) { ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R]; });
-    kept_blade_px(*T, W->t, [&](i32 dx, i32 dy) {
+    // The blades at this clock; the same pixels as in the ring: nothing
+    // to draw.
+    int8_t nx[sizeof T->bx], ny[sizeof T->by];
+    const i32 nn = kept_blade_list(*T, W->t, nx, ny);
+    if (nn == T->nb && std::equal(nx, nx + nn, T->bx) && std::equal(ny, ny + nn, T->by)) {
+        T->t = W->t;
+        return 1;
+    }
+    for (i32 k = 0; k < T->nb; ++k) {
+        const i32 dx = T->bx[k], dy = T->by[k];
+        ring(dx, dy) = T->bg[(dy + KT_R) * KT_N + dx + KT_R];
+    }
+    for (i32 k = 0; k < nn; ++k) {
+        const i32 dx = nx[k], dy = ny[k];
         const i32 q = (dy + KT_R) * KT_N + dx + KT_R;
         if (T->vis[q]) ring(dx, dy) = T->bc;
-    });
+    }
+    kept_runs_cut(K, T->x - KT_R, KT_N, T->hy - KT_R, T->hy + KT_R + 1);
+    T->nb = nn;
+    std::copy(nx, nx + nn, T->bx);
+    std::copy(ny, ny + nn, T->by);
     T->t = W->t;
-    return true;
+    return 1;
 }
 
 // Rows of one block of sixteen canvas columns from the ring (no wrap inside
@@ -1386,12 +1486,50 @@ inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
     }
 }
 
+// Rows of one block of sixteen canvas columns taking the colours c (every
+// one painted): all of them, or (bot given) those above the column's
+// bottom.
+inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
+#if defined(__SSE2__)
+    const __m128i c0 = _mm_loadu_si128((const __m128i *)c), c1 = _mm_loadu_si128((const __m128i *)(c + 4));
+    const __m128i c2 = _mm_loadu_si128((const __m128i *)(c + 8)), c3 = _mm_loadu_si128((const __m128i *)(c + 12));
+    if (!bot) {
+        for (i64 r = r0; r < r1; ++r, dst += w) {
+            _mm_storeu_si128((__m128i *)dst, c0);
+            _mm_storeu_si128((__m128i *)(dst + 4), c1);
+            _mm_storeu_si128((__m128i *)(dst + 8), c2);
+            _mm_storeu_si128((__m128i *)(dst + 12), c3);
+        }
+        return;
+    }
+    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
+    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    for (i64 r = r0; r < r1; ++r, dst += w) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        auto one = [&](i32 q, __m128i b, __m128i k) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
+            const __m128i m = _mm_cmpgt_epi32(b, rr);
+            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        };
+        one(0, b0, c0);
+        one(4, b1, c1);
+        one(8, b2, c2);
+        one(12, b3, c3);
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w)
+        for (i32 j = 0; j < 16; ++j) dst[j] = !bot || r < bot[j] ? c[j] : dst[j];
+#endif
+}
+
 // The canvas from the kept image: every canvas row r < bot[x] of column x
 // takes the kept pixel where one was painted. Block by block of sixteen
 // columns, from the block's first painted row down to its last painted
 // row or the cover, whichever is lower in some column: the rows where
 // every column is painted and uncovered down to the fill's end are plain
-// copies, the others take each pixel by itself.
+// copies, the others take each pixel by itself; rows within every
+// column's run of one colour down to the fill's end take those colours
+// without reading the ring.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1402,14 +1540,16 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     for (i32 b0 = 0; b0 < w; b0 += 16) {
         const i32 n = std::min(16, w - b0);
         const i64 c0 = (o + b0) & M;
-        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN;
+        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
         if (n == 16 && c0 + 16 <= KEPT_W) {
             const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
+            const i16 *const kf = K.ffrom + c0;
             const i32 *const bb = bot + b0;
             for (i32 j = 0; j < 16; ++j) {
                 t = std::min<i32>(t, kt[j]);
                 q = std::max<i32>(q, kq[j]);
                 e = std::max<i32>(e, ke[j]);
+                f = std::max<i32>(f, kf[j]);
                 mn = std::min(mn, bb[j]);
                 mx = std::max(mx, bb[j]);
             }
@@ -1443,15 +1583,29 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
         // painted down to where one is covered or the fill ends).
         const i64 a = std::clamp<i64>(q + off, rt, re);
         const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
+        // From row fr down to the fill's end every column holds its run.
+        const i64 fr = std::clamp<i64>(f + off, a, re);
+        const u32 *const fc = K.fcol + c0;
+        auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_S; };
+        auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
         if (a > rt) kept_sel16(d, w, s, bot + b0, rt, a);
-        if (b > a) kept_copy16(d + (size_t)(a - rt) * w, w, s + (size_t)(a - rt) * KEPT_S, a, b);
-        if (re > b) kept_sel16(d + (size_t)(b - rt) * w, w, s + (size_t)(b - rt) * KEPT_S, bot + b0, b, re);
+        const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
+        if (ca > a) kept_copy16(can(a), w, ring(a), a, ca);
+        if (b > ca) kept_fill16(can(ca), w, fc, nullptr, ca, b);
+        // Below: from the ring, the runs' colours down to the fill's end,
+        // the ring again.
+        const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
+        if (p > b) kept_sel16(can(b), w, ring(b), bot + b0, b, p);
+        if (p2 > p) kept_fill16(can(p), w, fc, bot + b0, p, p2);
+        if (re > p2) kept_sel16(can(p2), w, ring(p2), bot + b0, p2, re);
     }
 }
 
 }  // namespace
 
 void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
+
+i64 bg_kept_copies() { return KEPT_COPIES.load(std::memory_order_relaxed); }
 
 void bg_kept_item_rows(i32 rows) { KEPT_ITEM_ROWS.store(rows < 0 ? KEPT_ITEM_H : rows, std::memory_order_relaxed); }
 
@@ -1728,9 +1882,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 const f32 t0 = (f32)K.t, t1 = (f32)W->t;
                 for (i32 i = 0; i < v.n; ++i) {
                     if (v.kind[i] == bg_rec::MAST && bg_mast_lit(t0, v.arg[i]) == bg_mast_lit(t1, v.arg[i])) continue;
-                    if (v.kind[i] == bg_rec::TURBINE && bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
-                    if (v.kind[i] == bg_rec::TURBINE && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht))
-                        continue;
+                    if (v.kind[i] == bg_rec::TURBINE) {
+                        // A turbine with a square compares its blades
+                        // with those it drew; the others first ask
+                        // whether a blade moved by a pixel.
+                        const i32 m = kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht, false);
+                        if (m == 1) continue;
+                        if (bg_turbine_same(K.t, W->t, v.arg[i], v.arg2[i])) continue;
+                        if (m == -1 && kept_turb_move(W, K, layer, lo, hi, col, far, len, o, w, v, i, K.t, ht, true) == 1)
+                            continue;
+                    }
                     const i64 p0 = std::max(v.x0[i], o), p1 = std::min(v.x1[i] + 1, o + w);
                     if (p1 > p0)
                         kept_paint_rows(W, K, layer, lo, hi, col, far, len, p0, (i32)(p1 - p0), v.y0[i] - y0,
@@ -1784,5 +1945,6 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         return;
     }
     kept_blit(W, K, o, bot);
+    KEPT_COPIES.fetch_add(1, std::memory_order_relaxed);
     KEPT.busy.store(false, std::memory_order_release);
 }

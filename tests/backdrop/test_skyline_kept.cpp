@@ -3,8 +3,10 @@
 // jumps in both directions, negative and huge camera positions, the
 // mountain amount moving every frame (the hills), the clock moving the
 // turbines and the masts' lights, the camera lifting, two worlds of
-// different sizes taking turns, and two threads at once.
+// different sizes taking turns, and two threads at once; and whole frames
+// of the renderer, where the layers copy only down to the frame's cover.
 #include "backdrop_fixture.h"
+#include "compositor/frame_fixture.h"
 
 #include <cmath>
 #include <thread>
@@ -462,4 +464,67 @@ TEST(SkylineKept, RowsComingIntoViewAfterTheColoursChanged) {
             }
             pl_destroy(W);
         }
+}
+
+namespace {
+
+// A scene of the whole renderer followed frame after frame.
+struct scene {
+    const char *name;
+    u32 seed;
+    i32 w, h;
+    const char *date;
+    i32 mode, warm, frames;
+    i32 lift;  // cam_dy swings by this many rows over the frames (0: as the scene has it)
+};
+
+const scene SCENES[] = {
+    {"walk day", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 60, 0},
+    {"walk dusk lifted", 5, 333, 197, "2026-06-10 20:40:00", 0, 30, 60, 40},
+    {"walk night sinking", 3, 320, 180, "2026-06-10 23:00:00", 0, 30, 60, -60},
+    {"wings", 11, 320, 180, "2026-06-10 12:00:00", 1, 60, 60, 0},
+    {"submarine", 2, 333, 197, "2026-06-10 12:00:00", 8, 90, 60, 0},
+    {"swim deep", 5, 480, 270, "2026-06-10 12:00:00", 11, 240, 40, 0},
+    {"small", 4, 64, 64, "2026-06-10 12:00:00", 0, 10, 40, 12},
+};
+
+}  // namespace
+
+TEST(SkylineKept, WholeFramesWithTheCoverMatchTheLayersPaintedWhole) {
+    // Inside a frame the layers copy their kept pictures down to the rows
+    // the later layers cover, writing the rows of each column's run of one
+    // colour from that colour, and paint again only the rows they read
+    // when the colours move (flights, dives, the hour). Two worlds step
+    // alike, one rendered with the kept pictures and one with every layer
+    // painted whole: every frame must be the same, and the kept pictures
+    // must have served.
+    const i64 copies0 = bg_kept_copies();
+    for (const scene &c : SCENES) {
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *A = pl_create(c.w, c.h, c.seed), *B = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(A, nullptr) << c.name;
+        ASSERT_NE(B, nullptr) << c.name;
+        for (pl_world *W : {A, B}) {
+            if (c.mode >= 1) start_mode(W, c.mode);
+            for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        }
+        for (i32 f = 0; f < c.frames; ++f) {
+            pl_step(A, 1.0 / 30.0);
+            pl_step(B, 1.0 / 30.0);
+            const i32 dy = A->cam_dy;
+            if (c.lift != 0) A->cam_dy = B->cam_dy = c.lift * (f % 20) / 19;
+            bg_kept_use(true);
+            pl_render(A);
+            bg_kept_use(false);
+            pl_render(B);
+            bg_kept_use(true);
+            A->cam_dy = B->cam_dy = dy;
+            ASSERT_EQ(snap(A), snap(B)) << c.name << " frame " << f;
+        }
+        pl_destroy(A);
+        pl_destroy(B);
+        pl_set_clock(nullptr, nullptr);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 300);
 }
