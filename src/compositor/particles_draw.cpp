@@ -485,7 +485,22 @@ void draw_water_tint(pl_world *W) {
             u32 dash[8];
             for (i32 k = 0; k < 8; k++) dash[k] = ((rp + k) & 7) < 3 ? w1 : surf_dim;
             u32 *const srow = W->px + sr * w + c0;
-            for (i32 i = 0; i < n; i++)
+            i32 i = 0;
+#if defined(__SSE2__)
+            // Eight columns at a time, the dry ones keeping what they hold.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i d0 = _mm_loadu_si128((const __m128i *)dash), d1 = _mm_loadu_si128((const __m128i *)(dash + 4));
+            auto put4 = [&](i32 j, __m128i d) {
+                const __m128i wet = _mm_cmpgt_epi32(zero, _mm_loadu_si128((const __m128i *)(ghs + j)));
+                const __m128i old = _mm_loadu_si128((const __m128i *)(srow + j));
+                _mm_storeu_si128((__m128i *)(srow + j), _mm_or_si128(_mm_and_si128(wet, d), _mm_andnot_si128(wet, old)));
+            };
+            for (; i + 8 <= n; i += 8) {
+                put4(i, d0);
+                put4(i + 4, d1);
+            }
+#endif
+            for (; i < n; i++)
                 if (ghs[i] < 0) srow[i] = dash[i & 7];
         }
         if (sr + 1 >= 0 && sr + 1 < W->h) {
