@@ -343,6 +343,28 @@ u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
     return soil_depth(soil_base(W, soil_pick(wx, D)), D);
 }
 
+namespace {
+// The rows the lake water paints from, by canvas column, for cover_lower:
+// written only by the thread whose world owns the frame's cover (any
+// other gets no heights from frame_ground_h and writes nothing).
+i32 LAKE_TOP[16384];
+}  // namespace
+
+void lake_water_cover(const pl_world *W) {
+    if (!W->lake_on) return;
+    const i32 *const gh = frame_ground_h(W, (i32)wcol(W->cam_x));
+    const i32 n = W->w;
+    if (!gh || n > (i32)(sizeof LAKE_TOP / sizeof LAKE_TOP[0])) return;
+    // A wet column (height below zero) is painted from the surface row
+    // down to its bed row by the lake water, and from there on by the
+    // terrain; the top is held within the canvas (a top at or below the
+    // cover already there lowers nothing).
+    const i64 surface = (i64)W->ground_y + W->cam_dy;
+    const i32 top = surface < 0 ? 0 : (surface > W->h ? W->h : (i32)surface);
+    for (i32 x = 0; x < n; ++x) LAKE_TOP[x] = gh[x] < 0 ? top : W->h;
+    cover_lower(W, COVER_GROUND, LAKE_TOP, n);
+}
+
 void draw_lake_water(pl_world *W) {
     f32 tf = (f32)W->t;
     f32 phase1 = 0.35f * tf, phase2 = 0.17f * tf;
