@@ -101,44 +101,71 @@ inline u32 caustic_u(f32 u, f32 fade, u32 c) {
     return a > 0.0f ? lerpc(c, 0xFFFFFFu, a) : c;
 }
 
-// Bits o .. o+63 of a bit row as one word (o >= 0).
-inline uint64_t bits_at(const uint64_t *m, i32 o) {
-    const i32 w = o >> 6, b = o & 63;
-    return b == 0 ? m[w] : (m[w] >> b) | (m[w + 1] << (64 - b));
+// Columns of a chunk of the lake water, and the most rows d / 3 or d / 4
+// its factor tables reach past them.
+constexpr i32 LAKE_CH = 512, LAKE_QMAX = 1024;
+constexpr i32 NEED_WORDS = (LAKE_CH + LAKE_QMAX) / 64 + 2, NEED_SPANS = 32;
+
+// Sets bits k0 .. k1 of a bit row.
+inline void set_bits(uint64_t *m, i32 k0, i32 k1) {
+    for (i32 w = k0 >> 6; w <= k1 >> 6; ++w) {
+        uint64_t b = ~0ull;
+        if (w == k0 >> 6) b &= ~0ull << (k0 & 63);
+        if (w == k1 >> 6) b &= ~0ull >> (63 - (k1 & 63));
+        m[w] |= b;
+    }
 }
 
-// The caustic factors u = (s - 0.25) * 0.3 of the m columns of a row from
-// the two factor tables (s = s3[j] * s4[j]), and the starts of the groups
-// of four columns (j + 4 <= m) holding a factor above zero: only those can
-// be lit at a fade above zero (u <= 0 gives a = u * fade <= 0), listed as
-// columns from j0 on (u[0] and s3[0], s4[0] stand for column j0; j0 is a
-// multiple of four). Only the groups with a column whose entries in both
-// tables were worked out (bit j0 + j of both e3 and e4, the tables' masks
-// of worked-out entries moved to the row's columns) are looked at: an
-// entry left at zero lights no cell. The columns after the last group are
-// worked out one by one. Returns how many groups were listed.
-i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, i32 j0, const uint64_t *e3,
-                    i32 o3, const uint64_t *e4, i32 o4) {
+// The spans of entries of a chunk's two caustic factor tables (first and
+// last entry, in order) outside which an entry certainly does not lie
+// beyond a quarter: above 0.25 for side 0, below -0.25 for side 1.
+struct factor_spans {
+    i32 n3[2], n4[2];
+    i32 s3[2][NEED_SPANS][2], s4[2][NEED_SPANS][2];
+};
+
+// The caustic factors u = (s - 0.25) * 0.3 of a row's columns from the two
+// factor tables (s = s3[j] * s4[j], column j reading entry j + o3 of the
+// first table and j + o4 of the second), into u[j], for the groups of four
+// columns j0 .. j1-1 (j0 a multiple of four) that lie before m & ~3, and
+// the starts of those holding a factor above zero: only those can be lit at
+// a fade above zero (u <= 0 gives a = u * fade <= 0), listed in order.
+// A cell's factor is above zero only where both its entries lie beyond a
+// quarter on the same side (with |s3| <= 0.25 the product rounds to 0.25 or
+// less), so only the groups meeting a span of the one table and a span of
+// the other on the same side are looked at. When the run reaches m the
+// columns from m & ~3 to m are worked out one by one. Returns how many
+// groups were listed.
+i32 caustic_factors(f32 *u, uint16_t *lit, i32 j0, i32 j1, i32 m, const f32 *s3, const f32 *s4,
+                    const factor_spans &sp, i32 o3, i32 o4) {
+    const i32 jend = j1 < (m & ~3) ? j1 : (m & ~3);  // groups start below jend
+    // The groups to look at, as bits of group index j / 4.
+    uint64_t look[LAKE_CH / 4 / 64] = {};
+    for (i32 side = 0; side < 2; ++side) {
+        const i32(*a)[2] = sp.s3[side];
+        const i32(*b)[2] = sp.s4[side];
+        for (i32 i = 0, k = 0; i < sp.n3[side] && k < sp.n4[side];) {
+            const i32 a0 = a[i][0] - o3, a1 = a[i][1] - o3, b0 = b[k][0] - o4, b1 = b[k][1] - o4;
+            i32 x0 = a0 > b0 ? a0 : b0, x1 = a1 < b1 ? a1 : b1;  // both included
+            if (x0 < j0) x0 = j0;
+            if (x1 > jend - 1) x1 = jend - 1;
+            if (x0 <= x1) set_bits(look, x0 >> 2, x1 >> 2);
+            if (a1 < b1) ++i;
+            else ++k;
+        }
+    }
     i32 nl = 0;
-    const i32 jend = j0 + (m & ~3);  // groups start below jend
 #if defined(__SSE2__)
     const __m128 quarter = _mm_set1_ps(0.25f), k03 = _mm_set1_ps(0.3f), zero = _mm_setzero_ps();
 #endif
-    for (i32 w = j0 >> 6; 64 * w < jend; ++w) {
-        // Bit 4i of c: a column of the group 64w + 4i has both entries.
-        uint64_t c = bits_at(e3, o3 + 64 * w) & bits_at(e4, o4 + 64 * w);
-        c |= c >> 1;
-        c |= c >> 2;
-        c &= 0x1111111111111111ull;
-        if (64 * w < j0) c &= ~0ull << (j0 - 64 * w);
-        if (jend - 64 * w < 64) c &= ~(~0ull << (jend - 64 * w));
-        for (; c; c &= c - 1) {
-            const i32 j = 64 * w + __builtin_ctzll(c) - j0;
+    for (i32 w = 0; w < LAKE_CH / 4 / 64; ++w)
+        for (uint64_t c = look[w]; c; c &= c - 1) {
+            const i32 j = 4 * (64 * w + __builtin_ctzll(c));
 #if defined(__SSE2__)
             const __m128 s = _mm_mul_ps(_mm_loadu_ps(s3 + j), _mm_loadu_ps(s4 + j));
             const __m128 v = _mm_mul_ps(_mm_sub_ps(s, quarter), k03);
             _mm_storeu_ps(u + j, v);
-            lit[nl] = (uint16_t)(j0 + j);
+            lit[nl] = (uint16_t)j;
             nl += _mm_movemask_ps(_mm_cmpgt_ps(v, zero)) != 0;
 #else
             bool any = false;
@@ -146,12 +173,12 @@ i32 caustic_factors(f32 *u, uint16_t *lit, i32 m, const f32 *s3, const f32 *s4, 
                 u[k] = (s3[k] * s4[k] - 0.25f) * 0.3f;
                 any |= u[k] > 0.0f;
             }
-            lit[nl] = (uint16_t)(j0 + j);
+            lit[nl] = (uint16_t)j;
             nl += any;
 #endif
         }
-    }
-    for (i32 j = m & ~3; j < m; ++j) u[j] = (s3[j] * s4[j] - 0.25f) * 0.3f;
+    if (j1 >= m)
+        for (i32 j = m & ~3; j < m; ++j) u[j] = (s3[j] * s4[j] - 0.25f) * 0.3f;
     return nl;
 }
 
@@ -213,18 +240,6 @@ void caustic_groups(u32 *row, const f32 *u, const uint16_t *lit, i32 nl, i32 tai
         if (y < gys[j]) row[j] = caustic_u(u[j], fade, c);
 }
 
-constexpr i32 NEED_WORDS = (512 + 1024) / 64 + 2, NEED_SPANS = 32;
-
-// Sets bits k0 .. k1 of a bit row.
-inline void set_bits(uint64_t *m, i32 k0, i32 k1) {
-    for (i32 w = k0 >> 6; w <= k1 >> 6; ++w) {
-        uint64_t b = ~0ull;
-        if (w == k0 >> 6) b &= ~0ull << (k0 & 63);
-        if (w == k1 >> 6) b &= ~0ull >> (63 - (k1 & 63));
-        m[w] |= b;
-    }
-}
-
 // Which entries of a chunk's two caustic factor tables a lit cell can read
 // (bit k of need3 and need4 for entries k of S3 and S4 from the chunk's
 // first wet column): the n3 entries of S3 are the sines of columns c3 on,
@@ -232,16 +247,21 @@ inline void set_bits(uint64_t *m, i32 k0, i32 k1) {
 // of S3 and k + q4max - d / 4 - d / 3 of S4, for the rows d = d0 .. d1. So
 // an entry of S3 is needed where it can lie beyond a quarter and so can an
 // entry of S4 on the same side within that window of offsets, and the
-// other way round.
-void caustic_need(uint64_t *need3, uint64_t *need4, i32 c3, i32 c4, i32 n3, i32 n4, f32 phase1, f32 phase2,
-                  i32 d0, i32 d1, i32 q4max) {
+// other way round. The spans themselves go into *fs.
+void caustic_need(uint64_t *need3, uint64_t *need4, factor_spans *fs, i32 c3, i32 c4, i32 n3, i32 n4, f32 phase1,
+                  f32 phase2, i32 d0, i32 d1, i32 q4max) {
     for (i32 w = 0; w < NEED_WORDS; ++w) need3[w] = need4[w] = 0;
+    fs->n3[0] = fs->n3[1] = fs->n4[0] = fs->n4[1] = 0;
     if (d1 < d0) return;  // no row is lit
     const i32 wlo = q4max - d1 / 4 - d1 / 3, whi = q4max - d0 / 4 - d0 / 3;
     for (i32 side : {1, -1}) {
-        i32 sp3[NEED_SPANS][2], sp4[NEED_SPANS][2];
+        // The spans are kept for the factors of the rows.
+        i32(*const sp3)[2] = fs->s3[side > 0 ? 0 : 1];
+        i32(*const sp4)[2] = fs->s4[side > 0 ? 0 : 1];
         const i32 m3 = lake_sine_spans(c3, n3, 0.075f, phase1, side, sp3, NEED_SPANS);
         const i32 m4 = lake_sine_spans(c4, n4, 0.031f, phase2, side, sp4, NEED_SPANS);
+        fs->n3[side > 0 ? 0 : 1] = m3;
+        fs->n4[side > 0 ? 0 : 1] = m4;
         for (i32 i = 0; i < m3; ++i)
             for (i32 j = 0; j < m4; ++j) {
                 // S3 entries k of span i meeting an S4 entry of span j at
@@ -323,6 +343,28 @@ u32 terrain_colour(const pl_world *W, i32 wx, i32 gy, i32 y) {
     return soil_depth(soil_base(W, soil_pick(wx, D)), D);
 }
 
+namespace {
+// The rows the lake water paints from, by canvas column, for cover_lower:
+// written only by the thread whose world owns the frame's cover (any
+// other gets no heights from frame_ground_h and writes nothing).
+i32 LAKE_TOP[16384];
+}  // namespace
+
+void lake_water_cover(const pl_world *W) {
+    if (!W->lake_on) return;
+    const i32 *const gh = frame_ground_h(W, (i32)wcol(W->cam_x));
+    const i32 n = W->w;
+    if (!gh || n > (i32)(sizeof LAKE_TOP / sizeof LAKE_TOP[0])) return;
+    // A wet column (height below zero) is painted from the surface row
+    // down to its bed row by the lake water, and from there on by the
+    // terrain; the top is held within the canvas (a top at or below the
+    // cover already there lowers nothing).
+    const i64 surface = (i64)W->ground_y + W->cam_dy;
+    const i32 top = surface < 0 ? 0 : (surface > W->h ? W->h : (i32)surface);
+    for (i32 x = 0; x < n; ++x) LAKE_TOP[x] = gh[x] < 0 ? top : W->h;
+    cover_lower(W, COVER_GROUND, LAKE_TOP, n);
+}
+
 void draw_lake_water(pl_world *W) {
     f32 tf = (f32)W->t;
     f32 phase1 = 0.35f * tf, phase2 = 0.17f * tf;
@@ -331,6 +373,7 @@ void draw_lake_water(pl_world *W) {
     f32 depth_fade = 0.4f * (f32)W->h;
     // Terrain columns are 32-bit and wrap modulo 2^32 far along.
     i32 wx0 = (i32)wcol(W->cam_x);
+    const i32 *const frame_gh = frame_ground_h(W, wx0);
     const lake_bands bands = lake_bands_of(W);
     i32 ystart = W->ground_y > -W->cam_dy ? W->ground_y : -W->cam_dy;
 
@@ -338,7 +381,7 @@ void draw_lake_water(pl_world *W) {
     // chunk of columns tabulates them once over the range of those sums;
     // rows are then painted left to right, and only over the chunk's wet
     // columns (from the first to the last).
-    constexpr i32 CH = 512, QMAX = 1024;
+    constexpr i32 CH = LAKE_CH, QMAX = LAKE_QMAX;
     i32 gys[CH];
     f32 S3[CH + QMAX], S4[CH + QMAX];
     // The caustic factors of the rows sharing d / 3 and d / 4, and their
@@ -349,13 +392,18 @@ void draw_lake_water(pl_world *W) {
     // The entries of S3 and S4 (from the chunk's first wet column) that
     // are worked out.
     uint64_t need3[NEED_WORDS], need4[NEED_WORDS];
+    // The spans of S3 and S4 where an entry can lie beyond a quarter.
+    factor_spans spans;
     for (i32 c0 = 0; c0 < W->w; c0 += CH) {
         i32 n = W->w - c0 < CH ? W->w - c0 : CH;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
         i32 L = n, R = 0;        // wet columns lie in L .. R-1
-        ground_h_run(W, wrap_col(wx0, c0), n, gys);
+        // The heights the frame read for its cover, when it is being
+        // painted; else the terrain's.
+        const i32 *const ghs = frame_gh ? frame_gh + c0 : gys;
+        if (!frame_gh) ground_h_run(W, wrap_col(wx0, c0), n, gys);
         for (i32 i = 0; i < n; ++i) {
-            const i32 gh = gys[i];
+            const i32 gh = ghs[i];
             gys[i] = gh < 0 ? W->ground_y - gh : INT32_MIN;
             if (gh < 0) {
                 if (i < L) L = i;
@@ -386,7 +434,7 @@ void draw_lake_water(pl_world *W) {
             // or less). The spans tell, with a margin, which entries can;
             // the others are left at zero, which lights no cell either.
             const i32 n3 = m + q3max, n4 = m + q4max;
-            caustic_need(need3, need4, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
+            caustic_need(need3, need4, &spans, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
                          ystart - W->ground_y, dmax, q4max);
             for (i32 k = 0; k < n3; ++k)
                 S3[L + k] = need3[k >> 6] >> (k & 63) & 1u ? std::sin((f32)wrap_col(base, L + k) * 0.075f + phase1)
@@ -432,8 +480,8 @@ void draw_lake_water(pl_world *W) {
                         uq4 = q4;
                         // Rows further down keep within this row's run.
                         const i32 j0 = lo & ~3, j1 = (hi + 3) & ~3;
-                        nl = caustic_factors(U + j0, lit, (j1 < m ? j1 : m) - j0, S3 + L + q3 + j0,
-                                             S4 + L + q4max - q4 + j0, j0, need3, q3, need4, q4max - q4);
+                        nl = caustic_factors(U, lit, j0, j1, m, S3 + L + q3, S4 + L + q4max - q4, spans, q3,
+                                             q4max - q4);
                     }
                     caustic_groups(row + L, U, lit, nl, m & ~3, gys + L, y, lo, hi, a0, b0, fade, bandc);
                 }

@@ -167,6 +167,22 @@ void draw_particles(pl_world *W) {
 
 namespace {
 
+// The tint reads and writes its rows' cells once each, in address order,
+// and those cells have mostly left the nearer caches while the layers
+// between the lake water and the tint were painted: each run of sixteen
+// cells asks for the line of the cells TINT_AHEAD further on (in this row
+// or the next), one line per run, so that it is at hand when the tint gets
+// there. A prefetch never faults; the address is formed as a number, so no
+// pointer is taken past the canvas.
+constexpr uintptr_t TINT_AHEAD = 320;
+inline void tint_fetch_ahead(const u32 *p) {
+#if defined(__SSE2__)
+    _mm_prefetch((const char *)((uintptr_t)p + TINT_AHEAD * sizeof(u32)), _MM_HINT_T0);
+#else
+    (void)p;
+#endif
+}
+
 // mixc(row[i], c, a) for the columns lo <= i < hi whose row limit lim[i]
 // lies below row y, four at a time where the machine allows; a cell
 // holding the colour `same` takes mixed, which the caller has set to
@@ -200,6 +216,7 @@ void tint_row(u32 *row, const i32 *lim, i32 y, i32 lo, i32 hi, u32 c, i32 a, u32
                              bits == 0xFFFF ? t : _mm_or_si128(_mm_and_si128(m, t), _mm_andnot_si128(m, d)));
         };
         for (; i + 16 <= hi; i += 16) {
+            tint_fetch_ahead(row + i);
             const __m128i m0 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i)), yv);
             const __m128i m1 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i + 4)), yv);
             const __m128i m2 = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(lim + i + 8)), yv);
@@ -293,6 +310,7 @@ __attribute__((target("avx2"))) void tint_row_avx2(u32 *row, const i32 *lim, i32
     for (const i32 e = hi - i < head ? hi : i + head; i < e; i++)
         if (y < lim[i]) row[i] = row[i] == same ? mixed : mixc(row[i], c, a);
     for (; i + 16 <= hi; i += 16) {
+        tint_fetch_ahead(row + i);
         const __m256i m0 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i)), yv);
         const __m256i m1 = _mm256_cmpgt_epi32(_mm256_loadu_si256((const __m256i *)(lim + i + 8)), yv);
         if (_mm256_movemask_epi8(_mm256_and_si256(m0, m1)) != -1) {
@@ -485,7 +503,22 @@ void draw_water_tint(pl_world *W) {
             u32 dash[8];
             for (i32 k = 0; k < 8; k++) dash[k] = ((rp + k) & 7) < 3 ? w1 : surf_dim;
             u32 *const srow = W->px + sr * w + c0;
-            for (i32 i = 0; i < n; i++)
+            i32 i = 0;
+#if defined(__SSE2__)
+            // Eight columns at a time, the dry ones keeping what they hold.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i d0 = _mm_loadu_si128((const __m128i *)dash), d1 = _mm_loadu_si128((const __m128i *)(dash + 4));
+            auto put4 = [&](i32 j, __m128i d) {
+                const __m128i wet = _mm_cmpgt_epi32(zero, _mm_loadu_si128((const __m128i *)(ghs + j)));
+                const __m128i old = _mm_loadu_si128((const __m128i *)(srow + j));
+                _mm_storeu_si128((__m128i *)(srow + j), _mm_or_si128(_mm_and_si128(wet, d), _mm_andnot_si128(wet, old)));
+            };
+            for (; i + 8 <= n; i += 8) {
+                put4(i, d0);
+                put4(i + 4, d1);
+            }
+#endif
+            for (; i < n; i++)
                 if (ghs[i] < 0) srow[i] = dash[i & 7];
         }
         if (sr + 1 >= 0 && sr + 1 < W->h) {

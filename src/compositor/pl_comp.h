@@ -35,6 +35,9 @@ void draw_mid_decor(pl_world *W);
 
 // ---- Ground band (steps 14 to 18) -------------------------------------------
 void draw_lake_water(pl_world *W);
+// The lake water's part of the frame cover: the stages before it skip the
+// rows it paints over (called once the cover is worked out).
+void lake_water_cover(const pl_world *W);
 void draw_terrain(pl_world *W);
 void draw_road_strip(pl_world *W);
 void draw_wave_strip(pl_world *W);

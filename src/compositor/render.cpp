@@ -29,6 +29,7 @@ void pl_render(pl_world *W) {
     terrain_frame_begin(W);
     // Which rows of each column the terrain (and later layers) paint over.
     cover_frame_begin(W);
+    lake_water_cover(W);
 
     // Sky.
     mark("sky bands");
