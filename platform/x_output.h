@@ -21,6 +21,11 @@
 #include <cstring>
 #include <vector>
 
+// Writes the requests made so far to the server without reading from it
+// (x_send.cpp). XFlush reads too: a receive on the socket after every
+// frame that, with nothing asked of the server, finds nothing.
+void pl_x_send(Display *dpy);
+
 namespace pl_x {
 
 inline bool g_x_error;
@@ -453,6 +458,8 @@ inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
         // The server has read the window's image before the next frame is
         // painted into it.
         XSync(f->dpy, False);
+    } else if (f->shm_completion < 0) {
+        pl_x_send(f->dpy);  // events are read at the next frame's start
     } else {
         XFlush(f->dpy);
     }
