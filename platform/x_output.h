@@ -138,6 +138,7 @@ struct x_frame {
     // put's number, and requests are carried out in order, so that pixel
     // showing the number means the put is done. No event is sent or read
     // for it. Without shared pixmaps, the put's completion event instead.
+    bool try_mark = true;  // false: the completion event only
     x_image mark;
     Pixmap mark_pix = 0;
     GC mark_gc = 0;
@@ -368,7 +369,7 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         if (g_x_error) return false;
         f->pw = s.w;
         f->ph = s.h;
-        if (f->small.use_shm) mark_make(f, win);
+        if (f->small.use_shm && f->try_mark) mark_make(f, win);
         // The context writes the changed pixels of its next draws straight
         // into the image: the server has read it before the next draw (the
         // host waits for it after each frame).
