@@ -675,18 +675,26 @@ TEST_F(server_window, the_next_draw_waits_until_the_server_has_read_the_image) {
                 EXPECT_EQ(f.mark_pix != 0, try_mark);
                 EXPECT_EQ(f.shm_completion < 0, try_mark);
             }
-            if (fr > 0) EXPECT_TRUE(f.small_busy);
+            if (fr > 0) {
+                EXPECT_TRUE(f.small_busy);
+            }
             if (f.mark_pix) {
                 EXPECT_GE(f.mark_seq, 1u);
                 EXPECT_LE(f.mark_seq, 0xFFFFFFu);
-                if (fr == 3) EXPECT_EQ(f.mark_seq, 0xFFFFFFu);
-                if (fr == 4) EXPECT_EQ(f.mark_seq, 1u);
+                if (fr == 3) {
+                    EXPECT_EQ(f.mark_seq, 0xFFFFFFu);
+                }
+                if (fr == 4) {
+                    EXPECT_EQ(f.mark_seq, 1u);
+                }
             }
             if (held) {
                 XFlush(dpy);
                 usleep(20000);
                 // The server carries out no request of this client yet.
-                if (f.mark_pix) EXPECT_FALSE(pl_x::mark_reached(&f));
+                if (f.mark_pix) {
+                    EXPECT_FALSE(pl_x::mark_reached(&f));
+                }
                 XUngrabServer(other);
                 XSync(other, False);
             }
