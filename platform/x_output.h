@@ -21,6 +21,11 @@
 #include <cstring>
 #include <vector>
 
+// Writes the requests made so far to the server without reading from it
+// (x_send.cpp). XFlush reads too: a receive on the socket after every
+// frame that, with nothing asked of the server, finds nothing.
+void pl_x_send(Display *dpy);
+
 namespace pl_x {
 
 inline bool g_x_error;
@@ -125,11 +130,20 @@ struct x_frame {
     int pw = 0, ph = 0;
     int32_t step_x = 0, step_y = 0;
     std::vector<XRectangle> clip;   // their device rectangles
-    // A put from the shared pixmap image the server has not yet said it has
-    // read (its completion event): the context must not draw into the
-    // image (the mirror) until then.
-    int shm_completion = -1;  // the completion event's type; -1: not asked for
+    // A put from the shared pixmap image the server may not have read yet:
+    // the context must not draw into the image (the mirror) until it has.
     bool small_busy = false;
+    // How the host learns that the server has read it: after each put the
+    // server fills a one-pixel pixmap in shared memory (`mark`) with the
+    // put's number, and requests are carried out in order, so that pixel
+    // showing the number means the put is done. No event is sent or read
+    // for it. Without shared pixmaps, the put's completion event instead.
+    bool try_mark = true;  // false: the completion event only
+    x_image mark;
+    Pixmap mark_pix = 0;
+    GC mark_gc = 0;
+    uint32_t mark_seq = 0;    // the last put's number (1 .. 0xFFFFFF)
+    int shm_completion = -1;  // the completion event's type; -1: not asked for
 };
 
 // True when ev is the server's note that it has read the pixmap's image
@@ -144,11 +158,24 @@ inline Bool is_shm_completion(Display *, XEvent *ev, XPointer arg) {
     return ev->type == reinterpret_cast<x_frame *>(arg)->shm_completion;
 }
 
+// Whether the mark shows the last put's number: the server has carried out
+// the put (and read the image) before it filled the mark.
+inline bool mark_reached(const x_frame *f) {
+    if (!f->mark_pix) return false;
+    const uint32_t *p = reinterpret_cast<const uint32_t *>(f->mark.img->data);
+    return (__atomic_load_n(p, __ATOMIC_ACQUIRE) & 0x00FFFFFFu) == f->mark_seq;
+}
+
 // Waits until the server has read the pixmap's image, so that the context
-// may draw into it; at once when it has (its note came with the events).
+// may draw into it; at once when it has (the mark shows it, or its note
+// came with the events).
 inline void frame_settle(x_frame *f) {
     if (!f->small_busy) return;
-    XSync(f->dpy, False);  // every event the put caused is queued now
+    if (mark_reached(f)) {
+        f->small_busy = false;
+        return;
+    }
+    XSync(f->dpy, False);  // every request is carried out and every event the put caused is queued now
     XEvent ev;
     while (XCheckIfEvent(f->dpy, &ev, is_shm_completion, reinterpret_cast<XPointer>(f))) {
     }
@@ -167,6 +194,45 @@ inline void scaled_free(x_frame *f) {
     f->pw = f->ph = 0;
     f->step_x = f->step_y = 0;
     image_free(f->dpy, &f->small);
+    if (f->mark_gc) XFreeGC(f->dpy, f->mark_gc);
+    if (f->mark_pix) XFreePixmap(f->dpy, f->mark_pix);
+    f->mark_gc = 0;
+    f->mark_pix = 0;
+    image_free(f->dpy, &f->mark);
+}
+
+// Makes the mark: a one-pixel pixmap whose pixel lies in shared memory the
+// host reads. Left out (the completion event is used) when the server
+// offers no shared pixmaps in the image format.
+inline void mark_make(x_frame *f, Window win) {
+#if !defined(__x86_64__) && !defined(__i386__)
+    // The mark's order after the server's reads of the image holds where
+    // a store is never made visible before earlier loads.
+    return;
+#endif
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!XShmQueryVersion(f->dpy, &major, &minor, &pixmaps) || !pixmaps || XShmPixmapFormat(f->dpy) != ZPixmap) return;
+    if (!image_make(f->dpy, f->visual, 24, 1, 1, true, &f->mark)) return;
+    if (!f->mark.use_shm || f->mark.img->bits_per_pixel != 32) {
+        image_free(f->dpy, &f->mark);
+        return;
+    }
+    g_x_error = false;
+    XErrorHandler old = XSetErrorHandler(on_x_error);
+    f->mark_pix = XShmCreatePixmap(f->dpy, win, f->mark.img->data, &f->mark.shm, 1, 1, 24);
+    f->mark_gc = XCreateGC(f->dpy, f->mark_pix, 0, nullptr);
+    XSync(f->dpy, False);
+    XSetErrorHandler(old);
+    f->mark_seq = 0;
+    std::memset(f->mark.img->data, 0, 4);
+    if (g_x_error) {
+        if (f->mark_gc) XFreeGC(f->dpy, f->mark_gc);
+        if (f->mark_pix) XFreePixmap(f->dpy, f->mark_pix);
+        f->mark_gc = 0;
+        f->mark_pix = 0;
+        image_free(f->dpy, &f->mark);
+    }
 }
 
 inline void frame_free(x_frame *f) {
@@ -303,6 +369,7 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
         if (g_x_error) return false;
         f->pw = s.w;
         f->ph = s.h;
+        if (f->small.use_shm && f->try_mark) mark_make(f, win);
         // The context writes the changed pixels of its next draws straight
         // into the image: the server has read it before the next draw (the
         // host waits for it after each frame).
@@ -319,7 +386,16 @@ inline bool scaled_show(x_frame *f, Window win, const plat_server_image &s, cons
     server_runs(s, r, n, reinterpret_cast<uint32_t *>(f->small.img->data), (size_t)f->small.img->bytes_per_line / 4,
                 &f->clip, &b);
     if (b.x0 >= b.x1) return true;
-    if (f->small.use_shm) {
+    if (f->small.use_shm && f->mark_pix) {
+        // The server fills the mark with the put's number after the put:
+        // the host reads it before its next draw instead of waiting here.
+        XShmPutImage(f->dpy, f->pix, f->pix_gc, f->small.img, b.x0, b.y0, b.x0, b.y0, (unsigned)(b.x1 - b.x0),
+                     (unsigned)(b.y1 - b.y0), False);
+        f->mark_seq = f->mark_seq % 0xFFFFFFu + 1;
+        XSetForeground(f->dpy, f->mark_gc, f->mark_seq);
+        XFillRectangle(f->dpy, f->mark_pix, f->mark_gc, 0, 0, 1, 1);
+        f->small_busy = true;
+    } else if (f->small.use_shm) {
         // The server says when it has read the image (an event the host
         // takes with the others at its next frame) instead of the host
         // waiting for it here.
@@ -383,6 +459,8 @@ inline void frame_put(x_frame *f, Window win, GC gc, bool whole) {
         // The server has read the window's image before the next frame is
         // painted into it.
         XSync(f->dpy, False);
+    } else if (f->shm_completion < 0) {
+        pl_x_send(f->dpy);  // events are read at the next frame's start
     } else {
         XFlush(f->dpy);
     }

@@ -629,4 +629,98 @@ TEST_F(server_window, an_exact_fit_never_paints_the_window_image) {
     XDestroyWindow(dpy, win);
 }
 
+// The host draws the next frame into the pixmap's image only once the
+// server has carried out the last put. With shared pixmaps that is known
+// from the mark: it must not show the put's number while the server has
+// not yet carried the put out (here: another client holds the server), must
+// show it once it has, across the number's wrap, and the frame the server
+// shows afterwards must equal the context's upscale. Without the mark the
+// put's completion event says it, as before.
+TEST_F(server_window, the_next_draw_waits_until_the_server_has_read_the_image) {
+    constexpr int W = 960, H = 540;
+    const int sc = DefaultScreen(dpy);
+    Display *other = XOpenDisplay(DisplayString(dpy));
+    ASSERT_NE(other, nullptr);
+    for (bool try_mark : {true, false}) {
+        SCOPED_TRACE(try_mark ? "mark" : "completion event");
+        Window win = make_window(W, H);
+        pl_x::x_frame f;
+        f.dpy = dpy;
+        f.visual = DefaultVisual(dpy, sc);
+        f.depth = DefaultDepth(dpy, sc);
+        f.try_mark = try_mark;
+        pl_x::frame_use_render(&f, win);
+        ASSERT_TRUE(f.render);
+        ASSERT_TRUE(pl_x::frame_make(&f, W, H, 1.0));
+        GC gc = XCreateGC(dpy, win, 0, nullptr);
+        const host_layout L(W, H);
+        image im(L.iw, L.ih, 21);
+        const CGRect view{{0, 0}, {(double)W, (double)H}};
+        unsigned seed = 8;
+        for (int fr = 0; fr < 6; fr++) {
+            SCOPED_TRACE("frame " + std::to_string(fr));
+            if (fr > 0) im.change(&seed, 40 + fr * 90, fr % 2 == 0);
+            pl_x::frame_settle(&f);
+            EXPECT_FALSE(f.small_busy);
+            if (fr == 3 && f.mark_pix) f.mark_seq = 0xFFFFFEu;  // this put's number is the last, the next 1
+            frame(f.ctx, view, view, im.img);
+            const bool held = fr == 2 || fr == 4;
+            if (held) {
+                XGrabServer(other);
+                XSync(other, False);
+            }
+            pl_x::frame_put(&f, win, gc, fr == 0);
+            if (fr == 0) {
+                // Xvfb offers shared pixmaps: the mark is used when asked for.
+                EXPECT_EQ(f.mark_pix != 0, try_mark);
+                EXPECT_EQ(f.shm_completion < 0, try_mark);
+            }
+            if (fr > 0) {
+                EXPECT_TRUE(f.small_busy);
+            }
+            if (f.mark_pix) {
+                EXPECT_GE(f.mark_seq, 1u);
+                EXPECT_LE(f.mark_seq, 0xFFFFFFu);
+                if (fr == 3) {
+                    EXPECT_EQ(f.mark_seq, 0xFFFFFFu);
+                }
+                if (fr == 4) {
+                    EXPECT_EQ(f.mark_seq, 1u);
+                }
+            }
+            if (held) {
+                XFlush(dpy);
+                usleep(20000);
+                // The server carries out no request of this client yet.
+                if (f.mark_pix) {
+                    EXPECT_FALSE(pl_x::mark_reached(&f));
+                }
+                XUngrabServer(other);
+                XSync(other, False);
+            }
+            if (f.mark_pix && !held) {
+                // Reached after a round trip; the wait then sends nothing.
+                XSync(dpy, False);
+                EXPECT_TRUE(pl_x::mark_reached(&f));
+                const unsigned long next = NextRequest(dpy);
+                pl_x::frame_settle(&f);
+                EXPECT_EQ(NextRequest(dpy), next);
+                EXPECT_FALSE(f.small_busy);
+            }
+        }
+        pl_x::frame_settle(&f);
+        std::vector<uint32_t> ref((size_t)W * H, 0);
+        CGContextRef rc = plat_context_create(ref.data(), W, H, W, 1.0);
+        frame(rc, view, view, im.img);
+        plat_context_destroy(rc);
+        const std::vector<uint32_t> shown = read_window(win, W, H);
+        EXPECT_TRUE(shown == ref) << first_difference(shown, ref, W);
+        XFreeGC(dpy, gc);
+        pl_x::frame_free(&f);
+        pl_x::frame_end_render(&f);
+        XDestroyWindow(dpy, win);
+    }
+    XCloseDisplay(other);
+}
+
 }  // namespace
