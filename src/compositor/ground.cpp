@@ -433,6 +433,17 @@ void draw_lake_water(pl_world *W) {
             // the same side (with |s3| <= 0.25 the product rounds to 0.25
             // or less). The spans tell, with a margin, which entries can;
             // the others are left at zero, which lights no cell either.
+            //
+            // The entries are the library's sines on purpose. Taking them
+            // from near_sines (within 2e-7) keeps every pixel provided each
+            // lit cell is checked: the weight a = u * fade then lies within
+            // 3e-7 of the direct one, each channel's d * a + 0.5 within 9e-5,
+            // and a cell with a channel within a margin of a whole number
+            // (about 19 cells a frame at 320 x 180 with a margin of 2^-11)
+            // must work its sines out again. But that check sits in the loop
+            // painting the lit groups, row after row, and measured it costs
+            // about twice what the library's ~415 sines (~4 us) do: the frame
+            // came out 5-10 % slower in the lake scenes.
             const i32 n3 = m + q3max, n4 = m + q4max;
             caustic_need(need3, need4, &spans, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
                          ystart - W->ground_y, dmax, q4max);
