@@ -28,6 +28,9 @@ struct cover_store {
     i32 ht[3][COVER_MAX_W];
     i32 gh[COVER_MAX_W];  // the grass heights of the frame's columns
     i32 gh_wx0;           // the world column of gh[0]
+    // The lake-bed boards' rectangles, ordered by their left column.
+    pl_rect board[COVER_BOARDS_MAX];
+    pl_boards boards;
 };
 
 cover_store COV;
@@ -165,6 +168,11 @@ const i32 *frame_ground_h(const pl_world *W, i32 wx0) {
     return COV.gh;
 }
 
+const pl_boards *frame_boards(const pl_world *W) {
+    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
+    return &COV.boards;
+}
+
 const pl_cover *frame_cover(const pl_world *W, i32 stage) {
     if (stage < 0 || stage >= COVER_STAGES) return nullptr;
     if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
@@ -183,6 +191,13 @@ void cover_frame_begin(pl_world *W) {
     i32 *const ht[3] = {COV.ht[0], COV.ht[1], COV.ht[2]};
     bg_frame_ridges(W, ht, COV.ridge);
     stage_rows(W, gh, ht);
+    // The lake-bed boards, in order of their left column (the panels paint
+    // them in order of their slots, which is nearly always that).
+    i32 nb = W->lake_on ? lake_board_rects(W, COV.board, COVER_BOARDS_MAX) : 0;
+    for (i32 i = 1; i < nb; ++i)
+        for (i32 j = i; j > 0 && COV.board[j].x0 < COV.board[j - 1].x0; --j) std::swap(COV.board[j], COV.board[j - 1]);
+    COV.boards.n = nb;
+    COV.boards.r = COV.board;
     COV.valid = true;
 }
 

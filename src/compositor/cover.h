@@ -52,6 +52,54 @@ void cover_frame_end(pl_world *W);
 // painted by that layer, for x in 0 .. n-1.
 void cover_lower(const pl_world *W, i32 before_stage, const i32 *top, i32 n);
 
+// The lake-bed boards of the frame: each backing (its two-pixel border
+// and the board's face) is an opaque rectangle in the middle of the water,
+// canvas columns x0 .. x1-1 and rows y0 .. y1-1. The lake-bed panels paint
+// every pixel of it, and no layer from the lake water up to them leaves
+// anything there that survives (all of them store or blend a pixel in
+// place), so those layers may leave the pixels alone. Only pixels, as for
+// the cover.
+struct pl_rect {
+    i32 x0, y0, x1, y1;
+};
+constexpr i32 COVER_BOARDS_MAX = 96;
+struct pl_boards {
+    i32 n;             // rectangles, clipped to the canvas and none empty
+    const pl_rect *r;  // ordered by x0
+};
+
+// The boards of the frame being painted; nullptr outside pl_render.
+const pl_boards *frame_boards(const pl_world *W);
+
+// The columns of canvas row y (minus off) that the boards cover, clipped to
+// lo .. hi-1, as runs cut[i][0] .. cut[i][1]-1 in order, apart and not
+// touching (merged); at most cap (cap >= 1: a run that does not fit is
+// left out). Returns how many.
+inline i32 board_cuts(const pl_boards *bd, i32 y, i32 off, i32 lo, i32 hi, i32 (*cut)[2], i32 cap) {
+    i32 nc = 0;
+    if (!bd) return 0;
+    for (i32 i = 0; i < bd->n; ++i) {
+        const pl_rect &r = bd->r[i];
+        if (y < r.y0 || y >= r.y1) continue;
+        const i32 a = r.x0 - off > lo ? r.x0 - off : lo, b = r.x1 - off < hi ? r.x1 - off : hi;
+        if (a >= b) continue;
+        if (nc > 0 && a <= cut[nc - 1][1]) {
+            if (b > cut[nc - 1][1]) cut[nc - 1][1] = b;
+            continue;
+        }
+        if (nc == cap) continue;
+        cut[nc][0] = a;
+        cut[nc][1] = b;
+        ++nc;
+    }
+    return nc;
+}
+
+// The boards' rectangles of W's frame (at most cap, in the order the
+// lake-bed panels paint them) into r, from the very layout the panels use;
+// W is left as it was. Defined with the deep panels.
+i32 lake_board_rects(pl_world *W, pl_rect *r, i32 cap);
+
 // The ridge heights of a skyline layer over the canvas columns, as its
 // painter works them out (lo, hi, the layer x o of column 0 and the segment
 // length len are its arguments).

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compositor/cover.h"
 #include "core/pl_draw.h"
 #include "ell_upright.h"
 #include "lake_parts.h"
@@ -368,6 +369,15 @@ void draw_sun_shafts(pl_world *W) {
             near_sines(arg, (e ? X1 : X0) + t0, t1 - t0 + 1);
         }
     };
+    // The lake-bed boards of the frame (none outside pl_render), those of a
+    // chunk, and the runs of a row's columns they cover. Row j lies on
+    // canvas row row0 + j.
+    const pl_boards *const frame_bd = frame_boards(W);
+    pl_rect chunk_rect[COVER_BOARDS_MAX];
+    pl_boards chunk_boards{0, chunk_rect};
+    constexpr i32 CUTS = 8;
+    i32 cut[CUTS][2];
+    const i64 row0 = (i64)W->ground_y + W->cam_dy;
     for (i32 i0 = 0; i0 < w; i0 += CH) {
         const i32 n = w - i0 < CH ? w - i0 : CH;
         const i64 base = cam + i0;
@@ -383,6 +393,17 @@ void draw_sun_shafts(pl_world *W) {
             }
         }
         if (top < jlo) continue;
+        // The lake-bed boards over the chunk's columns, and the rows j
+        // ycut0 .. ycut1-1 they reach.
+        chunk_boards.n = 0;
+        i32 ycut0 = INT32_MAX, ycut1 = INT32_MIN;
+        for (i32 i = 0; frame_bd && i < frame_bd->n; ++i) {
+            const pl_rect &r = frame_bd->r[i];
+            if (r.x1 <= i0 || r.x0 >= i0 + n) continue;
+            chunk_rect[chunk_boards.n++] = r;
+            ycut0 = (i64)r.y0 - row0 < ycut0 ? (i32)((i64)r.y0 - row0) : ycut0;
+            ycut1 = (i64)r.y1 - row0 > ycut1 ? (i32)((i64)r.y1 - row0) : ycut1;
+        }
         for (i32 i = n; i < n + 8; ++i) jmax[i] = 0;
         for (i32 i = 0; i < n + 8; ++i) JM[i & 1][i >> 1] = jmax[i];
         // A row's cells read entries jlo/3 .. n - 1 + top/3 (four-wide reads
@@ -516,16 +537,47 @@ void draw_sun_shafts(pl_world *W) {
                 _mm_storeu_si128((__m128i *)(p + 2 * t + 4), _mm_unpackhi_epi32(out, other));
             };
             const __m128i all = _mm_set1_epi32(-1);
-            // Four cells span eight pixels, all within the row's cells.
-            for (; 2 * t + 8 <= c1 - c0 + 1; t += 4) four(t, all);
-            // The last cells: four lanes with those beyond masked off, where
-            // the eight pixels still lie on the canvas row.
-            if (t < tn && i0 + c0 + 2 * t + 8 <= w) {
-                four(t, _mm_load_si128((const __m128i *)LANES.m[(1 << (tn - t)) - 1]));
-                t = tn;
-            }
 #endif
-            for (; t < tn; ++t) light(t);
+            // The cells of the row outside the lake-bed boards come in runs
+            // ta .. tb-1: a board's cells are left alone.
+            const i32 nc = ycut0 <= j && j < ycut1
+                               ? board_cuts(&chunk_boards, (i32)(row0 + j), i0, c0, c1 + 1, cut, CUTS)
+                               : 0;
+            if (nc == 0) {
+#if defined(__SSE2__)
+                // Four cells span eight pixels, all within the row's cells.
+                for (; 2 * t + 8 <= c1 - c0 + 1; t += 4) four(t, all);
+                // The last cells: four lanes with those beyond masked off,
+                // where the eight pixels still lie on the canvas row.
+                if (t < tn && i0 + c0 + 2 * t + 8 <= w) {
+                    four(t, _mm_load_si128((const __m128i *)LANES.m[(1 << (tn - t)) - 1]));
+                    t = tn;
+                }
+#endif
+                for (; t < tn; ++t) light(t);
+                continue;
+            }
+            // Four cells from t span eight pixels, all within the row's
+            // cells, for t up to glim (2t + 8 <= c1 - c0 + 1).
+            const i32 glim = c1 - c0 >= 7 ? (c1 - c0 - 7) >> 1 : -1;
+            for (i32 i = 0; i <= nc; ++i) {
+                // Cell t lies on column c0 + 2t: those of a cut's columns
+                // a .. b-1 are (a - c0 + 1) / 2 .. (b - c0 + 1) / 2 - 1.
+                const i32 tb = i < nc ? (cut[i][0] - c0 + 1) >> 1 : tn;
+                t = i == 0 ? 0 : (cut[i - 1][1] - c0 + 1) >> 1;
+                if (t >= tb) continue;
+#if defined(__SSE2__)
+                // Whole fours of the run's cells, then the last cells with
+                // the lanes beyond the run masked off, as at a row's end.
+                const i32 tlim = tb - 4 < glim ? tb - 4 : glim;
+                for (; t <= tlim; t += 4) four(t, all);
+                if (t < tb && i0 + c0 + 2 * t + 8 <= w) {
+                    four(t, _mm_load_si128((const __m128i *)LANES.m[(1 << (tb - t)) - 1]));
+                    t = tb;
+                }
+#endif
+                for (; t < tb; ++t) light(t);
+            }
         }
     }
 }

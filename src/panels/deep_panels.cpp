@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "compositor/cover.h"
 #include "compositor/pl_comp.h"
 #include "core/pl_draw.h"
 #include "panels/panel_util.h"
@@ -544,12 +545,52 @@ bool imaged_board(pl_world *W, u32 hs, i32 cx, i32 cy, i32 BW, i32 BH, u32 rim, 
 
 namespace {
 
+// The slots k0 .. k1 of both rows that can reach the canvas from camera
+// column wx0.
+void deep_slots(const pl_world *W, i64 wx0, i64 *k0, i64 *k1) {
+    *k0 = floordiv64(wx0 - DEEP_MARGIN, DEEP_PITCH);
+    *k1 = floordiv64(wx0 + W->w + DEEP_MARGIN, DEEP_PITCH);
+}
+
+u32 lake_row_key(const pl_world *W) { return salt_key(W->lake_seed, 0x5EA5160u); }
+
+// Where a lake-bed slot's board stands: its kind and hashes, the board's
+// size and top-left corner, and the bed row b below its posts.
+struct lake_slot {
+    i32 kind;
+    u32 hs, hc;
+    i32 BW, BH, bx, by, b;
+};
+
+// Lake-bed slot k (the row keyed by key, scale s, camera column wx0) into
+// *L; false when it holds no board near the canvas. A slot that stands in
+// the lake picks its ink and date style into W, as painting it needs.
+bool lake_slot_at(pl_world *W, u32 key, i64 k, i32 s, i64 wx0, lake_slot *L) {
+    const i32 kind = panel_kind_pick(W, k, 7);
+    const u32 hs = cell_mix(key, (u32)k), hc = hs * PL_G;
+    const i64 X = DEEP_PITCH * k + 115 + (i32)((hash01(hc, 2) - 0.5f) * 40.0f);
+    if (!((f64)X >= W->lake_x0 + 60.0 && (f64)X <= W->lake_x1 - 60.0)) return false;
+    const i32 d = lake_depth(W, (i32)X);
+    if (d < 60) return false;
+    const i32 cx = (i32)(X - wx0);
+    ink_pick(W, W->lake_seed, 0xAB40u, 0xB182u, k);
+    date_style_pick(W, W->lake_seed, 0x713Eu, k);
+    i32 BW, BH;
+    panel_board_size(W, kind, s, &BW, &BH);
+    const i32 b = W->ground_y + d;
+    const i32 bx = cx - BW / 2, by = b - 10 - BH;
+    if (board_off(W, cx, by + BH / 2, BW / 2, BH / 2 + 10)) return false;
+    *L = lake_slot{kind, hs, hc, BW, BH, bx, by, b};
+    return true;
+}
+
 void deep_panels(pl_world *W, bool images) {
     const bool mine = W->mode == PL_MODE_DIG, lake = W->lake_on != 0;
     if (!mine && !lake) return;
     const i32 s = panel_scale(W);
     const i64 wx0 = wcol(W->cam_x);
-    const i64 k0 = floordiv64(wx0 - DEEP_MARGIN, DEEP_PITCH), k1 = floordiv64(wx0 + W->w + DEEP_MARGIN, DEEP_PITCH);
+    i64 k0, k1;
+    deep_slots(W, wx0, &k0, &k1);
 
     // The underground row, keyed by the world seed.
     if (mine) {
@@ -580,33 +621,48 @@ void deep_panels(pl_world *W, bool images) {
 
     // The lake-bed row, keyed by the lake's own seed.
     if (lake) {
-        const u32 key = salt_key(W->lake_seed, 0x5EA5160u);
+        const u32 key = lake_row_key(W);
         seaweed_sway S;
         bool swayed = false;
         for (i64 k = k0; k <= k1; k++) {
-            const i32 kind = panel_kind_pick(W, k, 7);
-            const u32 hs = cell_mix(key, (u32)k), hc = hs * PL_G;
-            const i64 X = DEEP_PITCH * k + 115 + (i32)((hash01(hc, 2) - 0.5f) * 40.0f);
-            if (!((f64)X >= W->lake_x0 + 60.0 && (f64)X <= W->lake_x1 - 60.0)) continue;
-            const i32 d = lake_depth(W, (i32)X);
-            if (d < 60) continue;
-            const i32 cx = (i32)(X - wx0);
-            ink_pick(W, W->lake_seed, 0xAB40u, 0xB182u, k);
-            date_style_pick(W, W->lake_seed, 0x713Eu, k);
-            i32 BW, BH;
-            panel_board_size(W, kind, s, &BW, &BH);
-            const i32 b = W->ground_y + d;
-            const i32 bx = cx - BW / 2, by = b - 10 - BH;
-            if (board_off(W, cx, by + BH / 2, BW / 2, BH / 2 + 10)) continue;
-            lake_stand(W, bx, by, BW, BH, b);
-            panel_face(W, bx, by, kind, s);
+            lake_slot L;
+            if (!lake_slot_at(W, key, k, s, wx0, &L)) continue;
+            lake_stand(W, L.bx, L.by, L.BW, L.BH, L.b);
+            panel_face(W, L.bx, L.by, L.kind, s);
             if (!swayed) S = seaweed_of(W), swayed = true;
-            lake_dressing(W, hs, hc, bx, by, BW, b, S);
+            lake_dressing(W, L.hs, L.hc, L.bx, L.by, L.BW, L.b, S);
         }
     }
 }
 
 }  // namespace
+
+i32 lake_board_rects(pl_world *W, pl_rect *r, i32 cap) {
+    if (!W->lake_on || cap < 1) return 0;
+    // The slots' picks of ink and date style (the size of a date board
+    // depends on its style) are put back afterwards.
+    const i32 ink = W->panel_ink, style = W->panel_date_style;
+    const i32 s = panel_scale(W);
+    const i64 wx0 = wcol(W->cam_x);
+    i64 k0, k1;
+    deep_slots(W, wx0, &k0, &k1);
+    const u32 key = lake_row_key(W);
+    const i64 w = W->w, h = W->h, dy = W->cam_dy;
+    i32 n = 0;
+    for (i64 k = k0; k <= k1 && n < cap; k++) {
+        lake_slot L;
+        if (!lake_slot_at(W, key, k, s, wx0, &L)) continue;
+        // The backing, bx - 2 .. bx + BW + 1 and by - 2 .. by + BH + 1
+        // (its border and the face), clipped to the canvas.
+        const i64 x0 = std::max<i64>((i64)L.bx - 2, 0), x1 = std::min<i64>((i64)L.bx + L.BW + 2, w);
+        const i64 y0 = std::max<i64>((i64)L.by - 2 + dy, 0), y1 = std::min<i64>((i64)L.by + L.BH + 2 + dy, h);
+        if (x0 >= x1 || y0 >= y1) continue;
+        r[n++] = pl_rect{(i32)x0, (i32)y0, (i32)x1, (i32)y1};
+    }
+    W->panel_ink = ink;
+    W->panel_date_style = style;
+    return n;
+}
 
 void draw_deep_panels(pl_world *W) { deep_panels(W, true); }
 void draw_deep_panels_direct(pl_world *W) { deep_panels(W, false); }

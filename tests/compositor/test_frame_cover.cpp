@@ -5,11 +5,13 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "backdrop/bg_internal.h"
 #include "compositor/cover.h"
 #include "frame_fixture.h"
+#include "panels/pl_panels.h"
 
 namespace {
 
@@ -23,6 +25,24 @@ i64 g_poisoned = 0;   // pixels overwritten over the whole run
 bool g_missing = false;  // a stage had no cover during a frame
 i64 g_lowered[COVER_STAGES];  // entries of a stage above the terrain's
 
+i64 g_board_px = 0;  // board pixels overwritten over the whole run
+
+// The lake-bed boards' rectangles are painted over by the lake-bed panels:
+// right before the lake water, each of them is overwritten.
+void poison_boards(pl_world *W) {
+    const pl_boards *bd = frame_boards(W);
+    if (!bd) {
+        g_missing = true;
+        return;
+    }
+    for (i32 i = 0; i < bd->n; ++i) {
+        const pl_rect &r = bd->r[i];
+        for (i32 y = r.y0; y < r.y1; ++y)
+            for (i32 x = r.x0; x < r.x1; ++x) W->px[(i64)y * W->w + x] = POISON;
+        g_board_px += (i64)(r.x1 - r.x0) * (r.y1 - r.y0);
+    }
+}
+
 i32 stage_of(const char *layer) {
     if (std::strcmp(layer, "sky bands") == 0) return COVER_SKY;
     if (std::strcmp(layer, "skyline 0") == 0) return COVER_FAR;
@@ -32,9 +52,10 @@ i32 stage_of(const char *layer) {
 }
 
 void poison(const char *layer) {
+    pl_world *W = g_world;
+    if (std::strcmp(layer, "lake water") == 0) poison_boards(W);
     const i32 st = stage_of(layer);
     if (st < 0) return;
-    pl_world *W = g_world;
     const pl_cover *cv = frame_cover(W, st);
     if (!cv) {
         g_missing = true;
@@ -105,6 +126,7 @@ void for_each_frame(Frame frame) {
 
 TEST(FrameCover, CoveredPixelsNeverShow) {
     g_poisoned = 0;
+    g_board_px = 0;
     for (i64 &l : g_lowered) l = 0;
     for_each_frame([&](pl_world *W, const cover_case &c, i32 f) {
         pl_render(W);
@@ -124,6 +146,8 @@ TEST(FrameCover, CoveredPixelsNeverShow) {
     EXPECT_GT(g_lowered[COVER_FAR], 10000);
     EXPECT_GT(g_lowered[COVER_NEAR], 10000);
     EXPECT_EQ(g_lowered[COVER_GROUND], 0);
+    // The submarine and the deep swim pass lake-bed boards.
+    EXPECT_GT(g_board_px, 5000);
 }
 
 namespace {
@@ -451,4 +475,206 @@ TEST(FrameCover, KeptSkylinesPaintTheSameFrames) {
         pl_set_clock(nullptr, nullptr);
     }
     EXPECT_EQ(frames, 11 * 45);
+}
+
+namespace {
+
+// A lake under the camera with boards in view, the camera placed so that
+// the boards are cut by every edge of the canvas.
+struct board_view {
+    const char *name;
+    f64 cam;      // camera column; the lake spans cam - 900 .. cam + w + 900
+    f64 t;        // the clock
+    i32 kind;
+};
+
+const board_view BOARD_VIEWS[] = {
+    {"near", 1200.0, 77.7, PL_LAKE_DEEP},
+    {"near shallow", -3170.0, 12.25, PL_LAKE_SHALLOW},
+    {"near plain", 5400.0, 300.5, PL_LAKE_NORMAL},
+    {"across the 2^31 wrap", 2147483300.0, 4.0e6, PL_LAKE_DEEP},
+    {"far along", -9.0e11, 3.3e7, PL_LAKE_SHALLOW},
+    {"huge clock", 700.0, 2.0e9, PL_LAKE_DEEP},
+};
+
+// The canvas rows of the boards' rectangles of W's frame, outside one.
+std::vector<pl_rect> boards_of(pl_world *W) {
+    pl_rect r[COVER_BOARDS_MAX];
+    const i32 n = lake_board_rects(W, r, COVER_BOARDS_MAX);
+    return std::vector<pl_rect>(r, r + n);
+}
+
+// Runs f over each view at each size, with the camera stepped along and
+// up and down so that boards reach past every edge; f gets the world with
+// its lake, camera and clock in place.
+template <class F>
+void for_each_board_view(F f) {
+    const std::pair<i32, i32> SIZES[] = {{320, 180}, {480, 270}, {161, 97}, {64, 64}, {1100, 150}};
+    for (auto [cw, ch] : SIZES) {
+        pl_world *W = pl_create(cw, ch, 5);
+        ASSERT_NE(W, nullptr);
+        for (const board_view &v : BOARD_VIEWS)
+            for (i32 dx : {0, 61, 118, 171})
+                for (i32 dy : {-ch, -ch / 2 - 20, -ch / 4, 0, ch / 5}) {
+                    frame_test::put_lake(W, v.cam - 900.0, v.cam + cw + 900.0, v.kind, 0, 110.0f);
+                    W->cam_x = v.cam + dx;
+                    W->t = v.t;
+                    // The boards stand about 80 rows under the surface.
+                    W->cam_dy = dy - W->ground_y / 3;
+                    f(W, v, cw, ch);
+                }
+        pl_destroy(W);
+    }
+}
+
+}  // namespace
+
+// Every layer from the lake water up to the lake-bed panels leaves the
+// boards' rectangles alone: overwritten right before the lake water, they
+// must never show, over deep, shallow and plain lakes, boards cut by each
+// edge of the canvas, odd, tiny and wide canvases, far along and late.
+TEST(FrameCover, BoardsPaintedOverNeverShow) {
+    g_board_px = 0;
+    i32 cut[4] = {};  // boards cut by the left, top, right and bottom edge
+    i64 boards = 0;
+    for_each_board_view([&](pl_world *W, const board_view &v, i32 cw, i32 ch) {
+        const std::vector<pl_rect> rs = boards_of(W);
+        // Clipped boards: the rectangle unclipped would reach past the edge.
+        for (const pl_rect &r : rs) {
+            ASSERT_TRUE(r.x0 >= 0 && r.x0 < r.x1 && r.x1 <= cw && r.y0 >= 0 && r.y0 < r.y1 && r.y1 <= ch);
+            cut[0] += r.x0 == 0;
+            cut[1] += r.y0 == 0;
+            cut[2] += r.x1 == cw;
+            cut[3] += r.y1 == ch;
+        }
+        boards += (i64)rs.size();
+        pl_render(W);
+        const uint64_t plain = frame_hash(W);
+        g_world = W;
+        g_missing = false;
+        pl_render_hook = poison;
+        pl_render(W);
+        pl_render_hook = nullptr;
+        EXPECT_FALSE(g_missing) << v.name;
+        ASSERT_EQ(frame_hash(W), plain) << v.name << " " << cw << "x" << ch << " cam " << W->cam_x << " dy "
+                                        << W->cam_dy;
+    });
+    EXPECT_GT(boards, 300);
+    for (i32 e = 0; e < 4; ++e) EXPECT_GT(cut[e], 5) << "edge " << e;
+    EXPECT_GT(g_board_px, 500000);
+}
+
+// The rectangles are what the lake-bed panels paint opaquely: painted over
+// two canvases of different colours, every pixel of every rectangle comes
+// out the same and neither colour, from the kept images and painted afresh.
+// Working them out leaves the world record as it was (the panels' slot
+// picks write into it).
+TEST(FrameCover, BoardRectanglesArePaintedWholeAndLeaveTheWorldAlone) {
+    i64 checked = 0;
+    for_each_board_view([&](pl_world *W, const board_view &v, i32 cw, i32 ch) {
+        W->panel_ink = 17;
+        W->panel_date_style = 4;
+        std::vector<unsigned char> before((const unsigned char *)W, (const unsigned char *)W + sizeof *W);
+        const std::vector<pl_rect> rs = boards_of(W);
+        ASSERT_EQ(std::memcmp(before.data(), W, sizeof *W), 0) << v.name;
+        if (rs.empty()) return;
+        const size_t n = (size_t)cw * ch;
+        for (auto paint : {draw_deep_panels, draw_deep_panels_direct}) {
+            std::vector<u32> under[2];
+            for (i32 k = 0; k < 2; ++k) {
+                frame_test::fill(W, k ? 0x00123456u : POISON);
+                paint(W);
+                under[k].assign(W->px, W->px + n);
+            }
+            for (const pl_rect &r : rs)
+                for (i32 y = r.y0; y < r.y1; ++y)
+                    for (i32 x = r.x0; x < r.x1; ++x) {
+                        const size_t i = (size_t)y * cw + x;
+                        ASSERT_TRUE(under[0][i] == under[1][i] && under[0][i] != POISON && under[1][i] != 0x00123456u)
+                            << v.name << " " << cw << "x" << ch << " pixel " << x << "," << y;
+                        ++checked;
+                    }
+        }
+    });
+    EXPECT_GT(checked, 1000000);
+}
+
+// Outside pl_render there are no boards to leave alone, and the frame's are
+// the panels' own.
+TEST(FrameCover, BoardsKnownOnlyWhileTheFrameIsPainted) {
+    pl_world *W = pl_create(320, 180, 5);
+    ASSERT_NE(W, nullptr);
+    frame_test::put_lake(W, 300.0, 3300.0, PL_LAKE_DEEP, 0, 110.0f);
+    W->cam_x = 1200.0;
+    W->cam_dy = -W->ground_y / 3;
+    EXPECT_EQ(frame_boards(W), nullptr);
+    static pl_world *world;
+    static std::vector<pl_rect> seen;
+    static bool got;
+    world = W;
+    seen.clear();
+    got = false;
+    pl_render_hook = [](const char *layer) {
+        if (std::strcmp(layer, "lake water") != 0) return;
+        const pl_boards *bd = frame_boards(world);
+        got = bd != nullptr;
+        if (bd) seen.assign(bd->r, bd->r + bd->n);
+    };
+    pl_render(W);
+    pl_render_hook = nullptr;
+    EXPECT_TRUE(got);
+    EXPECT_EQ(frame_boards(W), nullptr);
+    const std::vector<pl_rect> want = boards_of(W);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(seen.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_TRUE(std::memcmp(&seen[i], &want[i], sizeof(pl_rect)) == 0) << i;
+    pl_destroy(W);
+}
+
+// Two worlds with boards in view painted on two threads at once: one of
+// them holds the frame's cover and leaves its boards' cells to the panels,
+// the other paints them; both frames must be the ones painted alone.
+TEST(FrameCover, BoardsOnTwoThreadsPaintTheSameFrames) {
+    pl_world *A = pl_create(320, 180, 5), *B = pl_create(333, 197, 9);
+    ASSERT_NE(A, nullptr);
+    ASSERT_NE(B, nullptr);
+    frame_test::put_lake(A, 300.0, 3300.0, PL_LAKE_DEEP, 0, 110.0f);
+    frame_test::put_lake(B, -4000.0, -1000.0, PL_LAKE_SHALLOW, 0, 110.0f);
+    A->cam_dy = -A->ground_y / 3;
+    B->cam_dy = -B->ground_y / 3;
+    auto place = [](pl_world *W, f64 cam0, i32 f) {
+        W->cam_x = cam0 + 37.0 * f;
+        W->t = 20.0 + 0.5 * f;
+    };
+    constexpr i32 FRAMES = 24;
+    uint64_t want[2][FRAMES];
+    i64 boards = 0;
+    for (i32 f = 0; f < FRAMES; ++f) {
+        place(A, 1200.0, f);
+        place(B, -3100.0, f);
+        boards += (i64)boards_of(A).size() + (i64)boards_of(B).size();
+        pl_render(A);
+        want[0][f] = frame_hash(A);
+        pl_render(B);
+        want[1][f] = frame_hash(B);
+    }
+    EXPECT_GT(boards, 30);
+    uint64_t got[2][FRAMES];
+    auto run = [&](pl_world *W, f64 cam0, uint64_t *out) {
+        for (i32 f = 0; f < FRAMES; ++f) {
+            place(W, cam0, f);
+            for (i32 r = 0; r < 3; ++r) pl_render(W);
+            out[f] = frame_hash(W);
+        }
+    };
+    std::thread ta(run, A, 1200.0, got[0]), tb(run, B, -3100.0, got[1]);
+    ta.join();
+    tb.join();
+    for (i32 f = 0; f < FRAMES; ++f) {
+        EXPECT_EQ(got[0][f], want[0][f]) << "frame " << f;
+        EXPECT_EQ(got[1][f], want[1][f]) << "frame " << f;
+    }
+    pl_destroy(B);
+    pl_destroy(A);
 }
