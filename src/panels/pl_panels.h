@@ -20,6 +20,10 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s);
 // stores its height in *out_h when out_h is not null.
 i32 info_content(pl_world *W, i32 kind, i32 s, i32 x, i32 y, i32 draw, i32 *out_h);
 
+// panel_face painted afresh, dot by dot and glyph by glyph, rather than
+// from the kept content (the same pixels).
+void panel_face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s);
+
 // ---- Kinds, styles and carriers --------------------------------------------
 
 enum pl_panel_kind : i32 { PL_PANEL_CLOCK = 0, PL_PANEL_DATE = 1, PL_PANEL_WEATHER = 2 };
