@@ -212,7 +212,8 @@ pl_sky_slot sky_slot(const pl_world *W, i64 k) {
     const f32 band = other_holiday ? 0.34f : 0.30f;
     if (S.u < band) {
         const f32 fx = (f32)S.x;
-        if (ground_h(W, (i32)S.x) < 0 || (W->road_on && (f32)W->road_x0 < fx && fx < (f32)W->road_x1) ||
+        S.ground = ground_h(W, (i32)S.x);
+        if (S.ground < 0 || (W->road_on && (f32)W->road_x0 < fx && fx < (f32)W->road_x1) ||
             pier_near(W, (f64)S.x))
             S.u = 0.9f;
     }
@@ -245,7 +246,7 @@ bool sky_slot_bounds(const pl_world *W, const pl_sky_slot &S, i32 s, i32 bw, i32
     const i64 left = cx - bw / 2, right = cx + bw / 2;
     switch (S.carrier) {
     case PL_CARRIER_SIGN: {
-        const i64 g = gy - ground_h(W, (i32)S.x), top = g - 20 - bh;
+        const i64 g = gy - S.ground, top = g - 20 - bh;
         add(left - 2, top - 2, left + bw + 1, g - 1);
         board(left, top, 0, 0);
         trim(left, top, 0, 0);
@@ -314,7 +315,7 @@ void draw_sky_carrier(pl_world *W, const pl_sky_slot &S, i32 s, i32 bw, i32 bh, 
     // The slot's motions swing about phases of billions of radians.
     const panel_util::phase ph = panel_util::phase_of(phi);
     switch (S.carrier) {
-    case PL_CARRIER_SIGN: carrier_sign(W, cx, gy - ground_h(W, (i32)S.x), S.kind, s, bw, bh); break;
+    case PL_CARRIER_SIGN: carrier_sign(W, cx, gy - S.ground, S.kind, s, bw, bh); break;
     case PL_CARRIER_BLIMP: {
         i32 rx, ry;
         blimp_radii(bw, bh, &rx, &ry);

@@ -92,6 +92,7 @@ struct pl_sky_slot {
     f32 u;         // carrier selector after the ground test
     i64 x;         // world column of the slot's carrier
     i32 carrier;   // pl_carrier
+    i32 ground;    // ground_h at column x where a sign was weighed (always for a sign), else 0
 };
 
 // Kind, selector, column and carrier of sky slot k (no drawing, no writes).

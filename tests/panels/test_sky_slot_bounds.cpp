@@ -44,6 +44,7 @@ TEST(SkySlotBounds, CarriersDrawOnlyInsideTheirBounds) {
                 S.hash = S.mix * PL_G;
                 S.carrier = carrier;
                 S.x = (i64)(next_rand(&rng) % 200000u) - 100000;
+                S.ground = ground_h(W, (i32)S.x);
                 i32 bw, bh;
                 panel_board_size(W, kind, s, &bw, &bh);
                 // Place the bounds M pixels inside a canvas just large enough.
@@ -76,6 +77,26 @@ TEST(SkySlotBounds, CarriersDrawOnlyInsideTheirBounds) {
                 drawn += touched;
             }
     EXPECT_EQ(drawn, 6 * 10 * 40);
+}
+
+TEST(SkySlotBounds, SignSlotsKeepTheirGroundHeight) {
+    // A sign stands on the ground at its column: the slot keeps the height
+    // it was weighed with, for its bounds and its drawing.
+    PanelCanvas C(320, 180);
+    i32 signs = 0;
+    for (i32 hol : {0, 3, 9}) {
+        C.W->holiday = hol;
+        for (u32 seed : {1u, 77u, 0xDEADBEEFu}) {
+            C.W->seed = seed;
+            for (i64 k = -400; k < 400; k++) {
+                const pl_sky_slot S = sky_slot(C.W.get(), k);
+                if (S.carrier != PL_CARRIER_SIGN) continue;
+                ASSERT_EQ(S.ground, ground_h(C.W.get(), (i32)S.x)) << k;
+                signs++;
+            }
+        }
+    }
+    EXPECT_GT(signs, 500);
 }
 
 TEST(SkySlotBounds, NoBoundForClocksBeyondTheSines) {
