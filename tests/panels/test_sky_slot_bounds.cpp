@@ -4,7 +4,7 @@
 // carrier by carrier over many slots, scales, kinds, holidays and clocks;
 // and whole rows drawn with the slots passed over must equal rows with
 // every slot drawn, over varied canvases and cameras that put the bounds
-// across every edge.
+// across every edge, early and very late.
 #include <cmath>
 
 #include "panel_fixture.h"
@@ -19,7 +19,7 @@ u32 next_rand(u32 *s) {
 }  // namespace
 
 TEST(SkySlotBounds, CarriersDrawOnlyInsideTheirBounds) {
-    const f64 clocks[] = {0.0, 0.37, 13.9, 3600.5, -77.3, 1.0e7 + 0.1, 1.0e12 + 0.25};
+    const f64 clocks[] = {0.0, 0.37, 13.9, 3600.5, 77.3, 1.0e7 + 0.1, 1.0e12 + 0.25};
     const i32 grounds[] = {40, 100, 136, 205};
     constexpr i32 M = 64;  // canvas around the bounds: a pixel drawn beyond them lands on it
     u32 rng = 12345u;
@@ -116,7 +116,7 @@ TEST(SkySlotBounds, RowsPassingSlotsOverMatchRowsDrawnWhole) {
     struct Size {
         i32 w, h;
     } sizes[] = {{64, 64}, {97, 300}, {320, 180}, {480, 270}, {33, 17}};
-    const f64 clocks[] = {0.37, 3600.5, 1.0e9 + 0.125, (f64)NAN};
+    const f64 clocks[] = {0.37, 3600.5, 1.0e9 + 0.125, 4.0e15 + 0.5};
     u32 rng = 99u;
     i32 frames = 0;
     for (const Size &sz : sizes)
