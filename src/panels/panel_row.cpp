@@ -47,7 +47,7 @@ void sat_wing(pl_world *W, i32 x0, i32 yc, i32 ww, i32 strut_x) {
     panel_util::rect(W, strut_x, yc - 1, 5, 2, 0x8FA3C0u);
 }
 
-void draw_satellites(pl_world *W, i32 s, i64 cam) {
+void draw_satellites(pl_world *W, i32 s, i64 cam, bool cull) {
     const u32 key = salt_key(W->seed, SAT_POS);
     const f64 t = W->t;
     i64 j0, j1;
@@ -62,10 +62,21 @@ void draw_satellites(pl_world *W, i32 s, i64 cam) {
         i32 bw, bh;
         panel_board_size(W, kind, s, &bw, &bh);
         const f32 hf = (f32)W->h;
-        const i32 yc = (i32)((f32)W->ground_y - (hf * ((hash01(Hs, 5) - 0.5f) * 0.45f) + 1.45f * hf)) +
-                       panel_util::whole_sin(panel_util::phase_of((f64)phis), 0.6 * t + (f64)phis, 2.0, 0.0, false);
-        const i32 left = cx - bw / 2, top = yc - bh / 2;
+        const i32 yb = (i32)((f32)W->ground_y - (hf * ((hash01(Hs, 5) - 0.5f) * 0.45f) + 1.45f * hf));
         const i32 ww = 4 * s + 22;
+        // Everything lies between the left wing's edge and the right one's,
+        // and from the dish over the board (or the wings' top) to the
+        // board's backing (or the wings' bottom); the bob moves the row by
+        // at most 2 either way. A satellite beyond the canvas is not worked
+        // out (for clocks the sines serve; beyond them it is drawn).
+        if (cull && std::fabs(t) < 1.0e300) {
+            const i64 x0 = (i64)cx - bw / 2 - 4 * s - 27, x1 = (i64)cx + bw / 2 + 5 + ww;
+            const i64 y0 = (i64)yb - 2 + std::min<i64>(-7, -(bh / 2) - 7);
+            const i64 y1 = (i64)yb + 2 + std::max<i64>(6, (i64)bh - bh / 2 + 1);
+            if (x1 < 0 || x0 >= W->w || y1 + W->cam_dy < 0 || y0 + W->cam_dy >= W->h) continue;
+        }
+        const i32 yc = yb + panel_util::whole_sin(panel_util::phase_of((f64)phis), 0.6 * t + (f64)phis, 2.0, 0.0, false);
+        const i32 left = cx - bw / 2, top = yc - bh / 2;
         const i32 lw = cx - bw / 2 - 4 * s - 27;
         sat_wing(W, lw, yc, ww, lw + ww);
         const i32 rw = cx + bw / 2 + 5;
@@ -363,7 +374,7 @@ void sky_row(pl_world *W, bool cull) {
             continue;
         draw_sky_carrier(W, S, s, bw, bh, cam);
     }
-    if (W->cam_dy >= 21) draw_satellites(W, s, cam);
+    if (W->cam_dy >= 21) draw_satellites(W, s, cam, cull);
 }
 
 }  // namespace

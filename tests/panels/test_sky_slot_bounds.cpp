@@ -4,7 +4,8 @@
 // carrier by carrier over many slots, scales, kinds, holidays and clocks;
 // and whole rows drawn with the slots passed over must equal rows with
 // every slot drawn, over varied canvases and cameras that put the bounds
-// across every edge, early and very late.
+// across every edge, early and very late, with the satellites (passed
+// over the same way) in view, across the top edge and above it.
 #include <cmath>
 
 #include "panel_fixture.h"
@@ -121,7 +122,7 @@ TEST(SkySlotBounds, RowsPassingSlotsOverMatchRowsDrawnWhole) {
     i32 frames = 0;
     for (const Size &sz : sizes)
         for (i32 hol : {0, 1, 3, 4, 5, 7, 8, 9})
-            for (i32 dy = -330; dy <= 120; dy += 9) {
+            for (i32 dy = -330; dy <= 300; dy += 9) {
                 PanelCanvas A(sz.w, sz.h), D(sz.w, sz.h);
                 for (PanelCanvas *P : {&A, &D}) {
                     pl_world *W = P->W.get();
@@ -147,5 +148,5 @@ TEST(SkySlotBounds, RowsPassingSlotsOverMatchRowsDrawnWhole) {
                 EXPECT_EQ(A.W->panel_date_style, D.W->panel_date_style);
                 frames++;
             }
-    EXPECT_EQ(frames, 5 * 8 * 51);
+    EXPECT_EQ(frames, 5 * 8 * 71);
 }
