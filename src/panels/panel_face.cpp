@@ -289,30 +289,36 @@ void face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s, i32 BW, i32 BH) {
 // A board looks the same from frame to frame until its content changes
 // (a minute, the colon's blink, the weather): its whole rectangle, which
 // it covers opaquely, is kept as an image keyed by everything it reads,
-// including the row of its top modulo 4, which sets the dots' stagger. A
-// frame copies the board's rows. One renderer at a time uses the images;
-// another draws directly.
+// and by the dots' stagger, which follows the board's top row: a dotted
+// row r starts its dots one column further in when (r >> 1) is odd, and
+// the rows y + 3, y + 5, ... give the same turns for y = 4m and 4m + 3,
+// and for y = 4m + 1 and 4m + 2. A frame copies the board's rows. The
+// keys lie together, apart from the images. One renderer at a time uses
+// the images; another draws directly.
 constexpr i32 FACE_W = 200, FACE_H = 48, FACE_N = 8;
 struct face_key {
-    i32 kind, s, BW, BH, phase, ink;
+    i32 kind, s, BW, BH, stagger, ink;
     i32 a[5];  // the content's inputs for its kind
     u32 temp;  // the weather's temperature (its bits)
-};
-struct face_image {
-    face_key key;
-    u32 stamp;  // 0 while empty
-    u32 px[FACE_W * FACE_H];
 };
 struct face_images {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
     u32 clock = 0;
-    face_image img[FACE_N];
+    u32 stamp[FACE_N] = {};  // 0 while empty
+    face_key key[FACE_N] = {};
+    u32 px[FACE_N][FACE_W * FACE_H];  // image i's rows, BW words apart
 };
 face_images FACE_IMAGES;
 
+// The dots' stagger of a board whose top is on row y: 1 for y = 4m and
+// 4m + 3, 0 for 4m + 1 and 4m + 2; and a top row with that stagger.
+inline i32 face_stagger(i32 y) { return (i32)((((int64_t)y + 3) >> 1) & 1); }
+inline i32 face_stagger_row(i32 stagger) { return stagger ? 0 : 1; }
+
 face_key face_key_of(const pl_world *W, i32 y, i32 kind, i32 s, i32 BW, i32 BH) {
-    face_key k{};
-    k.kind = kind, k.s = s, k.BW = BW, k.BH = BH, k.phase = y & 3, k.ink = W->panel_ink;
+    face_key k;
+    std::memset(&k, 0, sizeof k);  // keys compare byte for byte
+    k.kind = kind, k.s = s, k.BW = BW, k.BH = BH, k.stagger = face_stagger(y), k.ink = W->panel_ink;
     if (kind == PL_PANEL_DATE) {
         k.a[0] = W->mday, k.a[1] = W->wday, k.a[2] = W->mon, k.a[3] = W->year, k.a[4] = W->panel_date_style;
     } else if (kind == PL_PANEL_CLOCK) {
@@ -324,13 +330,15 @@ face_key face_key_of(const pl_world *W, i32 y, i32 kind, i32 s, i32 BW, i32 BH) 
     return k;
 }
 
-// Draws the board into image E: the canvas fields of W point at the image
-// for the while, with the board's top on the image's first row.
-void face_fill(pl_world *W, face_image &E, i32 y, i32 kind, i32 s) {
+// Draws the board of key k into the image px: the canvas fields of W point
+// at the image for the while, the board's top on the image's first row and
+// on a canvas row of the key's stagger.
+void face_fill(pl_world *W, u32 *img, const face_key &k) {
     u32 *const px = W->px;
     const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
-    W->px = E.px, W->w = E.key.BW, W->h = E.key.BH, W->cam_dy = -(y & 3);
-    face_direct(W, 0, y & 3, kind, s, E.key.BW, E.key.BH);
+    const i32 y = face_stagger_row(k.stagger);
+    W->px = img, W->w = k.BW, W->h = k.BH, W->cam_dy = -y;
+    face_direct(W, 0, y, k.kind, k.s, k.BW, k.BH);
     W->px = px, W->w = w, W->h = h, W->cam_dy = cam_dy;
 }
 
@@ -407,32 +415,37 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
     face_images &F = FACE_IMAGES;
     const face_key k = face_key_of(W, y, kind, s, BW, BH);
     if (++F.clock == 0) {
-        for (face_image &E : F.img) E.stamp = 0;
+        for (u32 &st : F.stamp) st = 0;
         F.clock = 1;
     }
-    face_image *E = &F.img[0];
+    i32 e = 0;
     bool hit = false;
-    for (face_image &C : F.img) {
-        if (C.stamp && std::memcmp(&C.key, &k, sizeof k) == 0) {
-            E = &C, hit = true;
+    for (i32 i = 0; i < FACE_N; i++) {
+        if (F.stamp[i] && std::memcmp(&F.key[i], &k, sizeof k) == 0) {
+            e = i, hit = true;
             break;
         }
-        if (C.stamp < E->stamp) E = &C;
+        if (F.stamp[i] < F.stamp[e]) e = i;
     }
     if (!hit) {
-        E->key = k;
-        face_fill(W, *E, y, kind, s);
+        F.key[e] = k;
+        face_fill(W, F.px[e], k);
     }
-    E->stamp = F.clock;
-    // The board covers its rectangle: copy its rows, clipped.
-    const int64_t cw64 = W->w;
+    F.stamp[e] = F.clock;
+    // The board covers its rectangle: copy its rows on the canvas, clipped.
+    const int64_t cw64 = W->w, top = (int64_t)y + W->cam_dy;
     const int64_t x0 = x < 0 ? 0 : x, x1 = (int64_t)x + BW > cw64 ? cw64 : (int64_t)x + BW;
-    for (i32 r = 0; r < BH; r++) {
-        const int64_t sy = (int64_t)y + r + W->cam_dy;
-        if (sy < 0 || sy >= W->h) continue;
-        std::memcpy(W->px + sy * cw64 + x0, E->px + (size_t)r * BW + (x0 - x), (size_t)(x1 - x0) * sizeof(u32));
-    }
+    const i32 r0 = top < 0 ? (i32)-top : 0, r1 = top + BH > W->h ? (i32)(W->h - top) : BH;
+    const u32 *src = F.px[e] + (size_t)r0 * BW + (x0 - x);
+    u32 *dst = W->px + (top + r0) * cw64 + x0;
+    for (i32 r = r0; r < r1; r++, src += BW, dst += cw64) std::memcpy(dst, src, (size_t)(x1 - x0) * sizeof(u32));
     F.busy.clear(std::memory_order_release);
+}
+
+void panel_face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
+    i32 ch = 0;
+    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    face_direct(W, x, y, kind, s, cw + 4 * s + 2, ch + 4 * s + 2);
 }
 
 void panel_board_size(pl_world *W, i32 kind, i32 s, i32 *bw, i32 *bh) {

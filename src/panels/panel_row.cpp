@@ -47,7 +47,7 @@ void sat_wing(pl_world *W, i32 x0, i32 yc, i32 ww, i32 strut_x) {
     panel_util::rect(W, strut_x, yc - 1, 5, 2, 0x8FA3C0u);
 }
 
-void draw_satellites(pl_world *W, i32 s, i64 cam) {
+void draw_satellites(pl_world *W, i32 s, i64 cam, bool cull) {
     const u32 key = salt_key(W->seed, SAT_POS);
     const f64 t = W->t;
     i64 j0, j1;
@@ -62,10 +62,21 @@ void draw_satellites(pl_world *W, i32 s, i64 cam) {
         i32 bw, bh;
         panel_board_size(W, kind, s, &bw, &bh);
         const f32 hf = (f32)W->h;
-        const i32 yc = (i32)((f32)W->ground_y - (hf * ((hash01(Hs, 5) - 0.5f) * 0.45f) + 1.45f * hf)) +
-                       panel_util::whole_sin(panel_util::phase_of((f64)phis), 0.6 * t + (f64)phis, 2.0, 0.0, false);
-        const i32 left = cx - bw / 2, top = yc - bh / 2;
+        const i32 yb = (i32)((f32)W->ground_y - (hf * ((hash01(Hs, 5) - 0.5f) * 0.45f) + 1.45f * hf));
         const i32 ww = 4 * s + 22;
+        // Everything lies between the left wing's edge and the right one's,
+        // and from the dish over the board (or the wings' top) to the
+        // board's backing (or the wings' bottom); the bob moves the row by
+        // at most 2 either way. A satellite beyond the canvas is not worked
+        // out (for clocks the sines serve; beyond them it is drawn).
+        if (cull && std::fabs(t) < 1.0e300) {
+            const i64 x0 = (i64)cx - bw / 2 - 4 * s - 27, x1 = (i64)cx + bw / 2 + 5 + ww;
+            const i64 y0 = (i64)yb - 2 + std::min<i64>(-7, -(bh / 2) - 7);
+            const i64 y1 = (i64)yb + 2 + std::max<i64>(6, (i64)bh - bh / 2 + 1);
+            if (x1 < 0 || x0 >= W->w || y1 + W->cam_dy < 0 || y0 + W->cam_dy >= W->h) continue;
+        }
+        const i32 yc = yb + panel_util::whole_sin(panel_util::phase_of((f64)phis), 0.6 * t + (f64)phis, 2.0, 0.0, false);
+        const i32 left = cx - bw / 2, top = yc - bh / 2;
         const i32 lw = cx - bw / 2 - 4 * s - 27;
         sat_wing(W, lw, yc, ww, lw + ww);
         const i32 rw = cx + bw / 2 + 5;
@@ -212,7 +223,8 @@ pl_sky_slot sky_slot(const pl_world *W, i64 k) {
     const f32 band = other_holiday ? 0.34f : 0.30f;
     if (S.u < band) {
         const f32 fx = (f32)S.x;
-        if (ground_h(W, (i32)S.x) < 0 || (W->road_on && (f32)W->road_x0 < fx && fx < (f32)W->road_x1) ||
+        S.ground = ground_h(W, (i32)S.x);
+        if (S.ground < 0 || (W->road_on && (f32)W->road_x0 < fx && fx < (f32)W->road_x1) ||
             pier_near(W, (f64)S.x))
             S.u = 0.9f;
     }
@@ -220,13 +232,134 @@ pl_sky_slot sky_slot(const pl_world *W, i64 k) {
     return S;
 }
 
+// ---- Bounds -------------------------------------------------------------------
+
+bool sky_slot_bounds(const pl_world *W, const pl_sky_slot &S, i32 s, i32 bw, i32 bh, i64 cam, pl_box64 *B) {
+    // The motions are sines of the clock times their amplitudes; beyond
+    // these clocks an argument may not be finite and the written form
+    // saturates instead.
+    if (!(std::fabs(W->t) < 1.0e300)) return false;
+    const i64 cx = (i32)(S.x - cam);
+    const i64 gy = W->ground_y;
+    i64 x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    auto add = [&](i64 a0, i64 b0, i64 a1, i64 b1) {
+        x0 = std::min(x0, a0), y0 = std::min(y0, b0), x1 = std::max(x1, a1), y1 = std::max(y1, b1);
+    };
+    // A board of the slot's size with its top-left corner at x, y, moving
+    // by up to dx columns and dy rows either way.
+    auto board = [&](i64 x, i64 y, i64 dx, i64 dy) { add(x - dx, y - dy, x + bw - 1 + dx, y + bh - 1 + dy); };
+    // The holiday's trim around a board (hol_decorate_sign): lanterns,
+    // pumpkins and hearts beside it, strings above it, a ghost below it.
+    auto trim = [&](i64 x, i64 y, i64 dx, i64 dy) {
+        if (W->holiday == PL_HOL_NONE) return;
+        add(x - 13 - dx, y - 8 - dy, x + bw + 14 + dx, std::max(y + 16, y + bh + 12) + dy);
+    };
+    const i64 left = cx - bw / 2, right = cx + bw / 2;
+    switch (S.carrier) {
+    case PL_CARRIER_SIGN: {
+        const i64 g = gy - S.ground, top = g - 20 - bh;
+        add(left - 2, top - 2, left + bw + 1, g - 1);
+        board(left, top, 0, 0);
+        trim(left, top, 0, 0);
+        break;
+    }
+    case PL_CARRIER_BLIMP: {
+        // cy lies within 2.5 of its middle, the sway within 12 columns.
+        i32 rx, ry;
+        blimp_radii(bw, bh, &rx, &ry);
+        const i64 mid = (i64)std::floor((f64)(0.22f * (f32)gy) + ry + 8);
+        const i64 c0 = mid - 3, c1 = mid + 3, sw = 12;
+        add(cx - sw - rx - 17, c0 - std::max<i64>(ry + 10, (ry + 8) / 2 + 7), cx + sw + rx + 12, c1 + ry + 15);
+        board(left, c0 - bh / 2, sw, c1 - c0);
+        break;
+    }
+    case PL_CARRIER_BALLOONS: {
+        // The bob b within 2 rows; the balloons' knots within a few rows of
+        // the ring row and 2 columns of their anchors, their bodies (or the
+        // cluster's three) up to c rows above the knot and b + 1 columns
+        // beside it.
+        const i64 R0 = (i64)(i32)(0.1f * (f32)gy) + 3 * s + 26;
+        const i64 rc = (55 * s + 605) / 100;
+        const i64 up = std::max<i64>(3 * s + 33, 2 * rc + 17), side = std::max<i64>(s + 15, rc + 10);
+        add(left + 2 - 2 - side, R0 - 4 - up, right - 2 + 2 + side, R0 + 7);
+        const i64 T0 = R0 + 9, T1 = R0 + 15;  // the board's top row
+        add(left - 1, T0 - 2, left + bw, T1 + bh);
+        board(left, T0, 0, T1 - T0);
+        trim(left, T0, 0, T1 - T0);
+        break;
+    }
+    case PL_CARRIER_DRONE: {
+        const i64 Y0 = (i32)(0.34f * (f32)gy), sw = 9;
+        add(left - sw - 16, Y0 - 2 - 30, right + sw + 16, Y0 + 2 + bh + 1);
+        board(left, Y0, sw, 2);
+        break;
+    }
+    case PL_CARRIER_BIRDS: {
+        const i64 Y0 = (i32)(0.37f * (f32)gy), sw = 8;
+        add(left - sw - 17, Y0 - 2 - 42, left + bw + sw + 15, Y0 + 2 + bh);
+        board(left, Y0, sw, 2);
+        break;
+    }
+    default: {
+        // The sleigh: the runners' row y0 within 2 of its middle, the
+        // board 30 rows below it, the reindeer and the nose's glow ahead of
+        // the board's right edge, the sparkles behind.
+        const i64 Y0 = (i32)(0.1f * (f32)gy), y0a = Y0 - 2, y0b = Y0 + 2;
+        add(std::min(left - 1, right - 56), y0a - 6, right + 68, y0b + 25);
+        const i64 T0 = y0a - 1 + 30, T1 = y0b + 1 + 30;
+        add(left - 1, T0 - 2, left + bw, T1 + bh);
+        board(left, T0, 0, T1 - T0);
+        break;
+    }
+    }
+    *B = {x0, y0, x1, y1};
+    return true;
+}
+
 // ---- The row -------------------------------------------------------------------
 
-void draw_panels(pl_world *W) {
-    const i32 s = panel_scale(W);
-    const i64 cam = wcol(W->cam_x);
+void draw_sky_carrier(pl_world *W, const pl_sky_slot &S, i32 s, i32 bw, i32 bh, i64 cam) {
     const f64 t = W->t;
     const i32 gy = W->ground_y;
+    const i32 cx = (i32)(S.x - cam);
+    const f64 phi = (f64)S.mix;
+    // The slot's motions swing about phases of billions of radians.
+    const panel_util::phase ph = panel_util::phase_of(phi);
+    switch (S.carrier) {
+    case PL_CARRIER_SIGN: carrier_sign(W, cx, gy - S.ground, S.kind, s, bw, bh); break;
+    case PL_CARRIER_BLIMP: {
+        i32 rx, ry;
+        blimp_radii(bw, bh, &rx, &ry);
+        const i32 cy = panel_util::whole_sin(ph, 0.7 * t + phi, 2.5, (f64)(0.22f * (f32)gy) + ry + 8, true);
+        const i32 sway = panel_util::whole_sin(panel_util::phase_of(1.7 * phi), 0.11 * t + 1.7 * phi, 12.0, 0.0, true);
+        carrier_blimp(W, cx + sway, cy, S.mix, S.kind, s, bw, bh);
+        break;
+    }
+    case PL_CARRIER_BALLOONS: carrier_balloons(W, cx, S.mix, S.kind, s, bw, bh); break;
+    case PL_CARRIER_DRONE: {
+        const i32 y0 = (i32)(0.34f * (f32)gy) + panel_util::bob_at(ph, 2.0, 1.1 * t + phi);
+        const i32 sway = panel_util::whole_sin(panel_util::phase_of(2.3 * phi), 0.13 * t + 2.3 * phi, 9.0, 0.0, true);
+        carrier_drone(W, cx + sway, y0, S.mix, S.kind, s, bw, bh);
+        break;
+    }
+    case PL_CARRIER_BIRDS: {
+        const i32 y0 = (i32)(0.37f * (f32)gy) + panel_util::bob_at(ph, 1.5, t + phi);
+        const i32 sway = panel_util::whole_sin(panel_util::phase_of(1.9 * phi), 0.12 * t + 1.9 * phi, 8.0, 0.0, true);
+        carrier_birds(W, cx + sway, y0, S.mix, S.hash, S.kind, s, bw, bh);
+        break;
+    }
+    default: carrier_sleigh(W, cx, panel_util::bob_at(ph, 2.0, 1.1 * t + phi), S.kind, s, bw, bh); break;
+    }
+}
+
+namespace {
+
+// The sky row; with `cull`, a slot whose carrier cannot reach the canvas
+// is passed over before its motions are worked out. Every slot still
+// picks its ink and date style (the world keeps the last slot's).
+void sky_row(pl_world *W, bool cull) {
+    const i32 s = panel_scale(W);
+    const i64 cam = wcol(W->cam_x);
     i64 k0, k1;
     sky_slot_range(cam, W->w, &k0, &k1);
     for (i64 k = k0; k <= k1; k++) {
@@ -235,38 +368,19 @@ void draw_panels(pl_world *W) {
         date_style_pick(W, W->seed, SKY_DATE, k);
         i32 bw, bh;
         panel_board_size(W, S.kind, s, &bw, &bh);
-        const i32 cx = (i32)(S.x - cam);
-        const f64 phi = (f64)S.mix;
-        // The slot's motions swing about phases of billions of radians.
-        const panel_util::phase ph = panel_util::phase_of(phi);
-        switch (S.carrier) {
-        case PL_CARRIER_SIGN: carrier_sign(W, cx, gy - ground_h(W, (i32)S.x), S.kind, s, bw, bh); break;
-        case PL_CARRIER_BLIMP: {
-            i32 rx, ry;
-            blimp_radii(bw, bh, &rx, &ry);
-            const i32 cy = panel_util::whole_sin(ph, 0.7 * t + phi, 2.5, (f64)(0.22f * (f32)gy) + ry + 8, true);
-            const i32 sway = panel_util::whole_sin(panel_util::phase_of(1.7 * phi), 0.11 * t + 1.7 * phi, 12.0, 0.0, true);
-            carrier_blimp(W, cx + sway, cy, S.mix, S.kind, s, bw, bh);
-            break;
-        }
-        case PL_CARRIER_BALLOONS: carrier_balloons(W, cx, S.mix, S.kind, s, bw, bh); break;
-        case PL_CARRIER_DRONE: {
-            const i32 y0 = (i32)(0.34f * (f32)gy) + panel_util::bob_at(ph, 2.0, 1.1 * t + phi);
-            const i32 sway = panel_util::whole_sin(panel_util::phase_of(2.3 * phi), 0.13 * t + 2.3 * phi, 9.0, 0.0, true);
-            carrier_drone(W, cx + sway, y0, S.mix, S.kind, s, bw, bh);
-            break;
-        }
-        case PL_CARRIER_BIRDS: {
-            const i32 y0 = (i32)(0.37f * (f32)gy) + panel_util::bob_at(ph, 1.5, t + phi);
-            const i32 sway = panel_util::whole_sin(panel_util::phase_of(1.9 * phi), 0.12 * t + 1.9 * phi, 8.0, 0.0, true);
-            carrier_birds(W, cx + sway, y0, S.mix, S.hash, S.kind, s, bw, bh);
-            break;
-        }
-        default: carrier_sleigh(W, cx, panel_util::bob_at(ph, 2.0, 1.1 * t + phi), S.kind, s, bw, bh); break;
-        }
+        pl_box64 B;
+        if (cull && sky_slot_bounds(W, S, s, bw, bh, cam, &B) &&
+            (B.x1 < 0 || B.x0 >= W->w || B.y1 + W->cam_dy < 0 || B.y0 + W->cam_dy >= W->h))
+            continue;
+        draw_sky_carrier(W, S, s, bw, bh, cam);
     }
-    if (W->cam_dy >= 21) draw_satellites(W, s, cam);
+    if (W->cam_dy >= 21) draw_satellites(W, s, cam, cull);
 }
+
+}  // namespace
+
+void draw_panels(pl_world *W) { sky_row(W, true); }
+void draw_panels_direct(pl_world *W) { sky_row(W, false); }
 
 // ---- The ground sign ------------------------------------------------------------
 

@@ -68,8 +68,13 @@ inline void rect(pl_world *W, i32 x, i32 y, i32 w, i32 h, u32 col) {
 }
 
 // The integer Bresenham walk from (x0, y0) to (x1, y1), both ends included,
-// stopping after at most `cap` pixels; every pixel clipped.
+// stopping after at most `cap` pixels; every pixel clipped. The walk stays
+// within the rectangle of its ends: a line whose rectangle misses the
+// canvas is not walked.
 inline void line(pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col, i32 cap = 160) {
+    if ((x0 < 0 && x1 < 0) || (x0 >= W->w && x1 >= W->w) || ((i64)y0 + W->cam_dy < 0 && (i64)y1 + W->cam_dy < 0) ||
+        ((i64)y0 + W->cam_dy >= W->h && (i64)y1 + W->cam_dy >= W->h))
+        return;
     i64 x = x0, y = y0;
     const i64 dx = std::llabs((i64)x1 - x0), dy = -std::llabs((i64)y1 - y0);
     const i64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;

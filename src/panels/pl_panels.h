@@ -7,6 +7,9 @@
 
 // The sky row of panels, then the satellite row when the camera pans up.
 void draw_panels(pl_world *W);
+// draw_panels with every slot's carrier worked out and drawn, also those
+// that cannot reach the canvas (the same pixels).
+void draw_panels_direct(pl_world *W);
 
 // The board of a panel of `kind` at dot size s with its top-left corner at
 // (x, y), with its content drawn in the ink of panel_ink.
@@ -16,6 +19,10 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s);
 // (x, y); draws only when `draw` is non-zero. Returns the content width and
 // stores its height in *out_h when out_h is not null.
 i32 info_content(pl_world *W, i32 kind, i32 s, i32 x, i32 y, i32 draw, i32 *out_h);
+
+// panel_face painted afresh, dot by dot and glyph by glyph, rather than
+// from the kept content (the same pixels).
+void panel_face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s);
 
 // ---- Kinds, styles and carriers --------------------------------------------
 
@@ -85,6 +92,7 @@ struct pl_sky_slot {
     f32 u;         // carrier selector after the ground test
     i64 x;         // world column of the slot's carrier
     i32 carrier;   // pl_carrier
+    i32 ground;    // ground_h at column x where a sign was weighed (always for a sign), else 0
 };
 
 // Kind, selector, column and carrier of sky slot k (no drawing, no writes).
@@ -92,6 +100,22 @@ pl_sky_slot sky_slot(const pl_world *W, i64 k);
 
 // Carrier of a selector u on the given holiday.
 i32 carrier_for(i32 holiday, f32 u);
+
+// The rectangle, columns x0..x1 and rows y0..y1 (inclusive, rows before
+// cam_dy), that holds every pixel sky slot S's carrier, board and trim can
+// draw at any clock, for the board size bw x bh at scale s and the camera
+// column cam; each bob and sway is bounded by its amplitude. False when no
+// bound is known (a clock that is not finite or too large): the slot is
+// then drawn whatever it reaches.
+struct pl_box64 {
+    i64 x0, y0, x1, y1;
+};
+bool sky_slot_bounds(const pl_world *W, const pl_sky_slot &S, i32 s, i32 bw, i32 bh, i64 cam, pl_box64 *B);
+
+// Sky slot S's carrier with its board (bw x bh at scale s) for the camera
+// column cam, at the world's clock; the slot's ink and date style are the
+// world's.
+void draw_sky_carrier(pl_world *W, const pl_sky_slot &S, i32 s, i32 bw, i32 bh, i64 cam);
 
 // First and last sky slot (inclusive) drawn for the camera column cam.
 void sky_slot_range(i64 cam, i32 w, i64 *k0, i64 *k1);

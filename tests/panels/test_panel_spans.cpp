@@ -176,3 +176,43 @@ TEST(PanelSpans, RingLeavesOnlyTheHiddenRectangleAlone) {
                 }
         }
 }
+
+// The line against the written walk with every pixel clipped on its own:
+// ends on, across and beyond every edge (a line left out because its ends'
+// rectangle misses the canvas must draw nothing there), with cam_dy both
+// ways, caps that cut the walk short, and ends far outside.
+TEST(PanelSpans, LineMatchesTheWalkClippedPixelByPixel) {
+    auto walk = [](pl_world *W, i32 x0, i32 y0, i32 x1, i32 y1, u32 col, i32 cap) {
+        i64 x = x0, y = y0;
+        const i64 dx = std::llabs((i64)x1 - x0), dy = -std::llabs((i64)y1 - y0);
+        const i64 sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        i64 err = dx + dy;
+        for (i32 n = 0; n < cap; n++) {
+            pset(W, (i32)x, (i32)y, col);
+            if (x == x1 && y == y1) break;
+            const i64 e2 = 2 * err;
+            if (e2 >= dy) err += dy, x += sx;
+            if (e2 <= dx) err += dx, y += sy;
+        }
+    };
+    constexpr i32 XS[] = {-2000000000, -300, -41, -1, 0, 1, 37, 78, 79, 80, 120, 2000000000};
+    constexpr i32 YS[] = {-2000000000, -90, -11, -1, 0, 5, 30, 48, 49, 50, 70, 2000000000};
+    constexpr i32 DYS[] = {0, -13, 21};
+    constexpr i32 CAPS[] = {160, 7, 1};
+    i32 n = 0;
+    for (i32 x0 : XS)
+        for (i32 y0 : YS)
+            for (i32 k = 0; k < 12; k++) {
+                const i32 x1 = XS[(k * 5 + n) % 12], y1 = YS[(k * 7 + n / 3) % 12];
+                const i32 dy = DYS[n % 3], cap = CAPS[(n / 3) % 3];
+                n++;
+                PanelCanvas A(80, 50), B(80, 50);
+                noise_fill(A, 5u), noise_fill(B, 5u);
+                A.W->cam_dy = B.W->cam_dy = dy;
+                panel_util::line(A.W.get(), x0, y0, x1, y1, 0x8A6A44u, cap);
+                walk(B.W.get(), x0, y0, x1, y1, 0x8A6A44u, cap);
+                ASSERT_TRUE(A.same_rect(B, 0, 0, 80, 50))
+                    << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ") dy " << dy << " cap " << cap;
+                ASSERT_TRUE(A.guards_intact());
+            }
+}
