@@ -286,27 +286,44 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
 
 namespace {
 
-// The mantle's outline factor (0.45 sin(3a + 0.2) + 0.55) (1 - a^3)^0.55
-// at its column kk, a = kk / mlen, for a mantle mlen = 0.62 E long: it
-// depends on the squid's size E alone, so each of the three sizes has its
-// columns worked out once, by the same single-precision expressions.
+// What a squid's shape takes from its size E alone, worked out once for
+// each of the three sizes by the same single-precision expressions the
+// drawing used: the mantle's outline factor (0.45 sin(3a + 0.2) + 0.55)
+// (1 - a^3)^0.55 at its column kk, a = kk / mlen, for a mantle
+// mlen = 0.62 E long; arm j's length la and the lean of its segment kk,
+// (1 - 0.5 kk / la) (j - 3.5), which the frame's M2 scales; the arms' and
+// the tentacles' sway amplitudes at segment kk.
 constexpr i32 MANTLE_MAX = 29;  // (i32)(0.62 * 46) + 1
-struct mantle_shape {
+constexpr i32 ARM_MAX = 22;      // (i32)(0.46 * 46) + 1
+constexpr i32 TENTACLE_MAX = 44;  // (i32)(0.95 * 46) + 1
+struct squid_shape {
     f32 f[MANTLE_MAX];
+    i32 la[8];
+    f32 lean[8][ARM_MAX];
+    f32 arm_amp[ARM_MAX];
+    f32 tent_amp[TENTACLE_MAX];
 };
-mantle_shape make_mantle(f32 E) {
-    mantle_shape m{};
+squid_shape make_shape(f32 E) {
+    squid_shape m{};
     const f32 mlen = 0.62f * E;
     for (i32 kk = 0; kk < (i32)mlen && kk < MANTLE_MAX; ++kk) {
         const f32 a = (f32)kk / mlen;
         const f32 cube = 1.0f - a * a * a;
         m.f[kk] = (0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f);
     }
+    for (i32 j = 0; j < 8; ++j) {
+        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
+        m.la[j] = la;
+        for (i32 kk = 1; kk <= la && kk < ARM_MAX; ++kk)
+            m.lean[j][kk] = (1.0f - 0.5f * (f32)kk / (f32)la) * ((f32)j - 3.5f);
+    }
+    for (i32 kk = 1; kk < ARM_MAX; ++kk) m.arm_amp[kk] = 0.09f * (f32)kk + 0.4f;
+    for (i32 kk = 1; kk < TENTACLE_MAX; ++kk) m.tent_amp[kk] = 0.1f * (f32)kk + 0.5f;
     return m;
 }
-const f32 *mantle_factors(bool giant, bool deep) {
-    static const mantle_shape GIANT = make_mantle(46.0f), DEEP = make_mantle(22.0f), SHALLOW = make_mantle(15.0f);
-    return giant ? GIANT.f : (deep ? DEEP.f : SHALLOW.f);
+const squid_shape &squid_shape_of(bool giant, bool deep) {
+    static const squid_shape GIANT = make_shape(46.0f), DEEP = make_shape(22.0f), SHALLOW = make_shape(15.0f);
+    return giant ? GIANT : (deep ? DEEP : SHALLOW);
 }
 
 // One squid swimming tail first, q = 0.. in the lake's order.
@@ -353,7 +370,8 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const i64 cy0 = (i64)y0 - 40 + W->cam_dy, cy1 = (i64)y0 + 40 + W->cam_dy;
     if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
     const u32 wu = (u32)W->w;
-    const f32 *mf = mantle_factors(giant, deep);
+    const squid_shape &sh = squid_shape_of(giant, deep);
+    const f32 *mf = sh.f;
     // Column x of the mantle paints rows y0 - hh .. y0 + hh: dark above
     // -(hh >> 1), light below hh >> 1, the body colour between; the cells
     // with 7x + 5i a multiple of 13 (i = 9x modulo 13) strictly inside
@@ -406,24 +424,32 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     // most 21 of them).
     f32 arg[8 * 24], amp[8 * 24];
     i32 sway[8 * 24];
+    // The segments on the canvas are the same run kk = ka .. kb of every
+    // arm and tentacle (cut at its length): the column x0 - (kk - 1) dr
+    // lies on it.
+    i32 ka = 1, kb = TENTACLE_MAX - 1;
+    if (dr > 0) {
+        if (x0 >= (i32)wu) ka = x0 - (i32)wu + 2;  // x0 - (kk - 1) <= w - 1
+        if (x0 + 1 < kb) kb = x0 + 1;              // x0 - (kk - 1) >= 0
+    } else {
+        if (x0 < 0) ka = 1 - x0;                   // x0 + (kk - 1) >= 0
+        if ((i32)wu - x0 < kb) kb = (i32)wu - x0;  // x0 + (kk - 1) <= w - 1
+    }
     i32 ns = 0;
     for (i32 j = 0; j < 8; ++j) {
-        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
-        for (i32 kk = 1; kk <= la; ++kk) {
-            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
-            const f32 fk = (f32)kk;
-            arg[ns] = 0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6;
-            amp[ns++] = 0.09f * fk + 0.4f;
+        const i32 la = sh.la[j];
+        const f32 base = 0.8f * (f32)j + 3.4f * tf;
+        for (i32 kk = ka; kk <= la && kk <= kb; ++kk) {
+            arg[ns] = base - 0.5f * (f32)kk + ph6;
+            amp[ns++] = sh.arm_amp[kk];
         }
     }
     sine_floors(arg, amp, sway, ns);
     ns = 0;
     for (i32 j = 0; j < 8; ++j) {
-        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
-        for (i32 kk = 1; kk <= la; ++kk) {
-            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
-            const f32 fk = (f32)kk;
-            const i32 y = y0 + sway[ns++] + (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
+        const i32 la = sh.la[j];
+        for (i32 kk = ka; kk <= la && kk <= kb; ++kk) {
+            const i32 y = y0 + sway[ns++] + (i32)(sh.lean[j][kk] * M2);
             pset(W, x0 - (kk - 1) * dr, y, kk > la - 3 ? dark : c);
         }
     }
@@ -431,10 +457,10 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     // Two long tentacles ending in clubs (at most 43 segments each), their
     // sways worked out together likewise.
     ns = 0;
-    for (i32 kk = 1; kk <= lt; ++kk) {
+    const i32 kt = lt < kb ? lt : kb;
+    for (i32 kk = ka; kk <= kt; ++kk) {
         const f32 fk = (f32)kk;
-        if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
-        const f32 a = 0.1f * fk + 0.5f;
+        const f32 a = sh.tent_amp[kk];
         arg[ns] = -0.34f * fk + 2.2f * tf - 1.2f + ph6;
         amp[ns++] = a;
         arg[ns] = -0.34f * fk + 2.2f * tf + 1.2f + ph6;
@@ -442,9 +468,8 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     }
     sine_floors(arg, amp, sway, ns);
     ns = 0;
-    for (i32 kk = 1; kk <= lt; ++kk) {
+    for (i32 kk = ka; kk <= kt; ++kk) {
         const i32 x = x0 - (kk - 1) * dr;
-        if ((u32)x >= wu) continue;
         const i32 yu = y0 - 1 + sway[ns++];
         const i32 yl = y0 + 1 + sway[ns++];
         pset(W, x, yu, c);

@@ -240,3 +240,41 @@ TEST_F(LakeTest, SquidPixelsArePinned) {
     EXPECT_GT(painted, 10000);
     EXPECT_EQ(h, 0x1b9dbc2e27eed659ull) << std::hex << h;
 }
+
+TEST_F(LakeTest, SquidPixelsOnSmallOddAndWideCanvasesArePinned) {
+    // The squids' pixels on the smallest canvas, odd sizes and one wider
+    // than the arms' reach, over lakes near the origin and far along, the
+    // late clocks and cameras stepping across the squids so that the
+    // canvas's four edges cut their mantles, arms and tentacles: one hash
+    // of every canvas, pinned when every arm and tentacle segment was
+    // still tested against the canvas one by one.
+    struct size {
+        i32 w, h;
+    };
+    const size SIZES[] = {{64, 64}, {97, 71}, {331, 187}};
+    uint64_t h = 0xCBF29CE484222325ull;
+    i64 painted = 0;
+    for (const size &s : SIZES) {
+        pl_resize(W, s.w, s.h);
+        for (f64 x0 : {1000.0, 1073741824.0, -52000.0})
+            for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+                for (f64 t : {2.0, 47.5, 3.3e5})
+                    for (i32 dy : {-30, -70, -120})
+                        for (f64 cam = x0 - 160.0; cam < x0 + 1260.0; cam += 53.0) {
+                            frame_test::put_lake(W, x0, x0 + 1200.0, kind, 0, kind == PL_LAKE_DEEP ? 120.0f : 60.0f);
+                            W->lake_seed = (u32)(x0 + t) * 0x9E3779B1u + (u32)kind;
+                            W->cam_dy = dy;
+                            W->t = t;
+                            W->cam_x = cam;
+                            blank();
+                            draw_swimmers(W);
+                            for (i64 i = 0; i < (i64)W->w * W->h; ++i) {
+                                painted += W->px[i] != lake_test::BG;
+                                h ^= W->px[i];
+                                h *= 0x100000001B3ull;
+                            }
+                        }
+    }
+    EXPECT_GT(painted, 20000);
+    EXPECT_EQ(h, 0x2de6c1601a32ef7bull) << std::hex << h;
+}
