@@ -3,8 +3,9 @@
 // with an octopus in its cave, one per 200-px cell; then one squid in a
 // shallow lake and three (one a giant) in a deep one.
 //
-// Nothing persists between frames: the pieces keep their places for the
-// lake's life through lake_seed, and every motion is a function of the clock.
+// The pieces keep their places for the lake's life through lake_seed, and
+// every motion is a function of the clock; what only hangs on a clam's key
+// or a squid's size is kept (the clams' shells between frames).
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -74,6 +75,107 @@ void clam_shells(u32 key, f32 cA, f32 sA, F put) {
             else
                 c = 0xE6D8B4u;
             put(x, y, algae(c, 17 * k + n, key));
+        }
+    }
+}
+
+// The shells' extents, the same for every clam: the lower shell's column i
+// reaches j = 0 .. SHELL_E[i + 15], the lid's row k reaches n = 0 .. r[k].
+struct clam_extents {
+    i32 e[31];
+    i32 r[60];
+};
+clam_extents make_clam_extents() {
+    clam_extents t{};
+    for (i32 i = -15; i <= 15; ++i) {
+        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
+        t.e[i + 15] = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
+    }
+    for (i32 k = 0; k < 60; ++k) t.r[k] = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
+    return t;
+}
+const clam_extents &clam_extents_of() {
+    static const clam_extents T = make_clam_extents();
+    return T;
+}
+
+// What a clam's shells take from its key alone, kept for the last few
+// clams whatever their opening: the lower shell's colours (it does not
+// turn) and which of the lid's cells carry an algae spot (bit n of row k).
+// Only where the lid's cells land hangs on the opening; clam_shells_kept
+// gives clam_shells's cells in its order from these. A slot is used by one
+// caller at a time; a caller that finds none free draws directly.
+constexpr i32 CLAM_KEY_SLOTS = 4;
+struct clam_key_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 key = 0;
+    u32 used = 0;
+    u32 shell[31][8];
+    u32 lid_algae[60];
+};
+clam_key_memo CLAM_KEYS[CLAM_KEY_SLOTS];
+std::atomic<u32> CLAM_KEY_TICK{0};
+
+// The lid cell's colour (n of r in row k, u = k / 2) before its spot.
+inline u32 lid_colour(i32 n, i32 r, f32 u) {
+    if (n == r) return 0xFFF3D2u;
+    if (n == 0 || ((i32)u & 3) == 2) return 0xB8A57Cu;
+    return 0xE6D8B4u;
+}
+
+clam_key_memo *clam_key_acquire(u32 key) {
+    bool hit;
+    u32 now;
+    clam_key_memo *slot =
+        memo_take(CLAM_KEYS, CLAM_KEY_TICK, [&](const clam_key_memo &m) { return m.key == key; }, &hit, &now);
+    if (!slot || hit) return slot;
+    const clam_extents &T = clam_extents_of();
+    for (i32 i = -15; i <= 15; ++i) {
+        const i32 e = T.e[i + 15];
+        for (i32 j = 0; j <= e; ++j) {
+            u32 c;
+            if (j == 0)
+                c = 0xFFF3D2u;
+            else if (j == e)
+                c = 0xB8A57Cu;
+            else
+                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
+            slot->shell[i + 15][j] = algae(c, 13 * i + j, key);
+        }
+    }
+    for (i32 k = 0; k < 60; ++k) {
+        u32 bits = 0;
+        for (i32 n = 0; n <= T.r[k]; ++n)
+            if ((lowbias32(lowbias32((u32)(17 * k + n) + 0x7F4A7C15u) ^ key) & 15u) == 0) bits |= 1u << n;
+        slot->lid_algae[k] = bits;
+    }
+    slot->key = key;
+    slot->used = now;
+    slot->valid = true;
+    return slot;
+}
+
+// clam_shells's cells from a clam's kept colours and spots.
+template <class F>
+void clam_shells_kept(const clam_key_memo &m, f32 cA, f32 sA, F put) {
+    static const u32 SPOT_RIM = lerpc(0xFFF3D2u, 0x4F8A5Au, 0.6f), SPOT_EDGE = lerpc(0xB8A57Cu, 0x4F8A5Au, 0.6f),
+                     SPOT_FACE = lerpc(0xE6D8B4u, 0x4F8A5Au, 0.6f);
+    const clam_extents &T = clam_extents_of();
+    for (i32 i = -15; i <= 15; ++i)
+        for (i32 j = 0; j <= T.e[i + 15]; ++j) put(i, -7 + j, m.shell[i + 15][j]);  // -7 + j <= 0
+    for (i32 k = 0; k < 60; ++k) {
+        const i32 r = T.r[k];
+        const f32 u = 0.5f * (f32)k;
+        const u32 spots = m.lid_algae[k];
+        for (i32 n = 0; n <= r; ++n) {
+            const f32 v = 0.5f * (f32)n;
+            const i32 y = -7 + round_down(-u * sA - v * cA + 0.5f);
+            if (y > 0) continue;
+            const i32 x = 15 + round_down(-u * cA + v * sA + 0.5f);
+            u32 c = lid_colour(n, r, u);
+            if ((spots >> n) & 1u) c = c == 0xFFF3D2u ? SPOT_RIM : (c == 0xB8A57Cu ? SPOT_EDGE : SPOT_FACE);
+            put(x, y, c);
         }
     }
 }
@@ -204,6 +306,9 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
             }
         }
         memo->busy.store(false, std::memory_order_release);
+    } else if (clam_key_memo *km = clam_key_acquire(key)) {
+        clam_shells_kept(*km, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
+        km->busy.store(false, std::memory_order_release);
     } else {
         clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
     }
