@@ -262,7 +262,7 @@ TEST_F(LakeTest, SquidPixelsOnSmallOddAndWideCanvasesArePinned) {
                     for (i32 dy : {-30, -70, -120})
                         for (f64 cam = x0 - 160.0; cam < x0 + 1260.0; cam += 53.0) {
                             frame_test::put_lake(W, x0, x0 + 1200.0, kind, 0, kind == PL_LAKE_DEEP ? 120.0f : 60.0f);
-                            W->lake_seed = (u32)(x0 + t) * 0x9E3779B1u + (u32)kind;
+                            W->lake_seed = (u32)(i64)(x0 + t) * 0x9E3779B1u + (u32)kind;
                             W->cam_dy = dy;
                             W->t = t;
                             W->cam_x = cam;
