@@ -337,13 +337,11 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     }
 }
 
-void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
-    // Everything lies within 28 columns of sx (the rocks' ellipses end by
-    // sx - 26 and sx + 24) and rows b - 26 .. b + 2.
-    if ((i64)sx + 28 < 0 || (i64)sx - 28 >= W->w) return;
-    if ((i64)b + 2 + W->cam_dy < 0 || (i64)b - 26 + W->cam_dy >= W->h) return;
-    const u32 key = hc * PL_G;
-    const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
+namespace {
+
+// The rock pile's parts that stay put, by key: its three rocks, the cave
+// mouth and the pebbles strewn around.
+void rock_pile_fixed(pl_world *W, u32 key, i32 sx, i32 b) {
     dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
     dv_rock(W, sx + 12, b - 6, b + 1, 11.0f, 8.0f);
     dv_rock(W, sx, b - 14, b + 1, 14.0f, 7.0f);
@@ -353,6 +351,103 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
         const i32 y = b - 18 + (i32)(17.0f * hash01(kj, 1));
         if (y > b) continue;
         pset(W, sx - 22 + (i32)(44.0f * hash01(kj, 0)), y, (j & 1) ? 0x8A8FA2u : 0x4A4D5Cu);
+    }
+}
+
+// The two shells on the sand beside the pile.
+void rock_pile_shells(pl_world *W, i32 sx, i32 b) {
+    pset(W, sx - 18, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 2, 0xD8C8A8u);
+    pset(W, sx + 18, b - 1, 0xFFB0C0u);
+    pset(W, sx + 19, b - 1, 0xFFB0C0u);
+    pset(W, sx + 18, b - 2, 0xE890A0u);
+}
+
+// The last few rock piles keep their fixed parts and shells between frames
+// as a picture of columns -28 .. 28 and rows -26 .. 2 from (sx, b), painted
+// by the same calls into the picture (a world of its own size holding it).
+// The octopus never reaches the shells (its body and arms stay within 8
+// columns of sx, the shells lie 17 and more away), so the picture goes
+// first and the octopus over it. A slot is used by one caller at a time; a
+// caller that finds none free draws directly.
+constexpr i32 ROCK_X0 = -28, ROCK_COLS = 57, ROCK_Y0 = -26, ROCK_ROWS = 29, ROCK_SLOTS = 4;
+constexpr u32 ROCK_NONE = 0xFF000000u;  // nothing on that cell
+struct rock_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 hc = 0;
+    u32 used = 0;
+    u32 c[ROCK_ROWS][ROCK_COLS];
+    // Row r's runs of painted cells: columns run_q[r][k] .. + run_n[r][k] - 1.
+    int8_t nrun[ROCK_ROWS];
+    int8_t run_q[ROCK_ROWS][ROCK_COLS / 2 + 1], run_n[ROCK_ROWS][ROCK_COLS / 2 + 1];
+    pl_world canvas;  // the picture as a world, for the painters
+};
+rock_memo ROCKS[ROCK_SLOTS];
+std::atomic<u32> ROCK_TICK{0};
+
+rock_memo *rock_acquire(u32 hc) {
+    bool hit;
+    u32 now;
+    rock_memo *slot = memo_take(ROCKS, ROCK_TICK, [&](const rock_memo &m) { return m.hc == hc; }, &hit, &now);
+    if (!slot || hit) return slot;
+    rock_memo &m = *slot;
+    for (auto &row : m.c)
+        for (u32 &c : row) c = ROCK_NONE;
+    pl_world &P = m.canvas;
+    P.w = ROCK_COLS;
+    P.h = ROCK_ROWS;
+    P.cam_dy = 0;
+    P.px = &m.c[0][0];
+    rock_pile_fixed(&P, hc * PL_G, -ROCK_X0, -ROCK_Y0);
+    rock_pile_shells(&P, -ROCK_X0, -ROCK_Y0);
+    for (i32 r = 0; r < ROCK_ROWS; ++r) {
+        i32 k = 0;
+        for (i32 q = 0; q < ROCK_COLS;) {
+            if (m.c[r][q] == ROCK_NONE) {
+                ++q;
+                continue;
+            }
+            const i32 q0 = q;
+            while (q < ROCK_COLS && m.c[r][q] != ROCK_NONE) ++q;
+            m.run_q[r][k] = (int8_t)q0;
+            m.run_n[r][k++] = (int8_t)(q - q0);
+        }
+        m.nrun[r] = (int8_t)k;
+    }
+    m.hc = hc;
+    m.used = now;
+    m.valid = true;
+    return &m;
+}
+
+}  // namespace
+
+void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    // Everything lies within 28 columns of sx (the rocks' ellipses end by
+    // sx - 26 and sx + 24) and rows b - 26 .. b + 2.
+    if ((i64)sx + 28 < 0 || (i64)sx - 28 >= W->w) return;
+    if ((i64)b + 2 + W->cam_dy < 0 || (i64)b - 26 + W->cam_dy >= W->h) return;
+    const u32 key = hc * PL_G;
+    const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
+    rock_memo *memo = rock_acquire(hc);
+    if (memo) {
+        // Row by row, each run of cells clipped to the canvas and copied.
+        const i64 w = W->w;
+        for (i32 r = 0; r < ROCK_ROWS; ++r) {
+            const i64 sy = (i64)b + ROCK_Y0 + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            for (i32 k = 0; k < memo->nrun[r]; ++k) {
+                const i64 x0 = (i64)sx + ROCK_X0 + memo->run_q[r][k], x1 = x0 + memo->run_n[r][k];
+                const i64 a = x0 > 0 ? x0 : 0, e = x1 < w ? x1 : w;
+                if (a < e)
+                    std::memcpy(W->px + sy * w + a, &memo->c[r][memo->run_q[r][k] + (a - x0)], sizeof(u32) * (size_t)(e - a));
+            }
+        }
+        memo->busy.store(false, std::memory_order_release);
+    } else {
+        rock_pile_fixed(W, key, sx, b);
     }
 
     // The octopus looking out of its cave.
@@ -381,12 +476,7 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
             pset(W, x, b - 2 + s, s % 3 == 1 ? sucker : oc);
         }
     }
-    pset(W, sx - 18, b - 1, 0xF4E8D0u);
-    pset(W, sx - 17, b - 1, 0xF4E8D0u);
-    pset(W, sx - 17, b - 2, 0xD8C8A8u);
-    pset(W, sx + 18, b - 1, 0xFFB0C0u);
-    pset(W, sx + 19, b - 1, 0xFFB0C0u);
-    pset(W, sx + 18, b - 2, 0xE890A0u);
+    if (!memo) rock_pile_shells(W, sx, b);
 }
 
 namespace {
