@@ -485,18 +485,12 @@ namespace {
 // each of the three sizes by the same single-precision expressions the
 // drawing used: the mantle's outline factor (0.45 sin(3a + 0.2) + 0.55)
 // (1 - a^3)^0.55 at its column kk, a = kk / mlen, for a mantle
-// mlen = 0.62 E long; arm j's length la and the lean of its segment kk,
-// (1 - 0.5 kk / la) (j - 3.5), which the frame's M2 scales; the arms' and
-// the tentacles' sway amplitudes at segment kk.
-constexpr i32 MANTLE_MAX = 29;  // (i32)(0.62 * 46) + 1
-constexpr i32 ARM_MAX = 22;      // (i32)(0.46 * 46) + 1
+// mlen = 0.62 E long, and arm j's length la.
+constexpr i32 MANTLE_MAX = 29;    // (i32)(0.62 * 46) + 1
 constexpr i32 TENTACLE_MAX = 44;  // (i32)(0.95 * 46) + 1
 struct squid_shape {
     f32 f[MANTLE_MAX];
     i32 la[8];
-    f32 lean[8][ARM_MAX];
-    f32 arm_amp[ARM_MAX];
-    f32 tent_amp[TENTACLE_MAX];
 };
 squid_shape make_shape(f32 E) {
     squid_shape m{};
@@ -506,14 +500,7 @@ squid_shape make_shape(f32 E) {
         const f32 cube = 1.0f - a * a * a;
         m.f[kk] = (0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f);
     }
-    for (i32 j = 0; j < 8; ++j) {
-        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
-        m.la[j] = la;
-        for (i32 kk = 1; kk <= la && kk < ARM_MAX; ++kk)
-            m.lean[j][kk] = (1.0f - 0.5f * (f32)kk / (f32)la) * ((f32)j - 3.5f);
-    }
-    for (i32 kk = 1; kk < ARM_MAX; ++kk) m.arm_amp[kk] = 0.09f * (f32)kk + 0.4f;
-    for (i32 kk = 1; kk < TENTACLE_MAX; ++kk) m.tent_amp[kk] = 0.1f * (f32)kk + 0.5f;
+    for (i32 j = 0; j < 8; ++j) m.la[j] = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
     return m;
 }
 const squid_shape &squid_shape_of(bool giant, bool deep) {
@@ -636,7 +623,7 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
         const f32 base = 0.8f * (f32)j + 3.4f * tf;
         for (i32 kk = ka; kk <= la && kk <= kb; ++kk) {
             arg[ns] = base - 0.5f * (f32)kk + ph6;
-            amp[ns++] = sh.arm_amp[kk];
+            amp[ns++] = 0.09f * (f32)kk + 0.4f;
         }
     }
     sine_floors(arg, amp, sway, ns);
@@ -644,7 +631,7 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     for (i32 j = 0; j < 8; ++j) {
         const i32 la = sh.la[j];
         for (i32 kk = ka; kk <= la && kk <= kb; ++kk) {
-            const i32 y = y0 + sway[ns++] + (i32)(sh.lean[j][kk] * M2);
+            const i32 y = y0 + sway[ns++] + (i32)((1.0f - 0.5f * (f32)kk / (f32)la) * ((f32)j - 3.5f) * M2);
             pset(W, x0 - (kk - 1) * dr, y, kk > la - 3 ? dark : c);
         }
     }
@@ -655,7 +642,7 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const i32 kt = lt < kb ? lt : kb;
     for (i32 kk = ka; kk <= kt; ++kk) {
         const f32 fk = (f32)kk;
-        const f32 a = sh.tent_amp[kk];
+        const f32 a = 0.1f * fk + 0.5f;
         arg[ns] = -0.34f * fk + 2.2f * tf - 1.2f + ph6;
         amp[ns++] = a;
         arg[ns] = -0.34f * fk + 2.2f * tf + 1.2f + ph6;
