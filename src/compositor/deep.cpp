@@ -3,8 +3,9 @@
 // with an octopus in its cave, one per 200-px cell; then one squid in a
 // shallow lake and three (one a giant) in a deep one.
 //
-// Nothing persists between frames: the pieces keep their places for the
-// lake's life through lake_seed, and every motion is a function of the clock.
+// The pieces keep their places for the lake's life through lake_seed, and
+// every motion is a function of the clock; what only hangs on a clam's key
+// or a squid's size is kept (the clams' shells between frames).
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -74,6 +75,107 @@ void clam_shells(u32 key, f32 cA, f32 sA, F put) {
             else
                 c = 0xE6D8B4u;
             put(x, y, algae(c, 17 * k + n, key));
+        }
+    }
+}
+
+// The shells' extents, the same for every clam: the lower shell's column i
+// reaches j = 0 .. SHELL_E[i + 15], the lid's row k reaches n = 0 .. r[k].
+struct clam_extents {
+    i32 e[31];
+    i32 r[60];
+};
+clam_extents make_clam_extents() {
+    clam_extents t{};
+    for (i32 i = -15; i <= 15; ++i) {
+        const f32 q = 1.0f - (f32)(i * i) / 225.0f;
+        t.e[i + 15] = (i32)(7.0f * std::sqrt(q > 0.0f ? q : 0.0f) + 0.5f);
+    }
+    for (i32 k = 0; k < 60; ++k) t.r[k] = (i32)(16.0f * std::sin(0.5f * (f32)k * 3.14159f / 30.0f));
+    return t;
+}
+const clam_extents &clam_extents_of() {
+    static const clam_extents T = make_clam_extents();
+    return T;
+}
+
+// What a clam's shells take from its key alone, kept for the last few
+// clams whatever their opening: the lower shell's colours (it does not
+// turn) and which of the lid's cells carry an algae spot (bit n of row k).
+// Only where the lid's cells land hangs on the opening; clam_shells_kept
+// gives clam_shells's cells in its order from these. A slot is used by one
+// caller at a time; a caller that finds none free draws directly.
+constexpr i32 CLAM_KEY_SLOTS = 4;
+struct clam_key_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 key = 0;
+    u32 used = 0;
+    u32 shell[31][8];
+    u32 lid_algae[60];
+};
+clam_key_memo CLAM_KEYS[CLAM_KEY_SLOTS];
+std::atomic<u32> CLAM_KEY_TICK{0};
+
+// The lid cell's colour (n of r in row k, u = k / 2) before its spot.
+inline u32 lid_colour(i32 n, i32 r, f32 u) {
+    if (n == r) return 0xFFF3D2u;
+    if (n == 0 || ((i32)u & 3) == 2) return 0xB8A57Cu;
+    return 0xE6D8B4u;
+}
+
+clam_key_memo *clam_key_acquire(u32 key) {
+    bool hit;
+    u32 now;
+    clam_key_memo *slot =
+        memo_take(CLAM_KEYS, CLAM_KEY_TICK, [&](const clam_key_memo &m) { return m.key == key; }, &hit, &now);
+    if (!slot || hit) return slot;
+    const clam_extents &T = clam_extents_of();
+    for (i32 i = -15; i <= 15; ++i) {
+        const i32 e = T.e[i + 15];
+        for (i32 j = 0; j <= e; ++j) {
+            u32 c;
+            if (j == 0)
+                c = 0xFFF3D2u;
+            else if (j == e)
+                c = 0xB8A57Cu;
+            else
+                c = (i & 3) == 2 ? 0xB8A57Cu : 0xE6D8B4u;
+            slot->shell[i + 15][j] = algae(c, 13 * i + j, key);
+        }
+    }
+    for (i32 k = 0; k < 60; ++k) {
+        u32 bits = 0;
+        for (i32 n = 0; n <= T.r[k]; ++n)
+            if ((lowbias32(lowbias32((u32)(17 * k + n) + 0x7F4A7C15u) ^ key) & 15u) == 0) bits |= 1u << n;
+        slot->lid_algae[k] = bits;
+    }
+    slot->key = key;
+    slot->used = now;
+    slot->valid = true;
+    return slot;
+}
+
+// clam_shells's cells from a clam's kept colours and spots.
+template <class F>
+void clam_shells_kept(const clam_key_memo &m, f32 cA, f32 sA, F put) {
+    static const u32 SPOT_RIM = lerpc(0xFFF3D2u, 0x4F8A5Au, 0.6f), SPOT_EDGE = lerpc(0xB8A57Cu, 0x4F8A5Au, 0.6f),
+                     SPOT_FACE = lerpc(0xE6D8B4u, 0x4F8A5Au, 0.6f);
+    const clam_extents &T = clam_extents_of();
+    for (i32 i = -15; i <= 15; ++i)
+        for (i32 j = 0; j <= T.e[i + 15]; ++j) put(i, -7 + j, m.shell[i + 15][j]);  // -7 + j <= 0
+    for (i32 k = 0; k < 60; ++k) {
+        const i32 r = T.r[k];
+        const f32 u = 0.5f * (f32)k;
+        const u32 spots = m.lid_algae[k];
+        for (i32 n = 0; n <= r; ++n) {
+            const f32 v = 0.5f * (f32)n;
+            const i32 y = -7 + round_down(-u * sA - v * cA + 0.5f);
+            if (y > 0) continue;
+            const i32 x = 15 + round_down(-u * cA + v * sA + 0.5f);
+            u32 c = lid_colour(n, r, u);
+            if ((spots >> n) & 1u) c = c == 0xFFF3D2u ? SPOT_RIM : (c == 0xB8A57Cu ? SPOT_EDGE : SPOT_FACE);
+            put(x, y, c);
         }
     }
 }
@@ -204,6 +306,9 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
             }
         }
         memo->busy.store(false, std::memory_order_release);
+    } else if (clam_key_memo *km = clam_key_acquire(key)) {
+        clam_shells_kept(*km, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
+        km->busy.store(false, std::memory_order_release);
     } else {
         clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
     }
@@ -232,13 +337,11 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     }
 }
 
-void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
-    // Everything lies within 28 columns of sx (the rocks' ellipses end by
-    // sx - 26 and sx + 24) and rows b - 26 .. b + 2.
-    if ((i64)sx + 28 < 0 || (i64)sx - 28 >= W->w) return;
-    if ((i64)b + 2 + W->cam_dy < 0 || (i64)b - 26 + W->cam_dy >= W->h) return;
-    const u32 key = hc * PL_G;
-    const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
+namespace {
+
+// The rock pile's parts that stay put, by key: its three rocks, the cave
+// mouth and the pebbles strewn around.
+void rock_pile_fixed(pl_world *W, u32 key, i32 sx, i32 b) {
     dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
     dv_rock(W, sx + 12, b - 6, b + 1, 11.0f, 8.0f);
     dv_rock(W, sx, b - 14, b + 1, 14.0f, 7.0f);
@@ -248,6 +351,103 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
         const i32 y = b - 18 + (i32)(17.0f * hash01(kj, 1));
         if (y > b) continue;
         pset(W, sx - 22 + (i32)(44.0f * hash01(kj, 0)), y, (j & 1) ? 0x8A8FA2u : 0x4A4D5Cu);
+    }
+}
+
+// The two shells on the sand beside the pile.
+void rock_pile_shells(pl_world *W, i32 sx, i32 b) {
+    pset(W, sx - 18, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 2, 0xD8C8A8u);
+    pset(W, sx + 18, b - 1, 0xFFB0C0u);
+    pset(W, sx + 19, b - 1, 0xFFB0C0u);
+    pset(W, sx + 18, b - 2, 0xE890A0u);
+}
+
+// The last few rock piles keep their fixed parts and shells between frames
+// as a picture of columns -28 .. 28 and rows -26 .. 2 from (sx, b), painted
+// by the same calls into the picture (a world of its own size holding it).
+// The octopus never reaches the shells (its body and arms stay within 8
+// columns of sx, the shells lie 17 and more away), so the picture goes
+// first and the octopus over it. A slot is used by one caller at a time; a
+// caller that finds none free draws directly.
+constexpr i32 ROCK_X0 = -28, ROCK_COLS = 57, ROCK_Y0 = -26, ROCK_ROWS = 29, ROCK_SLOTS = 4;
+constexpr u32 ROCK_NONE = 0xFF000000u;  // nothing on that cell
+struct rock_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 hc = 0;
+    u32 used = 0;
+    u32 c[ROCK_ROWS][ROCK_COLS];
+    // Row r's runs of painted cells: columns run_q[r][k] .. + run_n[r][k] - 1.
+    int8_t nrun[ROCK_ROWS];
+    int8_t run_q[ROCK_ROWS][ROCK_COLS / 2 + 1], run_n[ROCK_ROWS][ROCK_COLS / 2 + 1];
+    pl_world canvas;  // the picture as a world, for the painters
+};
+rock_memo ROCKS[ROCK_SLOTS];
+std::atomic<u32> ROCK_TICK{0};
+
+rock_memo *rock_acquire(u32 hc) {
+    bool hit;
+    u32 now;
+    rock_memo *slot = memo_take(ROCKS, ROCK_TICK, [&](const rock_memo &m) { return m.hc == hc; }, &hit, &now);
+    if (!slot || hit) return slot;
+    rock_memo &m = *slot;
+    for (auto &row : m.c)
+        for (u32 &c : row) c = ROCK_NONE;
+    pl_world &P = m.canvas;
+    P.w = ROCK_COLS;
+    P.h = ROCK_ROWS;
+    P.cam_dy = 0;
+    P.px = &m.c[0][0];
+    rock_pile_fixed(&P, hc * PL_G, -ROCK_X0, -ROCK_Y0);
+    rock_pile_shells(&P, -ROCK_X0, -ROCK_Y0);
+    for (i32 r = 0; r < ROCK_ROWS; ++r) {
+        i32 k = 0;
+        for (i32 q = 0; q < ROCK_COLS;) {
+            if (m.c[r][q] == ROCK_NONE) {
+                ++q;
+                continue;
+            }
+            const i32 q0 = q;
+            while (q < ROCK_COLS && m.c[r][q] != ROCK_NONE) ++q;
+            m.run_q[r][k] = (int8_t)q0;
+            m.run_n[r][k++] = (int8_t)(q - q0);
+        }
+        m.nrun[r] = (int8_t)k;
+    }
+    m.hc = hc;
+    m.used = now;
+    m.valid = true;
+    return &m;
+}
+
+}  // namespace
+
+void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    // Everything lies within 28 columns of sx (the rocks' ellipses end by
+    // sx - 26 and sx + 24) and rows b - 26 .. b + 2.
+    if ((i64)sx + 28 < 0 || (i64)sx - 28 >= W->w) return;
+    if ((i64)b + 2 + W->cam_dy < 0 || (i64)b - 26 + W->cam_dy >= W->h) return;
+    const u32 key = hc * PL_G;
+    const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
+    rock_memo *memo = rock_acquire(hc);
+    if (memo) {
+        // Row by row, each run of cells clipped to the canvas and copied.
+        const i64 w = W->w;
+        for (i32 r = 0; r < ROCK_ROWS; ++r) {
+            const i64 sy = (i64)b + ROCK_Y0 + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            for (i32 k = 0; k < memo->nrun[r]; ++k) {
+                const i64 x0 = (i64)sx + ROCK_X0 + memo->run_q[r][k], x1 = x0 + memo->run_n[r][k];
+                const i64 a = x0 > 0 ? x0 : 0, e = x1 < w ? x1 : w;
+                if (a < e)
+                    std::memcpy(W->px + sy * w + a, &memo->c[r][memo->run_q[r][k] + (a - x0)], sizeof(u32) * (size_t)(e - a));
+            }
+        }
+        memo->busy.store(false, std::memory_order_release);
+    } else {
+        rock_pile_fixed(W, key, sx, b);
     }
 
     // The octopus looking out of its cave.
@@ -276,37 +476,36 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
             pset(W, x, b - 2 + s, s % 3 == 1 ? sucker : oc);
         }
     }
-    pset(W, sx - 18, b - 1, 0xF4E8D0u);
-    pset(W, sx - 17, b - 1, 0xF4E8D0u);
-    pset(W, sx - 17, b - 2, 0xD8C8A8u);
-    pset(W, sx + 18, b - 1, 0xFFB0C0u);
-    pset(W, sx + 19, b - 1, 0xFFB0C0u);
-    pset(W, sx + 18, b - 2, 0xE890A0u);
+    if (!memo) rock_pile_shells(W, sx, b);
 }
 
 namespace {
 
-// The mantle's outline factor (0.45 sin(3a + 0.2) + 0.55) (1 - a^3)^0.55
-// at its column kk, a = kk / mlen, for a mantle mlen = 0.62 E long: it
-// depends on the squid's size E alone, so each of the three sizes has its
-// columns worked out once, by the same single-precision expressions.
-constexpr i32 MANTLE_MAX = 29;  // (i32)(0.62 * 46) + 1
-struct mantle_shape {
+// What a squid's shape takes from its size E alone, worked out once for
+// each of the three sizes by the same single-precision expressions the
+// drawing used: the mantle's outline factor (0.45 sin(3a + 0.2) + 0.55)
+// (1 - a^3)^0.55 at its column kk, a = kk / mlen, for a mantle
+// mlen = 0.62 E long, and arm j's length la.
+constexpr i32 MANTLE_MAX = 29;    // (i32)(0.62 * 46) + 1
+constexpr i32 TENTACLE_MAX = 44;  // (i32)(0.95 * 46) + 1
+struct squid_shape {
     f32 f[MANTLE_MAX];
+    i32 la[8];
 };
-mantle_shape make_mantle(f32 E) {
-    mantle_shape m{};
+squid_shape make_shape(f32 E) {
+    squid_shape m{};
     const f32 mlen = 0.62f * E;
     for (i32 kk = 0; kk < (i32)mlen && kk < MANTLE_MAX; ++kk) {
         const f32 a = (f32)kk / mlen;
         const f32 cube = 1.0f - a * a * a;
         m.f[kk] = (0.45f * std::sin(3.0f * a + 0.2f) + 0.55f) * powf(cube > 0.0f ? cube : 0.0f, 0.55f);
     }
+    for (i32 j = 0; j < 8; ++j) m.la[j] = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
     return m;
 }
-const f32 *mantle_factors(bool giant, bool deep) {
-    static const mantle_shape GIANT = make_mantle(46.0f), DEEP = make_mantle(22.0f), SHALLOW = make_mantle(15.0f);
-    return giant ? GIANT.f : (deep ? DEEP.f : SHALLOW.f);
+const squid_shape &squid_shape_of(bool giant, bool deep) {
+    static const squid_shape GIANT = make_shape(46.0f), DEEP = make_shape(22.0f), SHALLOW = make_shape(15.0f);
+    return giant ? GIANT : (deep ? DEEP : SHALLOW);
 }
 
 // One squid swimming tail first, q = 0.. in the lake's order.
@@ -353,7 +552,8 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     const i64 cy0 = (i64)y0 - 40 + W->cam_dy, cy1 = (i64)y0 + 40 + W->cam_dy;
     if (cx1 < 0 || cx0 >= W->w || cy1 < 0 || cy0 >= W->h) return;
     const u32 wu = (u32)W->w;
-    const f32 *mf = mantle_factors(giant, deep);
+    const squid_shape &sh = squid_shape_of(giant, deep);
+    const f32 *mf = sh.f;
     // Column x of the mantle paints rows y0 - hh .. y0 + hh: dark above
     // -(hh >> 1), light below hh >> 1, the body colour between; the cells
     // with 7x + 5i a multiple of 13 (i = 9x modulo 13) strictly inside
@@ -406,24 +606,32 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     // most 21 of them).
     f32 arg[8 * 24], amp[8 * 24];
     i32 sway[8 * 24];
+    // The segments on the canvas are the same run kk = ka .. kb of every
+    // arm and tentacle (cut at its length): the column x0 - (kk - 1) dr
+    // lies on it.
+    i32 ka = 1, kb = TENTACLE_MAX - 1;
+    if (dr > 0) {
+        if (x0 >= (i32)wu) ka = x0 - (i32)wu + 2;  // x0 - (kk - 1) <= w - 1
+        if (x0 + 1 < kb) kb = x0 + 1;              // x0 - (kk - 1) >= 0
+    } else {
+        if (x0 < 0) ka = 1 - x0;                   // x0 + (kk - 1) >= 0
+        if ((i32)wu - x0 < kb) kb = (i32)wu - x0;  // x0 + (kk - 1) <= w - 1
+    }
     i32 ns = 0;
     for (i32 j = 0; j < 8; ++j) {
-        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
-        for (i32 kk = 1; kk <= la; ++kk) {
-            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
-            const f32 fk = (f32)kk;
-            arg[ns] = 0.8f * (f32)j + 3.4f * tf - 0.5f * fk + ph6;
-            amp[ns++] = 0.09f * fk + 0.4f;
+        const i32 la = sh.la[j];
+        const f32 base = 0.8f * (f32)j + 3.4f * tf;
+        for (i32 kk = ka; kk <= la && kk <= kb; ++kk) {
+            arg[ns] = base - 0.5f * (f32)kk + ph6;
+            amp[ns++] = 0.09f * (f32)kk + 0.4f;
         }
     }
     sine_floors(arg, amp, sway, ns);
     ns = 0;
     for (i32 j = 0; j < 8; ++j) {
-        const i32 la = (i32)(((f32)(j % 3) * 0.05f + 0.36f) * E);
-        for (i32 kk = 1; kk <= la; ++kk) {
-            if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
-            const f32 fk = (f32)kk;
-            const i32 y = y0 + sway[ns++] + (i32)((1.0f - 0.5f * fk / (f32)la) * ((f32)j - 3.5f) * M2);
+        const i32 la = sh.la[j];
+        for (i32 kk = ka; kk <= la && kk <= kb; ++kk) {
+            const i32 y = y0 + sway[ns++] + (i32)((1.0f - 0.5f * (f32)kk / (f32)la) * ((f32)j - 3.5f) * M2);
             pset(W, x0 - (kk - 1) * dr, y, kk > la - 3 ? dark : c);
         }
     }
@@ -431,9 +639,9 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     // Two long tentacles ending in clubs (at most 43 segments each), their
     // sways worked out together likewise.
     ns = 0;
-    for (i32 kk = 1; kk <= lt; ++kk) {
+    const i32 kt = lt < kb ? lt : kb;
+    for (i32 kk = ka; kk <= kt; ++kk) {
         const f32 fk = (f32)kk;
-        if ((u32)(x0 - (kk - 1) * dr) >= wu) continue;
         const f32 a = 0.1f * fk + 0.5f;
         arg[ns] = -0.34f * fk + 2.2f * tf - 1.2f + ph6;
         amp[ns++] = a;
@@ -442,9 +650,8 @@ void squid(pl_world *W, i32 q, i64 cam, f32 tf, f64 z0, f64 z1) {
     }
     sine_floors(arg, amp, sway, ns);
     ns = 0;
-    for (i32 kk = 1; kk <= lt; ++kk) {
+    for (i32 kk = ka; kk <= kt; ++kk) {
         const i32 x = x0 - (kk - 1) * dr;
-        if ((u32)x >= wu) continue;
         const i32 yu = y0 - 1 + sway[ns++];
         const i32 yl = y0 + 1 + sway[ns++];
         pset(W, x, yu, c);

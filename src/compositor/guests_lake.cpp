@@ -154,30 +154,38 @@ void lake_octopus(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     R(W, a - 3, K + 1, 1, 2, PL_INK);
     R(W, a + 2, K + 1, 1, 2, PL_INK);
     const u32 tip = mulc(c, 0.8f), sucker = lerpc(c, 0xFFFFFFu, 0.35f);
+    // The arms' segments on canvas rows are the same k = k0 .. k1 of each
+    // (segment k lies on row K + 4 + k); an arm sways at most 3 columns
+    // from its root b and leans at most 2 |dir|, so an arm whose reach
+    // misses the canvas has none. Their sways,
+    // floor(sin(-0.55 k + 0.8 i + 3 age) (0.3 k + 0.8) + 0.5), are worked
+    // out together for every arm on the canvas.
+    const i64 top = (i64)K + 4 + W->cam_dy;
+    if (top + 8 < 0 || top >= (i64)W->h) return;
+    const i32 k0 = top >= 0 ? 0 : (i32)-top;
+    const i32 k1 = top + 8 < (i64)W->h ? 8 : (i32)((i64)W->h - 1 - top);
+    const i64 reach = 3 + 2 * ((i64)g->dir < 0 ? -(i64)g->dir : (i64)g->dir);
+    f32 arg[8 * 9], amp[8 * 9];
+    i32 sway[8 * 9];
+    bool on[8];
+    i32 ns = 0;
     for (i32 i = 0; i < 8; ++i) {
         const i32 b = sx - 6 + (12 * i) / 7;
-        // An arm sways at most 3 columns from its root and leans at most
-        // 2 |dir|.
-        const i64 reach = 3 + 2 * ((i64)g->dir < 0 ? -(i64)g->dir : (i64)g->dir);
-        if ((i64)b + reach < 0 || (i64)b - reach >= W->w) continue;
-        // The arm's sways, floor(sin(-0.55 k + 0.8 i + 3 age) (0.3 k + 0.8) + 0.5),
-        // for its segments on canvas rows.
-        f32 arg[9], amp[9];
-        i32 sway[9], ks[9];
-        i32 ns = 0;
-        for (i32 k = 0; k <= 8; ++k) {
-            const i64 sy = (i64)K + 4 + k + W->cam_dy;
-            if (sy < 0 || sy >= W->h) continue;  // a row off the canvas
+        on[i] = !((i64)b + reach < 0 || (i64)b - reach >= W->w);
+        if (!on[i]) continue;
+        for (i32 k = k0; k <= k1; ++k) {
             const f32 fk = (f32)k;
             arg[ns] = -0.55f * fk + 0.8f * (f32)i + 3.0f * g->age;
-            amp[ns] = 0.3f * fk + 0.8f;
-            ks[ns++] = k;
+            amp[ns++] = 0.3f * fk + 0.8f;
         }
-        sine_floors(arg, amp, sway, ns);
-        for (i32 q = 0; q < ns; ++q) {
-            const i32 k = ks[q];
-            pset(W, b + sway[q] - g->dir * (k / 3), K + 4 + k, k % 3 == 1 ? sucker : (k < 7 ? c : tip));
-        }
+    }
+    sine_floors(arg, amp, sway, ns);
+    ns = 0;
+    for (i32 i = 0; i < 8; ++i) {
+        if (!on[i]) continue;
+        const i32 b = sx - 6 + (12 * i) / 7;
+        for (i32 k = k0; k <= k1; ++k)
+            pset(W, b + sway[ns++] - g->dir * (k / 3), K + 4 + k, k % 3 == 1 ? sucker : (k < 7 ? c : tip));
     }
 }
 

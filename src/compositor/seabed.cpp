@@ -4,6 +4,7 @@
 //
 // Everything is recomputed each frame from lake_seed, the camera and the
 // clock. World columns are 64-bit; every loop is bounded by the canvas width.
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #endif
 
 #include "compositor/cover.h"
+#include "core/memo_slots.h"
 #include "core/pl_draw.h"
 #include "ell_upright.h"
 #include "lake_parts.h"
@@ -582,6 +584,75 @@ void draw_sun_shafts(pl_world *W) {
     }
 }
 
+namespace {
+
+// What a school and its fish take from the school's key alone: its speed,
+// start, heading, depth share, colours and fish count, and each fish's
+// angle a, radius rr (with 22 rr and 9 rr, the products the frame scales)
+// and turn. A lake keeps them for its schools between frames (a few
+// lakes, keyed by the schools' mixer and count); a caller that finds every
+// slot in use works them out for the frame.
+constexpr i32 SCHOOLS_MAX = 4, SCHOOL_FISH_MAX = 22, SCHOOL_SLOTS = 2;
+struct school_fish {
+    f32 a, rr22, rr9, spin;
+};
+struct school_kept {
+    f32 speed, start, df;
+    i32 d, n;
+    u32 c, hd, tl, bl;
+    school_fish fish[SCHOOL_FISH_MAX];
+};
+struct schools_memo {
+    std::atomic<bool> busy{false};
+    bool valid = false;
+    u32 m = 0;
+    i32 count = 0;
+    u32 used = 0;
+    school_kept s[SCHOOLS_MAX];
+};
+schools_memo SCHOOLS[SCHOOL_SLOTS];
+std::atomic<u32> SCHOOLS_TICK{0};
+
+void school_make(school_kept *k, u32 key) {
+    k->speed = 7.0f + 5.0f * hash01(key, 8);
+    k->start = hash01(key, 7);
+    k->d = (key & 1u) ? 1 : -1;
+    k->df = 0.18f + 0.55f * hash01(key, 9);
+    k->c = SCHOOL_COL[(i32)(6.0f * hash01(key, 10)) % 6];
+    const i32 n = (i32)(8.0f * hash01(key, 11)) + 14;
+    k->n = n < SCHOOL_FISH_MAX ? n : SCHOOL_FISH_MAX;
+    k->hd = lerpc(k->c, 0xFFFFFFu, 0.3f);
+    k->tl = mulc(k->c, 0.85f);
+    k->bl = lerpc(k->c, 0xFFFFFFu, 0.5f);
+    for (i32 i = 0; i < k->n; ++i) {
+        const u32 kf = cell_hash(key, i);
+        school_fish &f = k->fish[i];
+        f.a = 6.28f * hash01(kf, 0);
+        const f32 rr = std::sqrt(hash01(kf, 1));
+        f.rr22 = 22.0f * rr;
+        f.rr9 = 9.0f * rr;
+        f.spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
+    }
+}
+
+// The kept schools of mixer m (count of them), held for the caller (busy =
+// false gives them back); nullptr when every slot is in use.
+schools_memo *schools_acquire(u32 m, i32 count) {
+    bool hit;
+    u32 now;
+    schools_memo *slot =
+        memo_take(SCHOOLS, SCHOOLS_TICK, [&](const schools_memo &k) { return k.m == m && k.count == count; }, &hit, &now);
+    if (!slot || hit) return slot;
+    for (i32 s = 0; s < count; ++s) school_make(&slot->s[s], cell_hash(m, s));
+    slot->m = m;
+    slot->count = count;
+    slot->used = now;
+    slot->valid = true;
+    return slot;
+}
+
+}  // namespace
+
 void dv_schools(pl_world *W) {
     if (!swim_lake(W)) return;
     const f32 tf = (f32)W->t;
@@ -590,52 +661,67 @@ void dv_schools(pl_world *W) {
     const f64 L = z1 - z0 > 120.0 ? z1 - z0 : 120.0;
     const i32 count = W->lake_kind == PL_LAKE_DEEP ? 4 : 3;
     const u32 m = (W->lake_seed ^ 0x5C001u) * PL_G;
+    schools_memo *memo = schools_acquire(m, count);
+    const i64 w = W->w, hgt = W->h, dy = W->cam_dy;
+    u32 *const px = W->px;
     // The fish's bob along and across depend on their index alone (at most
     // 21 fish a school): worked out once for every school.
-    f32 bob_x[22], bob_z[22];
-    bool bob_done[22] = {};
+    f32 bob_x[SCHOOL_FISH_MAX], bob_z[SCHOOL_FISH_MAX];
+    bool bob_done[SCHOOL_FISH_MAX] = {};
     for (i32 s = 0; s < count; ++s) {
-        const u32 key = cell_hash(m, s);
-        const f32 speed = 7.0f + 5.0f * hash01(key, 8);
-        const f64 pos = std::fmod((f64)speed * (f64)tf + (f64)hash01(key, 7) * L, L);
-        const i32 d = (key & 1u) ? 1 : -1;
+        school_kept own;
+        const school_kept *k = memo ? &memo->s[s] : &own;
+        if (!memo) school_make(&own, cell_hash(m, s));
+        const f64 pos = std::fmod((f64)k->speed * (f64)tf + (f64)k->start * L, L);
+        const i32 d = k->d;
         const f64 X = d > 0 ? z0 + pos : z1 - pos;
         // A fish's column lies within (X - 22) - 2 .. (X + 22) + 2 (its two
         // offsets are at most 22 and 2 in size), and it is drawn only within
         // 4 columns of the canvas: a school wholly beyond skips its fish.
         if (wcol((X + 22.0) + 2.0) - cam < -4 || wcol((X - 22.0) - 2.0) - cam > (i64)W->w + 4) continue;
-        const f32 df = 0.18f + 0.55f * hash01(key, 9);
-        const u32 c = SCHOOL_COL[(i32)(6.0f * hash01(key, 10)) % 6];
-        const i32 n = (i32)(8.0f * hash01(key, 11)) + 14;
-        const u32 hd = lerpc(c, 0xFFFFFFu, 0.3f), tl = mulc(c, 0.85f), bl = lerpc(c, 0xFFFFFFu, 0.5f);
-        for (i32 i = 0; i < n; ++i) {
-            const u32 kf = cell_hash(key, i);
-            const f32 a = 6.28f * hash01(kf, 0);
-            const f32 rr = std::sqrt(hash01(kf, 1));
-            const f32 spin = hash01(kf, 2) < 0.5f ? 1.0f : -1.0f;
+        const f32 df = k->df;
+        const u32 c = k->c, hd = k->hd, tl = k->tl, bl = k->bl;
+        for (i32 i = 0; i < k->n; ++i) {
+            const school_fish &f = k->fish[i];
             if (!bob_done[i]) {
                 bob_x[i] = std::sin((f32)i + 0.8f * tf);
                 bob_z[i] = std::sin(1.7f * (f32)i + 1.3f * tf);
                 bob_done[i] = true;
             }
-            const f64 fx = X + (f64)(22.0f * rr * std::cos(a + spin * 0.35f * tf)) + (f64)(2.0f * bob_x[i]);
+            const f64 fx = X + (f64)(f.rr22 * std::cos(f.a + f.spin * 0.35f * tf)) + (f64)(2.0f * bob_x[i]);
             if (fx < W->lake_x0 + 40.0 || fx > W->lake_x1 - 40.0) continue;
             const i64 col = wcol(fx);
             if (col - cam < -4 || col - cam > (i64)W->w + 4) continue;  // off the canvas
             const i32 depth = lake_depth(W, (i32)col);
             if (depth < 18) continue;
-            const i32 dz = (i32)(9.0f * rr * std::sin(0.5f * tf + a) + 1.4f * bob_z[i] + ((f32)depth * df + 6.0f));
+            const i32 dz = (i32)(f.rr9 * std::sin(0.5f * tf + f.a) + 1.4f * bob_z[i] + ((f32)depth * df + 6.0f));
             const i32 lo = dz < depth - 6 ? dz : depth - 6;
             const i32 fy = W->ground_y + (lo > 5 ? lo : 5);
             const i32 px0 = (i32)(col - cam);
-            const i32 f = (i32)(sat_i64(7.0f * tf + (f32)i) & 1);
-            pset(W, px0, fy, c);
-            pset(W, px0 + d, fy, c);
-            pset(W, px0 + 2 * d, fy, hd);
-            pset(W, px0 - d, fy + f - 1, tl);
-            pset(W, px0 - d, fy + f, tl);
-            pset(W, px0 + 2 * d, fy - 1, 0x101018u);
-            pset(W, px0, fy + 1, bl);
+            const i32 fl = (i32)(sat_i64(7.0f * tf + (f32)i) & 1);
+            // The fish's seven cells lie within columns px0 - 2 .. px0 + 2
+            // and rows fy - 1 .. fy + 1: wholly on the canvas they are
+            // stored straight, else cell by cell clipped.
+            const i64 sy = (i64)fy + dy;
+            if (px0 >= 2 && (i64)px0 + 2 < w && sy >= 1 && sy + 1 < hgt) {
+                u32 *const p = px + sy * w + px0;
+                p[0] = c;
+                p[d] = c;
+                p[2 * d] = hd;
+                p[(fl - 1) * w - d] = tl;
+                p[fl * w - d] = tl;
+                p[2 * d - w] = 0x101018u;
+                p[w] = bl;
+            } else {
+                pset(W, px0, fy, c);
+                pset(W, px0 + d, fy, c);
+                pset(W, px0 + 2 * d, fy, hd);
+                pset(W, px0 - d, fy + fl - 1, tl);
+                pset(W, px0 - d, fy + fl, tl);
+                pset(W, px0 + 2 * d, fy - 1, 0x101018u);
+                pset(W, px0, fy + 1, bl);
+            }
         }
     }
+    if (memo) memo->busy.store(false, std::memory_order_release);
 }

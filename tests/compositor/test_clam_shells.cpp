@@ -1,5 +1,6 @@
-// The giant clam's shells, kept between frames while it is wide open or
-// shut, against its direct form: cell by cell every frame.
+// The giant clam's shells, kept between frames (the whole picture while it
+// is wide open or shut, its colours and algae spots while it opens or snaps
+// shut), against its direct form: cell by cell every frame.
 #include <cmath>
 #include <thread>
 #include <vector>

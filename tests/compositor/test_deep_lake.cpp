@@ -1,10 +1,15 @@
 // The swimming lakes' deep set pieces and squids: the cell cycle, the
-// wreck's sink, the clam's opening cycle, and where the squids may show.
+// wreck's sink, the clam's opening cycle, the rock pile's kept picture, and
+// where the squids may show.
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
+#include "compositor/ell_upright.h"
 #include "compositor/lake_parts.h"
 #include "lake_fixture.h"
+#include "underground/pl_underground.h"
 
 namespace {
 
@@ -212,6 +217,128 @@ TEST_F(LakeTest, SquidsStayNearTheirZone) {
     EXPECT_TRUE(run(draw_swimmers).empty());
 }
 
+
+// The rock pile as first painted, every part every frame.
+void rock_pile_reference(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
+    const u32 key = hc * PL_G;
+    const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
+    dv_rock(W, sx - 12, b - 8, b + 1, 13.0f, 10.0f);
+    dv_rock(W, sx + 12, b - 6, b + 1, 11.0f, 8.0f);
+    dv_rock(W, sx, b - 14, b + 1, 14.0f, 7.0f);
+    ell_upright(W, sx, b - 5, 0x14101Cu, b + 1, 7.0f, 6.0f);
+    for (i32 j = 0; j < 16; ++j) {
+        const u32 kj = cell_hash(key, j + 40);
+        const i32 y = b - 18 + (i32)(17.0f * hash01(kj, 1));
+        if (y > b) continue;
+        pset(W, sx - 22 + (i32)(44.0f * hash01(kj, 0)), y, (j & 1) ? 0x8A8FA2u : 0x4A4D5Cu);
+    }
+    const u32 oc = (hc & 1u) ? 0xE0508Au : 0xFF8A4Au;
+    const i32 hy = b - 7 + (i32)std::floor(std::sin(6.0f * u3 + 1.6f * tf) + 0.5f);
+    ell_upright(W, sx + 1, hy, oc, PL_NO_CUT, 7.0f, 6.0f);
+    ell_upright(W, sx - 1, hy - 2, lerpc(oc, 0xFFFFFFu, 0.32f), PL_NO_CUT, 3.5f, 2.4f);
+    R(W, sx - 4, hy, 4, 4, 0xFFFFFFu);
+    R(W, sx + 2, hy, 4, 4, 0xFFFFFFu);
+    if (std::fmod(6.0f * u3 + tf, 4.5f) < 0.18f) {
+        const u32 lid = mulc(oc, 0.6f);
+        R(W, sx - 4, hy + 2, 4, 1, lid);
+        R(W, sx + 2, hy + 2, 4, 1, lid);
+    } else {
+        R(W, sx - 2, hy + 1, 2, 3, PL_INK);
+        R(W, sx + 4, hy + 1, 2, 3, PL_INK);
+    }
+    const f32 reach = 0.6f + 0.6f * (0.5f + 0.5f * std::sin(6.0f * u2 + 0.7f * tf));
+    const u32 sucker = lerpc(oc, 0xFFFFFFu, 0.35f);
+    for (i32 a = 0; a < 6; ++a)
+        for (i32 s = 0; b - 2 + s <= b; ++s) {
+            const f32 fs = (f32)s;
+            const i32 x = sx - 5 + 2 * a +
+                          (i32)std::floor(std::sin(0.9f * (f32)a + 2.4f * tf - 0.5f * fs) * ((0.22f * fs + 0.8f) * reach) + 0.5f) +
+                          ((a - 3) * s) / 5;
+            pset(W, x, b - 2 + s, s % 3 == 1 ? sucker : oc);
+        }
+    pset(W, sx - 18, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 1, 0xF4E8D0u);
+    pset(W, sx - 17, b - 2, 0xD8C8A8u);
+    pset(W, sx + 18, b - 1, 0xFFB0C0u);
+    pset(W, sx + 19, b - 1, 0xFFB0C0u);
+    pset(W, sx + 18, b - 2, 0xE890A0u);
+}
+
+struct rock_case {
+    u32 hc;
+    i32 sx, b;
+    f32 t;
+};
+
+// A dozen piles (more than the kept pictures), each coming back after
+// others, at and beyond the canvas's side edges and cut by its top and
+// bottom rows, through the octopus's blinks and late clocks.
+std::vector<rock_case> rock_cases(const pl_world *W) {
+    std::vector<rock_case> v;
+    const i32 SX[] = {-27, -6, 40, W->w - 9, W->w + 27};
+    const i32 B[] = {W->ground_y + 40, -W->cam_dy + 3, -W->cam_dy + W->h + 24, W->ground_y + 55};
+    for (i32 round = 0; round < 3; ++round)
+        for (u32 k = 1; k <= 12; ++k)
+            for (i32 step = 0; step < 10; ++step) {
+                const f32 t = 0.61f * (f32)(step + 10 * round) + (k > 9 ? 4.0e5f : 0.0f);
+                v.push_back({cell_hash(0x70C5u, (i32)k), SX[(step + k) % 5], B[(step / 5 + k + (u32)round) % 4], t});
+            }
+    return v;
+}
+
+void mottle(pl_world *W, u32 salt) {
+    for (i64 i = 0; i < (i64)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 0x9E3779B9u ^ salt) & 0xFFFFFFu;
+}
+
+TEST_F(LakeTest, RockPilesKeptBetweenFramesGiveTheDirectFormsPixels) {
+    i64 drawn = 0;
+    for (const rock_case &c : rock_cases(W)) {
+        mottle(W, c.hc);
+        dv_rock_pile(W, c.hc, c.sx, c.b, c.t);
+        const std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
+        mottle(W, c.hc);
+        rock_pile_reference(W, c.hc, c.sx, c.b, c.t);
+        const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
+        mottle(W, c.hc);
+        for (size_t i = 0; i < want.size(); ++i) drawn += want[i] != W->px[i];
+        ASSERT_EQ(got, want) << "pile " << c.hc << " at " << c.sx << "," << c.b << " t " << c.t;
+    }
+    EXPECT_GT(drawn, 50000);
+}
+
+TEST_F(LakeTest, RockPilesKeptOnTwoThreadsGiveTheDirectFormsPixels) {
+    // Two worlds drawing piles at once, each checked against the direct
+    // form worked out beforehand.
+    const std::vector<rock_case> all = rock_cases(W);
+    std::vector<std::vector<u32>> want;
+    for (const rock_case &c : all) {
+        mottle(W, c.hc);
+        rock_pile_reference(W, c.hc, c.sx, c.b, c.t);
+        want.emplace_back(W->px, W->px + (size_t)W->w * W->h);
+    }
+    pl_world *V[2] = {pl_create(W->w, W->h, 5), pl_create(W->w, W->h, 5)};
+    ASSERT_TRUE(V[0] && V[1]);
+    for (pl_world *U : V) U->cam_dy = W->cam_dy;
+    i64 bad[2] = {0, 0};
+    auto run = [&](i32 who) {
+        pl_world *U = V[who];
+        for (i32 round = 0; round < 4; ++round)
+            for (size_t i = who; i < all.size(); i += 1 + (size_t)round % 2) {
+                const rock_case &c = all[i];
+                mottle(U, c.hc);
+                dv_rock_pile(U, c.hc, c.sx, c.b, c.t);
+                if (std::vector<u32>(U->px, U->px + (size_t)U->w * U->h) != want[i]) ++bad[who];
+            }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(bad[0], 0);
+    EXPECT_EQ(bad[1], 0);
+    pl_destroy(V[0]);
+    pl_destroy(V[1]);
+}
+
 }  // namespace
 
 TEST_F(LakeTest, SquidPixelsArePinned) {
@@ -239,4 +366,42 @@ TEST_F(LakeTest, SquidPixelsArePinned) {
                 }
     EXPECT_GT(painted, 10000);
     EXPECT_EQ(h, 0x1b9dbc2e27eed659ull) << std::hex << h;
+}
+
+TEST_F(LakeTest, SquidPixelsOnSmallOddAndWideCanvasesArePinned) {
+    // The squids' pixels on the smallest canvas, odd sizes and one wider
+    // than the arms' reach, over lakes near the origin and far along, the
+    // late clocks and cameras stepping across the squids so that the
+    // canvas's four edges cut their mantles, arms and tentacles: one hash
+    // of every canvas, pinned when every arm and tentacle segment was
+    // still tested against the canvas one by one.
+    struct size {
+        i32 w, h;
+    };
+    const size SIZES[] = {{64, 64}, {97, 71}, {331, 187}};
+    uint64_t h = 0xCBF29CE484222325ull;
+    i64 painted = 0;
+    for (const size &s : SIZES) {
+        pl_resize(W, s.w, s.h);
+        for (f64 x0 : {1000.0, 1073741824.0, -52000.0})
+            for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW})
+                for (f64 t : {2.0, 47.5, 3.3e5})
+                    for (i32 dy : {-30, -70, -120})
+                        for (f64 cam = x0 - 160.0; cam < x0 + 1260.0; cam += 53.0) {
+                            frame_test::put_lake(W, x0, x0 + 1200.0, kind, 0, kind == PL_LAKE_DEEP ? 120.0f : 60.0f);
+                            W->lake_seed = (u32)(i64)(x0 + t) * 0x9E3779B1u + (u32)kind;
+                            W->cam_dy = dy;
+                            W->t = t;
+                            W->cam_x = cam;
+                            blank();
+                            draw_swimmers(W);
+                            for (i64 i = 0; i < (i64)W->w * W->h; ++i) {
+                                painted += W->px[i] != lake_test::BG;
+                                h ^= W->px[i];
+                                h *= 0x100000001B3ull;
+                            }
+                        }
+    }
+    EXPECT_GT(painted, 20000);
+    EXPECT_EQ(h, 0x2de6c1601a32ef7bull) << std::hex << h;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "compositor/ell_upright.h"
 #include "compositor/guests_draw.h"
 #include "lake_fixture.h"
 
@@ -229,6 +230,31 @@ void jelly_direct(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     }
 }
 
+// The octopus as first painted: each arm's segments one by one, each sway
+// from the library's sine.
+void octopus_direct(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
+    const u32 OCTO[4] = {0xE0508Au, 0xA77BF0u, 0xFF8A4Au, 0x000000u};
+    const u32 c = OCTO[g->rnd % 3u];
+    const i32 K = row + sat_i32(std::floor(2.0f * std::sin(2.6f * g->age) + 0.5f));
+    ell_upright(W, sx, K, c, PL_NO_CUT, 6.0f, 5.0f);
+    ell_upright(W, sx - 1, K - 1, lerpc(c, 0xFFFFFFu, 0.3f), PL_NO_CUT, 3.0f, 2.2f);
+    R(W, sx - 4, K, 3, 3, 0xFFFFFFu);
+    R(W, sx + 1, K, 3, 3, 0xFFFFFFu);
+    const i32 a = g->dir > 0 ? sx + 1 : sx;
+    R(W, a - 3, K + 1, 1, 2, PL_INK);
+    R(W, a + 2, K + 1, 1, 2, PL_INK);
+    const u32 tip = mulc(c, 0.8f), sucker = lerpc(c, 0xFFFFFFu, 0.35f);
+    for (i32 i = 0; i < 8; ++i) {
+        const i32 b = sx - 6 + (12 * i) / 7;
+        for (i32 k = 0; k <= 8; ++k) {
+            const f32 fk = (f32)k;
+            const i32 sway =
+                sat_i32(std::floor(std::sin(-0.55f * fk + 0.8f * (f32)i + 3.0f * g->age) * (0.3f * fk + 0.8f) + 0.5f));
+            pset(W, b + sway - g->dir * (k / 3), K + 4 + k, k % 3 == 1 ? sucker : (k < 7 ? c : tip));
+        }
+    }
+}
+
 // The bell, its shine, rim and ring are blended a row at a time; over a
 // speckled background, at every phase of the pulse, across the canvas edges
 // and with the view panned, the pixels are the cell-by-cell ones.
@@ -250,6 +276,33 @@ TEST_F(LakeGuest, JellyfishEqualsItsCellByCellBlend) {
         jelly_direct(W, &g, guest_sx(W, &g, cam), guest_row(&g));
         ASSERT_TRUE(std::equal(got.begin(), got.end(), W->px)) << "case " << n;
     }
+}
+
+// The arms' sways are worked out for all arms at once, only for the
+// segments on canvas rows and the arms that can reach the canvas: over a
+// speckled background, octopuses cut by every edge of the canvas (arms
+// wholly above, below and beside it), either heading, late ages and a
+// panned view give the segment-by-segment pixels.
+TEST_F(LakeGuest, OctopusEqualsItsSegmentBySegmentForm) {
+    std::vector<u32> want((size_t)W->w * W->h);
+    u32 st = 777u;
+    i64 painted = 0;
+    for (i32 n = 0; n < 600; ++n) {
+        put(PL_GUEST_OCTOPUS, (f64)((n * 29) % (W->w + 50) - 25), (f32)((n * 41) % (W->h + 50) - 25), n % 2 ? 1 : -1);
+        g.age = n % 7 == 6 ? 2.5e5f + 0.37f * (f32)n : 0.131f * (f32)n;
+        g.rnd = 0x9E3779B9u * (u32)(n + 3);
+        W->cam_dy = (n % 5) - 2;
+        for (u32 &p : want) p = (st = st * 1664525u + 1013904223u) >> 8;
+        std::copy(want.begin(), want.end(), W->px);
+        const i32 cam = (i32)std::floor(W->cam_x);
+        draw_guest_deep(W, &g, cam);
+        std::vector<u32> got(W->px, W->px + want.size());
+        std::copy(want.begin(), want.end(), W->px);
+        octopus_direct(W, &g, guest_sx(W, &g, cam), guest_row(&g));
+        for (size_t i = 0; i < want.size(); ++i) painted += W->px[i] != want[i];
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), W->px)) << "case " << n;
+    }
+    EXPECT_GT(painted, 20000);
 }
 
 }  // namespace

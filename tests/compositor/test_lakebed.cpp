@@ -2,6 +2,7 @@
 // show them, and where they may and may not paint.
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "compositor/lake_parts.h"
@@ -708,6 +709,71 @@ TEST_F(LakeTest, SchoolsGiveTheDirectFormulasPixels) {
                     drawn += lake_test::changed(W).size();
                 }
     EXPECT_GT(drawn, 1000u);
+}
+
+// The schools of many lakes (more than the kept slots, coming back to
+// earlier ones) over the smallest, odd and wide canvases, cameras and
+// pans that cut fish at all four edges, a lake far along and late clocks:
+// each view drawn over a mottled canvas by dv_schools and by the direct
+// formula; returns the views that differ and counts the fish pixels.
+i64 schools_walk(pl_world *U, i32 who, i64 *drawn) {
+    struct size {
+        i32 w, h;
+    };
+    const size SIZES[] = {{64, 64}, {97, 71}, {331, 187}};
+    i64 bad = 0;
+    for (const size &s : SIZES) {
+        pl_resize(U, s.w, s.h);
+        std::vector<u32> base((size_t)U->w * U->h);
+        for (size_t i = 0; i < base.size(); ++i) base[i] = lowbias32((u32)i ^ (u32)s.w) & 0xFFFFFFu;
+        for (u32 visit : {1u, 2u, 3u, 1u, 4u, 2u, 5u, 1u})
+            for (f64 x0 : {1000.0, 1073741824.0}) {
+                const i32 kind = (visit + (u32)who) % 2 ? PL_LAKE_DEEP : PL_LAKE_SHALLOW;
+                frame_test::put_lake(U, x0, x0 + 700.0, kind, 0, 70.0f);
+                U->lake_seed = (visit + 100u * (u32)who) * 0x27D4EB2Fu;
+                for (f64 t : {4.0, 1.7e6})
+                    for (i32 dy : {-5, -80})
+                        for (f64 cam = x0 - 60.0; cam < x0 + 700.0; cam += 53.0) {
+                            U->t = t;
+                            U->cam_x = cam;
+                            U->cam_dy = dy;
+                            std::copy(base.begin(), base.end(), U->px);
+                            dv_schools(U);
+                            const std::vector<u32> got(U->px, U->px + (size_t)U->w * U->h);
+                            std::copy(base.begin(), base.end(), U->px);
+                            schools_reference(U);
+                            const std::vector<u32> want(U->px, U->px + (size_t)U->w * U->h);
+                            bad += got != want;
+                            for (size_t i = 0; i < want.size(); ++i) *drawn += want[i] != base[i];
+                        }
+            }
+    }
+    return bad;
+}
+
+TEST_F(LakeTest, SchoolsKeptBetweenFramesGiveTheDirectFormulasPixels) {
+    // The schools' kept keys, colours and fish against the direct formula,
+    // with fish whole on the canvas and cut at its edges.
+    i64 drawn = 0;
+    EXPECT_EQ(schools_walk(W, 0, &drawn), 0);
+    EXPECT_GT(drawn, 20000);
+}
+
+TEST_F(LakeTest, SchoolsKeptOnTwoThreadsGiveTheDirectFormulasPixels) {
+    // Two worlds drawing the schools of their own lakes at once.
+    pl_world *V[2] = {pl_create(160, 120, 5), pl_create(160, 120, 6)};
+    ASSERT_TRUE(V[0] && V[1]);
+    i64 bad[2] = {0, 0}, drawn[2] = {0, 0};
+    auto run = [&](i32 who) { bad[who] = schools_walk(V[who], who, &drawn[who]); };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    for (i32 who = 0; who < 2; ++who) {
+        EXPECT_EQ(bad[who], 0) << who;
+        EXPECT_GT(drawn[who], 20000) << who;
+    }
+    pl_destroy(V[0]);
+    pl_destroy(V[1]);
 }
 
 TEST_F(LakeTest, SchoolFishKeepTheirMarginsAndDepths) {
