@@ -158,118 +158,123 @@ inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0
 
 }  // namespace
 
-void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c) {
-    i32 i = 0;
+void hero_blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) {
+    i32 k = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), top = _mm_set1_epi32(254);
+    // Four lit cells at a time from the eight words they lie among: the
+    // even words are gathered, mixed (for alphas 0..255 every channel lands
+    // between the two colours, so mixc's clamp never acts) and put back
+    // between the odd ones, which are stored as they were read. Lanes past
+    // the n-th cell keep their words.
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
     const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
-    auto evens = [](__m128i u, __m128i v) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(2, 0, 2, 0)));
-    };
-    auto odds = [](__m128i u, __m128i v) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(3, 1, 3, 1)));
-    };
-    for (; i + 8 <= n; i += 8) {
-        const __m128i a0 = _mm_loadu_si128((const __m128i *)(a + i)), a1 = _mm_loadu_si128((const __m128i *)(a + i + 4));
-        const __m128i ae = evens(a0, a1), ao = odds(a0, a1);
-        const int ke = _mm_movemask_epi8(_mm_cmplt_epi32(ae, zero)), ko = _mm_movemask_epi8(_mm_cmplt_epi32(ao, zero));
-        if (ke == 0xFFFF && ko == 0xFFFF) continue;
-        // One parity left alone, none of the other's alphas past 254: that
-        // parity's four words are gathered, blended and put back.
-        const bool odd = ke == 0xFFFF;
-        const __m128i av = odd ? ao : ae;
-        if ((!odd && ko != 0xFFFF) || _mm_movemask_epi8(_mm_cmpgt_epi32(av, top)) != 0) {
-            for (i32 k = i; k < i + 8; k++)
-                if (a[k] >= 0) p[k] = blendc(p[k], c, a[k]);
-            continue;
-        }
-        const __m128i keep = _mm_cmplt_epi32(av, zero);
-        const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i)), d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
-        const __m128i de = evens(d0, d1), dod = odds(d0, d1);
-        const __m128i d = odd ? dod : de;
-        const __m128i a16 = _mm_packs_epi32(_mm_andnot_si128(keep, av), zero);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (; k < n && 2 * k + 8 <= room; k += 4) {
+        u32 a4;
+        std::memcpy(&a4, a + k, sizeof a4);
+        const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)a4), zero);
         const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
         const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        u32 *q = p + 2 * k;
+        const __m128i d0 = _mm_loadu_si128((const __m128i *)q), d1 = _mm_loadu_si128((const __m128i *)(q + 4));
+        const __m128i e = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(d0), _mm_castsi128_ps(d1), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i o = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(d0), _mm_castsi128_ps(d1), _MM_SHUFFLE(3, 1, 3, 1)));
         auto mix = [&](__m128i d16, __m128i a16l) {
             const __m128i diff = _mm_sub_epi16(cs, d16);
             const __m128i lo = _mm_mullo_epi16(diff, a16l), hi = _mm_mulhi_epi16(diff, a16l);
             return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
         };
         const __m128i mixed = _mm_and_si128(
-            _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), alo), mix(_mm_unpackhi_epi8(d, zero), ahi)), rgb);
-        const __m128i m = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
-        const __m128i e = odd ? de : m, o = odd ? m : dod;
-        _mm_storeu_si128((__m128i *)(p + i), _mm_unpacklo_epi32(e, o));
-        _mm_storeu_si128((__m128i *)(p + i + 4), _mm_unpackhi_epi32(e, o));
+            _mm_packus_epi16(mix(_mm_unpacklo_epi8(e, zero), alo), mix(_mm_unpackhi_epi8(e, zero), ahi)), rgb);
+        const __m128i lit = _mm_cmpgt_epi32(_mm_set1_epi32(n - k), lane);
+        const __m128i m = _mm_or_si128(_mm_and_si128(lit, mixed), _mm_andnot_si128(lit, e));
+        _mm_storeu_si128((__m128i *)q, _mm_unpacklo_epi32(m, o));
+        _mm_storeu_si128((__m128i *)(q + 4), _mm_unpackhi_epi32(m, o));
     }
 #endif
-    for (; i < n; i++)
-        if (a[i] >= 0) p[i] = blendc(p[i], c, a[i]);
+    for (; k < n; k++) p[2 * k] = mixc(p[2 * k], c, a[k]);
 }
 
 namespace {
 
-// blend_run through hero_blend_alt.
-void blend_run_alt(pl_world *W, i32 x0, i32 y, const i32 *a, i32 n, u32 c) {
-    const int64_t sy = (int64_t)y + W->cam_dy;
-    if ((uint64_t)sy >= (uint64_t)(int64_t)W->h) return;
-    int64_t k0 = 0, k1 = n;
-    if ((int64_t)x0 + k0 < 0) k0 = -(int64_t)x0;
-    if ((int64_t)x0 + k1 > W->w) k1 = (int64_t)W->w - x0;
-    if (k0 >= k1) return;
-    hero_blend_alt(W->px + sy * W->w + x0 + k0, a + k0, (i32)(k1 - k0), c);
+// hero_blend_lit along row y + cam_dy from column x on (the cells x, x + 2,
+// .., x + 2n - 2), clipped to the canvas.
+void lit_row(pl_world *W, i64 x, i64 y, const uint8_t *a, i64 n, u32 c) {
+    const i64 w = W->w, sy = y + W->cam_dy;
+    if (sy < 0 || sy >= W->h || n <= 0) return;
+    if (x < 0) {
+        const i64 k0 = (1 - x) / 2;  // cells left of the canvas
+        a += k0, n -= k0, x += 2 * k0;
+    }
+    if (x >= w || n <= 0) return;
+    n = std::min<i64>(n, (w - 1 - x) / 2 + 1);
+    hero_blend_lit(W->px + sy * w + x, a, (i32)n, (i32)std::min<i64>(w - x, 2 * n + 8), c);
 }
 
-// The dithered cone of light ahead of a diver or a submarine: rows cy + j
-// for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
-// even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
-// The alphas depend only on len and peak, fixed for each caller: its rows
-// are worked out once, on first use.
-struct cone_rows {
-    i32 len;
-    i32 al[21][64];
-};
+}  // namespace
 
-cone_rows make_cone(i32 len, f32 peak) {
-    cone_rows t{};
-    t.len = len;
-    i32 fade[64];
-    for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
-    // Cells past the cone stay -1 (left alone), so that rows can be blended
-    // eight cells at a time to the end.
-    for (i32 j = -10; j <= 10; j++)
-        for (i32 l = 0; l < 64; l++)
-            t.al[j + 10][l] = (l > len || ((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
+// Each row j's lit cells are l = l0, l0 + 2, .. len with l0 the least l >= 0
+// of the row's parity with 4|j| <= l + 6: their alphas are every other entry
+// of the fade, so the fade is kept split by parity.
+hero_cone hero_cone_make(i32 len, f32 peak) {
+    hero_cone t{};
+    t.len = std::clamp(len, 1, 63);
+    for (i32 l = 0; l <= t.len; l++) t.fade[l & 1][l >> 1] = (uint8_t)(i32)(peak * (1.0f - (f32)l / (f32)t.len));
     return t;
 }
 
-void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
-    const i32 n = std::min((T.len + 8) & ~7, 64);  // len + 1 cells, padded to whole blocks of eight
-    for (i32 j = -10; j <= 10; j++) blend_run_alt(W, x0, cy + j, T.al[j + 10], n, c);
+void hero_light_cone(pl_world *W, i32 x0, i32 cy, const hero_cone &T, u32 c) {
+    for (i32 j = -10; j <= 10; j++) {
+        const i32 aj = std::abs(j), l0 = std::max(4 * aj - 6, 0) + (aj & 1);
+        if (l0 > T.len) continue;
+        lit_row(W, (i64)x0 + l0, (i64)cy + j, T.fade[l0 & 1] + (l0 >> 1), (T.len - l0) / 2 + 1, c);
+    }
 }
 
-// The swimmer's glow: rows -15..15 about its centre, 31 columns, each cell
-// with (i + j) even and i*i + j*j <= 225 blended with the alpha
-// (i32)(gs * (1 - q/225)) of its squared distance q, where that is at least
-// one. Rows i and -i take the same alphas ((i + j) and (j - i) have the same
-// parity): each is worked out once. The strength gs stays put for most of a
-// swim, so the last rows worked out are kept with it.
+namespace {
+
+// The swimmer's glow: rows -15..15 about its centre (x0 + 15, cy), each
+// cell (j, i) with (i + j) even and q = i*i + j*j <= 225 blended with the
+// alpha (i32)(gs * (1 - q/225)) where that is at least one. Both bounds
+// only tighten as |j| grows, so a row's cells are the lit ones with |j| up
+// to a last one, alike for rows i and -i: each row is kept as that last
+// |j| (or -1) and its alphas from -|j| to |j|. The strength gs stays put
+// for most of a swim, so the last rows worked out are kept with it.
 struct glow_rows {
     u32 gs_bits;
-    i32 al[16][32];  // column 31 stays -1: rows are blended as four blocks of eight
+    i32 last[16];
+    uint8_t al[16][20];  // up to 16 alphas a row, padded for four-cell reads
 };
 
 void make_glow(glow_rows *t, f32 gs) {
-    // The alpha depends on the squared distance q alone: tabled per q.
-    i32 aq[226];
-    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
-    for (i32 i = 0; i <= 15; i++)
-        for (i32 j = -15; j <= 15; j++) {
+    *t = glow_rows{};
+    for (i32 i = 0; i <= 15; i++) {
+        uint8_t half[8];  // alphas for |j| = i & 1, i & 1 + 2, ..
+        i32 m = 0;
+        for (i32 j = i & 1; j <= 15; j += 2, m++) {
             const i32 q = i * i + j * j;
-            t->al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
+            if (q > 225) break;
+            const i32 a = (i32)(gs * (1.0f - (f32)q / 225.0f));
+            if (a < 1) break;
+            half[m] = (uint8_t)a;
         }
-    for (i32 i = 0; i <= 15; i++) t->al[i][31] = -1;
+        t->last[i] = m ? (i & 1) + 2 * (m - 1) : -1;
+        // Cells -last .. last: the half mirrored about j = 0 (kept once when
+        // j = 0 is lit).
+        i32 n = 0;
+        for (i32 k = m - 1; k >= 0; k--) t->al[i][n++] = half[k];
+        for (i32 k = (i & 1) ? 0 : 1; k < m; k++) t->al[i][n++] = half[k];
+    }
     std::memcpy(&t->gs_bits, &gs, sizeof gs);
+}
+
+void glow_put(pl_world *W, i32 x0, i32 cy, const glow_rows &t) {
+    for (i32 i = -15; i <= 15; i++) {
+        const i32 last = t.last[std::abs(i)];
+        if (last >= 0) lit_row(W, (i64)x0 + 15 - last, (i64)cy + i, t.al[std::abs(i)], last + 1, 0xBFEFFFu);
+    }
 }
 
 struct glow_memory {
@@ -279,7 +284,9 @@ struct glow_memory {
 };
 glow_memory GLOW;
 
-void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
+}  // namespace
+
+void hero_swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
     u32 bits;
     std::memcpy(&bits, &gs, sizeof gs);
     bool free_now = false;
@@ -288,14 +295,16 @@ void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
             make_glow(&GLOW.rows, gs);
             GLOW.valid = true;
         }
-        for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 32, 0xBFEFFFu);
+        glow_put(W, x0, cy, GLOW.rows);
         GLOW.busy.store(false, std::memory_order_release);
         return;
     }
     glow_rows t;
     make_glow(&t, gs);
-    for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, t.al[std::abs(i)], 32, 0xBFEFFFu);
+    glow_put(W, x0, cy, t);
 }
+
+namespace {
 
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.
 void walking_pose(pl_world *W, i32 sx, i32 sy, i32 b) {
@@ -462,8 +471,8 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const i32 r = alt < -8.0f ? 0 : (i32)(3.0f * fminf(1.0f, (alt + 8.0f) / 8.0f) + 0.5f);
     const i32 top = sy - r + bob(alt > -3.0f ? 2.0f : 1.1f, T) - 14;
     if (alt < -12.0f) {
-        static const cone_rows CONE = make_cone(42, 46.0f);
-        light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
+        static const hero_cone CONE = hero_cone_make(42, 46.0f);
+        hero_light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
     }
     hero_blit_kept(W, &SUB_BODY, sx - 20, top);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
@@ -484,11 +493,11 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     }
     // Glow around the swimmer.
     const f32 gs = deep ? 34.0f * clampf(-alt / 20.0f, 0.0f, 1.0f) : 8.5f;
-    swim_glow(W, sx - 15, top + 6, gs);
+    hero_swim_glow(W, sx - 15, top + 6, gs);
     if (deep) {
         if (alt < -12.0f) {
-            static const cone_rows CONE = make_cone(44, 44.0f);
-            light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
+            static const hero_cone CONE = hero_cone_make(44, 44.0f);
+            hero_light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
         }
         fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
         fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);

@@ -3,7 +3,9 @@
 // paints is checked against the direct formula, at depths in an order that
 // keeps, hits and replaces the kept glow, with shallow swims in between and
 // on two threads.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -87,30 +89,168 @@ tally run_depths(pl_world *W, u32 seed) {
 
 class HeroSwimLight : public FrameTest {};
 
-TEST(HeroBlendAlt, EqualsTheWordBlend) {
-    // Rows dithered on either parity (as the glows and cones are), rows of
-    // any alphas (the eight-word step must then blend word by word), full
-    // and past-full alphas, every length and start.
+TEST(HeroBlendLit, EqualsTheCellBlend) {
+    // Every count up to a glow's widest row and beyond, rooms from the
+    // least the cells need to many words more, alphas over 0..254 and
+    // words with their top byte set: the lit cells take blendc, the words
+    // between and every word outside the room stay as they were.
     u32 s = 99;
     auto next = [&] { return s = s * 1664525u + 1013904223u; };
     auto in = [&](i32 lo, i32 hi) { return lo + (i32)((next() >> 8) % (u32)(hi - lo + 1)); };
-    u32 a[80], b[80];
-    i32 al[80];
+    u32 a[96], b[96];
+    uint8_t al[40];
     for (i32 k = 0; k < 30000; k++) {
-        const i32 n = in(0, 70), at = in(0, 9), par = in(0, 1), kind = in(0, 4);
-        for (i32 i = 0; i < 80; i++) a[i] = b[i] = next();
-        for (i32 i = 0; i < 80; i++) {
-            i32 v = kind == 0 ? in(-1, 300) : (kind == 1 ? in(0, 60) : (kind == 2 ? in(250, 256) : in(-3, 254)));
-            if (kind != 0 && (i & 1) != par) v = -1;
-            if (kind == 4 && in(0, 20) == 0) v = in(0, 40);  // a stray cell of the other parity
-            al[i] = v;
-        }
+        const i32 n = in(0, 36), room = std::max(2 * n - 1, 0) + in(0, 9) * in(0, 1), at = in(0, 8);
+        for (i32 i = 0; i < 96; i++) a[i] = b[i] = next();
+        const i32 top = in(0, 3) == 0 ? 254 : (in(0, 1) ? 60 : 1);
+        for (i32 i = 0; i < 40; i++) al[i] = (uint8_t)in(0, top);
         const u32 c = next();
-        hero_blend_alt(a + at, al, n, c);
-        for (i32 i = 0; i < n; i++)
-            if (al[i] >= 0) b[at + i] = blendc(b[at + i], c, al[i]);
-        for (i32 i = 0; i < 80; i++) ASSERT_EQ(a[i], b[i]) << "case " << k << " word " << i;
+        hero_blend_lit(a + at, al, n, room, c);
+        for (i32 i = 0; i < n; i++) b[at + 2 * i] = blendc(b[at + 2 * i], c, al[i]);
+        for (i32 i = 0; i < 96; i++) ASSERT_EQ(a[i], b[i]) << "case " << k << " n " << n << " room " << room << " word " << i;
     }
+}
+
+// A canvas of w x h words with guard words on both sides, mottled, into
+// which a world paints through a canvas swap (with its own vertical pan).
+struct guarded_canvas {
+    static constexpr i32 GUARD = 80;
+    i32 w, h;
+    std::vector<u32> buf;
+    guarded_canvas(i32 w_, i32 h_, u32 seed) : w(w_), h(h_), buf((size_t)w_ * h_ + 2 * GUARD) {
+        u32 r = seed;
+        for (u32 &v : buf) {
+            r = r * 1664525u + 1013904223u;
+            v = r ^ (r >> 13);
+        }
+    }
+    u32 *px() { return buf.data() + GUARD; }
+};
+
+// The direct forms: one blend_px per cell of the formulas.
+void glow_direct(pl_world *W, i32 x0, i32 cy, f32 gs) {
+    for (i32 i = -15; i <= 15; i++)
+        for (i32 j = -15; j <= 15; j++) {
+            const i32 q = i * i + j * j;
+            if (q > 225 || ((i + j) & 1)) continue;
+            const i32 a = (i32)(gs * (1.0f - (f32)q / 225.0f));
+            if (a >= 1) blend_px(W, x0 + 15 + j, cy + i, GLOW, a);
+        }
+}
+
+void cone_direct(pl_world *W, i32 x0, i32 cy, i32 len, f32 peak, u32 c) {
+    for (i32 j = -10; j <= 10; j++)
+        for (i32 l = 0; l <= len; l++)
+            if (((j + l) & 1) == 0 && 4 * std::abs(j) <= l + 6)
+                blend_px(W, x0 + l, cy + j, c, (i32)(peak * (1.0f - (f32)l / (f32)len)));
+}
+
+// Paints one light both ways on the same mottled canvas (size, place and
+// pan from the case) and counts the words that differ, guards included.
+template <class Fast, class Direct>
+i32 compare_light(pl_world *W, i32 w, i32 h, i32 x0, i32 cy, i32 pan, u32 seed, Fast fast, Direct direct) {
+    guarded_canvas A(w, h, seed), B(w, h, seed);
+    {
+        pl_canvas_swap on(W, A.px(), w, h);
+        W->cam_dy = pan;
+        fast(W, x0, cy - pan);
+    }
+    {
+        pl_canvas_swap on(W, B.px(), w, h);
+        W->cam_dy = pan;
+        direct(W, x0, cy - pan);
+    }
+    i32 wrong = 0;
+    for (size_t i = 0; i < A.buf.size(); i++) wrong += A.buf[i] != B.buf[i];
+    return wrong;
+}
+
+// Sizes from a single cell to the bench's, places across every edge (the
+// light wholly off, cut on either side, whole), pans near and far.
+struct light_case {
+    i32 w, h, x0, cy, pan;
+};
+std::vector<light_case> light_cases(u32 seed, i32 reach_x, i32 reach_y) {
+    const i32 SIZES[][2] = {{1, 1}, {2, 3}, {5, 4}, {17, 9}, {31, 31}, {33, 20}, {64, 40}, {320, 180}};
+    const i32 PANS[] = {0, 7, -5, 1 << 30, -(1 << 30)};
+    std::vector<light_case> v;
+    u32 r = seed;
+    auto next = [&] { return r = r * 1664525u + 1013904223u; };
+    for (const auto &sz : SIZES) {
+        const i32 w = sz[0], h = sz[1];
+        const i32 XS[] = {-reach_x - 3, -reach_x, -reach_x + 1, -16, -15, -14, -1, 0, 1, w / 2 - 15,
+                          w - reach_x, w - 16, w - 15, w - 14, w - 1, w, w + 3};
+        const i32 YS[] = {-16, -15, -11, -10, -1, 0, 1, h / 2, h - 2, h - 1, h, h + 9, h + 10, h + 15, h + reach_y};
+        for (i32 x : XS)
+            for (i32 y : YS) v.push_back({w, h, x, y, PANS[(next() >> 8) % 5]});
+    }
+    return v;
+}
+
+TEST(HeroSwimGlow, MatchesItsFormulaEverywhere) {
+    // Strengths that keep, hit and replace the kept rows: none lit, a few
+    // cells, the shallow glow, partial depths and the full one.
+    const f32 GS[] = {0.0f, 1.0f, 8.5f, 8.5f, 34.0f, 1.7f, 34.0f, 22.666666f, 33.99f, 0.99f};
+    pl_world *W = pl_create(32, 32, 3);
+    i32 wrong = 0, k = 0;
+    for (const light_case &c : light_cases(5u, 31, 15)) {
+        const f32 gs = GS[k++ % 10];
+        wrong += compare_light(
+            W, c.w, c.h, c.x0, c.cy, c.pan, (u32)k, [&](pl_world *V, i32 x, i32 y) { hero_swim_glow(V, x, y, gs); },
+            [&](pl_world *V, i32 x, i32 y) { glow_direct(V, x, y, gs); });
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(k, 1500);
+    pl_destroy(W);
+}
+
+TEST(HeroLightCone, MatchesItsFormulaEverywhere) {
+    // The diver's and the submarine's cones, and other lengths and peaks
+    // from a single column to the longest a table holds.
+    struct cone_args {
+        i32 len;
+        f32 peak;
+    };
+    const cone_args ARGS[] = {{44, 44.0f}, {42, 46.0f}, {1, 30.0f}, {2, 254.0f}, {7, 0.0f}, {13, 99.5f}, {63, 200.0f}};
+    pl_world *W = pl_create(32, 32, 3);
+    i32 wrong = 0, k = 0;
+    for (const cone_args &a : ARGS) {
+        const hero_cone T = hero_cone_make(a.len, a.peak);
+        for (const light_case &c : light_cases(7u + (u32)a.len, a.len, 10)) {
+            k++;
+            wrong += compare_light(
+                W, c.w, c.h, c.x0, c.cy, c.pan, (u32)k,
+                [&](pl_world *V, i32 x, i32 y) { hero_light_cone(V, x, y, T, LAMP); },
+                [&](pl_world *V, i32 x, i32 y) { cone_direct(V, x, y, a.len, a.peak, LAMP); });
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(k, 10000);
+    pl_destroy(W);
+}
+
+TEST(HeroSwimGlow, KeptRowsOnTwoThreads) {
+    // Two renderers changing strengths at once: one may find the kept rows
+    // in use and work its own out; both must paint the formula.
+    auto run = [](u32 seed, i32 *wrong) {
+        pl_world *W = pl_create(64, 48, seed);
+        u32 r = seed;
+        for (i32 k = 0; k < 3000; k++) {
+            r = r * 1664525u + 1013904223u;
+            const f32 gs = (f32)((r >> 8) % 35u) * (((r >> 4) & 1) ? 1.0f : 0.97f);
+            const i32 x0 = (i32)((r >> 16) % 80u) - 20, cy = (i32)((r >> 24) % 70u) - 10;
+            *wrong += compare_light(
+                W, 64, 48, x0, cy, 0, r, [&](pl_world *V, i32 x, i32 y) { hero_swim_glow(V, x, y, gs); },
+                [&](pl_world *V, i32 x, i32 y) { glow_direct(V, x, y, gs); });
+        }
+        pl_destroy(W);
+    };
+    i32 wa = 0, wb = 0;
+    std::thread x(run, 21u, &wa), y(run, 22u, &wb);
+    x.join();
+    y.join();
+    EXPECT_EQ(wa, 0);
+    EXPECT_EQ(wb, 0);
 }
 
 TEST_F(HeroSwimLight, GlowAndConeFollowTheirFormulas) {
