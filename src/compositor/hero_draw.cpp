@@ -158,7 +158,10 @@ inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0
 
 }  // namespace
 
-void hero_blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) {
+namespace {
+
+// hero_blend_lit, inline for the glow's and cones' row loops.
+inline void blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) {
     i32 k = 0;
 #if defined(__SSE2__)
     // Four lit cells at a time from the eight words they lie among: the
@@ -197,11 +200,15 @@ void hero_blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) {
     for (; k < n; k++) p[2 * k] = mixc(p[2 * k], c, a[k]);
 }
 
+}  // namespace
+
+void hero_blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) { blend_lit(p, a, n, room, c); }
+
 namespace {
 
 // hero_blend_lit along row y + cam_dy from column x on (the cells x, x + 2,
 // .., x + 2n - 2), clipped to the canvas.
-void lit_row(pl_world *W, i64 x, i64 y, const uint8_t *a, i64 n, u32 c) {
+inline void lit_row(pl_world *W, i64 x, i64 y, const uint8_t *a, i64 n, u32 c) {
     const i64 w = W->w, sy = y + W->cam_dy;
     if (sy < 0 || sy >= W->h || n <= 0) return;
     if (x < 0) {
@@ -210,7 +217,7 @@ void lit_row(pl_world *W, i64 x, i64 y, const uint8_t *a, i64 n, u32 c) {
     }
     if (x >= w || n <= 0) return;
     n = std::min<i64>(n, (w - 1 - x) / 2 + 1);
-    hero_blend_lit(W->px + sy * w + x, a, (i32)n, (i32)std::min<i64>(w - x, 2 * n + 8), c);
+    blend_lit(W->px + sy * w + x, a, (i32)n, (i32)std::min<i64>(w - x, 2 * n + 8), c);
 }
 
 }  // namespace
@@ -480,6 +487,109 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     fill(W, sx - 21, sx - 21, top + 11 + f, top + 16 - f, 0x8FA3C0u);
 }
 
+// ---- The diver's gear -----------------------------------------------------
+//
+// The tank and the mask with its snorkel are fixed shapes of plain colours
+// about the swimmer's head. Each is worked out at compile time from its
+// rectangles (inclusive, relative to the hero's column and top row), later
+// ones over earlier ones as they were drawn, into a small picture with a
+// key for the cells left alone, and copied row by row.
+
+constexpr u32 GEAR_KEY = 0x80000001u;  // no colour has the top bit set
+
+struct gear_rect {
+    i32 x0, x1, y0, y1;
+    u32 c;
+};
+
+template <i32 GW, i32 GH>
+struct gear_pic {
+    i32 x, y;                // the picture's first column and row about (sx, top)
+    i32 c0[GH], c1[GH];      // each row's first and one-past-last painted column
+    u32 px[GH][GW];
+};
+
+template <i32 GW, i32 GH, size_t N>
+constexpr gear_pic<GW, GH> make_gear(i32 x, i32 y, const gear_rect (&rect)[N]) {
+    gear_pic<GW, GH> g{};
+    g.x = x, g.y = y;
+    for (i32 r = 0; r < GH; r++)
+        for (i32 u = 0; u < GW; u++) g.px[r][u] = GEAR_KEY;
+    for (const gear_rect &q : rect)
+        for (i32 r = q.y0 - y; r <= q.y1 - y; r++)
+            for (i32 u = q.x0 - x; u <= q.x1 - x; u++) g.px[r][u] = q.c;
+    for (i32 r = 0; r < GH; r++) {
+        g.c0[r] = GW, g.c1[r] = 0;
+        for (i32 u = 0; u < GW; u++)
+            if (g.px[r][u] != GEAR_KEY) g.c0[r] = std::min(g.c0[r], u), g.c1[r] = u + 1;
+    }
+    return g;
+}
+
+constexpr gear_rect TANK_RECTS[] = {
+    {-12, -7, 3, 13, 0xF2C230u}, {-11, -8, 2, 2, 0xF2C230u},   {-10, -9, 1, 1, 0xF2C230u},
+    {-12, -12, 3, 13, 0xFFE88Au}, {-7, -7, 3, 13, 0xB88A1Au},   {-12, -7, 6, 6, 0x6A7088u},
+    {-12, -7, 10, 10, 0x6A7088u}, {-10, -9, -1, 0, 0x8FA3C0u}, {-9, -9, -2, -2, 0xC9D8EEu},
+};
+constexpr auto TANK = make_gear<6, 16>(-12, -2, TANK_RECTS);
+
+// The mask's frame and strap, the glints on its glass and the mouthpiece,
+// then the snorkel; the glass itself is blended over the figure between.
+#define PL_MASK_RECTS                                                                                               \
+    {-5, 4, 3, 3, 0x1D3A78u}, {-5, -5, 3, 7, 0x1D3A78u}, {4, 4, 3, 7, 0x1D3A78u}, {-5, -2, 7, 7, 0x1D3A78u},        \
+        {1, 4, 7, 7, 0x1D3A78u}, {-1, 0, 6, 6, 0x1D3A78u}, {-8, -6, 5, 5, 0x1D3A78u}, {-4, -4, 4, 4, 0xFFFFFFu},  \
+        {-3, -3, 4, 4, 0xDFF8FFu}, {-2, 1, 7, 7, 0x2A2F3Eu}
+// Deep: a hose from the mouthpiece under the chin, up the left of the head.
+constexpr gear_rect MASK_DEEP_RECTS[] = {
+    PL_MASK_RECTS,
+    {-7, -3, 8, 8, 0x2A2F3Eu}, {-8, -8, 0, 8, 0x2A2F3Eu}, {-9, -9, -1, -1, 0x2A2F3Eu},
+    {-8, -8, 8, 8, 0x6A7088u}, {-8, -8, 3, 3, 0x6A7088u},
+};
+// Shallow: a striped tube from the strap, rising 7 rows above the head.
+constexpr gear_rect MASK_SHALLOW_RECTS[] = {
+    PL_MASK_RECTS,
+    {-7, -7, 5, 5, 0xFF8A2Au}, {-8, -8, -6, -5, 0xFF8A2Au}, {-8, -8, -4, -3, 0xFFD23Fu},
+    {-8, -8, -2, -1, 0xFF8A2Au}, {-8, -8, 0, 1, 0xFFD23Fu}, {-8, -8, 2, 3, 0xFF8A2Au},
+    {-8, -8, 4, 5, 0xFFD23Fu}, {-8, -8, -7, -7, 0xFFFFFFu},
+};
+#undef PL_MASK_RECTS
+constexpr auto MASK_DEEP = make_gear<14, 10>(-9, -1, MASK_DEEP_RECTS);
+constexpr auto MASK_SHALLOW = make_gear<13, 15>(-8, -7, MASK_SHALLOW_RECTS);
+
+template <i32 GW, i32 GH>
+void gear_put(pl_world *W, const gear_pic<GW, GH> &g, i32 sx, i32 top) {
+    const i64 cw = W->w, ch = W->h, x0 = (i64)sx + g.x, y0 = (i64)top + g.y + W->cam_dy;
+    const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(GH, ch - y0);
+    for (i64 r = r0; r < r1; r++) {
+        const i64 u0 = std::max<i64>(g.c0[r], -x0), u1 = std::min<i64>(g.c1[r], cw - x0);
+        if (u0 < u1) pl_copy_keyed(g.px[r] + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0, GEAR_KEY);
+    }
+}
+
+// mixc(.., 0xBFEFFF, 64) over columns x0 .. x1 - 1 of row y, clipped.
+void glass_row(pl_world *W, i64 x0, i64 x1, i64 y) {
+    const i64 sy = y + W->cam_dy;
+    if (sy < 0 || sy >= W->h) return;
+    x0 = std::max<i64>(x0, 0), x1 = std::min<i64>(x1, W->w);
+    if (x0 < x1) mix_span(W->px + sy * W->w + x0, (i32)(x1 - x0), 0xBFEFFFu, 64);
+}
+
+}  // namespace
+
+void hero_diver_tank(pl_world *W, i32 sx, i32 top) { gear_put(W, TANK, sx, top); }
+
+void hero_diver_mask(pl_world *W, i32 sx, i32 top, bool deep) {
+    if (deep) gear_put(W, MASK_DEEP, sx, top);
+    else gear_put(W, MASK_SHALLOW, sx, top);
+    // The glass, rows top + 4 .. top + 6, columns sx - 4 .. sx + 3, but for
+    // the two glints the picture has already put on its first row.
+    glass_row(W, (i64)sx - 2, (i64)sx + 4, (i64)top + 4);
+    glass_row(W, (i64)sx - 4, (i64)sx + 4, (i64)top + 5);
+    glass_row(W, (i64)sx - 4, (i64)sx + 4, (i64)top + 6);
+}
+
+namespace {
+
 void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const f32 alt = W->alt;
     const bool deep = W->swim_deep != 0;
@@ -499,52 +609,13 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
             static const hero_cone CONE = hero_cone_make(44, 44.0f);
             hero_light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
         }
-        fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
-        fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
-        fill(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);
-        fill(W, sx - 12, sx - 12, top + 3, top + 13, 0xFFE88Au);
-        fill(W, sx - 7, sx - 7, top + 3, top + 13, 0xB88A1Au);
-        fill(W, sx - 12, sx - 7, top + 6, top + 6, 0x6A7088u);
-        fill(W, sx - 12, sx - 7, top + 10, top + 10, 0x6A7088u);
-        fill(W, sx - 10, sx - 9, top - 1, top, 0x8FA3C0u);
-        pset(W, sx - 9, top - 2, 0xC9D8EEu);
+        hero_diver_tank(W, sx, top);
     }
     const f32 v = 3.0f * sinf((deep ? 6.0f : 8.5f) * T);
     dv_fin(W, sx - 3, top + 12, (i32)floorf(v + 0.5f));
     dv_fin(W, sx + 3, top + 12, (i32)floorf(0.5f - v));
     draw_glim(W, sx - 6, top, PL_LEGS_STAND, b, 0);
-    // Mask.
-    const u32 navy = 0x1D3A78u;
-    fill(W, sx - 5, sx + 4, top + 3, top + 3, navy);
-    fill(W, sx - 5, sx - 5, top + 3, top + 7, navy);
-    fill(W, sx + 4, sx + 4, top + 3, top + 7, navy);
-    fill(W, sx - 5, sx - 2, top + 7, top + 7, navy);
-    fill(W, sx + 1, sx + 4, top + 7, top + 7, navy);
-    fill(W, sx - 1, sx, top + 6, top + 6, navy);
-    fill(W, sx - 8, sx - 6, top + 5, top + 5, navy);
-    for (i32 y = top + 4; y <= top + 6; y++)
-        for (i32 x = sx - 4; x <= sx + 3; x++) blend_px(W, x, y, 0xBFEFFFu, 64);
-    pset(W, sx - 4, top + 4, 0xFFFFFFu);
-    pset(W, sx - 3, top + 4, 0xDFF8FFu);
-    fill(W, sx - 2, sx + 1, top + 7, top + 7, 0x2A2F3Eu);
-    // Snorkel.
-    if (deep) {
-        // Hose from the mouthpiece under the chin, up the left of the head.
-        const u32 tube = 0x2A2F3Eu;
-        fill(W, sx - 7, sx - 3, top + 8, top + 8, tube);
-        fill(W, sx - 8, sx - 8, top, top + 8, tube);
-        pset(W, sx - 9, top - 1, tube);
-        pset(W, sx - 8, top + 8, 0x6A7088u);
-        pset(W, sx - 8, top + 3, 0x6A7088u);
-    } else {
-        // Striped tube from the mask strap, rising 7 rows above the head.
-        fill(W, sx - 7, sx - 7, top + 5, top + 5, 0xFF8A2Au);
-        for (i32 y = top - 6; y <= top + 5; y++) {
-            const i32 band = ((y - (top - 6)) / 2) & 1;
-            pset(W, sx - 8, y, band ? 0xFFD23Fu : 0xFF8A2Au);
-        }
-        pset(W, sx - 8, top - 7, 0xFFFFFFu);
-    }
+    hero_diver_mask(W, sx, top, deep);
 }
 
 }  // namespace

@@ -217,3 +217,9 @@ void hero_swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs);
 // blit(W, spr, x, y, 0): the same pixels, from a stamp of the sprite kept
 // from frame to frame (its painted runs copied four cells at a time).
 void hero_blit_kept(pl_world *W, const pl_sprite *spr, i32 x, i32 y);
+
+// The deep swimmer's tank, drawn before its fins and figure, and the mask
+// with its glass and snorkel (deep or shallow), drawn over the figure; sx
+// is the hero's column and top the figure's first row.
+void hero_diver_tank(pl_world *W, i32 sx, i32 top);
+void hero_diver_mask(pl_world *W, i32 sx, i32 top, bool deep);

@@ -1,8 +1,10 @@
-// The deep swimmer's glow and the lamps' cones of light, whose alphas are
-// worked out once and kept: every cell that no other part of the figure
-// paints is checked against the direct formula, at depths in an order that
-// keeps, hits and replaces the kept glow, with shallow swims in between and
-// on two threads.
+// The swimmer's glow and the lamps' cones of light, whose alphas are worked
+// out once and kept, and the diver's gear, kept as pictures: each against
+// its direct form (one blend or store per cell) over mottled canvases of
+// every size, across the edges and with far pans; and the whole swimmer's
+// glow and cones, clear of the figure, against the formulas at depths in an
+// order that keeps, hits and replaces the kept glow, with shallow swims in
+// between and on two threads.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -251,6 +253,76 @@ TEST(HeroSwimGlow, KeptRowsOnTwoThreads) {
     y.join();
     EXPECT_EQ(wa, 0);
     EXPECT_EQ(wb, 0);
+}
+
+// The diver's gear drawn rectangle by rectangle and cell by cell.
+void fill_direct(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 c) {
+    for (i32 y = y0; y <= y1; y++)
+        for (i32 x = x0; x <= x1; x++) pset(W, x, y, c);
+}
+
+void tank_direct(pl_world *W, i32 sx, i32 top) {
+    fill_direct(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
+    fill_direct(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
+    fill_direct(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);
+    fill_direct(W, sx - 12, sx - 12, top + 3, top + 13, 0xFFE88Au);
+    fill_direct(W, sx - 7, sx - 7, top + 3, top + 13, 0xB88A1Au);
+    fill_direct(W, sx - 12, sx - 7, top + 6, top + 6, 0x6A7088u);
+    fill_direct(W, sx - 12, sx - 7, top + 10, top + 10, 0x6A7088u);
+    fill_direct(W, sx - 10, sx - 9, top - 1, top, 0x8FA3C0u);
+    pset(W, sx - 9, top - 2, 0xC9D8EEu);
+}
+
+void mask_direct(pl_world *W, i32 sx, i32 top, bool deep) {
+    const u32 navy = 0x1D3A78u;
+    fill_direct(W, sx - 5, sx + 4, top + 3, top + 3, navy);
+    fill_direct(W, sx - 5, sx - 5, top + 3, top + 7, navy);
+    fill_direct(W, sx + 4, sx + 4, top + 3, top + 7, navy);
+    fill_direct(W, sx - 5, sx - 2, top + 7, top + 7, navy);
+    fill_direct(W, sx + 1, sx + 4, top + 7, top + 7, navy);
+    fill_direct(W, sx - 1, sx, top + 6, top + 6, navy);
+    fill_direct(W, sx - 8, sx - 6, top + 5, top + 5, navy);
+    for (i32 y = top + 4; y <= top + 6; y++)
+        for (i32 x = sx - 4; x <= sx + 3; x++) blend_px(W, x, y, GLOW, 64);
+    pset(W, sx - 4, top + 4, 0xFFFFFFu);
+    pset(W, sx - 3, top + 4, 0xDFF8FFu);
+    fill_direct(W, sx - 2, sx + 1, top + 7, top + 7, 0x2A2F3Eu);
+    if (deep) {
+        const u32 tube = 0x2A2F3Eu;
+        fill_direct(W, sx - 7, sx - 3, top + 8, top + 8, tube);
+        fill_direct(W, sx - 8, sx - 8, top, top + 8, tube);
+        pset(W, sx - 9, top - 1, tube);
+        pset(W, sx - 8, top + 8, 0x6A7088u);
+        pset(W, sx - 8, top + 3, 0x6A7088u);
+    } else {
+        fill_direct(W, sx - 7, sx - 7, top + 5, top + 5, 0xFF8A2Au);
+        for (i32 y = top - 6; y <= top + 5; y++) pset(W, sx - 8, y, ((y - (top - 6)) / 2) & 1 ? 0xFFD23Fu : 0xFF8A2Au);
+        pset(W, sx - 8, top - 7, 0xFFFFFFu);
+    }
+}
+
+TEST(HeroDiverGear, TankAndMaskMatchTheirRectangles) {
+    // The tank and both masks, over mottled canvases (which the glass
+    // blends), across every edge of canvases from a single cell up, near
+    // and far pans; the hero's column is 12 right of the light's x0 so the
+    // cases reach every side of the gear.
+    pl_world *W = pl_create(32, 32, 3);
+    i32 wrong = 0, k = 0;
+    for (const light_case &c : light_cases(9u, 20, 15)) {
+        k++;
+        const i32 sx = c.x0 + 12, top = c.cy;
+        wrong += compare_light(
+            W, c.w, c.h, sx, top, c.pan, (u32)k, [&](pl_world *V, i32 x, i32 y) { hero_diver_tank(V, x, y); },
+            [&](pl_world *V, i32 x, i32 y) { tank_direct(V, x, y); });
+        for (bool deep : {false, true})
+            wrong += compare_light(
+                W, c.w, c.h, sx, top, c.pan, (u32)k * 3 + deep,
+                [&](pl_world *V, i32 x, i32 y) { hero_diver_mask(V, x, y, deep); },
+                [&](pl_world *V, i32 x, i32 y) { mask_direct(V, x, y, deep); });
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(k, 1500);
+    pl_destroy(W);
 }
 
 TEST_F(HeroSwimLight, GlowAndConeFollowTheirFormulas) {
