@@ -16,6 +16,7 @@
 #include "compositor/pl_comp_b.h"
 #include "core/pl_draw.h"
 #include "frame_fixture.h"
+#include "underground/pl_underground.h"
 
 namespace {
 
@@ -322,6 +323,75 @@ TEST(HeroDiverGear, TankAndMaskMatchTheirRectangles) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(k, 1500);
+    pl_destroy(W);
+}
+
+// The whole swimmer as it was drawn part by part: glow, cone, tank, fins,
+// figure, mask, each in its direct form.
+void swimmer_direct(pl_world *W) {
+    const i32 sx = (i32)(wcol(W->hero_x) - wcol(W->cam_x)), sy = (i32)floorf(W->hero_y);
+    const i32 b = W->blink > 0.0f ? 1 : 0;
+    const f32 T = (f32)W->t, alt = W->alt;
+    const bool deep = W->swim_deep != 0;
+    const i32 bb = (i32)floorf(sinf((alt > -3.0f ? 2.0f : 1.1f) * T) + 0.5f);
+    const i32 top = deep ? sy + (i32)(4.0f * std::clamp((alt + 10.0f) / 10.0f, 0.0f, 1.0f) + 0.5f) - 12 + bb
+                         : sy - 6 + bb;
+    glow_direct(W, sx - 15, top + 6, deep ? 34.0f * std::clamp(-alt / 20.0f, 0.0f, 1.0f) : 8.5f);
+    if (deep) {
+        if (alt < -12.0f) cone_direct(W, sx + 7, top + 5, 44, 44.0f, LAMP);
+        tank_direct(W, sx, top);
+    }
+    const f32 v = 3.0f * sinf((deep ? 6.0f : 8.5f) * T);
+    dv_fin(W, sx - 3, top + 12, (i32)floorf(v + 0.5f));
+    dv_fin(W, sx + 3, top + 12, (i32)floorf(0.5f - v));
+    draw_glim(W, sx - 6, top, PL_LEGS_STAND, b, 0);
+    mask_direct(W, sx, top, deep);
+}
+
+TEST(HeroSwimmer, WholeFigureMatchesItsPartsDrawnDirectly) {
+    // Deep and shallow swims at depths around every threshold, clocks up to
+    // a long run's, the hero near every edge of small and odd canvases and
+    // far along the world, with pans: draw_hero paints what the parts drawn
+    // one cell at a time in their order paint.
+    const f32 ALTS[] = {-1.0f, -2.9f, -3.1f, -8.0f, -10.0f, -12.0f, -12.01f, -19.9f, -20.0f, -45.0f};
+    const f64 CLOCKS[] = {0.0, 1.0, 17.37, 4096.5, 1.0e9 + 0.25, 1.0e12};
+    const i32 SIZES[][2] = {{1, 1}, {9, 7}, {37, 23}, {64, 48}, {161, 97}};
+    pl_world *W = pl_create(32, 32, 3);
+    i32 wrong = 0, k = 0;
+    for (const auto &sz : SIZES)
+        for (i32 place = 0; place < 24; place++) {
+            const i32 w = sz[0], h = sz[1];
+            const f32 alt = ALTS[(k * 7) % 10];
+            const f64 t = CLOCKS[(k * 5) % 6];
+            const i32 deep = k & 1;
+            const i32 pan = (k % 3 == 0) ? (1 << 20) : (k % 3 == 1 ? 0 : -13);  // rows stay whole in hero_y
+            // Columns and rows across the canvas and past both ends.
+            const i32 sx = -30 + (w + 60) * place / 23, sy = -25 + (h + 50) * ((place * 7) % 24) / 23;
+            const f64 far = (k & 2) ? 9.0e15 : 1000.0;
+            k++;
+            auto put = [&](pl_world *V) {
+                V->mode = PL_MODE_SWIM;
+                V->mstate = PL_SWIM_EXPLORE;
+                V->swim_deep = deep;
+                V->t = t;
+                V->alt = alt;
+                V->cam_x = far;
+                V->hero_x = far + sx + 0.25;
+                V->hero_y = (f32)(sy - pan) + 0.6f;
+                V->blink = (k & 4) ? 0.1f : 0.0f;
+            };
+            wrong += compare_light(
+                W, w, h, 0, 0, pan, (u32)k,
+                [&](pl_world *V, i32, i32) {
+                    put(V);
+                    draw_hero(V);
+                },
+                [&](pl_world *V, i32, i32) {
+                    put(V);
+                    swimmer_direct(V);
+                });
+        }
+    EXPECT_EQ(wrong, 0);
     pl_destroy(W);
 }
 
