@@ -211,7 +211,7 @@ void hero_light_cone(pl_world *W, i32 x0, i32 cy, const hero_cone &T, u32 c);
 
 // The swimmer's glow about (x0 + 15, cy): rows -15..15, each cell (j, i)
 // with (i + j) even and q = i*i + j*j <= 225 blended with 0xBFEFFF at alpha
-// (i32)(gs * (1 - q/225)) where that is at least one (gs 0..254 or NaN).
+// (i32)(gs * (1 - q/225)) where that is at least one (gs from 0 to 254).
 void hero_swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs);
 
 // blit(W, spr, x, y, 0): the same pixels, from a stamp of the sprite kept
