@@ -158,118 +158,130 @@ inline void fill(pl_world *W, i32 x0, i32 x1, i32 y0, i32 y1, u32 col) { R(W, x0
 
 }  // namespace
 
-void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c) {
-    i32 i = 0;
+namespace {
+
+// hero_blend_lit, inline for the glow's and cones' row loops.
+inline void blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) {
+    i32 k = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF), top = _mm_set1_epi32(254);
+    // Four lit cells at a time from the eight words they lie among: the
+    // even words are gathered, mixed (for alphas 0..255 every channel lands
+    // between the two colours, so mixc's clamp never acts) and put back
+    // between the odd ones, which are stored as they were read. Lanes past
+    // the n-th cell keep their words.
+    const __m128i zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
     const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((int)(c & 0xFFFFFFu)), zero);
-    auto evens = [](__m128i u, __m128i v) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(2, 0, 2, 0)));
-    };
-    auto odds = [](__m128i u, __m128i v) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), _MM_SHUFFLE(3, 1, 3, 1)));
-    };
-    for (; i + 8 <= n; i += 8) {
-        const __m128i a0 = _mm_loadu_si128((const __m128i *)(a + i)), a1 = _mm_loadu_si128((const __m128i *)(a + i + 4));
-        const __m128i ae = evens(a0, a1), ao = odds(a0, a1);
-        const int ke = _mm_movemask_epi8(_mm_cmplt_epi32(ae, zero)), ko = _mm_movemask_epi8(_mm_cmplt_epi32(ao, zero));
-        if (ke == 0xFFFF && ko == 0xFFFF) continue;
-        // One parity left alone, none of the other's alphas past 254: that
-        // parity's four words are gathered, blended and put back.
-        const bool odd = ke == 0xFFFF;
-        const __m128i av = odd ? ao : ae;
-        if ((!odd && ko != 0xFFFF) || _mm_movemask_epi8(_mm_cmpgt_epi32(av, top)) != 0) {
-            for (i32 k = i; k < i + 8; k++)
-                if (a[k] >= 0) p[k] = blendc(p[k], c, a[k]);
-            continue;
-        }
-        const __m128i keep = _mm_cmplt_epi32(av, zero);
-        const __m128i d0 = _mm_loadu_si128((const __m128i *)(p + i)), d1 = _mm_loadu_si128((const __m128i *)(p + i + 4));
-        const __m128i de = evens(d0, d1), dod = odds(d0, d1);
-        const __m128i d = odd ? dod : de;
-        const __m128i a16 = _mm_packs_epi32(_mm_andnot_si128(keep, av), zero);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (; k < n && 2 * k + 8 <= room; k += 4) {
+        u32 a4;
+        std::memcpy(&a4, a + k, sizeof a4);
+        const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)a4), zero);
         const __m128i a2 = _mm_unpacklo_epi16(a16, a16);
         const __m128i alo = _mm_unpacklo_epi32(a2, a2), ahi = _mm_unpackhi_epi32(a2, a2);
+        u32 *q = p + 2 * k;
+        const __m128i d0 = _mm_loadu_si128((const __m128i *)q), d1 = _mm_loadu_si128((const __m128i *)(q + 4));
+        const __m128i e = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(d0), _mm_castsi128_ps(d1), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i o = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(d0), _mm_castsi128_ps(d1), _MM_SHUFFLE(3, 1, 3, 1)));
         auto mix = [&](__m128i d16, __m128i a16l) {
             const __m128i diff = _mm_sub_epi16(cs, d16);
             const __m128i lo = _mm_mullo_epi16(diff, a16l), hi = _mm_mulhi_epi16(diff, a16l);
             return _mm_add_epi16(d16, _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8)));
         };
         const __m128i mixed = _mm_and_si128(
-            _mm_packus_epi16(mix(_mm_unpacklo_epi8(d, zero), alo), mix(_mm_unpackhi_epi8(d, zero), ahi)), rgb);
-        const __m128i m = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
-        const __m128i e = odd ? de : m, o = odd ? m : dod;
-        _mm_storeu_si128((__m128i *)(p + i), _mm_unpacklo_epi32(e, o));
-        _mm_storeu_si128((__m128i *)(p + i + 4), _mm_unpackhi_epi32(e, o));
+            _mm_packus_epi16(mix(_mm_unpacklo_epi8(e, zero), alo), mix(_mm_unpackhi_epi8(e, zero), ahi)), rgb);
+        const __m128i lit = _mm_cmpgt_epi32(_mm_set1_epi32(n - k), lane);
+        const __m128i m = _mm_or_si128(_mm_and_si128(lit, mixed), _mm_andnot_si128(lit, e));
+        _mm_storeu_si128((__m128i *)q, _mm_unpacklo_epi32(m, o));
+        _mm_storeu_si128((__m128i *)(q + 4), _mm_unpackhi_epi32(m, o));
     }
 #endif
-    for (; i < n; i++)
-        if (a[i] >= 0) p[i] = blendc(p[i], c, a[i]);
+    for (; k < n; k++) p[2 * k] = mixc(p[2 * k], c, a[k]);
+}
+
+}  // namespace
+
+void hero_blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c) { blend_lit(p, a, n, room, c); }
+
+namespace {
+
+// hero_blend_lit along row y + cam_dy from column x on (the cells x, x + 2,
+// .., x + 2n - 2), clipped to the canvas.
+inline void lit_row(pl_world *W, i64 x, i64 y, const uint8_t *a, i64 n, u32 c) {
+    const i64 w = W->w, sy = y + W->cam_dy;
+    if (sy < 0 || sy >= W->h || n <= 0) return;
+    if (x < 0) {
+        const i64 k0 = (1 - x) / 2;  // cells left of the canvas
+        a += k0, n -= k0, x += 2 * k0;
+    }
+    if (x >= w || n <= 0) return;
+    n = std::min<i64>(n, (w - 1 - x) / 2 + 1);
+    blend_lit(W->px + sy * w + x, a, (i32)n, (i32)std::min<i64>(w - x, 2 * n + 8), c);
+}
+
+}  // namespace
+
+// Each row j's lit cells are l = l0, l0 + 2, .. len with l0 the least l >= 0
+// of the row's parity with 4|j| <= l + 6: their alphas are every other entry
+// of the fade, so the fade is kept split by parity.
+hero_cone hero_cone_make(i32 len, f32 peak) {
+    hero_cone t{};
+    t.len = std::clamp(len, 1, 63);
+    for (i32 l = 0; l <= t.len; l++) t.fade[l & 1][l >> 1] = (uint8_t)(i32)(peak * (1.0f - (f32)l / (f32)t.len));
+    return t;
+}
+
+void hero_light_cone(pl_world *W, i32 x0, i32 cy, const hero_cone &T, u32 c) {
+    for (i32 j = -10; j <= 10; j++) {
+        const i32 aj = std::abs(j), l0 = std::max(4 * aj - 6, 0) + (aj & 1);
+        if (l0 > T.len) continue;
+        lit_row(W, (i64)x0 + l0, (i64)cy + j, T.fade[l0 & 1] + (l0 >> 1), (T.len - l0) / 2 + 1, c);
+    }
 }
 
 namespace {
 
-// blend_run through hero_blend_alt.
-void blend_run_alt(pl_world *W, i32 x0, i32 y, const i32 *a, i32 n, u32 c) {
-    const int64_t sy = (int64_t)y + W->cam_dy;
-    if ((uint64_t)sy >= (uint64_t)(int64_t)W->h) return;
-    int64_t k0 = 0, k1 = n;
-    if ((int64_t)x0 + k0 < 0) k0 = -(int64_t)x0;
-    if ((int64_t)x0 + k1 > W->w) k1 = (int64_t)W->w - x0;
-    if (k0 >= k1) return;
-    hero_blend_alt(W->px + sy * W->w + x0 + k0, a + k0, (i32)(k1 - k0), c);
-}
-
-// The dithered cone of light ahead of a diver or a submarine: rows cy + j
-// for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
-// even and 4|j| <= l + 6 blended with alpha (i32)(peak * (1 - l/len)).
-// The alphas depend only on len and peak, fixed for each caller: its rows
-// are worked out once, on first use.
-struct cone_rows {
-    i32 len;
-    i32 al[21][64];
-};
-
-cone_rows make_cone(i32 len, f32 peak) {
-    cone_rows t{};
-    t.len = len;
-    i32 fade[64];
-    for (i32 l = 0; l <= len; l++) fade[l] = (i32)(peak * (1.0f - (f32)l / (f32)len));
-    // Cells past the cone stay -1 (left alone), so that rows can be blended
-    // eight cells at a time to the end.
-    for (i32 j = -10; j <= 10; j++)
-        for (i32 l = 0; l < 64; l++)
-            t.al[j + 10][l] = (l > len || ((j + l) & 1) || 4 * std::abs(j) > l + 6) ? -1 : fade[l];
-    return t;
-}
-
-void light_cone(pl_world *W, i32 x0, i32 cy, const cone_rows &T, u32 c) {
-    const i32 n = std::min((T.len + 8) & ~7, 64);  // len + 1 cells, padded to whole blocks of eight
-    for (i32 j = -10; j <= 10; j++) blend_run_alt(W, x0, cy + j, T.al[j + 10], n, c);
-}
-
-// The swimmer's glow: rows -15..15 about its centre, 31 columns, each cell
-// with (i + j) even and i*i + j*j <= 225 blended with the alpha
-// (i32)(gs * (1 - q/225)) of its squared distance q, where that is at least
-// one. Rows i and -i take the same alphas ((i + j) and (j - i) have the same
-// parity): each is worked out once. The strength gs stays put for most of a
-// swim, so the last rows worked out are kept with it.
+// The swimmer's glow: rows -15..15 about its centre (x0 + 15, cy), each
+// cell (j, i) with (i + j) even and q = i*i + j*j <= 225 blended with the
+// alpha (i32)(gs * (1 - q/225)) where that is at least one. Both bounds
+// only tighten as |j| grows, so a row's cells are the lit ones with |j| up
+// to a last one, alike for rows i and -i: each row is kept as that last
+// |j| (or -1) and its alphas from -|j| to |j|. The strength gs stays put
+// for most of a swim, so the last rows worked out are kept with it.
 struct glow_rows {
     u32 gs_bits;
-    i32 al[16][32];  // column 31 stays -1: rows are blended as four blocks of eight
+    i32 last[16];
+    uint8_t al[16][20];  // up to 16 alphas a row, padded for four-cell reads
 };
 
 void make_glow(glow_rows *t, f32 gs) {
-    // The alpha depends on the squared distance q alone: tabled per q.
-    i32 aq[226];
-    for (i32 q = 0; q <= 225; q++) aq[q] = (i32)(gs * (1.0f - (f32)q / 225.0f));
-    for (i32 i = 0; i <= 15; i++)
-        for (i32 j = -15; j <= 15; j++) {
+    *t = glow_rows{};
+    for (i32 i = 0; i <= 15; i++) {
+        uint8_t half[8];  // alphas for |j| = i & 1, i & 1 + 2, ..
+        i32 m = 0;
+        for (i32 j = i & 1; j <= 15; j += 2, m++) {
             const i32 q = i * i + j * j;
-            t->al[i][j + 15] = (q > 225 || ((i + j) & 1) || aq[q] < 1) ? -1 : aq[q];
+            if (q > 225) break;
+            const i32 a = (i32)(gs * (1.0f - (f32)q / 225.0f));
+            if (a < 1) break;
+            half[m] = (uint8_t)a;
         }
-    for (i32 i = 0; i <= 15; i++) t->al[i][31] = -1;
+        t->last[i] = m ? (i & 1) + 2 * (m - 1) : -1;
+        // Cells -last .. last: the half mirrored about j = 0 (kept once when
+        // j = 0 is lit).
+        i32 n = 0;
+        for (i32 k = m - 1; k >= 0; k--) t->al[i][n++] = half[k];
+        for (i32 k = (i & 1) ? 0 : 1; k < m; k++) t->al[i][n++] = half[k];
+    }
     std::memcpy(&t->gs_bits, &gs, sizeof gs);
+}
+
+void glow_put(pl_world *W, i32 x0, i32 cy, const glow_rows &t) {
+    for (i32 i = -15; i <= 15; i++) {
+        const i32 last = t.last[std::abs(i)];
+        if (last >= 0) lit_row(W, (i64)x0 + 15 - last, (i64)cy + i, t.al[std::abs(i)], last + 1, 0xBFEFFFu);
+    }
 }
 
 struct glow_memory {
@@ -279,7 +291,9 @@ struct glow_memory {
 };
 glow_memory GLOW;
 
-void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
+}  // namespace
+
+void hero_swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
     u32 bits;
     std::memcpy(&bits, &gs, sizeof gs);
     bool free_now = false;
@@ -288,14 +302,16 @@ void swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs) {
             make_glow(&GLOW.rows, gs);
             GLOW.valid = true;
         }
-        for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, GLOW.rows.al[std::abs(i)], 32, 0xBFEFFFu);
+        glow_put(W, x0, cy, GLOW.rows);
         GLOW.busy.store(false, std::memory_order_release);
         return;
     }
     glow_rows t;
     make_glow(&t, gs);
-    for (i32 i = -15; i <= 15; i++) blend_run_alt(W, x0, cy + i, t.al[std::abs(i)], 32, 0xBFEFFFu);
+    glow_put(W, x0, cy, t);
 }
+
+namespace {
 
 // The hero on foot, alternating its leg frames every 0.2 of the walk phase.
 void walking_pose(pl_world *W, i32 sx, i32 sy, i32 b) {
@@ -462,14 +478,117 @@ void hero_sub(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const i32 r = alt < -8.0f ? 0 : (i32)(3.0f * fminf(1.0f, (alt + 8.0f) / 8.0f) + 0.5f);
     const i32 top = sy - r + bob(alt > -3.0f ? 2.0f : 1.1f, T) - 14;
     if (alt < -12.0f) {
-        static const cone_rows CONE = make_cone(42, 46.0f);
-        light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
+        static const hero_cone CONE = hero_cone_make(42, 46.0f);
+        hero_light_cone(W, sx + 20, top + 13, CONE, 0xFFF59Au);
     }
     hero_blit_kept(W, &SUB_BODY, sx - 20, top);
     holo_draw_rows(W, b ? holo_window::FB : holo_window::F, 4, 7, sx - 4, top + 6, 0);
     const i32 f = (i32)(sat_i64(18.0f * T) & 1);
     fill(W, sx - 21, sx - 21, top + 11 + f, top + 16 - f, 0x8FA3C0u);
 }
+
+// ---- The diver's gear -----------------------------------------------------
+//
+// The tank and the mask with its snorkel are fixed shapes of plain colours
+// about the swimmer's head. Each is worked out at compile time from its
+// rectangles (inclusive, relative to the hero's column and top row), later
+// ones over earlier ones as they were drawn, into a small picture with a
+// key for the cells left alone, and copied row by row.
+
+constexpr u32 GEAR_KEY = 0x80000001u;  // no colour has the top bit set
+
+struct gear_rect {
+    i32 x0, x1, y0, y1;
+    u32 c;
+};
+
+template <i32 GW, i32 GH>
+struct gear_pic {
+    i32 x, y;                // the picture's first column and row about (sx, top)
+    i32 c0[GH], c1[GH];      // each row's first and one-past-last painted column
+    u32 px[GH][GW];
+};
+
+template <i32 GW, i32 GH, size_t N>
+constexpr gear_pic<GW, GH> make_gear(i32 x, i32 y, const gear_rect (&rect)[N]) {
+    gear_pic<GW, GH> g{};
+    g.x = x, g.y = y;
+    for (i32 r = 0; r < GH; r++)
+        for (i32 u = 0; u < GW; u++) g.px[r][u] = GEAR_KEY;
+    for (const gear_rect &q : rect)
+        for (i32 r = q.y0 - y; r <= q.y1 - y; r++)
+            for (i32 u = q.x0 - x; u <= q.x1 - x; u++) g.px[r][u] = q.c;
+    for (i32 r = 0; r < GH; r++) {
+        g.c0[r] = GW, g.c1[r] = 0;
+        for (i32 u = 0; u < GW; u++)
+            if (g.px[r][u] != GEAR_KEY) g.c0[r] = std::min(g.c0[r], u), g.c1[r] = u + 1;
+    }
+    return g;
+}
+
+constexpr gear_rect TANK_RECTS[] = {
+    {-12, -7, 3, 13, 0xF2C230u}, {-11, -8, 2, 2, 0xF2C230u},   {-10, -9, 1, 1, 0xF2C230u},
+    {-12, -12, 3, 13, 0xFFE88Au}, {-7, -7, 3, 13, 0xB88A1Au},   {-12, -7, 6, 6, 0x6A7088u},
+    {-12, -7, 10, 10, 0x6A7088u}, {-10, -9, -1, 0, 0x8FA3C0u}, {-9, -9, -2, -2, 0xC9D8EEu},
+};
+constexpr auto TANK = make_gear<6, 16>(-12, -2, TANK_RECTS);
+
+// The mask's frame and strap, the glints on its glass and the mouthpiece,
+// then the snorkel; the glass itself is blended over the figure between.
+#define PL_MASK_RECTS                                                                                               \
+    {-5, 4, 3, 3, 0x1D3A78u}, {-5, -5, 3, 7, 0x1D3A78u}, {4, 4, 3, 7, 0x1D3A78u}, {-5, -2, 7, 7, 0x1D3A78u},        \
+        {1, 4, 7, 7, 0x1D3A78u}, {-1, 0, 6, 6, 0x1D3A78u}, {-8, -6, 5, 5, 0x1D3A78u}, {-4, -4, 4, 4, 0xFFFFFFu},  \
+        {-3, -3, 4, 4, 0xDFF8FFu}, {-2, 1, 7, 7, 0x2A2F3Eu}
+// Deep: a hose from the mouthpiece under the chin, up the left of the head.
+constexpr gear_rect MASK_DEEP_RECTS[] = {
+    PL_MASK_RECTS,
+    {-7, -3, 8, 8, 0x2A2F3Eu}, {-8, -8, 0, 8, 0x2A2F3Eu}, {-9, -9, -1, -1, 0x2A2F3Eu},
+    {-8, -8, 8, 8, 0x6A7088u}, {-8, -8, 3, 3, 0x6A7088u},
+};
+// Shallow: a striped tube from the strap, rising 7 rows above the head.
+constexpr gear_rect MASK_SHALLOW_RECTS[] = {
+    PL_MASK_RECTS,
+    {-7, -7, 5, 5, 0xFF8A2Au}, {-8, -8, -6, -5, 0xFF8A2Au}, {-8, -8, -4, -3, 0xFFD23Fu},
+    {-8, -8, -2, -1, 0xFF8A2Au}, {-8, -8, 0, 1, 0xFFD23Fu}, {-8, -8, 2, 3, 0xFF8A2Au},
+    {-8, -8, 4, 5, 0xFFD23Fu}, {-8, -8, -7, -7, 0xFFFFFFu},
+};
+#undef PL_MASK_RECTS
+constexpr auto MASK_DEEP = make_gear<14, 10>(-9, -1, MASK_DEEP_RECTS);
+constexpr auto MASK_SHALLOW = make_gear<13, 15>(-8, -7, MASK_SHALLOW_RECTS);
+
+template <i32 GW, i32 GH>
+void gear_put(pl_world *W, const gear_pic<GW, GH> &g, i32 sx, i32 top) {
+    const i64 cw = W->w, ch = W->h, x0 = (i64)sx + g.x, y0 = (i64)top + g.y + W->cam_dy;
+    const i64 r0 = std::max<i64>(0, -y0), r1 = std::min<i64>(GH, ch - y0);
+    for (i64 r = r0; r < r1; r++) {
+        const i64 u0 = std::max<i64>(g.c0[r], -x0), u1 = std::min<i64>(g.c1[r], cw - x0);
+        if (u0 < u1) pl_copy_keyed(g.px[r] + u0, W->px + (y0 + r) * cw + x0 + u0, u1 - u0, GEAR_KEY);
+    }
+}
+
+// mixc(.., 0xBFEFFF, 64) over columns x0 .. x1 - 1 of row y, clipped.
+void glass_row(pl_world *W, i64 x0, i64 x1, i64 y) {
+    const i64 sy = y + W->cam_dy;
+    if (sy < 0 || sy >= W->h) return;
+    x0 = std::max<i64>(x0, 0), x1 = std::min<i64>(x1, W->w);
+    if (x0 < x1) mix_span(W->px + sy * W->w + x0, (i32)(x1 - x0), 0xBFEFFFu, 64);
+}
+
+}  // namespace
+
+void hero_diver_tank(pl_world *W, i32 sx, i32 top) { gear_put(W, TANK, sx, top); }
+
+void hero_diver_mask(pl_world *W, i32 sx, i32 top, bool deep) {
+    if (deep) gear_put(W, MASK_DEEP, sx, top);
+    else gear_put(W, MASK_SHALLOW, sx, top);
+    // The glass, rows top + 4 .. top + 6, columns sx - 4 .. sx + 3, but for
+    // the two glints the picture has already put on its first row.
+    glass_row(W, (i64)sx - 2, (i64)sx + 4, (i64)top + 4);
+    glass_row(W, (i64)sx - 4, (i64)sx + 4, (i64)top + 5);
+    glass_row(W, (i64)sx - 4, (i64)sx + 4, (i64)top + 6);
+}
+
+namespace {
 
 void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const f32 alt = W->alt;
@@ -484,58 +603,19 @@ void hero_swim(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     }
     // Glow around the swimmer.
     const f32 gs = deep ? 34.0f * clampf(-alt / 20.0f, 0.0f, 1.0f) : 8.5f;
-    swim_glow(W, sx - 15, top + 6, gs);
+    hero_swim_glow(W, sx - 15, top + 6, gs);
     if (deep) {
         if (alt < -12.0f) {
-            static const cone_rows CONE = make_cone(44, 44.0f);
-            light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
+            static const hero_cone CONE = hero_cone_make(44, 44.0f);
+            hero_light_cone(W, sx + 7, top + 5, CONE, 0xFFF59Au);
         }
-        fill(W, sx - 12, sx - 7, top + 3, top + 13, 0xF2C230u);
-        fill(W, sx - 11, sx - 8, top + 2, top + 2, 0xF2C230u);
-        fill(W, sx - 10, sx - 9, top + 1, top + 1, 0xF2C230u);
-        fill(W, sx - 12, sx - 12, top + 3, top + 13, 0xFFE88Au);
-        fill(W, sx - 7, sx - 7, top + 3, top + 13, 0xB88A1Au);
-        fill(W, sx - 12, sx - 7, top + 6, top + 6, 0x6A7088u);
-        fill(W, sx - 12, sx - 7, top + 10, top + 10, 0x6A7088u);
-        fill(W, sx - 10, sx - 9, top - 1, top, 0x8FA3C0u);
-        pset(W, sx - 9, top - 2, 0xC9D8EEu);
+        hero_diver_tank(W, sx, top);
     }
     const f32 v = 3.0f * sinf((deep ? 6.0f : 8.5f) * T);
     dv_fin(W, sx - 3, top + 12, (i32)floorf(v + 0.5f));
     dv_fin(W, sx + 3, top + 12, (i32)floorf(0.5f - v));
     draw_glim(W, sx - 6, top, PL_LEGS_STAND, b, 0);
-    // Mask.
-    const u32 navy = 0x1D3A78u;
-    fill(W, sx - 5, sx + 4, top + 3, top + 3, navy);
-    fill(W, sx - 5, sx - 5, top + 3, top + 7, navy);
-    fill(W, sx + 4, sx + 4, top + 3, top + 7, navy);
-    fill(W, sx - 5, sx - 2, top + 7, top + 7, navy);
-    fill(W, sx + 1, sx + 4, top + 7, top + 7, navy);
-    fill(W, sx - 1, sx, top + 6, top + 6, navy);
-    fill(W, sx - 8, sx - 6, top + 5, top + 5, navy);
-    for (i32 y = top + 4; y <= top + 6; y++)
-        for (i32 x = sx - 4; x <= sx + 3; x++) blend_px(W, x, y, 0xBFEFFFu, 64);
-    pset(W, sx - 4, top + 4, 0xFFFFFFu);
-    pset(W, sx - 3, top + 4, 0xDFF8FFu);
-    fill(W, sx - 2, sx + 1, top + 7, top + 7, 0x2A2F3Eu);
-    // Snorkel.
-    if (deep) {
-        // Hose from the mouthpiece under the chin, up the left of the head.
-        const u32 tube = 0x2A2F3Eu;
-        fill(W, sx - 7, sx - 3, top + 8, top + 8, tube);
-        fill(W, sx - 8, sx - 8, top, top + 8, tube);
-        pset(W, sx - 9, top - 1, tube);
-        pset(W, sx - 8, top + 8, 0x6A7088u);
-        pset(W, sx - 8, top + 3, 0x6A7088u);
-    } else {
-        // Striped tube from the mask strap, rising 7 rows above the head.
-        fill(W, sx - 7, sx - 7, top + 5, top + 5, 0xFF8A2Au);
-        for (i32 y = top - 6; y <= top + 5; y++) {
-            const i32 band = ((y - (top - 6)) / 2) & 1;
-            pset(W, sx - 8, y, band ? 0xFFD23Fu : 0xFF8A2Au);
-        }
-        pset(W, sx - 8, top - 7, 0xFFFFFFu);
-    }
+    hero_diver_mask(W, sx, top, deep);
 }
 
 }  // namespace

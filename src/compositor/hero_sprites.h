@@ -9,6 +9,8 @@
 // sprite columns 16..22, rows 6..9.
 #pragma once
 
+#include <cstdint>
+
 #include "core/pl_draw.h"
 
 PL_SPRITE(WING_UP,
@@ -189,11 +191,35 @@ constexpr u32 BALLOON_STRIPES[4][2] = {
 void hero_rot_pair(pl_world *W, const pl_sprite *a, i32 ax, i32 ay, const pl_sprite *b, i32 bx, i32 by, i32 fw,
                    i32 fh, f32 px, f32 py, i32 dx, i32 dy, i32 dir);
 
-// blend_alphas(p, a, n, c), eight words at a time where every alpha of one
-// parity is negative (the dithered glows and cones): only the other
-// parity's four words are blended.
-void hero_blend_alt(u32 *p, const i32 *a, i32 n, u32 c);
+// blendc(p[2k], c, a[k]) for k < n, every alpha below 255: the lit cells
+// of one parity along a dithered row (the glows and cones), four at a
+// time; the words between are stored as they were. Reads a[0 .. n + 3)
+// and touches words p[0 .. room) only, room >= 2n - 1.
+void hero_blend_lit(u32 *p, const uint8_t *a, i32 n, i32 room, u32 c);
+
+// The dithered cone of light ahead of a diver or a submarine: rows cy + j
+// for j in -10..10, columns x0 + l for l in 0..len, every cell with j + l
+// even and 4|j| <= l + 6 blended with c at alpha (i32)(peak * (1 - l/len)).
+// The alphas depend only on len (1..63) and peak (0..254), fixed for each
+// caller: worked out once into a hero_cone.
+struct hero_cone {
+    i32 len;
+    uint8_t fade[2][36];  // fade[l & 1][l >> 1], padded for four-cell reads
+};
+hero_cone hero_cone_make(i32 len, f32 peak);
+void hero_light_cone(pl_world *W, i32 x0, i32 cy, const hero_cone &T, u32 c);
+
+// The swimmer's glow about (x0 + 15, cy): rows -15..15, each cell (j, i)
+// with (i + j) even and q = i*i + j*j <= 225 blended with 0xBFEFFF at alpha
+// (i32)(gs * (1 - q/225)) where that is at least one (gs from 0 to 254).
+void hero_swim_glow(pl_world *W, i32 x0, i32 cy, f32 gs);
 
 // blit(W, spr, x, y, 0): the same pixels, from a stamp of the sprite kept
 // from frame to frame (its painted runs copied four cells at a time).
 void hero_blit_kept(pl_world *W, const pl_sprite *spr, i32 x, i32 y);
+
+// The deep swimmer's tank, drawn before its fins and figure, and the mask
+// with its glass and snorkel (deep or shallow), drawn over the figure; sx
+// is the hero's column and top the figure's first row.
+void hero_diver_tank(pl_world *W, i32 sx, i32 top);
+void hero_diver_mask(pl_world *W, i32 sx, i32 top, bool deep);
