@@ -180,21 +180,65 @@ void clam_shells_kept(const clam_key_memo &m, f32 cA, f32 sA, F put) {
     }
 }
 
+// A small picture kept between frames: its cells (NONE where nothing is
+// painted) and each row's runs of painted cells, columns run_q[r][k] ..
+// run_q[r][k] + run_n[r][k] - 1.
+template <i32 ROWS, i32 COLS>
+struct kept_picture {
+    static constexpr u32 NONE = 0xFF000000u;
+    u32 c[ROWS][COLS];
+    int8_t nrun[ROWS];
+    int8_t run_q[ROWS][COLS / 2 + 1], run_n[ROWS][COLS / 2 + 1];
+
+    void clear() {
+        for (auto &row : c)
+            for (u32 &v : row) v = NONE;
+    }
+    // The runs, once the cells are painted.
+    void make_runs() {
+        for (i32 r = 0; r < ROWS; ++r) {
+            i32 k = 0;
+            for (i32 q = 0; q < COLS;) {
+                if (c[r][q] == NONE) {
+                    ++q;
+                    continue;
+                }
+                const i32 q0 = q;
+                while (q < COLS && c[r][q] != NONE) ++q;
+                run_q[r][k] = (int8_t)q0;
+                run_n[r][k++] = (int8_t)(q - q0);
+            }
+            nrun[r] = (int8_t)k;
+        }
+    }
+    // Onto W's canvas with cell (0, 0) at world column x0 and row y0: row by
+    // row, each run clipped to the canvas and copied (what pset gives cell
+    // by cell).
+    void put(pl_world *W, i64 x0, i64 y0) const {
+        const i64 w = W->w;
+        for (i32 r = 0; r < ROWS; ++r) {
+            const i64 sy = y0 + r + W->cam_dy;
+            if (sy < 0 || sy >= W->h) continue;
+            for (i32 k = 0; k < nrun[r]; ++k) {
+                const i64 a0 = x0 + run_q[r][k], a1 = a0 + run_n[r][k];
+                const i64 a = a0 > 0 ? a0 : 0, e = a1 < w ? a1 : w;
+                if (a < e) std::memcpy(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], sizeof(u32) * (size_t)(e - a));
+            }
+        }
+    }
+};
+
 // A clam wide open or shut keeps its shells from frame to frame: the last
 // few (key, A) are kept as their cells over columns -15 .. 20 and rows
 // -33 .. 0 from (sx, b). A slot is used by one caller at a time; a caller
 // that finds none free draws the shells directly.
 constexpr i32 CLAM_X0 = -15, CLAM_COLS = 36, CLAM_Y0 = -33, CLAM_ROWS = 34, CLAM_SLOTS = 4;
-constexpr u32 CLAM_NONE = 0xFF000000u;  // no shell on that cell
 struct clam_memo {
     std::atomic<bool> busy{false};
     bool valid = false;
     u32 key = 0, abits = 0;
     u32 used = 0;
-    u32 c[CLAM_ROWS][CLAM_COLS];
-    // Row r's runs of shell cells: columns run_q[r][k] .. + run_n[r][k] - 1.
-    int8_t nrun[CLAM_ROWS];
-    int8_t run_q[CLAM_ROWS][CLAM_COLS / 2 + 1], run_n[CLAM_ROWS][CLAM_COLS / 2 + 1];
+    kept_picture<CLAM_ROWS, CLAM_COLS> pic;  // the shell cells
 };
 clam_memo CLAMS[CLAM_SLOTS];
 std::atomic<u32> CLAM_TICK{0};
@@ -210,8 +254,7 @@ clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
         memo_take(CLAMS, CLAM_TICK, [&](const clam_memo &m) { return m.key == key && m.abits == abits; }, &hit, &now);
     if (!slot || hit) return slot;
     clam_memo &m = *slot;
-    for (auto &row : m.c)
-        for (u32 &c : row) c = CLAM_NONE;
+    m.pic.clear();
     bool fits = true;
     clam_shells(key, cA, sA, [&](i32 dx, i32 dy, u32 c) {
         const i32 cx = dx - CLAM_X0, cy = dy - CLAM_Y0;
@@ -219,26 +262,13 @@ clam_memo *clam_acquire(u32 key, f32 A, f32 cA, f32 sA) {
             fits = false;
             return;
         }
-        m.c[cy][cx] = c;
+        m.pic.c[cy][cx] = c;
     });
     if (!fits) {
         m.busy.store(false, std::memory_order_release);
         return nullptr;
     }
-    for (i32 r = 0; r < CLAM_ROWS; ++r) {
-        i32 k = 0;
-        for (i32 q = 0; q < CLAM_COLS;) {
-            if (m.c[r][q] == CLAM_NONE) {
-                ++q;
-                continue;
-            }
-            const i32 q0 = q;
-            while (q < CLAM_COLS && m.c[r][q] != CLAM_NONE) ++q;
-            m.run_q[r][k] = (int8_t)q0;
-            m.run_n[r][k++] = (int8_t)(q - q0);
-        }
-        m.nrun[r] = (int8_t)k;
-    }
+    m.pic.make_runs();
     m.key = key;
     m.abits = abits;
     m.used = now;
@@ -292,19 +322,7 @@ void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     // cells of this clam; otherwise (or with every slot in use) directly.
     clam_memo *memo = (o == 1.0f || o == 0.0f) ? clam_acquire(key, A, cA, sA) : nullptr;
     if (memo) {
-        // Row by row, each run of shell cells clipped to the canvas and
-        // copied (what pset gives cell by cell).
-        const i64 w = W->w;
-        for (i32 r = 0; r < CLAM_ROWS; ++r) {
-            const i64 sy = (i64)b + CLAM_Y0 + r + W->cam_dy;
-            if (sy < 0 || sy >= W->h) continue;
-            for (i32 k = 0; k < memo->nrun[r]; ++k) {
-                const i64 x0 = (i64)sx + CLAM_X0 + memo->run_q[r][k], x1 = x0 + memo->run_n[r][k];
-                const i64 a = x0 > 0 ? x0 : 0, e = x1 < w ? x1 : w;
-                if (a < e)
-                    std::memcpy(W->px + sy * w + a, &memo->c[r][memo->run_q[r][k] + (a - x0)], sizeof(u32) * (size_t)(e - a));
-            }
-        }
+        memo->pic.put(W, (i64)sx + CLAM_X0, (i64)b + CLAM_Y0);
         memo->busy.store(false, std::memory_order_release);
     } else if (clam_key_memo *km = clam_key_acquire(key)) {
         clam_shells_kept(*km, cA, sA, [&](i32 dx, i32 dy, u32 c) { pset(W, sx + dx, b + dy, c); });
@@ -372,16 +390,12 @@ void rock_pile_shells(pl_world *W, i32 sx, i32 b) {
 // first and the octopus over it. A slot is used by one caller at a time; a
 // caller that finds none free draws directly.
 constexpr i32 ROCK_X0 = -28, ROCK_COLS = 57, ROCK_Y0 = -26, ROCK_ROWS = 29, ROCK_SLOTS = 4;
-constexpr u32 ROCK_NONE = 0xFF000000u;  // nothing on that cell
 struct rock_memo {
     std::atomic<bool> busy{false};
     bool valid = false;
     u32 hc = 0;
     u32 used = 0;
-    u32 c[ROCK_ROWS][ROCK_COLS];
-    // Row r's runs of painted cells: columns run_q[r][k] .. + run_n[r][k] - 1.
-    int8_t nrun[ROCK_ROWS];
-    int8_t run_q[ROCK_ROWS][ROCK_COLS / 2 + 1], run_n[ROCK_ROWS][ROCK_COLS / 2 + 1];
+    kept_picture<ROCK_ROWS, ROCK_COLS> pic;
     pl_world canvas;  // the picture as a world, for the painters
 };
 rock_memo ROCKS[ROCK_SLOTS];
@@ -393,29 +407,15 @@ rock_memo *rock_acquire(u32 hc) {
     rock_memo *slot = memo_take(ROCKS, ROCK_TICK, [&](const rock_memo &m) { return m.hc == hc; }, &hit, &now);
     if (!slot || hit) return slot;
     rock_memo &m = *slot;
-    for (auto &row : m.c)
-        for (u32 &c : row) c = ROCK_NONE;
+    m.pic.clear();
     pl_world &P = m.canvas;
     P.w = ROCK_COLS;
     P.h = ROCK_ROWS;
     P.cam_dy = 0;
-    P.px = &m.c[0][0];
+    P.px = &m.pic.c[0][0];
     rock_pile_fixed(&P, hc * PL_G, -ROCK_X0, -ROCK_Y0);
     rock_pile_shells(&P, -ROCK_X0, -ROCK_Y0);
-    for (i32 r = 0; r < ROCK_ROWS; ++r) {
-        i32 k = 0;
-        for (i32 q = 0; q < ROCK_COLS;) {
-            if (m.c[r][q] == ROCK_NONE) {
-                ++q;
-                continue;
-            }
-            const i32 q0 = q;
-            while (q < ROCK_COLS && m.c[r][q] != ROCK_NONE) ++q;
-            m.run_q[r][k] = (int8_t)q0;
-            m.run_n[r][k++] = (int8_t)(q - q0);
-        }
-        m.nrun[r] = (int8_t)k;
-    }
+    m.pic.make_runs();
     m.hc = hc;
     m.used = now;
     m.valid = true;
@@ -433,18 +433,7 @@ void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf) {
     const f32 u2 = hash01(key, 2), u3 = hash01(key, 3);
     rock_memo *memo = rock_acquire(hc);
     if (memo) {
-        // Row by row, each run of cells clipped to the canvas and copied.
-        const i64 w = W->w;
-        for (i32 r = 0; r < ROCK_ROWS; ++r) {
-            const i64 sy = (i64)b + ROCK_Y0 + r + W->cam_dy;
-            if (sy < 0 || sy >= W->h) continue;
-            for (i32 k = 0; k < memo->nrun[r]; ++k) {
-                const i64 x0 = (i64)sx + ROCK_X0 + memo->run_q[r][k], x1 = x0 + memo->run_n[r][k];
-                const i64 a = x0 > 0 ? x0 : 0, e = x1 < w ? x1 : w;
-                if (a < e)
-                    std::memcpy(W->px + sy * w + a, &memo->c[r][memo->run_q[r][k] + (a - x0)], sizeof(u32) * (size_t)(e - a));
-            }
-        }
+        memo->pic.put(W, (i64)sx + ROCK_X0, (i64)b + ROCK_Y0);
         memo->busy.store(false, std::memory_order_release);
     } else {
         rock_pile_fixed(W, key, sx, b);

@@ -3,6 +3,7 @@
 // the pixels it changed.
 #pragma once
 
+#include <thread>
 #include <vector>
 
 #include "frame_fixture.h"
@@ -15,6 +16,47 @@ struct px_at {
     i32 x, y;  // canvas column and row (before cam_dy)
     u32 c;
 };
+
+// A canvas of scattered colours, different for each salt.
+inline void mottle(pl_world *W, u32 salt) {
+    for (i64 i = 0; i < (i64)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 0x9E3779B9u ^ salt) & 0xFFFFFFu;
+}
+
+// A painter that keeps pictures between frames, run on two worlds (W's size
+// and camera row) at once for `rounds` rounds over the cases: each of its
+// canvases must equal the direct form's, worked out beforehand on W over the
+// same mottled canvas. salt(c) mottles case c, direct(W, c) and kept(W, c)
+// paint it.
+template <class Case, class Salt, class Direct, class Kept>
+void expect_kept_on_two_threads(pl_world *W, const std::vector<Case> &all, i32 rounds, Salt salt, Direct direct,
+                                Kept kept) {
+    std::vector<std::vector<u32>> want;
+    for (const Case &c : all) {
+        mottle(W, salt(c));
+        direct(W, c);
+        want.emplace_back(W->px, W->px + (size_t)W->w * W->h);
+    }
+    pl_world *V[2] = {pl_create(W->w, W->h, 5), pl_create(W->w, W->h, 5)};
+    ASSERT_TRUE(V[0] && V[1]);
+    for (pl_world *U : V) U->cam_dy = W->cam_dy;
+    i64 bad[2] = {0, 0};
+    auto run = [&](i32 who) {
+        pl_world *U = V[who];
+        for (i32 round = 0; round < rounds; ++round)
+            for (size_t i = who; i < all.size(); i += 1 + (size_t)round % 2) {
+                mottle(U, salt(all[i]));
+                kept(U, all[i]);
+                if (std::vector<u32>(U->px, U->px + (size_t)U->w * U->h) != want[i]) ++bad[who];
+            }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(bad[0], 0);
+    EXPECT_EQ(bad[1], 0);
+    pl_destroy(V[0]);
+    pl_destroy(V[1]);
+}
 
 // Pixels that differ from BG, rows given before cam_dy.
 inline std::vector<px_at> changed(const pl_world *W) {

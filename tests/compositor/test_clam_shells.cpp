@@ -112,10 +112,6 @@ void clam_reference(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
     }
 }
 
-void mottle(pl_world *W, u32 salt) {
-    for (i64 i = 0; i < (i64)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 0x9E3779B9u ^ salt) & 0xFFFFFFu;
-}
-
 struct clam_case {
     u32 key;
     i32 sx, b;
@@ -143,13 +139,13 @@ TEST_F(LakeTest, ClamShellsKeptBetweenFramesGiveTheDirectFormsPixels) {
     i64 drawn = 0;
     for (const clam_case &c : cases(W))
         for (i32 again = 0; again < 2; ++again) {
-            mottle(W, c.key);
+            lake_test::mottle(W, c.key);
             dv_clam(W, c.key, c.sx, c.b, c.t);
             const std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-            mottle(W, c.key);
+            lake_test::mottle(W, c.key);
             clam_reference(W, c.key, c.sx, c.b, c.t);
             const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-            mottle(W, c.key);
+            lake_test::mottle(W, c.key);
             drawn += want != std::vector<u32>(W->px, W->px + (size_t)W->w * W->h);
             ASSERT_EQ(got, want) << "key " << c.key << " at " << c.sx << "," << c.b << " t " << c.t << " draw " << again;
         }
@@ -160,33 +156,10 @@ TEST_F(LakeTest, ClamShellsKeptOnTwoThreadsGiveTheDirectFormsPixels) {
     // Two worlds drawing clams at once, each checked against the direct
     // form worked out beforehand.
     const std::vector<clam_case> all = cases(W);
-    std::vector<std::vector<u32>> want;
-    for (const clam_case &c : all) {
-        mottle(W, c.key);
-        clam_reference(W, c.key, c.sx, c.b, c.t);
-        want.emplace_back(W->px, W->px + (size_t)W->w * W->h);
-    }
-    pl_world *V[2] = {pl_create(W->w, W->h, 5), pl_create(W->w, W->h, 5)};
-    ASSERT_TRUE(V[0] && V[1]);
-    for (pl_world *U : V) U->cam_dy = W->cam_dy;
-    i64 bad[2] = {0, 0};
-    auto run = [&](i32 who) {
-        pl_world *U = V[who];
-        for (i32 round = 0; round < 6; ++round)
-            for (size_t i = who; i < all.size(); i += 1 + (size_t)round % 2) {
-                const clam_case &c = all[i];
-                mottle(U, c.key);
-                dv_clam(U, c.key, c.sx, c.b, c.t);
-                if (std::vector<u32>(U->px, U->px + (size_t)U->w * U->h) != want[i]) ++bad[who];
-            }
-    };
-    std::thread a(run, 0), b(run, 1);
-    a.join();
-    b.join();
-    EXPECT_EQ(bad[0], 0);
-    EXPECT_EQ(bad[1], 0);
-    pl_destroy(V[0]);
-    pl_destroy(V[1]);
+    lake_test::expect_kept_on_two_threads(
+        W, all, 6, [](const clam_case &c) { return c.key; },
+        [](pl_world *U, const clam_case &c) { clam_reference(U, c.key, c.sx, c.b, c.t); },
+        [](pl_world *U, const clam_case &c) { dv_clam(U, c.key, c.sx, c.b, c.t); });
 }
 
 }  // namespace

@@ -286,20 +286,16 @@ std::vector<rock_case> rock_cases(const pl_world *W) {
     return v;
 }
 
-void mottle(pl_world *W, u32 salt) {
-    for (i64 i = 0; i < (i64)W->w * W->h; ++i) W->px[i] = lowbias32((u32)i * 0x9E3779B9u ^ salt) & 0xFFFFFFu;
-}
-
 TEST_F(LakeTest, RockPilesKeptBetweenFramesGiveTheDirectFormsPixels) {
     i64 drawn = 0;
     for (const rock_case &c : rock_cases(W)) {
-        mottle(W, c.hc);
+        lake_test::mottle(W, c.hc);
         dv_rock_pile(W, c.hc, c.sx, c.b, c.t);
         const std::vector<u32> got(W->px, W->px + (size_t)W->w * W->h);
-        mottle(W, c.hc);
+        lake_test::mottle(W, c.hc);
         rock_pile_reference(W, c.hc, c.sx, c.b, c.t);
         const std::vector<u32> want(W->px, W->px + (size_t)W->w * W->h);
-        mottle(W, c.hc);
+        lake_test::mottle(W, c.hc);
         for (size_t i = 0; i < want.size(); ++i) drawn += want[i] != W->px[i];
         ASSERT_EQ(got, want) << "pile " << c.hc << " at " << c.sx << "," << c.b << " t " << c.t;
     }
@@ -310,33 +306,10 @@ TEST_F(LakeTest, RockPilesKeptOnTwoThreadsGiveTheDirectFormsPixels) {
     // Two worlds drawing piles at once, each checked against the direct
     // form worked out beforehand.
     const std::vector<rock_case> all = rock_cases(W);
-    std::vector<std::vector<u32>> want;
-    for (const rock_case &c : all) {
-        mottle(W, c.hc);
-        rock_pile_reference(W, c.hc, c.sx, c.b, c.t);
-        want.emplace_back(W->px, W->px + (size_t)W->w * W->h);
-    }
-    pl_world *V[2] = {pl_create(W->w, W->h, 5), pl_create(W->w, W->h, 5)};
-    ASSERT_TRUE(V[0] && V[1]);
-    for (pl_world *U : V) U->cam_dy = W->cam_dy;
-    i64 bad[2] = {0, 0};
-    auto run = [&](i32 who) {
-        pl_world *U = V[who];
-        for (i32 round = 0; round < 4; ++round)
-            for (size_t i = who; i < all.size(); i += 1 + (size_t)round % 2) {
-                const rock_case &c = all[i];
-                mottle(U, c.hc);
-                dv_rock_pile(U, c.hc, c.sx, c.b, c.t);
-                if (std::vector<u32>(U->px, U->px + (size_t)U->w * U->h) != want[i]) ++bad[who];
-            }
-    };
-    std::thread a(run, 0), b(run, 1);
-    a.join();
-    b.join();
-    EXPECT_EQ(bad[0], 0);
-    EXPECT_EQ(bad[1], 0);
-    pl_destroy(V[0]);
-    pl_destroy(V[1]);
+    lake_test::expect_kept_on_two_threads(
+        W, all, 4, [](const rock_case &c) { return c.hc; },
+        [](pl_world *U, const rock_case &c) { rock_pile_reference(U, c.hc, c.sx, c.b, c.t); },
+        [](pl_world *U, const rock_case &c) { dv_rock_pile(U, c.hc, c.sx, c.b, c.t); });
 }
 
 }  // namespace
