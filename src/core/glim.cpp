@@ -173,6 +173,51 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
     }
 }
 
+// Each pose's figure worked out once, at compile time: every cell's letter
+// kind (HL_N where empty) and the halo's outline and glow cells of each
+// halo row r = -2 .. 13 (bit c + 4 for column c), as holo_halo_bits finds
+// them from the rows' occupancy.
+struct GlimPose {
+    uint8_t lt[12][12];
+    uint64_t edge[16], glow[16];
+};
+
+constexpr GlimPose make_glim_pose(i32 legs, i32 blink) {
+    GlimPose P{};
+    const char *rows[12] = {};
+    for (i32 i = 0; i < 12; i++) rows[i] = GLIM_R[i];
+    rows[10] = GLIM_LEGS_R[legs][0];
+    rows[11] = GLIM_LEGS_R[legs][1];
+    if (blink) rows[4] = GLIM_BLINK_R[0], rows[5] = GLIM_BLINK_R[1], rows[6] = GLIM_BLINK_R[2];
+    uint64_t occ[20] = {};
+    for (i32 i = 0; i < 12; i++)
+        for (i32 k = 0; k < 12; k++) {
+            const char ch = rows[i][k];
+            P.lt[i][k] = ch == '.' ? (uint8_t)HL_N : HOLO_LETTER[(uint8_t)ch];
+            if (ch != '.') occ[i + 4] |= (uint64_t)1 << (k + 4);
+        }
+    const uint64_t span = (((uint64_t)1 << 18) - 1) & ~(uint64_t)3;
+    for (i32 r = -2; r <= 13; r++) {
+        const uint64_t *o = occ + r + 4;
+        const uint64_t on = o[0];
+        const uint64_t near_ = (on << 1) | (on >> 1) | o[-1] | o[1];
+        const uint64_t far_ = near_ | (on << 2) | (on >> 2) | o[-2] | o[2] | (o[-1] << 1) | (o[-1] >> 1) | (o[1] << 1) |
+                              (o[1] >> 1);
+        const uint64_t edge = r < 10 ? near_ & ~on & span : 0;
+        P.edge[r + 2] = edge;
+        P.glow[r + 2] = far_ & ~on & ~edge & span;
+    }
+    return P;
+}
+
+constexpr GlimPose GLIM_POSE[5][2] = {
+    {make_glim_pose(0, 0), make_glim_pose(0, 1)}, {make_glim_pose(1, 0), make_glim_pose(1, 1)},
+    {make_glim_pose(2, 0), make_glim_pose(2, 1)}, {make_glim_pose(3, 0), make_glim_pose(3, 1)},
+    {make_glim_pose(4, 0), make_glim_pose(4, 1)},
+};
+
+void glim_holo(pl_world *W, i32 x, i32 y, const GlimPose &P);
+
 }  // namespace
 
 void glim_rows(const char *rows[12], i32 legs, i32 blink) {
@@ -191,7 +236,7 @@ void draw_glim(pl_world *W, i32 x, i32 y, i32 legs, i32 blink, i32 solid) {
     const char *rows[12];
     glim_rows(rows, legs, blink);
     if (!solid) {
-        holo_draw_rows(W, rows, 12, 12, x, y, 1);
+        glim_holo(W, x, y, GLIM_POSE[legs < 0 || legs > PL_LEGS_HIDDEN ? PL_LEGS_STAND : legs][blink ? 1 : 0]);
         return;
     }
     auto on = [&](i32 r, i32 c) { return r >= 0 && r < 12 && c >= 0 && c < 12 && rows[r][c] != '.'; };
@@ -315,30 +360,82 @@ f32 holo_intensity(f32 t) {
     return (0.94f + 0.06f * std::sin(11.0f * t)) * (0.86f - 0.46f * pulse_a - 0.22f * pulse_b);
 }
 
-void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width, i32 x, i32 y, i32 halo) {
+namespace {
+
+// What the shader takes from the clock, worked out once per call: the
+// intensity, the hue, the glitch window and pattern, and each letter's hue
+// offset, saturation, value and the alpha its intensity J gives on a plain
+// row and on a scan line (0.82 J); M and the body letters take the hue as
+// it is.
+struct HoloClock {
+    f32 t, I, hue0;
+    bool glitch;
+    u32 k24;
+    f32 hue_off[HL_N], sat[HL_N], val[HL_N];
+    i32 A_flat[HL_N], A_scan[HL_N];
+};
+
+void holo_clock(const pl_world *W, HoloClock &K) {
     const f32 t = (f32)W->t;
+    K.t = t;
     const f32 I = holo_intensity(t);
-    const f32 hue0 = 0.085f * t + 0.045f;
-    const bool glitch = std::fmod(t, 7.3f) < 0.17f;
+    K.I = I;
+    K.hue0 = 0.085f * t + 0.045f;
+    K.glitch = std::fmod(t, 7.3f) < 0.17f;
     // The glitch pattern index trunc(24 t), kept to its low 32 bits; fmod is
     // exact, so this never overflows however long the world runs.
     const f64 t24 = 24.0 * (W->t > 0.0 ? W->t : 0.0);
-    const u32 k24 = std::isfinite(t24) ? (u32)(uint64_t)std::fmod(t24, 4294967296.0) : 0u;
+    K.k24 = std::isfinite(t24) ? (u32)(uint64_t)std::fmod(t24, 4294967296.0) : 0u;
     const f32 p_val = 0.9f + 0.1f * std::sin(4.0f * t);
-
-    // Each letter's hue offset, saturation, value and intensity J, and the
-    // alpha J gives on a plain row and on a scan line (0.82 J), worked out
-    // once per call; M and the body letters take the hue as it is.
     const f32 hue_off[HL_N] = {0.45f, 0.05f, 0.02f, 0.1f, 0.5f, 0.0f, 0.0f, 0.0f};
     const f32 sat[HL_N] = {0.4f, 0.88f, 0.34f, 0.78f, 0.85f, 0.9f, 0.0f, 0.74f};
     const f32 val[HL_N] = {1.0f, 0.66f, 1.0f, 1.0f, p_val, 0.45f, 0.0f, 0.98f};
     const f32 Js[HL_N] = {I + 0.1f, I + 0.1f, I + 0.1f, I + 0.1f, I + 0.2f, std::max(I, 0.75f) + 0.15f,
                           std::max(I, 0.8f) + 0.15f, I};
-    i32 A_flat[HL_N], A_scan[HL_N];
     for (i32 l = 0; l < HL_N; l++) {
-        A_flat[l] = (i32)(255.0f * std::clamp(Js[l], 0.0f, 1.0f));
-        A_scan[l] = (i32)(255.0f * std::clamp(0.82f * Js[l], 0.0f, 1.0f));
+        K.hue_off[l] = hue_off[l], K.sat[l] = sat[l], K.val[l] = val[l];
+        K.A_flat[l] = (i32)(255.0f * std::clamp(Js[l], 0.0f, 1.0f));
+        K.A_scan[l] = (i32)(255.0f * std::clamp(0.82f * Js[l], 0.0f, 1.0f));
     }
+}
+
+// Row i's glitch shift.
+inline i32 holo_shift(const HoloClock &K, i32 i) {
+    if (!K.glitch) return 0;
+    u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (K.k24 * PL_G));
+    return (hv & 3u) == 0 ? ((hv & 4u) ? 1 : -1) : 0;
+}
+
+// The blends of n cells of row i from column kb of a figure at (x, y),
+// shifted by s, in the row's order: a shifted row's fringes fall on its
+// neighbours' cells.
+void holo_blend_run(pl_world *W, i32 x, i32 y, i32 i, i32 s, i32 kb, i32 n, const u32 *cc, const i32 *aa) {
+    // An unshifted run wholly on the canvas: each cell touches only its
+    // own pixel, so the run is mixed as a whole.
+    const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
+    if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
+        holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
+        return;
+    }
+    for (i32 j = 0; j < n; j++) {
+        if (aa[j] < 0) continue;
+        const i32 c = kb + j;
+        if (s != 0) {
+            mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
+            mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
+        }
+        mix_px(W, x + s + c, y + i, cc[j], aa[j]);
+    }
+}
+
+}  // namespace
+
+void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width, i32 x, i32 y, i32 halo) {
+    HoloClock K;
+    holo_clock(W, K);
+    const f32 t = K.t, I = K.I, hue0 = K.hue0;
+    const f32 *const hue_off = K.hue_off, *const sat = K.sat, *const val = K.val;
+    const i32 *const A_flat = K.A_flat, *const A_scan = K.A_scan;
 
     // The cells' occupancy with a four-cell empty border (the halo asks up
     // to two cells beyond its own two-cell margin), one bit per cell and a
@@ -346,33 +443,6 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
     // for the words ask the rows directly.
     constexpr i32 OCC_MAX = 56, OCC_PAD = 4;
     uint64_t occ[OCC_MAX + 2 * OCC_PAD] = {};
-    // Row i's glitch shift.
-    auto shift_of = [&](i32 i) {
-        if (!glitch) return 0;
-        u32 hv = lowbias32(lowbias32((u32)i + 0x7F4A7C15u) ^ (k24 * PL_G));
-        return (hv & 3u) == 0 ? ((hv & 4u) ? 1 : -1) : 0;
-    };
-    // The blends of n cells of row i from column kb, shifted by s, in the
-    // row's order: a shifted row's fringes fall on its neighbours' cells.
-    auto blend_run = [&](i32 i, i32 s, i32 kb, i32 n, const u32 *cc, const i32 *aa) {
-        // An unshifted run wholly on the canvas: each cell touches only its
-        // own pixel, so the run is mixed as a whole.
-        const int64_t sy = (int64_t)y + i + W->cam_dy, cx = (int64_t)x + kb;
-        if (s == 0 && sy >= 0 && sy < W->h && cx >= 0 && cx + n <= W->w) {
-            holo_mix_cells(W->px + sy * W->w + cx, cc, aa, n);
-            return;
-        }
-        for (i32 j = 0; j < n; j++) {
-            if (aa[j] < 0) continue;
-            const i32 c = kb + j;
-            if (s != 0) {
-                mix_px(W, x + s + c - 1, y + i, HOLO_CYAN, aa[j] / 3);
-                mix_px(W, x + s + c + 1, y + i, HOLO_MAGENTA, aa[j] / 3);
-            }
-            mix_px(W, x + s + c, y + i, cc[j], aa[j]);
-        }
-    };
-
     // A small figure (the hero, the faces in windows): every cell's colour
     // first, all rows converted in one call (the colours read no pixel; only
     // cells that take a converted colour are converted), then the rows'
@@ -417,10 +487,10 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
         }
         holo_hsv_n(hh, ss, vv, hc, m);
         for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
-        for (i32 i = 0; i < n_rows; i++) blend_run(i, shift_of(i), 0, len[i], cc + i * width, aa + i * width);
+        for (i32 i = 0; i < n_rows; i++) holo_blend_run(W, x, y, i, holo_shift(K, i), 0, len[i], cc + i * width, aa + i * width);
     } else {
         for (i32 i = 0; i < n_rows; i++) {
-            const i32 s = shift_of(i);
+            const i32 s = holo_shift(K, i);
             const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
             const bool scan = ((int64_t)y + i + W->cam_dy) % 2 == 0;
             const char *row = rows[i];
@@ -458,7 +528,7 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
                 }
                 holo_hsv_n(hh, ss, vv, hc, m);
                 for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
-                blend_run(i, s, kb, n, cc, aa);
+                holo_blend_run(W, x, y, i, s, kb, n, cc, aa);
             }
             if (i < OCC_MAX) occ[i + OCC_PAD] = bits;
         }
@@ -474,3 +544,85 @@ void holo_draw_rows(pl_world *W, const char *const *rows, i32 n_rows, i32 width,
                   hue0, D, G);
     }
 }
+
+namespace {
+
+// holo_draw_rows of the hero's figure with its halo, from the pose's table
+// (no rows to read, no occupancy to gather, the halo's cells known), and
+// only the rows that lie on the canvas worked out: nothing at all for a
+// figure wholly off it. Rows and halo rows each touch only their own
+// screen row, and the shifts and fringes reach at most two columns out,
+// as the halo does.
+void glim_holo(pl_world *W, i32 x, i32 y, const GlimPose &P) {
+    const i32 w = W->w, h = W->h;
+    const int64_t sy0 = (int64_t)y + W->cam_dy;
+    if (sy0 + 13 < 0 || sy0 - 2 >= (int64_t)h || (int64_t)x + 13 < 0 || (int64_t)x - 2 >= (int64_t)w) return;
+    const i32 r_lo = (i32)std::max<int64_t>(-2, -sy0), r_hi = (i32)std::min<int64_t>(13, (int64_t)h - 1 - sy0);
+    HoloClock K;
+    holo_clock(W, K);
+    const f32 t = K.t;
+
+    // The visible rows' cells: colours converted in one call, then the
+    // blends in the rows' order.
+    const i32 i_lo = std::max(0, r_lo), i_hi = std::min(11, r_hi);
+    f32 hh[144], ss[144], vv[144];
+    u32 cc[144], hc[144];
+    i32 aa[144];
+    uint8_t at[144];
+    i32 m = 0;
+    for (i32 i = i_lo; i <= i_hi; i++) {
+        const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
+        const i32 *const A = (sy0 + i) % 2 == 0 ? K.A_scan : K.A_flat;
+        const i32 o = i * 12;
+        for (i32 k = 0; k < 12; k++) {
+            const i32 lt = P.lt[i][k];
+            if (lt == HL_N) {
+                aa[o + k] = -1;
+                continue;
+            }
+            aa[o + k] = A[lt];
+            if (lt == HL_K) {
+                cc[o + k] = PL_INK;
+                continue;
+            }
+            const f32 hu = K.hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
+            hh[m] = lt == HL_M || lt == HL_O ? hu : hu + K.hue_off[lt];
+            ss[m] = K.sat[lt];
+            vv[m] = K.val[lt];
+            at[m++] = (uint8_t)(o + k);
+        }
+    }
+    holo_hsv_n(hh, ss, vv, hc, m);
+    for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+    for (i32 i = i_lo; i <= i_hi; i++) holo_blend_run(W, x, y, i, holo_shift(K, i), 0, 12, cc + i * 12, aa + i * 12);
+
+    // The halo's visible rows.
+    const i32 D = (i32)((K.I + 0.35f) * 120.0f);
+    const i32 G = (i32)((K.I + 0.4f) * 52.0f);
+    f32 gh[16], gs[16], gv[16];
+    u32 glow[16];
+    for (i32 r = r_lo; r <= r_hi; r++) gh[r - r_lo] = K.hue0 + 0.02f * (f32)r, gs[r - r_lo] = 0.55f, gv[r - r_lo] = 1.0f;
+    holo_hsv_n(gh, gs, gv, glow, r_hi - r_lo + 1);
+    const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + 13 < (int64_t)w && D >= 0 && D <= 255 && G >= 0 && G <= 255;
+    const u32 ud = (u32)D, ug = (u32)G;
+    for (i32 r = r_lo; r <= r_hi; r++) {
+        const uint64_t edge = P.edge[r + 2], glow_cells = P.glow[r + 2];
+        const u32 gc = glow[r - r_lo];
+        if (cols_in) {
+            u32 *p = W->px + (sy0 + r) * w + x - 4;
+            for (uint64_t mm = edge; mm; mm &= mm - 1) {
+                u32 *q = p + std::countr_zero(mm);
+                *q = mix_pair(*q, HOLO_EDGE, ud);
+            }
+            for (uint64_t mm = glow_cells; mm; mm &= mm - 1) {
+                u32 *q = p + std::countr_zero(mm);
+                *q = mix_pair(*q, gc, ug);
+            }
+            continue;
+        }
+        for (uint64_t mm = edge; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 4, y + r, HOLO_EDGE, D);
+        for (uint64_t mm = glow_cells; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 4, y + r, gc, G);
+    }
+}
+
+}  // namespace

@@ -454,6 +454,61 @@ TEST(Hologram, GlowHueStepsByHaloRow) {
     EXPECT_EQ(C.at(6, 7), 0u);
 }
 
+// The hero's hologram comes from its pose's table and works out only the
+// rows on the canvas; it must give exactly the pixels of the rows drawn by
+// holo_draw_rows with the halo: every pose and blink, in and out of the
+// glitch window, huge and negative clocks, cam_dy, tiny and odd canvases,
+// and the figure cut by every edge or wholly off the canvas (then nothing
+// changes).
+TEST(Hologram, HeroFigureMatchesItsRowsDrawnDirectly) {
+    auto bg = [](i32 X, i32 Y) { return ((u32)(X * 37 + Y * 11) * 2654435761u) >> 8; };
+    const f64 times[] = {1.25, 7.3 * 3 + 0.05, 7.3 * 11 + 0.1, 7.3 * 8 + 0.16, 11.23, 123456.789, 3.0e9 + 0.5,
+                         -2.5, 1e300};
+    struct Size { i32 w, h; };
+    const Size sizes[] = {{1, 1}, {3, 2}, {7, 5}, {17, 13}, {33, 21}};
+    i32 compared = 0;
+    for (i32 legs = -1; legs <= PL_LEGS_HIDDEN + 1; legs++) {
+        for (i32 blink : {0, 1, 5}) {
+            const char *rows[12];
+            glim_rows(rows, legs, blink);
+            for (f64 t : times) {
+                for (const Size &sz : sizes) {
+                    for (i32 cam_dy : {0, 3, -2}) {
+                        for (i32 y = -17; y <= sz.h + 3; y += (legs + blink + 7) % 3 + 1) {
+                            for (i32 x = -16; x <= sz.w + 3; x += 3) {
+                                DrawCanvas A(sz.w, sz.h), B(sz.w, sz.h);
+                                for (i32 Y = 0; Y < sz.h; Y++)
+                                    for (i32 X = 0; X < sz.w; X++)
+                                        A.buf[(size_t)Y * sz.w + X] = B.buf[(size_t)Y * sz.w + X] = bg(X, Y);
+                                A.W->t = B.W->t = t;
+                                A.W->cam_dy = B.W->cam_dy = cam_dy;
+                                draw_glim(A.W.get(), x, y, legs, blink, 0);
+                                holo_draw_rows(B.W.get(), rows, 12, 12, x, y, 1);
+                                ASSERT_EQ(A.buf, B.buf) << "legs " << legs << " blink " << blink << " t " << t
+                                                        << " size " << sz.w << "x" << sz.h << " cam_dy " << cam_dy
+                                                        << " at " << x << "," << y;
+                                compared++;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    // Far off the canvas, at the ends of the coordinate range.
+    for (i32 x : {-2000000000, 2000000000, 5})
+        for (i32 y : {-2000000000, 2000000000, 5}) {
+            DrawCanvas A(30, 30, 0x123456), B(30, 30, 0x123456);
+            A.W->t = B.W->t = 7.3 * 2 + 0.1;
+            const char *rows[12];
+            glim_rows(rows, PL_LEGS_SPREAD, 0);
+            draw_glim(A.W.get(), x, y, PL_LEGS_SPREAD, 0, 0);
+            holo_draw_rows(B.W.get(), rows, 12, 12, x, y, 1);
+            EXPECT_EQ(A.buf, B.buf) << x << "," << y;
+        }
+}
+
 // Golden frames: fixed times on a fixed background. A change here means
 // the figure's look changed.
 TEST(Hologram, GoldenFrames) {
