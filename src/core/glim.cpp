@@ -180,6 +180,11 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
 struct GlimPose {
     uint8_t lt[12][12];
     uint64_t edge[16], glow[16];
+    // The cells that take a converted colour, row by row (row i's from
+    // first[i] on): column, letter kind, cell index and whether the
+    // letter's hue offset is added (not for M and the body letters).
+    uint8_t first[13];
+    uint8_t cv_k[144], cv_lt[144], cv_at[144], cv_off[144];
 };
 
 constexpr GlimPose make_glim_pose(i32 legs, i32 blink) {
@@ -190,12 +195,20 @@ constexpr GlimPose make_glim_pose(i32 legs, i32 blink) {
     rows[11] = GLIM_LEGS_R[legs][1];
     if (blink) rows[4] = GLIM_BLINK_R[0], rows[5] = GLIM_BLINK_R[1], rows[6] = GLIM_BLINK_R[2];
     uint64_t occ[20] = {};
-    for (i32 i = 0; i < 12; i++)
+    i32 m = 0;
+    for (i32 i = 0; i < 12; i++) {
+        P.first[i] = (uint8_t)m;
         for (i32 k = 0; k < 12; k++) {
             const char ch = rows[i][k];
-            P.lt[i][k] = ch == '.' ? (uint8_t)HL_N : HOLO_LETTER[(uint8_t)ch];
+            const uint8_t lt = ch == '.' ? (uint8_t)HL_N : HOLO_LETTER[(uint8_t)ch];
+            P.lt[i][k] = lt;
             if (ch != '.') occ[i + 4] |= (uint64_t)1 << (k + 4);
+            if (lt == HL_N || lt == HL_K) continue;
+            P.cv_k[m] = (uint8_t)k, P.cv_lt[m] = lt, P.cv_at[m] = (uint8_t)(i * 12 + k);
+            P.cv_off[m++] = lt != HL_M && lt != HL_O;
         }
+    }
+    P.first[12] = (uint8_t)m;
     const uint64_t span = (((uint64_t)1 << 18) - 1) & ~(uint64_t)3;
     for (i32 r = -2; r <= 13; r++) {
         const uint64_t *o = occ + r + 4;
@@ -568,32 +581,28 @@ void glim_holo(pl_world *W, i32 x, i32 y, const GlimPose &P) {
     f32 hh[144], ss[144], vv[144];
     u32 cc[144], hc[144];
     i32 aa[144];
-    uint8_t at[144];
+    // Each letter kind's alpha on a plain row and on a scan line, -1 for an
+    // empty cell.
+    i32 A9[2][HL_N + 1];
+    for (i32 l = 0; l < HL_N; l++) A9[0][l] = K.A_flat[l], A9[1][l] = K.A_scan[l];
+    A9[0][HL_N] = A9[1][HL_N] = -1;
     i32 m = 0;
     for (i32 i = i_lo; i <= i_hi; i++) {
         const f32 wave = std::sin(0.5f * (f32)i + 0.7f * t);
-        const i32 *const A = (sy0 + i) % 2 == 0 ? K.A_scan : K.A_flat;
+        const i32 *const A = A9[(sy0 + i) % 2 == 0];
         const i32 o = i * 12;
-        for (i32 k = 0; k < 12; k++) {
-            const i32 lt = P.lt[i][k];
-            if (lt == HL_N) {
-                aa[o + k] = -1;
-                continue;
-            }
-            aa[o + k] = A[lt];
-            if (lt == HL_K) {
-                cc[o + k] = PL_INK;
-                continue;
-            }
-            const f32 hu = K.hue0 + 0.02f * (f32)i + 0.01f * (f32)k + 0.04f * wave;
-            hh[m] = lt == HL_M || lt == HL_O ? hu : hu + K.hue_off[lt];
+        for (i32 k = 0; k < 12; k++) aa[o + k] = A[P.lt[i][k]], cc[o + k] = PL_INK;
+        const f32 base = K.hue0 + 0.02f * (f32)i, wv = 0.04f * wave;
+        for (i32 q = P.first[i]; q < P.first[i + 1]; q++, m++) {
+            const i32 lt = P.cv_lt[q];
+            const f32 hu = base + 0.01f * (f32)P.cv_k[q] + wv;
+            hh[m] = P.cv_off[q] ? hu + K.hue_off[lt] : hu;
             ss[m] = K.sat[lt];
             vv[m] = K.val[lt];
-            at[m++] = (uint8_t)(o + k);
         }
     }
     holo_hsv_n(hh, ss, vv, hc, m);
-    for (i32 q = 0; q < m; q++) cc[at[q]] = hc[q];
+    for (i32 q = 0, q0 = i_lo <= i_hi ? P.first[i_lo] : 0; q < m; q++) cc[P.cv_at[q0 + q]] = hc[q];
     for (i32 i = i_lo; i <= i_hi; i++) holo_blend_run(W, x, y, i, holo_shift(K, i), 0, 12, cc + i * 12, aa + i * 12);
 
     // The halo's visible rows.
