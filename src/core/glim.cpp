@@ -175,11 +175,11 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
 
 // Each pose's figure worked out once, at compile time: every cell's letter
 // kind (HL_N where empty) and the halo's outline and glow cells of each
-// halo row r = -2 .. 13 (bit c + 4 for column c), as holo_halo_bits finds
+// halo row r = -2 .. 13 (bit c + 2 for column c), as holo_halo_bits finds
 // them from the rows' occupancy.
 struct GlimPose {
     uint8_t lt[12][12];
-    uint64_t edge[16], glow[16];
+    uint16_t edge[16], glow[16];  // bit c + 2 for column c = -2 .. 13
     // The cells that take a converted colour, row by row (row i's from
     // first[i] on): column, letter kind, cell index and whether the
     // letter's hue offset is added (not for M and the body letters).
@@ -217,8 +217,8 @@ constexpr GlimPose make_glim_pose(i32 legs, i32 blink) {
         const uint64_t far_ = near_ | (on << 2) | (on >> 2) | o[-2] | o[2] | (o[-1] << 1) | (o[-1] >> 1) | (o[1] << 1) |
                               (o[1] >> 1);
         const uint64_t edge = r < 10 ? near_ & ~on & span : 0;
-        P.edge[r + 2] = edge;
-        P.glow[r + 2] = far_ & ~on & ~edge & span;
+        P.edge[r + 2] = (uint16_t)(edge >> 2);
+        P.glow[r + 2] = (uint16_t)((far_ & ~on & ~edge & span) >> 2);
     }
     return P;
 }
@@ -615,22 +615,22 @@ void glim_holo(pl_world *W, i32 x, i32 y, const GlimPose &P) {
     const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + 13 < (int64_t)w && D >= 0 && D <= 255 && G >= 0 && G <= 255;
     const u32 ud = (u32)D, ug = (u32)G;
     for (i32 r = r_lo; r <= r_hi; r++) {
-        const uint64_t edge = P.edge[r + 2], glow_cells = P.glow[r + 2];
+        const u32 edge = P.edge[r + 2], glow_cells = P.glow[r + 2];
         const u32 gc = glow[r - r_lo];
         if (cols_in) {
-            u32 *p = W->px + (sy0 + r) * w + x - 4;
-            for (uint64_t mm = edge; mm; mm &= mm - 1) {
+            u32 *p = W->px + (sy0 + r) * w + x - 2;
+            for (u32 mm = edge; mm; mm &= mm - 1) {
                 u32 *q = p + std::countr_zero(mm);
                 *q = mix_pair(*q, HOLO_EDGE, ud);
             }
-            for (uint64_t mm = glow_cells; mm; mm &= mm - 1) {
+            for (u32 mm = glow_cells; mm; mm &= mm - 1) {
                 u32 *q = p + std::countr_zero(mm);
                 *q = mix_pair(*q, gc, ug);
             }
             continue;
         }
-        for (uint64_t mm = edge; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 4, y + r, HOLO_EDGE, D);
-        for (uint64_t mm = glow_cells; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 4, y + r, gc, G);
+        for (u32 mm = edge; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 2, y + r, HOLO_EDGE, D);
+        for (u32 mm = glow_cells; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 2, y + r, gc, G);
     }
 }
 
