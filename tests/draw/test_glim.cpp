@@ -463,7 +463,7 @@ TEST(Hologram, GlowHueStepsByHaloRow) {
 TEST(Hologram, HeroFigureMatchesItsRowsDrawnDirectly) {
     auto bg = [](i32 X, i32 Y) { return ((u32)(X * 37 + Y * 11) * 2654435761u) >> 8; };
     const f64 times[] = {1.25, 7.3 * 3 + 0.05, 7.3 * 11 + 0.1, 7.3 * 8 + 0.16, 11.23, 123456.789, 3.0e9 + 0.5,
-                         -2.5, 1e300};
+                         -2.5, 2.0e11 + 0.75};
     struct Size { i32 w, h; };
     const Size sizes[] = {{1, 1}, {3, 2}, {7, 5}, {17, 13}, {33, 21}};
     i32 compared = 0;
