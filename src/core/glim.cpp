@@ -127,6 +127,28 @@ inline u32 mix_pair(u32 d, u32 s, u32 a) {
     return rb | g;
 }
 
+// A halo row's outline and glow cells (bits of `edge` and `glow_cells`, bit
+// k for the pixel p[k], or canvas column x0 + k when clipped) blended with
+// HOLO_EDGE at D and the row's glow colour gc at G: through the row pointer
+// when the row lies on the canvas (`p` not null, D and G within 0..255),
+// else pixel by pixel.
+template <class M>
+inline void halo_row(pl_world *W, u32 *p, i32 x0, i32 yr, M edge, M glow_cells, u32 gc, i32 D, i32 G) {
+    if (p) {
+        for (M m = edge; m; m &= m - 1) {
+            u32 *q = p + std::countr_zero(m);
+            *q = mix_pair(*q, HOLO_EDGE, (u32)D);
+        }
+        for (M m = glow_cells; m; m &= m - 1) {
+            u32 *q = p + std::countr_zero(m);
+            *q = mix_pair(*q, gc, (u32)G);
+        }
+        return;
+    }
+    for (M m = edge; m; m &= m - 1) mix_px(W, x0 + std::countr_zero(m), yr, HOLO_EDGE, D);
+    for (M m = glow_cells; m; m &= m - 1) mix_px(W, x0 + std::countr_zero(m), yr, gc, G);
+}
+
 // holo_halo for a figure of at most 56 columns, its occupancy held as one
 // 64-bit word per row (bit c + 4 for column c, four clear rows above and
 // below): the near and far cells of a whole row come from shifts and ors,
@@ -145,7 +167,6 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
     const i32 w = W->w, h = W->h;
     const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + width + 1 < (int64_t)w && D >= 0 && D <= 255 &&
                          G >= 0 && G <= 255;
-    const u32 ud = (u32)D, ug = (u32)G;
     for (i32 r = -2; r <= n_rows + 1; r++) {
         const uint64_t *o = occ + r + 4;
         const uint64_t on = o[0];
@@ -156,20 +177,8 @@ void holo_halo_bits(pl_world *W, const uint64_t *occ, i32 n_rows, i32 width, i32
         const uint64_t glow_cells = far_ & ~on & ~edge & span;
         const u32 gc = glow[r + 2];
         const int64_t sy = (int64_t)y + r + W->cam_dy;
-        if (cols_in && sy >= 0 && sy < h) {
-            u32 *p = W->px + sy * w + x - 4;
-            for (uint64_t m = edge; m; m &= m - 1) {
-                u32 *q = p + std::countr_zero(m);
-                *q = mix_pair(*q, HOLO_EDGE, ud);
-            }
-            for (uint64_t m = glow_cells; m; m &= m - 1) {
-                u32 *q = p + std::countr_zero(m);
-                *q = mix_pair(*q, gc, ug);
-            }
-            continue;
-        }
-        for (uint64_t m = edge; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, HOLO_EDGE, D);
-        for (uint64_t m = glow_cells; m; m &= m - 1) mix_px(W, x + std::countr_zero(m) - 4, y + r, gc, G);
+        halo_row(W, cols_in && sy >= 0 && sy < h ? W->px + sy * w + x - 4 : nullptr, x - 4, y + r, edge, glow_cells, gc,
+                 D, G);
     }
 }
 
@@ -613,24 +622,10 @@ void glim_holo(pl_world *W, i32 x, i32 y, const GlimPose &P) {
     for (i32 r = r_lo; r <= r_hi; r++) gh[r - r_lo] = K.hue0 + 0.02f * (f32)r, gs[r - r_lo] = 0.55f, gv[r - r_lo] = 1.0f;
     holo_hsv_n(gh, gs, gv, glow, r_hi - r_lo + 1);
     const bool cols_in = (int64_t)x - 2 >= 0 && (int64_t)x + 13 < (int64_t)w && D >= 0 && D <= 255 && G >= 0 && G <= 255;
-    const u32 ud = (u32)D, ug = (u32)G;
     for (i32 r = r_lo; r <= r_hi; r++) {
         const u32 edge = P.edge[r + 2], glow_cells = P.glow[r + 2];
         const u32 gc = glow[r - r_lo];
-        if (cols_in) {
-            u32 *p = W->px + (sy0 + r) * w + x - 2;
-            for (u32 mm = edge; mm; mm &= mm - 1) {
-                u32 *q = p + std::countr_zero(mm);
-                *q = mix_pair(*q, HOLO_EDGE, ud);
-            }
-            for (u32 mm = glow_cells; mm; mm &= mm - 1) {
-                u32 *q = p + std::countr_zero(mm);
-                *q = mix_pair(*q, gc, ug);
-            }
-            continue;
-        }
-        for (u32 mm = edge; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 2, y + r, HOLO_EDGE, D);
-        for (u32 mm = glow_cells; mm; mm &= mm - 1) mix_px(W, x + std::countr_zero(mm) - 2, y + r, gc, G);
+        halo_row(W, cols_in ? W->px + (sy0 + r) * w + x - 2 : nullptr, x - 2, y + r, edge, glow_cells, gc, D, G);
     }
 }
 
