@@ -13,6 +13,7 @@
 
 #include "compositor/lake_parts.h"
 #include "core/memo_slots.h"
+#include "underground/board_clip.h"
 #include "underground/ug_internal.h"
 
 namespace {
@@ -38,19 +39,35 @@ void wreck_ell(const Canvas &k, i64 cx, i64 cy, f32 A, f32 B, u32 c) {
 
 // The wreck's canvas: every write is clipped to the canvas and to rows at
 // or above the bed row sb.
+// Cells under a lake-bed board of nb (if any) are left alone.
 struct wreck_canvas {
     pl_world *W;
     i64 sb;
+    const near_boards *nb = nullptr;
     void px(i64 x, i64 y, u32 c) const {
-        if (y <= sb) u_px(W, x, y, c);
+        if (y <= sb && !(nb && near_hides(*nb, x, y + W->cam_dy))) u_px(W, x, y, c);
     }
-    void blend(i64 x, i64 y, u32 c, i32 a) const {
-        if (y <= sb) u_blend(W, x, y, c, a);
-    }
-    // Columns x0..x1 over rows y0..y1, both inclusive.
+    // Columns x0..x1 over rows y0..y1, both inclusive; under the boards,
+    // column by column.
     void fill(i64 x0, i64 x1, i64 y0, i64 y1, u32 c) const {
         if (y1 > sb) y1 = sb;
-        if (x1 >= x0 && y1 >= y0) u_rect(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c);
+        if (x1 < x0 || y1 < y0) return;
+        if (!nb) {
+            u_rect(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c);
+            return;
+        }
+        i32 cut[BOARD_NEAR][2];
+        for (i64 x = x0; x <= x1; ++x) {
+            const i32 nc = near_col_cuts(*nb, x, cut);
+            i64 a = y0;
+            for (i32 k = 0; k < nc; ++k) {
+                const i64 ca = cut[k][0] - W->cam_dy, cb = cut[k][1] - W->cam_dy;
+                if (cb <= a || ca > y1) continue;
+                if (ca > a) u_rect(W, x, a, 1, ca - a, c);
+                a = cb;
+            }
+            if (a <= y1) u_rect(W, x, a, 1, y1 - a + 1, c);
+        }
     }
     void ell(i64 cx, i64 cy, f32 A, f32 B, u32 c) const { wreck_ell(*this, cx, cy, A, B, c); }
     // The columns and rows of the canvas (rows before cam_dy), for the
@@ -221,13 +238,24 @@ void part_sail(const wreck_canvas &C, i64 x, i64 hb, u32 H, f32 t) {
         // Cells K = k0 .. k1 land on canvas rows at or above the bed row.
         const i64 k0 = ylo - y0 > 0 ? ylo - y0 : 0, k1 = yhi - y0 < (i64)n - 1 ? yhi - y0 : (i64)n - 1;
         if (k0 > k1) continue;
-        u32 *p = W->px + (y0 + k0 + W->cam_dy) * w + cx;
-        // (7m + 3K) mod 11, which is 0 just where the remainder is.
-        i32 r = (i32)(((7 * m + 3 * k0) % 11 + 11) % 11);
-        for (i64 K = k0; K <= k1; ++K, p += w) {
-            if (r != 0) *p = mix225(*p, K > 9 - I ? HEM : CANVAS);
-            r += 3;
-            if (r >= 11) r -= 11;
+        // The rows under a lake-bed board are left alone: the cells are
+        // blended in runs K = ka .. kb - 1 between the cuts.
+        i32 cut[BOARD_NEAR][2];
+        const i32 nc = C.nb ? near_col_cuts(*C.nb, cx, cut) : 0;
+        for (i32 j = 0; j <= nc; ++j) {
+            i64 ka = j == 0 ? k0 : cut[j - 1][1] - W->cam_dy - y0;
+            i64 kb = j == nc ? k1 + 1 : cut[j][0] - W->cam_dy - y0;
+            if (ka < k0) ka = k0;
+            if (kb > k1 + 1) kb = k1 + 1;
+            if (ka >= kb) continue;
+            u32 *p = W->px + (y0 + ka + W->cam_dy) * w + cx;
+            // (7m + 3K) mod 11, which is 0 just where the remainder is.
+            i32 r = (i32)(((7 * m + 3 * ka) % 11 + 11) % 11);
+            for (i64 K = ka; K < kb; ++K, p += w) {
+                if (r != 0) *p = mix225(*p, K > 9 - I ? HEM : CANVAS);
+                r += 3;
+                if (r >= 11) r -= 11;
+            }
         }
     }
 }
@@ -416,20 +444,31 @@ wreck_memo *kept_acquire(u32 H, i64 hb, i64 sb, i32 k, i64 g_off) {
 
 // The kept stamp onto the canvas, run by run, with the wreck's column at x
 // and its reference row at hb.
-void kept_put(pl_world *W, const wreck_memo &m, i64 x, i64 hb) {
+// The columns of a row under a lake-bed board (bd) are left alone.
+void kept_put(pl_world *W, const wreck_memo &m, i64 x, i64 hb, const near_boards &nb) {
     const i64 w = W->w, top = hb - KEPT_UP, left = x + KEPT_X0;
     const i64 y0 = -(i64)W->cam_dy > top ? -(i64)W->cam_dy : top;
     const i64 y1 = (i64)W->h - 1 - W->cam_dy < top + KEPT_ROWS - 1 ? (i64)W->h - 1 - W->cam_dy : top + KEPT_ROWS - 1;
+    // The picture's columns on the canvas.
+    const i64 c0 = left > 0 ? left : 0, c1 = left + KEPT_COLS < w ? left + KEPT_COLS : w;
+    i32 cut[BOARD_NEAR][2];
     for (i64 row = y0; row <= y1; ++row) {
         const i32 r = (i32)(row - top);
         u32 *dst = W->px + (row + W->cam_dy) * w;
+        const i32 nc = nb.n ? near_row_cuts(nb, row + W->cam_dy, cut) : 0;
+        // A row wholly under a board.
+        if (nc == 1 && cut[0][0] <= c0 && cut[0][1] >= c1) continue;
         for (i32 k = m.run_at[r]; k < m.run_at[r + 1]; ++k) {
             // Canvas columns a..b of the run's.
             const i64 q = m.run_q[k];
             i64 a = left + q, b = left + q + m.run_n[k] - 1;
             if (a < 0) a = 0;
             if (b > w - 1) b = w - 1;
-            if (a <= b) std::memcpy(dst + a, m.c[r] + (a - left), (size_t)(b - a + 1) * sizeof(u32));
+            if (a > b) continue;
+            if (nc == 0)
+                std::memcpy(dst + a, m.c[r] + (a - left), (size_t)(b - a + 1) * sizeof(u32));
+            else
+                copy_uncut(dst + a, m.c[r] + (a - left), a, b - a + 1, cut, nc);
         }
     }
 }
@@ -471,9 +510,11 @@ void dv_wreck(pl_world *W, i32 x_, i32 sb_, i32 sink, u32 v, f32 t) {
         u_wreck_direct(W, x_, sb_, sink, v, t);
         return;
     }
-    kept_put(W, *m, x, hb);
+    // The lake-bed boards over the wreck's box (wreck_seen's).
+    const near_boards nb = boards_near(frame_boards(W), x - 46, hb - 66 + W->cam_dy, x + 60, sb + 1 + W->cam_dy);
+    kept_put(W, *m, x, hb, nb);
     m->busy.store(false, std::memory_order_release);
-    const wreck_canvas C{W, sb};
+    const wreck_canvas C{W, sb, nb.n ? &nb : nullptr};
     const i64 g = x + k - 14;
     part_sail(C, x, hb, H, t);
     part_flag(C, x, hb, t);
