@@ -17,6 +17,7 @@
 #include "lake_parts.h"
 #include "ell_upright.h"
 #include "pl_comp.h"
+#include "underground/board_clip.h"
 #include "underground/pl_underground.h"
 
 namespace {
@@ -213,16 +214,25 @@ struct kept_picture {
     }
     // Onto W's canvas with cell (0, 0) at world column x0 and row y0: row by
     // row, each run clipped to the canvas and copied (what pset gives cell
-    // by cell).
+    // by cell), but for the cells under a lake-bed board (painted over
+    // later in the frame).
     void put(pl_world *W, i64 x0, i64 y0) const {
         const i64 w = W->w;
+        const near_boards nb = boards_near(frame_boards(W), x0, y0 + W->cam_dy, x0 + COLS, y0 + ROWS + W->cam_dy);
+        i32 cut[BOARD_NEAR][2];
         for (i32 r = 0; r < ROWS; ++r) {
             const i64 sy = y0 + r + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
+            const i32 nc = nb.n ? near_row_cuts(nb, sy, cut) : 0;
+            if (nc == 1 && cut[0][0] <= x0 && cut[0][1] >= x0 + COLS) continue;  // the whole row under a board
             for (i32 k = 0; k < nrun[r]; ++k) {
                 const i64 a0 = x0 + run_q[r][k], a1 = a0 + run_n[r][k];
                 const i64 a = a0 > 0 ? a0 : 0, e = a1 < w ? a1 : w;
-                if (a < e) std::memcpy(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], sizeof(u32) * (size_t)(e - a));
+                if (a >= e) continue;
+                if (nc == 0)
+                    std::memcpy(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], sizeof(u32) * (size_t)(e - a));
+                else
+                    copy_uncut(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], a, e - a, cut, nc);
             }
         }
     }
