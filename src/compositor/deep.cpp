@@ -223,11 +223,21 @@ struct kept_picture {
         for (i32 r = 0; r < ROWS; ++r) {
             const i64 sy = y0 + r + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
-            const i32 nc = nb.n ? near_row_cuts(nb, sy, cut) : 0;
-            if (nc == 1 && cut[0][0] <= x0 && cut[0][1] >= x0 + COLS) continue;  // the whole row under a board
+            i32 nc = nb.n ? near_row_cuts(nb, sy, cut) : 0;
+            // The row's columns lo .. hi - 1: a board reaching past the
+            // picture's left or right side narrows them, one in the middle
+            // cuts the runs.
+            i64 lo = 0, hi = w;
+            if (nc == 1 && cut[0][0] <= x0) {
+                lo = cut[0][1];
+                nc = 0;
+            } else if (nc == 1 && cut[0][1] >= x0 + COLS) {
+                hi = cut[0][0];
+                nc = 0;
+            }
             for (i32 k = 0; k < nrun[r]; ++k) {
                 const i64 a0 = x0 + run_q[r][k], a1 = a0 + run_n[r][k];
-                const i64 a = a0 > 0 ? a0 : 0, e = a1 < w ? a1 : w;
+                const i64 a = a0 > lo ? a0 : lo, e = a1 < hi ? a1 : hi;
                 if (a >= e) continue;
                 if (nc == 0)
                     std::memcpy(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], sizeof(u32) * (size_t)(e - a));

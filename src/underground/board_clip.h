@@ -96,6 +96,16 @@ inline bool near_hides(const near_boards &nb, i64 x, i64 y) {
     return false;
 }
 
+// Whether a board hides any cell of canvas columns x0 .. x1 and rows
+// y0 .. y1 (inclusive).
+inline bool near_meets(const near_boards &nb, i64 x0, i64 y0, i64 x1, i64 y1) {
+    for (i32 i = 0; i < nb.n; ++i) {
+        const pl_rect &r = nb.r[i];
+        if (x1 >= r.x0 && x0 < r.x1 && y1 >= r.y0 && y0 < r.y1) return true;
+    }
+    return false;
+}
+
 // Whether one board hides every cell of canvas columns x0 .. x1 and rows
 // y0 .. y1 (inclusive).
 inline bool near_hides_box(const near_boards &nb, i64 x0, i64 y0, i64 x1, i64 y1) {

@@ -52,7 +52,7 @@ struct wreck_canvas {
     void fill(i64 x0, i64 x1, i64 y0, i64 y1, u32 c) const {
         if (y1 > sb) y1 = sb;
         if (x1 < x0 || y1 < y0) return;
-        if (!nb) {
+        if (!nb || !near_meets(*nb, x0, y0 + W->cam_dy, x1, y1 + W->cam_dy)) {
             u_rect(W, x0, y0, x1 - x0 + 1, y1 - y0 + 1, c);
             return;
         }
@@ -369,11 +369,16 @@ struct wreck_memo {
     u32 H = 0;
     i64 hb = 0, sb = 0;
     u32 used = 0;  // when last handed out, for replacing the stalest
-    u32 c[KEPT_ROWS][KEPT_COLS];
     // Row r's runs of painted cells: run_at[r] .. run_at[r + 1] - 1 of
-    // run_q (first cell) and run_n (cells).
+    // run_q (first cell) and run_n (cells); their cells lie one after the
+    // other from cell_at[r] of the packed cells.
     i16 run_at[KEPT_ROWS + 1];
+    i16 cell_at[KEPT_ROWS];
     uint8_t run_q[KEPT_ROWS * (KEPT_COLS / 2 + 1)], run_n[KEPT_ROWS * (KEPT_COLS / 2 + 1)];
+    // The picture while it is painted; then its painted cells packed from
+    // the front, row by row and run by run (about two fifths of the
+    // rectangle, so a frame reads that much less).
+    u32 c[KEPT_ROWS][KEPT_COLS];
 };
 wreck_memo KEPT[KEPT_SLOTS];
 std::atomic<u32> KEPT_TICK{0};
@@ -434,6 +439,16 @@ wreck_memo *kept_acquire(u32 H, i64 hb, i64 sb, i32 k, i64 g_off) {
         }
     }
     m.run_at[KEPT_ROWS] = (i16)nrun;
+    // Pack the runs' cells to the front (a cell never moves back).
+    u32 *const flat = &m.c[0][0];
+    i32 at = 0;
+    for (i32 r = 0; r < KEPT_ROWS; ++r) {
+        m.cell_at[r] = (i16)at;
+        for (i32 k = m.run_at[r]; k < m.run_at[r + 1]; ++k) {
+            std::memmove(flat + at, &m.c[r][m.run_q[k]], sizeof(u32) * m.run_n[k]);
+            at += m.run_n[k];
+        }
+    }
     m.H = H;
     m.hb = hb;
     m.sb = sb;
@@ -452,23 +467,35 @@ void kept_put(pl_world *W, const wreck_memo &m, i64 x, i64 hb, const near_boards
     // The picture's columns on the canvas.
     const i64 c0 = left > 0 ? left : 0, c1 = left + KEPT_COLS < w ? left + KEPT_COLS : w;
     i32 cut[BOARD_NEAR][2];
+    const u32 *const flat = &m.c[0][0];
     for (i64 row = y0; row <= y1; ++row) {
         const i32 r = (i32)(row - top);
         u32 *dst = W->px + (row + W->cam_dy) * w;
-        const i32 nc = nb.n ? near_row_cuts(nb, row + W->cam_dy, cut) : 0;
-        // A row wholly under a board.
-        if (nc == 1 && cut[0][0] <= c0 && cut[0][1] >= c1) continue;
-        for (i32 k = m.run_at[r]; k < m.run_at[r + 1]; ++k) {
+        i32 nc = nb.n ? near_row_cuts(nb, row + W->cam_dy, cut) : 0;
+        // The row's columns lo .. hi - 1: a board reaching past the
+        // picture's left or right side narrows them, one in the middle cuts
+        // the runs.
+        i64 lo = c0, hi = c1;
+        if (nc == 1 && cut[0][0] <= lo) {
+            if (cut[0][1] > lo) lo = cut[0][1];
+            nc = 0;
+        } else if (nc == 1 && cut[0][1] >= hi) {
+            if (cut[0][0] < hi) hi = cut[0][0];
+            nc = 0;
+        }
+        if (lo >= hi) continue;  // the whole row under a board
+        const u32 *src = flat + m.cell_at[r];  // the run's first cell
+        for (i32 k = m.run_at[r]; k < m.run_at[r + 1]; src += m.run_n[k], ++k) {
             // Canvas columns a..b of the run's.
-            const i64 q = m.run_q[k];
-            i64 a = left + q, b = left + q + m.run_n[k] - 1;
-            if (a < 0) a = 0;
-            if (b > w - 1) b = w - 1;
+            const i64 a0 = left + m.run_q[k];
+            i64 a = a0, b = a0 + m.run_n[k] - 1;
+            if (a < lo) a = lo;
+            if (b > hi - 1) b = hi - 1;
             if (a > b) continue;
             if (nc == 0)
-                std::memcpy(dst + a, m.c[r] + (a - left), (size_t)(b - a + 1) * sizeof(u32));
+                std::memcpy(dst + a, src + (a - a0), (size_t)(b - a + 1) * sizeof(u32));
             else
-                copy_uncut(dst + a, m.c[r] + (a - left), a, b - a + 1, cut, nc);
+                copy_uncut(dst + a, src + (a - a0), a, b - a + 1, cut, nc);
         }
     }
 }
