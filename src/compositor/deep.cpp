@@ -182,20 +182,23 @@ void clam_shells_kept(const clam_key_memo &m, f32 cA, f32 sA, F put) {
 }
 
 // A small picture kept between frames: its cells (NONE where nothing is
-// painted) and each row's runs of painted cells, columns run_q[r][k] ..
-// run_q[r][k] + run_n[r][k] - 1.
+// painted) while it is painted, and each row's runs of painted cells,
+// columns run_q[r][k] .. run_q[r][k] + run_n[r][k] - 1; once the runs are
+// made, the painted cells are packed from the front of c, row by row and
+// run by run (row r's from cell_at[r]), so that a frame reads only those.
 template <i32 ROWS, i32 COLS>
 struct kept_picture {
     static constexpr u32 NONE = 0xFF000000u;
-    u32 c[ROWS][COLS];
     int8_t nrun[ROWS];
     int8_t run_q[ROWS][COLS / 2 + 1], run_n[ROWS][COLS / 2 + 1];
+    i16 cell_at[ROWS];
+    u32 c[ROWS][COLS];
 
     void clear() {
         for (auto &row : c)
             for (u32 &v : row) v = NONE;
     }
-    // The runs, once the cells are painted.
+    // The runs, once the cells are painted; then the cells packed.
     void make_runs() {
         for (i32 r = 0; r < ROWS; ++r) {
             i32 k = 0;
@@ -210,6 +213,16 @@ struct kept_picture {
                 run_n[r][k++] = (int8_t)(q - q0);
             }
             nrun[r] = (int8_t)k;
+        }
+        // A cell never moves back.
+        u32 *const flat = &c[0][0];
+        i32 at = 0;
+        for (i32 r = 0; r < ROWS; ++r) {
+            cell_at[r] = (i16)at;
+            for (i32 k = 0; k < nrun[r]; ++k) {
+                std::memmove(flat + at, &c[r][run_q[r][k]], sizeof(u32) * (size_t)run_n[r][k]);
+                at += run_n[r][k];
+            }
         }
     }
     // Onto W's canvas with cell (0, 0) at world column x0 and row y0: row by
@@ -235,14 +248,15 @@ struct kept_picture {
                 hi = cut[0][0];
                 nc = 0;
             }
-            for (i32 k = 0; k < nrun[r]; ++k) {
+            const u32 *src = &c[0][0] + cell_at[r];  // the run's first cell
+            for (i32 k = 0; k < nrun[r]; src += run_n[r][k], ++k) {
                 const i64 a0 = x0 + run_q[r][k], a1 = a0 + run_n[r][k];
                 const i64 a = a0 > lo ? a0 : lo, e = a1 < hi ? a1 : hi;
                 if (a >= e) continue;
                 if (nc == 0)
-                    std::memcpy(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], sizeof(u32) * (size_t)(e - a));
+                    std::memcpy(W->px + sy * w + a, src + (a - a0), sizeof(u32) * (size_t)(e - a));
                 else
-                    copy_uncut(W->px + sy * w + a, &c[r][run_q[r][k] + (a - a0)], a, e - a, cut, nc);
+                    copy_uncut(W->px + sy * w + a, src + (a - a0), a, e - a, cut, nc);
             }
         }
     }
