@@ -106,16 +106,6 @@ inline bool near_meets(const near_boards &nb, i64 x0, i64 y0, i64 x1, i64 y1) {
     return false;
 }
 
-// Whether one board hides every cell of canvas columns x0 .. x1 and rows
-// y0 .. y1 (inclusive).
-inline bool near_hides_box(const near_boards &nb, i64 x0, i64 y0, i64 x1, i64 y1) {
-    for (i32 i = 0; i < nb.n; ++i) {
-        const pl_rect &r = nb.r[i];
-        if (x0 >= r.x0 && x1 < r.x1 && y0 >= r.y0 && y1 < r.y1) return true;
-    }
-    return false;
-}
-
 // Copies n words from src to dst, which is canvas column a of a row whose
 // board cuts are cut[0 .. nc-1] (columns), leaving the cut columns alone.
 inline void copy_uncut(u32 *dst, const u32 *src, i64 a, i64 n, const i32 (*cut)[2], i32 nc) {
