@@ -38,8 +38,8 @@ void wreck_ell(const Canvas &k, i64 cx, i64 cy, f32 A, f32 B, u32 c) {
 }
 
 // The wreck's canvas: every write is clipped to the canvas and to rows at
-// or above the bed row sb.
-// Cells under a lake-bed board of nb (if any) are left alone.
+// or above the bed row sb; cells under a lake-bed board of nb (if any) are
+// left alone.
 struct wreck_canvas {
     pl_world *W;
     i64 sb;
@@ -458,8 +458,8 @@ wreck_memo *kept_acquire(u32 H, i64 hb, i64 sb, i32 k, i64 g_off) {
 }
 
 // The kept stamp onto the canvas, run by run, with the wreck's column at x
-// and its reference row at hb.
-// The columns of a row under a lake-bed board (bd) are left alone.
+// and its reference row at hb; the columns of a row under a lake-bed board
+// of nb are left alone.
 void kept_put(pl_world *W, const wreck_memo &m, i64 x, i64 hb, const near_boards &nb) {
     const i64 w = W->w, top = hb - KEPT_UP, left = x + KEPT_X0;
     const i64 y0 = -(i64)W->cam_dy > top ? -(i64)W->cam_dy : top;
