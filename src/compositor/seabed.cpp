@@ -68,31 +68,50 @@ pl_bed bed_kind(f32 u) {
     return PL_BED_CHEST;
 }
 
-void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+void bed_kelp(pl_world *W, const pl_boards *bd, u32 key, i32 sx, i32 b, f32 tf) {
     const i32 n = (i32)(24.0f * hash01(key, 4)) + 14;
     const f32 ph = 6.28f * hash01(key, 5);
     // Only the segments on canvas rows: row b - j lies at b - j + cam_dy.
     const i64 sb = (i64)b + W->cam_dy;
     const i32 j0 = sb >= (i64)W->h ? (i32)(sb - W->h + 1 < n ? sb - W->h + 1 : n) : 0;
     const i32 j1 = sb + 1 < (i64)n ? (i32)(sb + 1 > 0 ? sb + 1 : 0) : n;
+    // Segments jh0 .. jh1 lie under a lake-bed board that spans every
+    // column the kelp can reach (sx - 3 .. sx + 5: the sway stays within 2
+    // in size), whose rows y0 .. y1-1 hold segments sb - y1 + 1 .. sb - y0;
+    // the panels paint them over, so they are left out.
+    i32 jh0 = j1, jh1 = j1 - 1;
+    for (i32 i = 0; bd && i < bd->n && bd->r[i].x0 <= sx - 3; ++i) {
+        const pl_rect &r = bd->r[i];
+        if (sx + 5 >= r.x1) continue;
+        const i64 h0 = sb - r.y1 + 1 > j0 ? sb - r.y1 + 1 : j0, h1 = sb - r.y0 < j1 - 1 ? sb - r.y0 : j1 - 1;
+        if (h0 <= h1) {
+            jh0 = (i32)h0;
+            jh1 = (i32)h1;
+            break;
+        }
+    }
     // The sway of each segment, floor(sin(0.25 j + 1.2 t + ph) (0.045 j + 0.5) + 0.5).
     f32 arg[40], amp[40];
     i32 sway[40];
-    for (i32 j = j0; j < j1; ++j) {
-        const f32 fj = (f32)j;
-        arg[j - j0] = 0.25f * fj + 1.2f * tf + ph;
-        amp[j - j0] = 0.045f * fj + 0.5f;
-    }
-    if (j1 > j0) sine_floors(arg, amp, sway, j1 - j0);
-    for (i32 j = j0; j < j1; ++j) {
-        const i32 d = sway[j - j0];
-        const i32 y = b - j;
-        const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
-        pset(W, sx + d, y, c);
-        pset(W, sx + d + 1, y, c);
-        if (j % 6 == 3) pset(W, sx + d + 2 + (j & 1), y, 0x44C070u);
-        if (j % 6 == 0 && j > 0) pset(W, sx + d - 1, y, 0x1A7A3Eu);
-    }
+    auto segments = [&](i32 ja, i32 jb) {
+        for (i32 j = ja; j < jb; ++j) {
+            const f32 fj = (f32)j;
+            arg[j - ja] = 0.25f * fj + 1.2f * tf + ph;
+            amp[j - ja] = 0.045f * fj + 0.5f;
+        }
+        if (jb > ja) sine_floors(arg, amp, sway, jb - ja);
+        for (i32 j = ja; j < jb; ++j) {
+            const i32 d = sway[j - ja];
+            const i32 y = b - j;
+            const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
+            pset(W, sx + d, y, c);
+            pset(W, sx + d + 1, y, c);
+            if (j % 6 == 3) pset(W, sx + d + 2 + (j & 1), y, 0x44C070u);
+            if (j % 6 == 0 && j > 0) pset(W, sx + d - 1, y, 0x1A7A3Eu);
+        }
+    };
+    segments(j0, jh0);
+    segments(jh1 + 1 > j0 ? jh1 + 1 : j0, j1);
 }
 
 void bed_coral(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
@@ -152,6 +171,8 @@ void bed_chest(pl_world *W, i64 c, i32 sx, i32 b, f32 tf) {
 
 void draw_seabed(pl_world *W) {
     if (!W->lake_on) return;
+    // The lake-bed boards of the frame (none outside pl_render).
+    const pl_boards *const bd = frame_boards(W);
     const i64 cam = wcol(W->cam_x);
     const f32 tf = (f32)W->t;
     const u32 m = (W->lake_seed ^ 0xBEDu) * PL_G;
@@ -170,7 +191,7 @@ void draw_seabed(pl_world *W) {
         const i32 b = W->ground_y - ground_h(W, (i32)x);
         const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];
         switch (bed_kind(hash01(key, 2))) {
-        case PL_BED_KELP: bed_kelp(W, key, sx, b, tf); break;
+        case PL_BED_KELP: bed_kelp(W, bd, key, sx, b, tf); break;
         case PL_BED_CORAL: bed_coral(W, key, k, sx, b); break;
         case PL_BED_FAN_CORAL: bed_fan(W, k, sx, b); break;
         case PL_BED_SPONGE: bed_sponge(W, key, k, sx, b); break;

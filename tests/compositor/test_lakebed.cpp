@@ -102,6 +102,46 @@ TEST_F(LakeTest, BedItemsKeepClearOfShoresAndShallows) {
     }
 }
 
+TEST_F(LakeTest, KelpSwaysFromThreeLeftToFiveRightOfItsRoot) {
+    // Inside a frame the lake bed leaves out a kelp's segments under a board
+    // that spans the kelp's whole reach, columns sx - 3 .. sx + 5 of its
+    // root column sx. Over many clocks and seeds a kelp (one with no other
+    // kelp within 20 columns, its pixels looked for within 10) paints only
+    // there, and reaches both ends.
+    i32 lo = INT32_MAX, hi = INT32_MIN, kelps = 0;
+    for (u32 seed = 1; seed <= 30; ++seed) {
+        W->lake_seed = seed * 0x9E3779B9u;
+        const u32 m = (W->lake_seed ^ 0xBEDu) * PL_G;
+        std::vector<i64> roots, lone;
+        for (i64 c = 1200 / 13 - 2; c <= (1200 + W->w) / 13 + 2; ++c) {
+            const u32 key = cell_hash(m, (i32)c);
+            if (hash01(key, 0) > 0.62f || hash01(key, 2) >= 0.36f) continue;
+            roots.push_back(13 * c + (i32)(13.0f * hash01(key, 1)));
+        }
+        for (i64 x : roots) {
+            bool alone = x - 1200 >= 20 && x - 1200 < W->w - 20 && lake_depth(W, (i32)x) >= 12;
+            for (i64 y : roots) alone = alone && (y == x || std::llabs(y - x) > 20);
+            if (alone) lone.push_back(x);
+        }
+        kelps += (i32)lone.size();
+        for (i32 f = 0; f < 150; ++f) {
+            W->t = 0.37 * f;
+            for (const px_at &p : run(draw_seabed)) {
+                if (p.c != 0x2FA85Au && p.c != 0x1F8A48u && p.c != 0x44C070u && p.c != 0x1A7A3Eu) continue;
+                for (i64 x : lone) {
+                    const i64 d = 1200 + p.x - x;
+                    if (d < -10 || d > 10) continue;
+                    lo = std::min(lo, (i32)d);
+                    hi = std::max(hi, (i32)d);
+                }
+            }
+        }
+    }
+    EXPECT_GT(kelps, 10);
+    EXPECT_EQ(lo, -3);
+    EXPECT_EQ(hi, 5);
+}
+
 TEST_F(LakeTest, SunShaftsStayBetweenSurfaceAndBedWithinTheirReach) {
     for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW}) {
         const i32 reach = kind == PL_LAKE_DEEP ? 91 : 33;
@@ -777,6 +817,96 @@ TEST(SunShaftsInAFrame, LeaveTheBoardsAndGiveTheDirectFormulaElsewhere) {
     // cut by every edge.
     EXPECT_GT(left, 1000);
     for (i64 e : edges) EXPECT_GT(e, 0);
+}
+
+namespace {
+
+// The canvas as the lake bed got it inside a frame, as it left it (at the
+// next layer's mark), and the lake-bed boards of that frame.
+struct bed_frame {
+    pl_world *W = nullptr;
+    bool open = false;
+    std::vector<u32> before, after;
+    std::vector<pl_rect> boards;
+} g_bed_frame;
+
+void bed_frame_hook(const char *layer) {
+    pl_world *W = g_bed_frame.W;
+    const size_t n = (size_t)W->w * W->h;
+    if (g_bed_frame.open) {
+        g_bed_frame.after.assign(W->px, W->px + n);
+        g_bed_frame.open = false;
+    }
+    if (std::strcmp(layer, "lake bed") == 0) {
+        g_bed_frame.before.assign(W->px, W->px + n);
+        g_bed_frame.boards.clear();
+        if (const pl_boards *bd = frame_boards(W)) g_bed_frame.boards.assign(bd->r, bd->r + bd->n);
+        g_bed_frame.open = true;
+    }
+}
+
+}  // namespace
+
+TEST(LakeBedInAFrame, LeavesOnlyPixelsUnderTheBoards) {
+    // Inside a frame the lake bed leaves out the kelp segments under a
+    // lake-bed board (the panels paint the board over later): every pixel
+    // off the boards is the one the bed paints on its own (outside a frame,
+    // where it knows no boards), over deep, shallow and plain lakes, the
+    // camera stepped along and up and down so that boards are cut by every
+    // edge, tiny, odd and wide canvases, far cameras and late clocks; and
+    // some kelp was indeed left under boards.
+    struct view {
+        f64 cam, t;
+        i32 kind;
+    };
+    const view VIEWS[] = {{1200.0, 77.7, PL_LAKE_DEEP},        {-3170.0, 12.25, PL_LAKE_SHALLOW},
+                          {5400.0, 300.5, PL_LAKE_NORMAL},     {2147483300.0, 4.0e6, PL_LAKE_DEEP},
+                          {-9.0e8, 3.3e5, PL_LAKE_NORMAL},     {-61.0, 951.5, PL_LAKE_SHALLOW}};
+    const std::pair<i32, i32> SIZES[] = {{320, 180}, {480, 270}, {161, 97}, {64, 64}, {1100, 150}, {67, 91}};
+    i64 frames = 0, left = 0;
+    for (auto [cw, ch] : SIZES) {
+        pl_world *W = pl_create(cw, ch, 5);
+        ASSERT_NE(W, nullptr);
+        ASSERT_EQ(W->w, cw);
+        ASSERT_EQ(W->h, ch);
+        g_bed_frame.W = W;
+        for (const view &v : VIEWS)
+            for (i32 dx : {0, 23, 61, 118, 171, 250})
+                for (i32 dy : {-ch, -ch / 2 - 20, -ch / 4, 0})
+                    for (f64 dt : {0.0, 2.9, 5.3}) {
+                        frame_test::put_lake(W, v.cam - 900.0, v.cam + cw + 900.0, v.kind, 0, 110.0f);
+                        W->cam_x = v.cam + dx;
+                        W->cam_dy = dy;
+                        W->t = v.t + dt;
+                        g_bed_frame.before.clear();
+                        g_bed_frame.after.clear();
+                        g_bed_frame.open = false;
+                        pl_render_hook = bed_frame_hook;
+                        pl_render(W);
+                        pl_render_hook = nullptr;
+                        ASSERT_FALSE(g_bed_frame.before.empty());
+                        ASSERT_FALSE(g_bed_frame.after.empty());
+                        ++frames;
+                        std::copy(g_bed_frame.before.begin(), g_bed_frame.before.end(), W->px);
+                        draw_seabed(W);
+                        std::vector<char> on_board((size_t)cw * ch, 0);
+                        for (const pl_rect &r : g_bed_frame.boards)
+                            for (i32 y = r.y0; y < r.y1; ++y)
+                                for (i32 x = r.x0; x < r.x1; ++x) on_board[(size_t)y * cw + x] = 1;
+                        i64 bad = 0;
+                        for (size_t k = 0; k < on_board.size(); ++k) {
+                            const bool differ = g_bed_frame.after[k] != W->px[k];
+                            bad += differ && !on_board[k];
+                            left += differ && on_board[k];
+                        }
+                        ASSERT_EQ(bad, 0) << cw << "x" << ch << " cam " << W->cam_x << " dy " << dy << " t " << W->t
+                                          << " kind " << v.kind;
+                    }
+        g_bed_frame.W = nullptr;
+        pl_destroy(W);
+    }
+    EXPECT_EQ(frames, 6 * 6 * 6 * 4 * 3);
+    EXPECT_GT(left, 500);
 }
 
 // The fish schools by their direct formula: every fish's four sines of its own.
