@@ -189,6 +189,11 @@ void draw_seabed(pl_world *W) {
         if (lake_depth(W, (i32)x) < 12) continue;
         // The terrain's own bed row at that column.
         const i32 b = W->ground_y - ground_h(W, (i32)x);
+        // Every item lies within rows b - 36 .. b (the tallest kelp has 37
+        // segments, 0 .. 36 rows up; the stone's ellipses end on row b): one
+        // wholly above or below the canvas is passed over.
+        const i64 sb = (i64)b + W->cam_dy;
+        if (sb < 0 || sb - 36 >= (i64)W->h) continue;
         const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];
         switch (bed_kind(hash01(key, 2))) {
         case PL_BED_KELP: bed_kelp(W, bd, key, sx, b, tf); break;

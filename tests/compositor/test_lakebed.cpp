@@ -142,6 +142,43 @@ TEST_F(LakeTest, KelpSwaysFromThreeLeftToFiveRightOfItsRoot) {
     EXPECT_EQ(hi, 5);
 }
 
+TEST(LakeBedWindows, GiveTheRowsOfTheWholeBed) {
+    // The lake bed passes over an item wholly above or below the canvas:
+    // a canvas of 1, 5 or 40 rows slid one row at a time over the whole
+    // bed (from above the tallest kelp's top to below the bed row) paints
+    // exactly those rows of the bed painted on a canvas tall enough for all
+    // of it, over many lake seeds and clocks.
+    pl_world *W = pl_create(230, 270, 5);
+    ASSERT_NE(W, nullptr);
+    const i32 full_h = W->h, dy0 = 60 - W->ground_y;
+    i64 windows = 0;
+    for (u32 seed = 1; seed <= 16; ++seed)
+        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_NORMAL}) {
+            frame_test::put_lake(W, 700.0, 1500.0, kind, 0, 60.0f);
+            W->lake_seed = seed * 0x9E3779B9u;
+            W->cam_x = 900.0 + 17.0 * seed;
+            W->t = 1.3 * seed;
+            W->h = full_h;
+            W->cam_dy = dy0;
+            frame_test::fill(W, lake_test::BG);
+            draw_seabed(W);
+            const std::vector<u32> whole(W->px, W->px + (size_t)W->w * full_h);
+            for (i32 hw : {1, 5, 40})
+                for (i32 off = 0; off + hw <= full_h; ++off) {
+                    W->h = hw;
+                    W->cam_dy = dy0 - off;
+                    std::fill(W->px, W->px + (size_t)W->w * hw, lake_test::BG);
+                    draw_seabed(W);
+                    ++windows;
+                    ASSERT_TRUE(std::equal(W->px, W->px + (size_t)W->w * hw, whole.begin() + (size_t)W->w * off))
+                        << "seed " << seed << " kind " << kind << " rows " << off << " .. " << off + hw - 1;
+                }
+        }
+    W->h = full_h;
+    pl_destroy(W);
+    EXPECT_GT(windows, 8000);
+}
+
 TEST_F(LakeTest, SunShaftsStayBetweenSurfaceAndBedWithinTheirReach) {
     for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_SHALLOW}) {
         const i32 reach = kind == PL_LAKE_DEEP ? 91 : 33;
