@@ -31,3 +31,10 @@ void near_sines(const f32 *x, f32 *out, i32 n);
 // and from the library's sine for a sum lying near a whole number. The
 // amplitudes lie within a few dozen.
 void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n);
+
+// The least product of a sun shaft cell's two sines that lights it in row j
+// of a reach of D rows (92 in the deep lake, 34 in the shallow one): with a
+// smaller product the cell's alpha is 0 (by the direct formula and by the
+// shafts' tables alike), so the shafts leave it at once. 4 for a row that
+// no product (within 1.001 in size) lights.
+f32 shaft_least_lit(i32 D, i32 j);

@@ -68,31 +68,50 @@ pl_bed bed_kind(f32 u) {
     return PL_BED_CHEST;
 }
 
-void bed_kelp(pl_world *W, u32 key, i32 sx, i32 b, f32 tf) {
+void bed_kelp(pl_world *W, const pl_boards *bd, u32 key, i32 sx, i32 b, f32 tf) {
     const i32 n = (i32)(24.0f * hash01(key, 4)) + 14;
     const f32 ph = 6.28f * hash01(key, 5);
     // Only the segments on canvas rows: row b - j lies at b - j + cam_dy.
     const i64 sb = (i64)b + W->cam_dy;
     const i32 j0 = sb >= (i64)W->h ? (i32)(sb - W->h + 1 < n ? sb - W->h + 1 : n) : 0;
     const i32 j1 = sb + 1 < (i64)n ? (i32)(sb + 1 > 0 ? sb + 1 : 0) : n;
+    // Segments jh0 .. jh1 lie under a lake-bed board that spans every
+    // column the kelp can reach (sx - 3 .. sx + 5: the sway stays within 2
+    // in size), whose rows y0 .. y1-1 hold segments sb - y1 + 1 .. sb - y0;
+    // the panels paint them over, so they are left out.
+    i32 jh0 = j1, jh1 = j1 - 1;
+    for (i32 i = 0; bd && i < bd->n && bd->r[i].x0 <= sx - 3; ++i) {
+        const pl_rect &r = bd->r[i];
+        if (sx + 5 >= r.x1) continue;
+        const i64 h0 = sb - r.y1 + 1 > j0 ? sb - r.y1 + 1 : j0, h1 = sb - r.y0 < j1 - 1 ? sb - r.y0 : j1 - 1;
+        if (h0 <= h1) {
+            jh0 = (i32)h0;
+            jh1 = (i32)h1;
+            break;
+        }
+    }
     // The sway of each segment, floor(sin(0.25 j + 1.2 t + ph) (0.045 j + 0.5) + 0.5).
     f32 arg[40], amp[40];
     i32 sway[40];
-    for (i32 j = j0; j < j1; ++j) {
-        const f32 fj = (f32)j;
-        arg[j - j0] = 0.25f * fj + 1.2f * tf + ph;
-        amp[j - j0] = 0.045f * fj + 0.5f;
-    }
-    if (j1 > j0) sine_floors(arg, amp, sway, j1 - j0);
-    for (i32 j = j0; j < j1; ++j) {
-        const i32 d = sway[j - j0];
-        const i32 y = b - j;
-        const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
-        pset(W, sx + d, y, c);
-        pset(W, sx + d + 1, y, c);
-        if (j % 6 == 3) pset(W, sx + d + 2 + (j & 1), y, 0x44C070u);
-        if (j % 6 == 0 && j > 0) pset(W, sx + d - 1, y, 0x1A7A3Eu);
-    }
+    auto segments = [&](i32 ja, i32 jb) {
+        for (i32 j = ja; j < jb; ++j) {
+            const f32 fj = (f32)j;
+            arg[j - ja] = 0.25f * fj + 1.2f * tf + ph;
+            amp[j - ja] = 0.045f * fj + 0.5f;
+        }
+        if (jb > ja) sine_floors(arg, amp, sway, jb - ja);
+        for (i32 j = ja; j < jb; ++j) {
+            const i32 d = sway[j - ja];
+            const i32 y = b - j;
+            const u32 c = j % 5 < 2 ? 0x2FA85Au : 0x1F8A48u;
+            pset(W, sx + d, y, c);
+            pset(W, sx + d + 1, y, c);
+            if (j % 6 == 3) pset(W, sx + d + 2 + (j & 1), y, 0x44C070u);
+            if (j % 6 == 0 && j > 0) pset(W, sx + d - 1, y, 0x1A7A3Eu);
+        }
+    };
+    segments(j0, jh0);
+    segments(jh1 + 1 > j0 ? jh1 + 1 : j0, j1);
 }
 
 void bed_coral(pl_world *W, u32 key, u32 k, i32 sx, i32 b) {
@@ -152,6 +171,8 @@ void bed_chest(pl_world *W, i64 c, i32 sx, i32 b, f32 tf) {
 
 void draw_seabed(pl_world *W) {
     if (!W->lake_on) return;
+    // The lake-bed boards of the frame (none outside pl_render).
+    const pl_boards *const bd = frame_boards(W);
     const i64 cam = wcol(W->cam_x);
     const f32 tf = (f32)W->t;
     const u32 m = (W->lake_seed ^ 0xBEDu) * PL_G;
@@ -168,9 +189,14 @@ void draw_seabed(pl_world *W) {
         if (lake_depth(W, (i32)x) < 12) continue;
         // The terrain's own bed row at that column.
         const i32 b = W->ground_y - ground_h(W, (i32)x);
+        // Every item lies within rows b - 36 .. b (the tallest kelp has 37
+        // segments, 0 .. 36 rows up; the stone's ellipses end on row b): one
+        // wholly above or below the canvas is passed over.
+        const i64 sb = (i64)b + W->cam_dy;
+        if (sb < 0 || sb - 36 >= (i64)W->h) continue;
         const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];
         switch (bed_kind(hash01(key, 2))) {
-        case PL_BED_KELP: bed_kelp(W, key, sx, b, tf); break;
+        case PL_BED_KELP: bed_kelp(W, bd, key, sx, b, tf); break;
         case PL_BED_CORAL: bed_coral(W, key, k, sx, b); break;
         case PL_BED_FAN_CORAL: bed_fan(W, k, sx, b); break;
         case PL_BED_SPONGE: bed_sponge(W, key, k, sx, b); break;
@@ -182,6 +208,55 @@ void draw_seabed(pl_world *W) {
 }
 
 namespace {
+
+// The tables' errors (each within 2e-7 of the library's sines) leave a sun
+// shaft cell's product within 5.2e-7 of the direct one's. The alpha before
+// truncation, (v - 0.38) * 46 * fade, is then within 2.4e-5 of the direct
+// one's in exact arithmetic, and each of its three roundings errs by less
+// than 4e-6: within 5e-5 in all. A cell whose alpha lies farther than
+// SHAFT_EDGE (five times that) from a whole number truncates to the direct
+// formula's alpha.
+constexpr f32 SHAFT_EDGE = 1.0f / 4096.0f;
+
+// The rows of a reach of D rows (92 in the deep lake, 34 in the shallow
+// one): each row's fade 1 - j/D, and the least product v whose alpha
+// before truncation, (v - 0.38) * 46 * fade in single precision, exceeds
+// 1 - SHAFT_EDGE. A cell with a smaller product gets alpha 0 by the tables
+// and by the direct formula alike (its alpha lies below 1 - SHAFT_EDGE
+// + 5e-5), so it is never lit. The alpha grows with v, so the least such v
+// is found by halving over the floats' bit patterns (ordered as their
+// values for positive floats). The products lie within 1.001 in size (the
+// tables' sines within 1 + 2e-7), and the fade shrinks row by row: rows
+// from `dark` on, where not even 1.001 lights, are never lit (their least
+// lit product is given as 4).
+struct shaft_rows {
+    f32 fade[92];
+    f32 lit[92];
+    i32 dark;
+};
+constexpr bool shaft_lit(f32 v, f32 fade) { return (v - 0.38f) * 46.0f * fade > 1.0f - SHAFT_EDGE; }
+constexpr shaft_rows make_shaft_rows(i32 D) {
+    shaft_rows R{};
+    R.dark = D;
+    for (i32 j = 0; j < D; ++j) {
+        const f32 fade = 1.0f - (f32)j / (f32)D;
+        R.fade[j] = fade;
+        R.lit[j] = 4.0f;
+        if (!shaft_lit(1.001f, fade)) {
+            if (R.dark == D) R.dark = j;
+            continue;
+        }
+        u32 lo = std::bit_cast<u32>(0.38f), hi = std::bit_cast<u32>(1.001f);  // unlit at lo, lit at hi
+        while (hi - lo > 1) {
+            const u32 mid = lo + (hi - lo) / 2;
+            if (shaft_lit(std::bit_cast<f32>(mid), fade)) hi = mid;
+            else lo = mid;
+        }
+        R.lit[j] = std::bit_cast<f32>(hi);
+    }
+    return R;
+}
+constexpr shaft_rows SHAFT_DEEP = make_shaft_rows(92), SHAFT_SHALLOW = make_shaft_rows(34);
 
 // The alpha of a sun shaft cell by the direct formula, its two sines from
 // the library at the first table's column xa (with the stretch's sway sw)
@@ -195,6 +270,11 @@ namespace {
 
 
 }  // namespace
+
+f32 shaft_least_lit(i32 D, i32 j) {
+    const shaft_rows &SR = D == 92 ? SHAFT_DEEP : SHAFT_SHALLOW;
+    return j >= 0 && j < D && (D == 92 || D == 34) ? SR.lit[j] : 4.0f;
+}
 
 void near_sines(const f32 *x, f32 *out, i32 n) {
     // x = n pi/2 + r with |r| <= pi/4 in double precision: pi/2 in a head
@@ -306,8 +386,8 @@ void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n) {
 
 void draw_sun_shafts(pl_world *W) {
     if (!swim_lake(W)) return;
+    const shaft_rows &SR = W->lake_kind == PL_LAKE_DEEP ? SHAFT_DEEP : SHAFT_SHALLOW;
     const i32 D = W->lake_kind == PL_LAKE_DEEP ? 92 : 34;
-    const f32 fD = (f32)D;
     const f32 tf = (f32)W->t;
     const f32 sway_t = 0.21f * tf, drift_t = 0.13f * tf;
     const i64 cam = wcol(W->cam_x);
@@ -316,7 +396,8 @@ void draw_sun_shafts(pl_world *W) {
     // Rows j below the surface that lie on the canvas.
     const i64 jlo_c = -(i64)W->cam_dy - W->ground_y, jhi_c = (i64)W->h - 1 - W->cam_dy - W->ground_y;
     const i32 jlo = jlo_c > 3 ? (jlo_c < D ? (i32)jlo_c : D) : 3;
-    const i32 jhi = jhi_c < D - 1 ? (jhi_c > 2 ? (i32)jhi_c : 2) : D - 1;
+    // (and, of those, only rows some product can light).
+    const i32 jhi = jhi_c < SR.dark - 1 ? (jhi_c > 2 ? (i32)jhi_c : 2) : SR.dark - 1;
     if (jlo > jhi) return;
 
     // Cell (column k, row j) is lit by the product of two sines: the first
@@ -332,25 +413,18 @@ void draw_sun_shafts(pl_world *W) {
     // library's sines: a cell's product then lies so near the direct
     // formula's that its alpha is the same for all but a few lit cells in
     // ten thousand (those within EDGE of the next alpha). Those cells, and
-    // only those, work out their two sines as the direct formula does.
+    // only those, work out their two sines as the direct formula does. A
+    // cell whose product lies below its row's least lit one (SR.lit) is
+    // left at once, and the rows no product lights are not visited.
     constexpr i32 CH = 512;              // columns per chunk
     constexpr i32 RUN = 121;             // the widest stretch: wx/61 == 0 spans -60..60
     constexpr i32 JA = (92 - 1) / 2;     // largest j/2
     constexpr i32 JB = (92 - 1) / 3;     // largest j/3
     constexpr i32 NRUN = CH / 61 + 2;    // stretches a chunk can touch
     constexpr i32 TAW = RUN + JA + 8;    // a stretch's table, with room for a four-wide read
-    // The tables' errors (each within 2e-7 of the library's sines) leave
-    // the product within 5.2e-7 of the direct one's. The alpha before
-    // truncation, (v - 0.38) * 46 * fade, is then within 2.4e-5 of the
-    // direct one's in exact arithmetic, and each of its three roundings
-    // errs by less than 4e-6: within 5e-5 in all. A cell whose alpha lies
-    // farther than EDGE (five times that) from a whole number truncates to
-    // the direct formula's alpha.
-    constexpr f32 EDGE = 1.0f / 4096.0f;
+    constexpr f32 EDGE = SHAFT_EDGE;
     i32 jmax[CH + 8];                    // last row offset tested per column, 0 for none
     f32 arg[CH + RUN + JA + 8];          // a table's arguments, every other entry
-    f32 FADE[92];                        // 1 - j/D
-    for (i32 j = 0; j < D; ++j) FADE[j] = 1.0f - (f32)j / fD;
     // Only cells with col + j even can be lit, so each row visits every
     // other column. The tables are kept split by parity (X[e][t] is entry
     // 2t + e) so that a row's cells read four consecutive words.
@@ -380,13 +454,17 @@ void draw_sun_shafts(pl_world *W) {
     constexpr i32 CUTS = 8;
     i32 cut[CUTS][2];
     const i64 row0 = (i64)W->ground_y + W->cam_dy;
+    const i32 *const frame_gh = frame_ground_h(W, (i32)cam);
     for (i32 i0 = 0; i0 < w; i0 += CH) {
         const i32 n = w - i0 < CH ? w - i0 : CH;
         const i64 base = cam + i0;
         i32 top = 0;
-        ground_h_run(W, (i32)base, n, jmax);
+        // The grass heights the frame read for its cover, when it is being
+        // painted; else the terrain's.
+        const i32 *const ghs = frame_gh ? frame_gh + i0 : jmax;
+        if (!frame_gh) ground_h_run(W, (i32)base, n, jmax);
         for (i32 i = 0; i < n; ++i) {
-            const i32 gh = jmax[i];
+            const i32 gh = ghs[i];
             jmax[i] = 0;
             if (gh < -2) {
                 const i32 last = -gh - 1;  // the row above the bed
@@ -442,7 +520,7 @@ void draw_sun_shafts(pl_world *W) {
         }
 
         for (i32 j = jlo; j <= top; ++j) {
-            const f32 fade = FADE[j];
+            const f32 fade = SR.fade[j], vt = SR.lit[j];
             const i32 ja = j / 2, jb = j / 3;
             // The stretches reaching this row: r0 .. r1 (those between that
             // do not reach it get zeros, so that the bed test alone leaves
@@ -481,7 +559,7 @@ void draw_sun_shafts(pl_world *W) {
             };
             auto light = [&](i32 t) {
                 const f32 v = ta[t] * tb[t];
-                if (!(v > 0.38f) || jm[t] < j) return;
+                if (!(v >= vt) || jm[t] < j) return;
                 const f32 u = (v - 0.38f) * 46.0f * fade;
                 const i32 a0 = (i32)u;
                 const f32 frac = u - (f32)a0;
@@ -490,7 +568,8 @@ void draw_sun_shafts(pl_world *W) {
             };
             i32 t = 0;
 #if defined(__SSE2__)
-            const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade);
+            const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade),
+                         vtv = _mm_set1_ps(vt);
             const __m128 edge = _mm_set1_ps(EDGE), edge1 = _mm_set1_ps(1.0f - EDGE);
             const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
             const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
@@ -499,7 +578,7 @@ void draw_sun_shafts(pl_world *W) {
             // pixels from p + 2t, which lie on the canvas row.
             auto four = [&](i32 t, __m128i lanes) {
                 const __m128 v = _mm_mul_ps(_mm_loadu_ps(ta + t), _mm_loadu_ps(tb + t));
-                const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(v, thr)), lanes),
+                const __m128i on = _mm_and_si128(_mm_and_si128(_mm_castps_si128(_mm_cmpge_ps(v, vtv)), lanes),
                                                  _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(jm + t)), jv));
                 if (_mm_movemask_epi8(on) == 0) return;
                 // The alpha lies in 0..28 (the products lie within +-1).

@@ -2,10 +2,13 @@
 // show them, and where they may and may not paint.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "compositor/cover.h"
 #include "compositor/lake_parts.h"
+#include "compositor/pl_comp.h"
 #include "compositor/lake_rows.h"
 #include "compositor/pl_comp_b.h"
 #include "lake_fixture.h"
@@ -97,6 +100,83 @@ TEST_F(LakeTest, BedItemsKeepClearOfShoresAndShallows) {
         W->lake_seed = seed * 0x9E3779B9u;
         EXPECT_TRUE(run(draw_seabed).empty()) << seed;
     }
+}
+
+TEST_F(LakeTest, KelpSwaysFromThreeLeftToFiveRightOfItsRoot) {
+    // Inside a frame the lake bed leaves out a kelp's segments under a board
+    // that spans the kelp's whole reach, columns sx - 3 .. sx + 5 of its
+    // root column sx. Over many clocks and seeds a kelp (one with no other
+    // kelp within 20 columns, its pixels looked for within 10) paints only
+    // there, and reaches both ends.
+    i32 lo = INT32_MAX, hi = INT32_MIN, kelps = 0;
+    for (u32 seed = 1; seed <= 30; ++seed) {
+        W->lake_seed = seed * 0x9E3779B9u;
+        const u32 m = (W->lake_seed ^ 0xBEDu) * PL_G;
+        std::vector<i64> roots, lone;
+        for (i64 c = 1200 / 13 - 2; c <= (1200 + W->w) / 13 + 2; ++c) {
+            const u32 key = cell_hash(m, (i32)c);
+            if (hash01(key, 0) > 0.62f || hash01(key, 2) >= 0.36f) continue;
+            roots.push_back(13 * c + (i32)(13.0f * hash01(key, 1)));
+        }
+        for (i64 x : roots) {
+            bool alone = x - 1200 >= 20 && x - 1200 < W->w - 20 && lake_depth(W, (i32)x) >= 12;
+            for (i64 y : roots) alone = alone && (y == x || std::llabs(y - x) > 20);
+            if (alone) lone.push_back(x);
+        }
+        kelps += (i32)lone.size();
+        for (i32 f = 0; f < 150; ++f) {
+            W->t = 0.37 * f;
+            for (const px_at &p : run(draw_seabed)) {
+                if (p.c != 0x2FA85Au && p.c != 0x1F8A48u && p.c != 0x44C070u && p.c != 0x1A7A3Eu) continue;
+                for (i64 x : lone) {
+                    const i64 d = 1200 + p.x - x;
+                    if (d < -10 || d > 10) continue;
+                    lo = std::min(lo, (i32)d);
+                    hi = std::max(hi, (i32)d);
+                }
+            }
+        }
+    }
+    EXPECT_GT(kelps, 10);
+    EXPECT_EQ(lo, -3);
+    EXPECT_EQ(hi, 5);
+}
+
+TEST(LakeBedWindows, GiveTheRowsOfTheWholeBed) {
+    // The lake bed passes over an item wholly above or below the canvas:
+    // a canvas of 1, 5 or 40 rows slid one row at a time over the whole
+    // bed (from above the tallest kelp's top to below the bed row) paints
+    // exactly those rows of the bed painted on a canvas tall enough for all
+    // of it, over many lake seeds and clocks.
+    pl_world *W = pl_create(230, 270, 5);
+    ASSERT_NE(W, nullptr);
+    const i32 full_h = W->h, dy0 = 60 - W->ground_y;
+    i64 windows = 0;
+    for (u32 seed = 1; seed <= 16; ++seed)
+        for (i32 kind : {PL_LAKE_DEEP, PL_LAKE_NORMAL}) {
+            frame_test::put_lake(W, 700.0, 1500.0, kind, 0, 60.0f);
+            W->lake_seed = seed * 0x9E3779B9u;
+            W->cam_x = 900.0 + 17.0 * seed;
+            W->t = 1.3 * seed;
+            W->h = full_h;
+            W->cam_dy = dy0;
+            frame_test::fill(W, lake_test::BG);
+            draw_seabed(W);
+            const std::vector<u32> whole(W->px, W->px + (size_t)W->w * full_h);
+            for (i32 hw : {1, 5, 40})
+                for (i32 off = 0; off + hw <= full_h; ++off) {
+                    W->h = hw;
+                    W->cam_dy = dy0 - off;
+                    std::fill(W->px, W->px + (size_t)W->w * hw, lake_test::BG);
+                    draw_seabed(W);
+                    ++windows;
+                    ASSERT_TRUE(std::equal(W->px, W->px + (size_t)W->w * hw, whole.begin() + (size_t)W->w * off))
+                        << "seed " << seed << " kind " << kind << " rows " << off << " .. " << off + hw - 1;
+                }
+        }
+    W->h = full_h;
+    pl_destroy(W);
+    EXPECT_GT(windows, 8000);
 }
 
 TEST_F(LakeTest, SunShaftsStayBetweenSurfaceAndBedWithinTheirReach) {
@@ -641,6 +721,229 @@ TEST_F(LakeTest, SunShaftsMatchTheDirectFormulaFarAlongTheWorld) {
             for (size_t k = 0; k < want.size(); ++k) lit += want[k] != before[k];
             EXPECT_GT(lit, 1000u) << "cam " << cam << " t " << t;
         }
+}
+
+TEST(SunShaftRows, LightFromTheirLeastProductAndNoLower) {
+    // A cell whose product lies below its row's least lit one is left at
+    // once. That bound must be the very first product whose alpha before
+    // truncation passes 1 - 1/4096 (the margin within which the tables'
+    // alphas are checked by the direct formula): the float below it must
+    // not pass, and its alpha must stay 0 even 5e-5 up (the tables' error).
+    // A row given as unlit must stay dark for products up to 1.001.
+    constexpr f32 PASS = 1.0f - 1.0f / 4096.0f;
+    for (i32 D : {92, 34}) {
+        i32 dark = 0;
+        for (i32 j = 0; j < D; ++j) {
+            volatile f32 fade = 1.0f - (f32)j / (f32)D;
+            auto u = [&](f32 v) {
+                volatile f32 d = v - 0.38f;
+                volatile f32 e = d * 46.0f;
+                return e * fade;
+            };
+            const f32 vt = shaft_least_lit(D, j);
+            if (vt == 4.0f) {
+                EXPECT_LE(u(1.001f), PASS) << D << " " << j;
+                EXPECT_EQ((i32)(u(1.001f) + 5e-5f), 0) << D << " " << j;
+                ++dark;
+                continue;
+            }
+            EXPECT_EQ(dark, 0) << "a lit row after a dark one: " << D << " " << j;
+            EXPECT_GT(u(vt), PASS) << D << " " << j;
+            const f32 below = std::nextafter(vt, 0.0f);
+            EXPECT_LE(u(below), PASS) << D << " " << j;
+            EXPECT_EQ((i32)(u(below) + 5e-5f), 0) << D << " " << j;
+            EXPECT_GT(vt, 0.38f);
+        }
+        // Rows 89 .. 91 of the deep reach and row 33 of the shallow one.
+        EXPECT_EQ(dark, D == 92 ? 3 : 1);
+    }
+}
+
+namespace {
+
+// The canvas as the shafts got it inside a frame, as they and the schools
+// left it, and the lake-bed boards of that frame.
+struct shaft_frame {
+    pl_world *W = nullptr;
+    std::vector<u32> before, after;
+    std::vector<pl_rect> boards;
+} g_shaft_frame;
+
+void shaft_frame_hook(const char *layer) {
+    pl_world *W = g_shaft_frame.W;
+    const size_t n = (size_t)W->w * W->h;
+    if (std::strcmp(layer, "sun shafts and schools") == 0) {
+        g_shaft_frame.before.assign(W->px, W->px + n);
+        g_shaft_frame.boards.clear();
+        if (const pl_boards *bd = frame_boards(W)) g_shaft_frame.boards.assign(bd->r, bd->r + bd->n);
+    } else if (std::strcmp(layer, "deep features and swimmers") == 0) {
+        g_shaft_frame.after.assign(W->px, W->px + n);
+    }
+}
+
+}  // namespace
+
+TEST(SunShaftsInAFrame, LeaveTheBoardsAndGiveTheDirectFormulaElsewhere) {
+    // Inside a frame the shafts leave the lake-bed boards' pixels alone and
+    // light every other cell by the direct formula: over deep and shallow
+    // lakes, boards cut by every edge of the canvas (the camera stepped
+    // along and up and down), tiny, odd and wide canvases, far cameras and
+    // late clocks. Outside the boards the frame's pixels are the direct
+    // formula's (then the schools'); on them, the schools' alone.
+    struct view {
+        f64 cam, t;
+        i32 kind;
+    };
+    const view VIEWS[] = {{1200.0, 77.7, PL_LAKE_DEEP},         {-3170.0, 12.25, PL_LAKE_SHALLOW},
+                          {2147483300.0, 4.0e6, PL_LAKE_DEEP},  {-9.0e8, 3.3e5, PL_LAKE_SHALLOW},
+                          {700.0, 2.0e4, PL_LAKE_DEEP},         {-61.0, 951.5, PL_LAKE_DEEP}};
+    const std::pair<i32, i32> SIZES[] = {{320, 180}, {480, 270}, {161, 97}, {64, 64}, {1100, 150}, {67, 91}};
+    i64 frames = 0, left = 0, edges[4] = {0, 0, 0, 0};
+    for (auto [cw, ch] : SIZES) {
+        pl_world *W = pl_create(cw, ch, 5);
+        ASSERT_NE(W, nullptr);
+        ASSERT_EQ(W->w, cw);
+        ASSERT_EQ(W->h, ch);
+        g_shaft_frame.W = W;
+        for (const view &v : VIEWS)
+            for (i32 dx : {0, 61, 118, 171})
+                for (i32 dy : {-ch, -ch / 2 - 20, -ch / 4, 0}) {
+                    frame_test::put_lake(W, v.cam - 900.0, v.cam + cw + 900.0, v.kind, 0, 110.0f);
+                    W->cam_x = v.cam + dx;
+                    W->cam_dy = dy;
+                    W->t = v.t;
+                    g_shaft_frame.before.clear();
+                    g_shaft_frame.after.clear();
+                    pl_render_hook = shaft_frame_hook;
+                    pl_render(W);
+                    pl_render_hook = nullptr;
+                    ASSERT_FALSE(g_shaft_frame.before.empty());
+                    ASSERT_FALSE(g_shaft_frame.after.empty());
+                    ++frames;
+                    // The direct formula, then the schools, over the canvas
+                    // the shafts got; and the schools alone.
+                    std::copy(g_shaft_frame.before.begin(), g_shaft_frame.before.end(), W->px);
+                    shafts_reference(W);
+                    dv_schools(W);
+                    const std::vector<u32> lit(W->px, W->px + (size_t)cw * ch);
+                    std::copy(g_shaft_frame.before.begin(), g_shaft_frame.before.end(), W->px);
+                    dv_schools(W);
+                    const std::vector<u32> dark(W->px, W->px + (size_t)cw * ch);
+                    std::vector<char> on_board((size_t)cw * ch, 0);
+                    for (const pl_rect &r : g_shaft_frame.boards) {
+                        edges[0] += r.x0 == 0;
+                        edges[1] += r.y0 == 0;
+                        edges[2] += r.x1 == cw;
+                        edges[3] += r.y1 == ch;
+                        for (i32 y = r.y0; y < r.y1; ++y)
+                            for (i32 x = r.x0; x < r.x1; ++x) on_board[(size_t)y * cw + x] = 1;
+                    }
+                    i64 bad = 0;
+                    for (size_t k = 0; k < lit.size(); ++k) {
+                        const u32 got = g_shaft_frame.after[k];
+                        bad += got != (on_board[k] ? dark[k] : lit[k]);
+                        left += on_board[k] && lit[k] != dark[k] && got == dark[k];
+                    }
+                    ASSERT_EQ(bad, 0) << cw << "x" << ch << " cam " << W->cam_x << " dy " << dy << " t " << v.t;
+                }
+        g_shaft_frame.W = nullptr;
+        pl_destroy(W);
+    }
+    EXPECT_EQ(frames, 6 * 6 * 4 * 4);
+    // Cells the direct formula lights were left on boards, and boards were
+    // cut by every edge.
+    EXPECT_GT(left, 1000);
+    for (i64 e : edges) EXPECT_GT(e, 0);
+}
+
+namespace {
+
+// The canvas as the lake bed got it inside a frame, as it left it (at the
+// next layer's mark), and the lake-bed boards of that frame.
+struct bed_frame {
+    pl_world *W = nullptr;
+    bool open = false;
+    std::vector<u32> before, after;
+    std::vector<pl_rect> boards;
+} g_bed_frame;
+
+void bed_frame_hook(const char *layer) {
+    pl_world *W = g_bed_frame.W;
+    const size_t n = (size_t)W->w * W->h;
+    if (g_bed_frame.open) {
+        g_bed_frame.after.assign(W->px, W->px + n);
+        g_bed_frame.open = false;
+    }
+    if (std::strcmp(layer, "lake bed") == 0) {
+        g_bed_frame.before.assign(W->px, W->px + n);
+        g_bed_frame.boards.clear();
+        if (const pl_boards *bd = frame_boards(W)) g_bed_frame.boards.assign(bd->r, bd->r + bd->n);
+        g_bed_frame.open = true;
+    }
+}
+
+}  // namespace
+
+TEST(LakeBedInAFrame, LeavesOnlyPixelsUnderTheBoards) {
+    // Inside a frame the lake bed leaves out the kelp segments under a
+    // lake-bed board (the panels paint the board over later): every pixel
+    // off the boards is the one the bed paints on its own (outside a frame,
+    // where it knows no boards), over deep, shallow and plain lakes, the
+    // camera stepped along and up and down so that boards are cut by every
+    // edge, tiny, odd and wide canvases, far cameras and late clocks; and
+    // some kelp was indeed left under boards.
+    struct view {
+        f64 cam, t;
+        i32 kind;
+    };
+    const view VIEWS[] = {{1200.0, 77.7, PL_LAKE_DEEP},        {-3170.0, 12.25, PL_LAKE_SHALLOW},
+                          {5400.0, 300.5, PL_LAKE_NORMAL},     {2147483300.0, 4.0e6, PL_LAKE_DEEP},
+                          {-9.0e8, 3.3e5, PL_LAKE_NORMAL},     {-61.0, 951.5, PL_LAKE_SHALLOW}};
+    const std::pair<i32, i32> SIZES[] = {{320, 180}, {480, 270}, {161, 97}, {64, 64}, {1100, 150}, {67, 91}};
+    i64 frames = 0, left = 0;
+    for (auto [cw, ch] : SIZES) {
+        pl_world *W = pl_create(cw, ch, 5);
+        ASSERT_NE(W, nullptr);
+        ASSERT_EQ(W->w, cw);
+        ASSERT_EQ(W->h, ch);
+        g_bed_frame.W = W;
+        for (const view &v : VIEWS)
+            for (i32 dx : {0, 23, 61, 118, 171, 250})
+                for (i32 dy : {-ch, -ch / 2 - 20, -ch / 4, 0})
+                    for (f64 dt : {0.0, 2.9, 5.3}) {
+                        frame_test::put_lake(W, v.cam - 900.0, v.cam + cw + 900.0, v.kind, 0, 110.0f);
+                        W->cam_x = v.cam + dx;
+                        W->cam_dy = dy;
+                        W->t = v.t + dt;
+                        g_bed_frame.before.clear();
+                        g_bed_frame.after.clear();
+                        g_bed_frame.open = false;
+                        pl_render_hook = bed_frame_hook;
+                        pl_render(W);
+                        pl_render_hook = nullptr;
+                        ASSERT_FALSE(g_bed_frame.before.empty());
+                        ASSERT_FALSE(g_bed_frame.after.empty());
+                        ++frames;
+                        std::copy(g_bed_frame.before.begin(), g_bed_frame.before.end(), W->px);
+                        draw_seabed(W);
+                        std::vector<char> on_board((size_t)cw * ch, 0);
+                        for (const pl_rect &r : g_bed_frame.boards)
+                            for (i32 y = r.y0; y < r.y1; ++y)
+                                for (i32 x = r.x0; x < r.x1; ++x) on_board[(size_t)y * cw + x] = 1;
+                        i64 bad = 0;
+                        for (size_t k = 0; k < on_board.size(); ++k) {
+                            const bool differ = g_bed_frame.after[k] != W->px[k];
+                            bad += differ && !on_board[k];
+                            left += differ && on_board[k];
+                        }
+                        ASSERT_EQ(bad, 0) << cw << "x" << ch << " cam " << W->cam_x << " dy " << dy << " t " << W->t
+                                          << " kind " << v.kind;
+                    }
+        g_bed_frame.W = nullptr;
+        pl_destroy(W);
+    }
+    EXPECT_EQ(frames, 6 * 6 * 6 * 4 * 3);
+    EXPECT_GT(left, 500);
 }
 
 // The fish schools by their direct formula: every fish's four sines of its own.
