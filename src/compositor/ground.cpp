@@ -815,11 +815,19 @@ void draw_terrain(pl_world *W) {
             const bool sand = g >= gy0 + 2;
             const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
             u32 *const p = px + c0 + a;
+            const i32 ph = sand ? pmod(wx, 11) : wx & 15;
+            const u32(*const tops)[32] = sand ? nullptr : grass_tops;
+            if (len < 4) {
+                // A short run (a bumpy lake bed) column by column, as a
+                // row's fill would be mostly its single-word tail.
+                for (i32 j = 0; j < len; ++j)
+                    for (i32 r = r0; r <= r1; ++r) p[(s0 + r) * w + j] = sand ? SAND_TOPS.v[r][ph + j] : tops[r][ph + j];
+                continue;
+            }
             if (sand) {
-                const i32 ph = pmod(wx, 11);
                 for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, SAND_TOPS.v[r], ph, 11);
             } else {
-                for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, grass_tops[r], wx & 15, 16);
+                for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, grass_tops[r], ph, 16);
             }
         }
     }
