@@ -580,12 +580,12 @@ inline void soil_shade_row(soil_shades *sh, i32 D, u32 *c) {
 // The sand's five top rows as fill_periodic takes them (top_colour's sand
 // reads only the column modulo 11).
 struct sand_top_table {
-    u32 v[5][27];
+    u32 v[5][32];
 };
 constexpr sand_top_table make_sand_tops() {
     sand_top_table t{};
     for (i32 r = 0; r < 5; ++r)
-        for (i32 j = 0; j < 27; ++j) t.v[r][j] = top_colour(nullptr, j % 11, true, r);
+        for (i32 j = 0; j < 32; ++j) t.v[r][j] = top_colour(nullptr, j % 11, true, r);
     return t;
 }
 constexpr sand_top_table SAND_TOPS = make_sand_tops();
@@ -653,28 +653,39 @@ i32 terrain_runs(const i32 *gh, i32 n, i32 gy0, u32 iw, i32 *gys, i32 *ra, i32 *
 
 // n words of a pattern repeating every `period` columns (11 or 16) from
 // its phase ph (0 .. period-1) on into dst: src holds period + 16 words,
-// src[k] being the pattern's word k modulo period.
+// src[k] being the pattern's word k modulo period. Four words at a time;
+// a run not a whole number of fours ends with four words stored over its
+// last four (the pattern's own words again).
 inline void fill_periodic(u32 *dst, i32 n, const u32 *src, i32 ph, i32 period) {
-    i32 i = 0;
-    for (; i + 16 <= n; i += 16) {
 #if defined(__SSE2__)
-        const u32 *q = src + ph;
-        const __m128i a = _mm_loadu_si128((const __m128i *)q), b = _mm_loadu_si128((const __m128i *)(q + 4)),
-                      c = _mm_loadu_si128((const __m128i *)(q + 8)), d = _mm_loadu_si128((const __m128i *)(q + 12));
-        _mm_storeu_si128((__m128i *)(dst + i), a);
-        _mm_storeu_si128((__m128i *)(dst + i + 4), b);
-        _mm_storeu_si128((__m128i *)(dst + i + 8), c);
-        _mm_storeu_si128((__m128i *)(dst + i + 12), d);
-#else
-        std::memcpy(dst + i, src + ph, 16 * sizeof(u32));
-#endif
-        ph += 16;
-        while (ph >= period) ph -= period;
+    if (n >= 4) {
+        i32 i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const u32 *q = src + ph;
+            const __m128i a = _mm_loadu_si128((const __m128i *)q), b = _mm_loadu_si128((const __m128i *)(q + 4)),
+                          c = _mm_loadu_si128((const __m128i *)(q + 8)), d = _mm_loadu_si128((const __m128i *)(q + 12));
+            _mm_storeu_si128((__m128i *)(dst + i), a);
+            _mm_storeu_si128((__m128i *)(dst + i + 4), b);
+            _mm_storeu_si128((__m128i *)(dst + i + 8), c);
+            _mm_storeu_si128((__m128i *)(dst + i + 12), d);
+            ph += 16;
+            while (ph >= period) ph -= period;
+        }
+        // ph stays below period + 12 here, so src + ph holds four words.
+        for (; i + 4 <= n; i += 4, ph += 4)
+            _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + ph)));
+        if (i < n) {
+            i32 q = ph - (4 - (n - i));  // the phase of word n - 4
+            if (q < 0) q += period;
+            _mm_storeu_si128((__m128i *)(dst + n - 4), _mm_loadu_si128((const __m128i *)(src + q)));
+        }
+        return;
     }
-#if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4, ph += 4) _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + ph)));
 #endif
-    for (; i < n; ++i, ++ph) dst[i] = src[ph];
+    for (i32 i = 0; i < n; ++i) {
+        dst[i] = src[ph];
+        if (++ph == period) ph = 0;
+    }
 }
 
 }  // namespace
@@ -815,20 +826,27 @@ void draw_terrain(pl_world *W) {
             const bool sand = g >= gy0 + 2;
             const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
             u32 *const p = px + c0 + a;
-            const i32 ph = sand ? pmod(wx, 11) : wx & 15;
-            const u32(*const tops)[32] = sand ? nullptr : grass_tops;
+            const i32 ph = sand ? pmod(wx, 11) : wx & 15, period = sand ? 11 : 16;
+            const u32(*const tops)[32] = sand ? SAND_TOPS.v : grass_tops;
             if (len < 4) {
                 // A short run (a bumpy lake bed) column by column, as a
-                // row's fill would be mostly its single-word tail.
-                for (i32 j = 0; j < len; ++j)
-                    for (i32 r = r0; r <= r1; ++r) p[(s0 + r) * w + j] = sand ? SAND_TOPS.v[r][ph + j] : tops[r][ph + j];
+                // row's fill would be mostly single words.
+                if (r0 == 0 && r1 == 4) {
+                    for (i32 j = 0; j < len; ++j) {
+                        u32 *q = p + s0 * w + j;
+                        q[0] = tops[0][ph + j];
+                        q[w] = tops[1][ph + j];
+                        q[2 * w] = tops[2][ph + j];
+                        q[3 * w] = tops[3][ph + j];
+                        q[4 * w] = tops[4][ph + j];
+                    }
+                } else {
+                    for (i32 j = 0; j < len; ++j)
+                        for (i32 r = r0; r <= r1; ++r) p[(s0 + r) * w + j] = tops[r][ph + j];
+                }
                 continue;
             }
-            if (sand) {
-                for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, SAND_TOPS.v[r], ph, 11);
-            } else {
-                for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, grass_tops[r], ph, 16);
-            }
+            for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, tops[r], ph, period);
         }
     }
     if (kept) SHADES_BUSY.store(false, std::memory_order_release);
