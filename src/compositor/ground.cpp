@@ -718,7 +718,7 @@ void draw_terrain(pl_world *W) {
     // do not depend on the palette).
     u32 grass_tops[5][32];
     for (i32 r = 0; r < 5; ++r)
-        for (i32 j = 0; j < 32; ++j) grass_tops[r][j] = top_colour(grass, j & 15, false, r);
+        for (i32 j = 0; j < 16; ++j) grass_tops[r][j] = grass_tops[r][j + 16] = top_colour(grass, j, false, r);
     soil_shades local, *sh;
     const bool kept = soil_shades_take(&sh, &local, dirt);
     const i32 *const fgh = frame_ground_h(W, wx0);
