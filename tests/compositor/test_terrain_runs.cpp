@@ -41,13 +41,15 @@ const view VIEWS[] = {
     {90, 40, 5000.0, 300, 0},                  // ground row below the canvas: nothing painted
 };
 
-// Lays the ground of a view over W.
+// Lays the ground of a view over W, from the canvas's first world column
+// wx0 (in double precision: near the wrap the zone's ends lie past 2^31).
 void lay_ground(pl_world *W, const view &v, i32 wx0, i32 shift) {
+    const f64 x = (f64)wx0 + v.w / 4 + shift;
     W->lake_on = 0;
     W->wave_on = 0;
-    if (v.ground == 1) frame_test::put_lake(W, wx0 + v.w / 4 + shift, wx0 + v.w / 4 + 150 + shift, PL_LAKE_SHALLOW, 0, 40.0f);
+    if (v.ground == 1) frame_test::put_lake(W, x, x + 150.0, PL_LAKE_SHALLOW, 0, 40.0f);
     if (v.ground == 2) frame_test::put_lake(W, -4.0e9, 4.0e9, PL_LAKE_SHALLOW, 0, 3.0f + (f32)shift);
-    if (v.ground == 3) frame_test::put_waves(W, wx0 - 50 + shift, wx0 + v.w + 50);
+    if (v.ground == 3) frame_test::put_waves(W, (f64)wx0 - 50.0 + shift, (f64)wx0 + v.w + 50.0);
 }
 
 // A world painting on a canvas of the view's size exactly (the engine makes
