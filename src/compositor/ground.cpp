@@ -72,14 +72,16 @@ inline u32 soil_depth(u32 c, i32 D) {
 // 68 rows there.
 constexpr i32 SOIL_FLAT = 145, SOIL_PERIOD = 68;
 
-// soil_pick by brick row m (0..8) and column phase u (0..15).
+// soil_pick by brick row m (0..8) and column phase u (0..31, the 16
+// phases twice over, so that the 16 columns from any phase on read one
+// run of the row).
 struct soil_pick_table {
-    uint8_t v[9][16];
+    uint8_t v[9][32];
 };
 constexpr soil_pick_table make_soil_picks() {
     soil_pick_table t{};
     for (i32 m = 0; m < 9; ++m)
-        for (i32 u = 0; u < 16; ++u) t.v[m][u] = (uint8_t)soil_pick(u, m);
+        for (i32 u = 0; u < 32; ++u) t.v[m][u] = (uint8_t)soil_pick(u & 15, m);
     return t;
 }
 constexpr soil_pick_table SOIL_PICK = make_soil_picks();
@@ -318,7 +320,7 @@ namespace {
 // terrain_colour's top five rows (r = 0..4 below the surface row) from the
 // grass words grass0, grass1, grass2, grass3 and the highlight; sand where
 // the surface lies two or more rows below the ground row.
-inline u32 top_colour(const u32 *grass, i32 wx, bool sand, i32 r) {
+constexpr u32 top_colour(const u32 *grass, i32 wx, bool sand, i32 r) {
     if (sand) {
         if (r == 0) return 0xEBDDA6u;
         if (r == 4) return 0xC4AE74u;
@@ -575,144 +577,276 @@ inline void soil_shade_row(soil_shades *sh, i32 D, u32 *c) {
     for (i32 k = 0; k < 3; ++k) c[k] = v[k];
 }
 
+// The sand's five top rows as fill_periodic takes them (top_colour's sand
+// reads only the column modulo 11).
+struct sand_top_table {
+    u32 v[5][32];
+};
+constexpr sand_top_table make_sand_tops() {
+    sand_top_table t{};
+    for (i32 r = 0; r < 5; ++r)
+        for (i32 j = 0; j < 32; ++j) t.v[r][j] = top_colour(nullptr, j % 11, true, r);
+    return t;
+}
+constexpr sand_top_table SAND_TOPS = make_sand_tops();
+
+// The surface rows gys[i] = gy0 - gh[i] of a chunk's n columns, the least
+// and greatest of every whole block of 16 (bmin, bmax), and the runs of
+// columns sharing one surface row: run k starts at column ra[k], ra[nr] =
+// n. A run also starts at column iw (where the world columns wrap, when it
+// lies in the chunk). Returns nr.
+i32 terrain_runs(const i32 *gh, i32 n, i32 gy0, u32 iw, i32 *gys, i32 *ra, i32 *bmin, i32 *bmax) {
+    i32 nr = 0;
+    i32 i = 0;
+#if defined(__SSE2__)
+    const __m128i gv = _mm_set1_epi32(gy0);
+    for (; i + 16 <= n; i += 16) {
+        __m128i lo = _mm_set1_epi32(INT32_MAX), hi = _mm_set1_epi32(INT32_MIN);
+        u32 starts = 0;
+        for (i32 k = 0; k < 16; k += 4) {
+            const __m128i v = _mm_loadu_si128((const __m128i *)(gh + i + k));
+            const __m128i g = _mm_sub_epi32(gv, v);
+            _mm_storeu_si128((__m128i *)(gys + i + k), g);
+            __m128i gt = _mm_cmpgt_epi32(g, lo);
+            lo = _mm_or_si128(_mm_and_si128(gt, lo), _mm_andnot_si128(gt, g));
+            gt = _mm_cmpgt_epi32(g, hi);
+            hi = _mm_or_si128(_mm_and_si128(gt, g), _mm_andnot_si128(gt, hi));
+            if (i + k > 0) {
+                const __m128i same = _mm_cmpeq_epi32(v, _mm_loadu_si128((const __m128i *)(gh + i + k - 1)));
+                starts |= (u32)(~_mm_movemask_ps(_mm_castsi128_ps(same)) & 15) << k;
+            } else {
+                // Column 0 starts a run; the others against their left.
+                starts |= 1u;
+                for (i32 j = 1; j < 4; ++j) starts |= (u32)(gh[j] != gh[j - 1]) << j;
+            }
+        }
+        if (iw - (u32)i < 16u) starts |= 1u << (iw - (u32)i);
+        for (; starts; starts &= starts - 1) ra[nr++] = i + __builtin_ctz(starts);
+        alignas(16) i32 a[4], b[4];
+        _mm_store_si128((__m128i *)a, lo);
+        _mm_store_si128((__m128i *)b, hi);
+        i32 l = a[0], u = b[0];
+        for (i32 k = 1; k < 4; ++k) {
+            l = a[k] < l ? a[k] : l;
+            u = b[k] > u ? b[k] : u;
+        }
+        bmin[i / 16] = l;
+        bmax[i / 16] = u;
+    }
+#endif
+    for (; i < n; ++i) {
+        gys[i] = gy0 - gh[i];
+        if (i == 0 || gh[i] != gh[i - 1] || (u32)i == iw) ra[nr++] = i;
+        if (i % 16 == 15) {
+            i32 l = gys[i], u = l;
+            for (i32 k = i - 15; k < i; ++k) {
+                l = gys[k] < l ? gys[k] : l;
+                u = gys[k] > u ? gys[k] : u;
+            }
+            bmin[i / 16] = l;
+            bmax[i / 16] = u;
+        }
+    }
+    ra[nr] = n;
+    return nr;
+}
+
+// n words of a pattern repeating every `period` columns (11 or 16) from
+// its phase ph (0 .. period-1) on into dst: src holds period + 16 words,
+// src[k] being the pattern's word k modulo period. Four words at a time;
+// a run not a whole number of fours ends with four words stored over its
+// last four (the pattern's own words again).
+inline void fill_periodic(u32 *dst, i32 n, const u32 *src, i32 ph, i32 period) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        i32 i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const u32 *q = src + ph;
+            const __m128i a = _mm_loadu_si128((const __m128i *)q), b = _mm_loadu_si128((const __m128i *)(q + 4)),
+                          c = _mm_loadu_si128((const __m128i *)(q + 8)), d = _mm_loadu_si128((const __m128i *)(q + 12));
+            _mm_storeu_si128((__m128i *)(dst + i), a);
+            _mm_storeu_si128((__m128i *)(dst + i + 4), b);
+            _mm_storeu_si128((__m128i *)(dst + i + 8), c);
+            _mm_storeu_si128((__m128i *)(dst + i + 12), d);
+            ph += 16;
+            while (ph >= period) ph -= period;
+        }
+        // ph stays below period + 12 here, so src + ph holds four words.
+        for (; i + 4 <= n; i += 4, ph += 4)
+            _mm_storeu_si128((__m128i *)(dst + i), _mm_loadu_si128((const __m128i *)(src + ph)));
+        if (i < n) {
+            i32 q = ph - (4 - (n - i));  // the phase of word n - 4
+            if (q < 0) q += period;
+            _mm_storeu_si128((__m128i *)(dst + n - 4), _mm_loadu_si128((const __m128i *)(src + q)));
+        }
+        return;
+    }
+#endif
+    for (i32 i = 0; i < n; ++i) {
+        dst[i] = src[ph];
+        if (++ph == period) ph = 0;
+    }
+}
+
 }  // namespace
 
 void draw_terrain(pl_world *W) {
     // Soil colours depend only on the row and on which of the three soil
     // words a cell picks, so each row gets its three depth-shaded colours
     // (kept between frames) and its 16-column pattern once. Rows are
-    // painted whole: first the soil wherever the column's surface lies on
-    // or above the row, then the five top rows of every column over it.
-    // Columns go in chunks so that rows are written left to right, and in
-    // blocks of 16 within a chunk, each with its highest and lowest surface,
-    // so that a row passes over whole blocks of sky or water and copies
-    // whole blocks of soil.
+    // painted whole with the soil below every column's five top rows, then
+    // the top rows over the rest. The ground is made of runs of columns
+    // sharing one surface row (long ones: the hills go in steps), and each
+    // run's top rows are filled row by row from their patterns (grass by
+    // the column modulo 16, sand by the column modulo 11). Columns go in
+    // chunks so that rows are written left to right, and in blocks of 16
+    // within a chunk, each with its highest and lowest surface, so that a
+    // row passes over whole blocks above the soil and copies whole blocks
+    // of soil.
     constexpr i32 CHUNK = 512, BLK = 16;
-    i32 gys[CHUNK], bmin[CHUNK / BLK], bmax[CHUNK / BLK];
+    i32 gys[CHUNK], ghs[CHUNK], bmin[CHUNK / BLK], bmax[CHUNK / BLK];
+    // The chunk's runs: run k covers columns ra[k] .. ra[k+1]-1, surface
+    // row gys[ra[k]].
+    i32 ra[CHUNK + 1];
     const i32 wx0 = (i32)wcol(W->cam_x);  // wraps modulo 2^32 far along
     const u32 dirt[3] = {pal_dirt0(W), pal_dirt1(W), pal_dirt2(W)};
     // The palette in locals: a pixel store may not change it.
     const u32 grass[5] = {pal_grass0(W), pal_grass1(W), pal_grass2(W), pal_grass3(W), pal_grass_hi(W)};
     const i32 gy0 = W->ground_y, w = W->w, h = W->h, cam_dy = W->cam_dy;
     u32 *const px = W->px;
-    // The five top rows by column: grass by the column modulo 16, sand by
-    // the column modulo 11 (top_colour reads no more of it).
-    u32 grass_tops[16][5], sand_tops[11][5];
-    for (i32 j = 0; j < 16; ++j)
-        for (i32 r = 0; r < 5; ++r) grass_tops[j][r] = top_colour(grass, j, false, r);
-    for (i32 j = 0; j < 11; ++j)
-        for (i32 r = 0; r < 5; ++r) sand_tops[j][r] = top_colour(grass, j, true, r);
+    // The grass top rows' patterns as fill_periodic takes them (the sand's
+    // do not depend on the palette).
+    u32 grass_tops[5][32];
+    for (i32 r = 0; r < 5; ++r)
+        for (i32 j = 0; j < 16; ++j) grass_tops[r][j] = grass_tops[r][j + 16] = top_colour(grass, j, false, r);
     soil_shades local, *sh;
     const bool kept = soil_shades_take(&sh, &local, dirt);
     const i32 *const fgh = frame_ground_h(W, wx0);
     for (i32 c0 = 0; c0 < w; c0 += CHUNK) {
         const i32 n = w - c0 < CHUNK ? w - c0 : CHUNK, nb = n / BLK;
-        i32 top = INT32_MAX, bottom = INT32_MIN;
         // The grass heights as the frame's cover took them, when it did.
-        if (fgh)
-            std::memcpy(gys, fgh + c0, (size_t)n * sizeof(i32));
-        else
-            ground_h_run(W, wrap_col(wx0, c0), n, gys);
-        for (i32 i = 0; i < n; ++i) {
-            gys[i] = gy0 - gys[i];
-            if (gys[i] < top) top = gys[i];
-            if (gys[i] > bottom) bottom = gys[i];
+        const i32 *gh = fgh ? fgh + c0 : ghs;
+        if (!fgh) ground_h_run(W, wrap_col(wx0, c0), n, ghs);
+        const i32 nr = terrain_runs(gh, n, gy0, (u32)INT32_MIN - (u32)wrap_col(wx0, c0), gys, ra, bmin, bmax);
+        i32 top = INT32_MAX, bottom = INT32_MIN;
+        for (i32 k = 0; k < nr; ++k) {
+            const i32 g = gys[ra[k]];
+            top = g < top ? g : top;
+            bottom = g > bottom ? g : bottom;
         }
-        for (i32 b = 0; b < nb; ++b) {
-            i32 lo = gys[BLK * b], hi = lo;
-            for (i32 k = 1; k < BLK; ++k) {
-                const i32 g = gys[BLK * b + k];
-                lo = g < lo ? g : lo;
-                hi = g > hi ? g : hi;
-            }
-            bmin[b] = lo;
-            bmax[b] = hi;
-        }
-        // Which soil word each of the 16 columns of a row's pattern takes,
-        // by the row's place in its brick (D mod 9) and the brick's shift
-        // (8 columns every other brick): all ones in picks[m][b][k][j]
-        // where column j takes word k (1 or 2).
-        alignas(16) u32 picks[9][2][3][16];
-        for (i32 m = 0; m < 9; ++m)
-            for (i32 b = 0; b < 2; ++b)
-                for (i32 j = 0; j < 16; ++j) {
-                    const i32 k = SOIL_PICK.v[m][((u32)wx0 + (u32)(c0 + j) + 8u * (u32)b) & 15u];
-                    for (i32 q = 0; q < 3; ++q) picks[m][b][q][j] = k == q ? ~0u : 0u;
-                }
-        const int64_t s_top = (int64_t)top + cam_dy;
+        const int64_t s_top = (int64_t)top + 5 + cam_dy;
         for (i32 s = s_top > 0 ? (i32)s_top : 0; s < h; ++s) {
             const i32 y = s - cam_dy, D = y - gy0;
             u32 c[3];
             soil_shade_row(sh, D, c);
             u32 *row = px + (int64_t)s * w + c0;
-            // The soil of a row repeats every 16 columns: pat[i & 15].
+            // The soil of a row repeats every 16 columns: pat[i & 15]. Its
+            // column j takes word pk[j]: the brick row's picks from the
+            // chunk's first column's phase on (each other brick row shifted
+            // by 8 columns).
             alignas(16) u32 pat[16];
-            const u32(*pick)[16] = picks[pmod(D, 9)][floordiv(D, 9) & 1];
+            const uint8_t *const pk =
+                SOIL_PICK.v[pmod(D, 9)] + (((u32)wx0 + (u32)c0 + 8u * (u32)(floordiv(D, 9) & 1)) & 15u);
 #if defined(__SSE2__)
-            const __m128i v0 = _mm_set1_epi32((i32)c[0]), v1 = _mm_set1_epi32((i32)c[1]),
-                          v2 = _mm_set1_epi32((i32)c[2]);
-            for (i32 k = 0; k < 16; k += 4) {
-                const __m128i k1 = _mm_load_si128((const __m128i *)(pick[1] + k));
-                const __m128i k2 = _mm_load_si128((const __m128i *)(pick[2] + k));
-                __m128i v = _mm_or_si128(_mm_and_si128(k1, v1), _mm_andnot_si128(k1, v0));
-                v = _mm_or_si128(_mm_and_si128(k2, v2), _mm_andnot_si128(k2, v));
-                _mm_store_si128((__m128i *)(pat + k), v);
+            __m128i pv[4];
+            {
+                const __m128i v0 = _mm_set1_epi32((i32)c[0]), v1 = _mm_set1_epi32((i32)c[1]),
+                              v2 = _mm_set1_epi32((i32)c[2]);
+                const __m128i kv = _mm_loadu_si128((const __m128i *)pk);
+                const __m128i e1 = _mm_cmpeq_epi8(kv, _mm_set1_epi8(1)), e2 = _mm_cmpeq_epi8(kv, _mm_set1_epi8(2));
+                // Byte masks widened to word masks, four columns at a time.
+                const __m128i l1 = _mm_unpacklo_epi8(e1, e1), h1 = _mm_unpackhi_epi8(e1, e1);
+                const __m128i l2 = _mm_unpacklo_epi8(e2, e2), h2 = _mm_unpackhi_epi8(e2, e2);
+                const __m128i k1[4] = {_mm_unpacklo_epi16(l1, l1), _mm_unpackhi_epi16(l1, l1),
+                                       _mm_unpacklo_epi16(h1, h1), _mm_unpackhi_epi16(h1, h1)};
+                const __m128i k2[4] = {_mm_unpacklo_epi16(l2, l2), _mm_unpackhi_epi16(l2, l2),
+                                       _mm_unpacklo_epi16(h2, h2), _mm_unpackhi_epi16(h2, h2)};
+                for (i32 k = 0; k < 4; ++k) {
+                    __m128i v = _mm_or_si128(_mm_and_si128(k1[k], v1), _mm_andnot_si128(k1[k], v0));
+                    pv[k] = _mm_or_si128(_mm_and_si128(k2[k], v2), _mm_andnot_si128(k2[k], v));
+                    _mm_store_si128((__m128i *)(pat + 4 * k), pv[k]);
+                }
             }
 #else
-            for (i32 j = 0; j < 16; ++j) pat[j] = pick[1][j] ? c[1] : (pick[2][j] ? c[2] : c[0]);
+            for (i32 j = 0; j < 16; ++j) pat[j] = c[pk[j]];
 #endif
-            if (y >= bottom) {
-                // Every column's surface lies on or above the row.
+            // Soil where the column's top rows lie above the row: gys <= y - 5.
+            const int64_t ys = (int64_t)y - 5;
+            if (ys >= bottom) {
                 i32 i = 0;
+#if defined(__SSE2__)
+                for (; i + 16 <= n; i += 16) {
+                    _mm_storeu_si128((__m128i *)(row + i), pv[0]);
+                    _mm_storeu_si128((__m128i *)(row + i + 4), pv[1]);
+                    _mm_storeu_si128((__m128i *)(row + i + 8), pv[2]);
+                    _mm_storeu_si128((__m128i *)(row + i + 12), pv[3]);
+                }
+#else
                 for (; i + 16 <= n; i += 16) std::memcpy(row + i, pat, 16 * sizeof(u32));
+#endif
                 for (; i < n; ++i) row[i] = pat[i & 15];
                 continue;
             }
-            // Soil where the surface lies on or above the row (gys <= y);
-            // the top rows are painted over it below.
             for (i32 b = 0; b < nb; ++b) {
-                if (bmin[b] > y) continue;
+                if (bmin[b] > ys) continue;
                 u32 *q = row + BLK * b;
-                if (bmax[b] <= y) {
-                    std::memcpy(q, pat, BLK * sizeof(u32));
+#if defined(__SSE2__)
+                if (bmax[b] <= ys) {
+                    _mm_storeu_si128((__m128i *)q, pv[0]);
+                    _mm_storeu_si128((__m128i *)(q + 4), pv[1]);
+                    _mm_storeu_si128((__m128i *)(q + 8), pv[2]);
+                    _mm_storeu_si128((__m128i *)(q + 12), pv[3]);
                     continue;
                 }
+                // (ys >= bmin lies within 32 bits here.)
+                const __m128i yv = _mm_set1_epi32((i32)ys);
                 const i32 *g = gys + BLK * b;
-#if defined(__SSE2__)
-                const __m128i yv = _mm_set1_epi32(y);
-                for (i32 k = 0; k < BLK; k += 4) {
-                    const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(g + k)), yv);
-                    const __m128i old = _mm_loadu_si128((const __m128i *)(q + k));
-                    const __m128i soil = _mm_loadu_si128((const __m128i *)(pat + k));
-                    _mm_storeu_si128((__m128i *)(q + k),
-                                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, soil)));
+                for (i32 k = 0; k < 4; ++k) {
+                    const __m128i keep = _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i *)(g + 4 * k)), yv);
+                    const __m128i old = _mm_loadu_si128((const __m128i *)(q + 4 * k));
+                    _mm_storeu_si128((__m128i *)(q + 4 * k),
+                                     _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, pv[k])));
                 }
 #else
+                const i32 *g = gys + BLK * b;
                 for (i32 k = 0; k < BLK; ++k)
-                    if (g[k] <= y) q[k] = pat[k];
+                    if (g[k] <= ys) q[k] = pat[k];
 #endif
             }
             for (i32 i = BLK * nb; i < n; ++i)
-                if (gys[i] <= y) row[i] = pat[i & 15];
+                if (gys[i] <= ys) row[i] = pat[i & 15];
         }
-        // The five top rows of each column, where they lie on the canvas;
+        // The five top rows of each run, where they lie on the canvas;
         // sand where the surface lies two or more rows below the ground row.
-        for (i32 i = 0; i < n; ++i) {
-            const int64_t s0 = (int64_t)gys[i] + cam_dy;
+        for (i32 k = 0; k < nr; ++k) {
+            const i32 a = ra[k], len = ra[k + 1] - a, g = gys[a];
+            const int64_t s0 = (int64_t)g + cam_dy;
             if (s0 >= h || s0 + 4 < 0) continue;
-            const i32 wx = wrap_col(wx0, c0 + i);
-            const u32 *t = gys[i] >= gy0 + 2 ? sand_tops[pmod(wx, 11)] : grass_tops[wx & 15];
-            if (s0 >= 0 && s0 + 4 < h) {
-                u32 *p = px + s0 * w + c0 + i;
-                p[0] = t[0];
-                p[w] = t[1];
-                p[2 * w] = t[2];
-                p[3 * w] = t[3];
-                p[4 * w] = t[4];
+            const i32 wx = wrap_col(wx0, c0 + a);
+            const bool sand = g >= gy0 + 2;
+            const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
+            u32 *const p = px + c0 + a;
+            const i32 ph = sand ? pmod(wx, 11) : wx & 15, period = sand ? 11 : 16;
+            const u32(*const tops)[32] = sand ? SAND_TOPS.v : grass_tops;
+            if (len < 4) {
+                // A short run (a bumpy lake bed) column by column, as a
+                // row's fill would be mostly single words.
+                if (r0 == 0 && r1 == 4) {
+                    for (i32 j = 0; j < len; ++j) {
+                        u32 *q = p + s0 * w + j;
+                        q[0] = tops[0][ph + j];
+                        q[w] = tops[1][ph + j];
+                        q[2 * w] = tops[2][ph + j];
+                        q[3 * w] = tops[3][ph + j];
+                        q[4 * w] = tops[4][ph + j];
+                    }
+                } else {
+                    for (i32 j = 0; j < len; ++j)
+                        for (i32 r = r0; r <= r1; ++r) p[(s0 + r) * w + j] = tops[r][ph + j];
+                }
                 continue;
             }
-            const i32 r0 = s0 < 0 ? (i32)-s0 : 0, r1 = s0 + 4 < h ? 4 : (i32)(h - 1 - s0);
-            for (i32 r = r0; r <= r1; ++r) px[(s0 + r) * w + c0 + i] = t[r];
+            for (i32 r = r0; r <= r1; ++r) fill_periodic(p + (s0 + r) * w, len, tops[r], ph, period);
         }
     }
     if (kept) SHADES_BUSY.store(false, std::memory_order_release);
