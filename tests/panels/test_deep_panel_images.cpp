@@ -139,7 +139,9 @@ TEST(DeepPanelImages, SeveralThreadsAtOnce) {
 // A timber board's lanterns slid across the left and the right canvas edge
 // one column at a time, at both of their alphas: the glow over the board's
 // own words, put from the image cell by cell along its rows, is clipped to
-// the canvas exactly as the direct blend is.
+// the canvas exactly as the direct blend is. A grotto slid the same way
+// cuts the stretches of its rows kept as one colour or two in turn (the
+// ring's glow over the cave) at every column, both parities.
 TEST(DeepPanelImages, LanternGlowAcrossEachEdgeColumnByColumn) {
     const u32 seed = 3u;
     i64 k = 0;
@@ -160,6 +162,18 @@ TEST(DeepPanelImages, LanternGlowAcrossEachEdgeColumnByColumn) {
             }
         }
     EXPECT_EQ(seen, 2 * 2 * 162);
+    i64 g = 0;
+    while (cell_mix(salt_key(seed, 0x3D16u), (u32)g) & 1u) ++g;  // a grotto
+    for (i32 w : {64, 97})
+        for (i32 dx = -110; dx <= 110; ++dx) {
+            const board_case c = aim(w, 90, seed, g, dx, (dx & 3) - 1, 5.0 + 0.01 * (dx & 7), 0x5A3C28u);
+            for (i32 rep = 0; rep < 2; rep++) {
+                bool guards = false;
+                const std::vector<u32> got = draw(c, false, 13u, &guards);
+                ASSERT_EQ(got, draw(c, true, 13u)) << "grotto " << w << " dx " << dx << " draw " << rep;
+                ASSERT_TRUE(guards);
+            }
+        }
 }
 
 namespace {
