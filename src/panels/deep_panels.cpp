@@ -111,12 +111,40 @@ void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW,
 // row's (row b - 9, the backing's last).
 constexpr u32 LAKE_RING[3] = {0x5A6A48u, 0x86A06Au, 0x34402Au};
 
-void lake_posts(pl_world *W, i32 bx, i32 BW, i32 b) {
-    const i32 p1 = bx + BW / 5, p2 = bx + BW - BW / 5 - 3;
+// The two posts under the board, b - 10 .. b - 1: each three columns
+// from p, the first lighter (a rectangle of the darker colour and one
+// column of the lighter over it).
+void lake_posts_rects(pl_world *W, i32 p1, i32 p2, i32 b) {
     for (i32 p : {p1, p2}) {
         panel_util::rect(W, p, b - 10, 3, 10, 0x4F5A3Au);
         panel_util::rect(W, p, b - 10, 1, 10, 0x6B7A4Au);
     }
+}
+
+// The same stored row by row, the rows on the canvas found once.
+void lake_posts_rows(pl_world *W, i32 p1, i32 p2, i32 b) {
+    const i64 w = W->w, y0 = std::max<i64>((i64)b - 10 + W->cam_dy, 0), y1 = std::min<i64>((i64)b + W->cam_dy, W->h);
+    constexpr u32 C[3] = {0x6B7A4Au, 0x4F5A3Au, 0x4F5A3Au};
+    i64 cols[6];
+    u32 cc[6];
+    i32 n = 0;
+    for (i32 p : {p1, p2})
+        for (i32 c = 0; c < 3; c++)
+            if ((i64)p + c >= 0 && (i64)p + c < w) cols[n] = (i64)p + c, cc[n++] = C[c];
+    if (n == 0) return;
+    u32 *const px = W->px;
+    for (i64 y = y0; y < y1; y++) {
+        u32 *const row = px + y * w;
+        for (i32 k = 0; k < n; k++) row[cols[k]] = cc[k];
+    }
+}
+
+void lake_posts(pl_world *W, i32 bx, i32 BW, i32 b, bool rows = false) {
+    const i32 p1 = bx + BW / 5, p2 = bx + BW - BW / 5 - 3;
+    if (rows)
+        lake_posts_rows(W, p1, p2, b);
+    else
+        lake_posts_rects(W, p1, p2, b);
 }
 
 void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
@@ -136,8 +164,17 @@ seaweed_sway seaweed_of(const pl_world *W) {
     seaweed_sway S;
     const f32 tf = (f32)W->t;
     for (i32 i = 0; i < 3; i++)
-        for (i32 j = 0; j < 9; j++)
-            S.dx[i][j] = (i32)std::floor(1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f);
+        for (i32 j = 0; j < 9; j++) {
+            const f32 v = 1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f;
+            // floor(v) for v within -0.7 .. 1.7 (a sine's): the truncation,
+            // one less below zero; the written floor for anything else.
+            if (v > -2.0f && v < 2.0f) {
+                const i32 q = (i32)v;
+                S.dx[i][j] = q - ((f32)q > v);
+            } else {
+                S.dx[i][j] = (i32)std::floor(v);
+            }
+        }
     return S;
 }
 
@@ -655,7 +692,7 @@ void deep_panels(pl_world *W, bool images) {
             if (images) {
                 // The backing (whose last row is b - 9, so by + BH + 1)
                 // comes with the face from its kept image.
-                lake_posts(W, L.bx, L.BW, L.b);
+                lake_posts(W, L.bx, L.BW, L.b, true);
                 panel_face_ringed(W, L.bx, L.by, L.kind, s, LAKE_RING);
             } else {
                 lake_stand(W, L.bx, L.by, L.BW, L.BH, L.b);
