@@ -156,8 +156,13 @@ ambient_memory AMB;
 
 }  // namespace
 
-void draw_ambient(pl_world *W, i32 kind, f32 amount) {
-    if (kind <= PL_AMB_NONE || kind > PL_AMB_TWINKLES || !(amount >= 0.02f)) return;
+namespace {
+
+// One layer of particles of kind KIND: the kind is known when the loops
+// are built, so each kind's loops hold only its own steps.
+template <i32 KIND>
+void ambient_layer(pl_world *W, f32 amount) {
+    constexpr i32 kind = KIND;
     i32 base = (i32)(70 * (int64_t)W->w / 384);
     if (base < 24) base = 24;
     if (base > 170) base = 170;
@@ -329,6 +334,21 @@ void draw_ambient(pl_world *W, i32 kind, f32 amount) {
         }
     }
     if (mine) AMB.busy.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+void draw_ambient(pl_world *W, i32 kind, f32 amount) {
+    if (kind <= PL_AMB_NONE || kind > PL_AMB_TWINKLES || !(amount >= 0.02f)) return;
+    switch (kind) {
+        case PL_AMB_LEAVES: ambient_layer<PL_AMB_LEAVES>(W, amount); break;
+        case PL_AMB_PETALS: ambient_layer<PL_AMB_PETALS>(W, amount); break;
+        case PL_AMB_MOTES: ambient_layer<PL_AMB_MOTES>(W, amount); break;
+        case PL_AMB_SNOW: ambient_layer<PL_AMB_SNOW>(W, amount); break;
+        case PL_AMB_FIREFLIES: ambient_layer<PL_AMB_FIREFLIES>(W, amount); break;
+        case PL_AMB_STREAKS: ambient_layer<PL_AMB_STREAKS>(W, amount); break;
+        default: ambient_layer<PL_AMB_TWINKLES>(W, amount); break;
+    }
 }
 
 void draw_ambient_layers(pl_world *W) {

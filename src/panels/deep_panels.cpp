@@ -70,7 +70,14 @@ void timber_frame(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 cy, board_mar
     board_backing(W, bx, by, BW, BH, 0x4F2F18u);
 }
 
-bool grotto_sparkles(const pl_world *W, u32 hs) { return std::sin((f64)hs + 2.1 * W->t) > 0.7; }
+// Whether the grotto's sparkle shows: sin(hs + 2.1 t) > 0.7. With `phased`
+// the sine of the huge argument is taken about the slot's phase (the same
+// answer, see panel_util::sin_above) instead of reduced the long way.
+bool grotto_sparkles(const pl_world *W, u32 hs, bool phased = false) {
+    const f64 x = (f64)hs + 2.1 * W->t;
+    if (phased) return panel_util::sin_above(panel_util::phase_of((f64)hs), x, 0.7);
+    return std::sin(x) > 0.7;
+}
 u32 grotto_gem(u32 hs) { return carrier_mine::gc[(hs >> 3) % 3u]; }
 
 void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW, i32 BH, board_marks *M = nullptr) {
@@ -100,15 +107,51 @@ void crystal_grotto(pl_world *W, u32 hs, i32 cx, i32 cy, i32 bx, i32 by, i32 BW,
     panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, lerpc(g, 0xFFFFFFu, 0.3f));
 }
 
-void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
-    const i32 p1 = bx + BW / 5, p2 = bx + BW - BW / 5 - 3;
+// The lake board's backing: its colour, its top row's and its bottom
+// row's (row b - 9, the backing's last).
+constexpr u32 LAKE_RING[3] = {0x5A6A48u, 0x86A06Au, 0x34402Au};
+
+// The two posts under the board, b - 10 .. b - 1: each three columns
+// from p, the first lighter (a rectangle of the darker colour and one
+// column of the lighter over it).
+void lake_posts_rects(pl_world *W, i32 p1, i32 p2, i32 b) {
     for (i32 p : {p1, p2}) {
         panel_util::rect(W, p, b - 10, 3, 10, 0x4F5A3Au);
         panel_util::rect(W, p, b - 10, 1, 10, 0x6B7A4Au);
     }
-    board_backing(W, bx, by, BW, BH, 0x5A6A48u);
-    panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, 0x86A06Au);
-    panel_util::rect(W, bx - 2, b - 9, BW + 4, 1, 0x34402Au);
+}
+
+// The same stored row by row, the rows on the canvas found once.
+void lake_posts_rows(pl_world *W, i32 p1, i32 p2, i32 b) {
+    const i64 w = W->w, y0 = std::max<i64>((i64)b - 10 + W->cam_dy, 0), y1 = std::min<i64>((i64)b + W->cam_dy, W->h);
+    constexpr u32 C[3] = {0x6B7A4Au, 0x4F5A3Au, 0x4F5A3Au};
+    i64 cols[6];
+    u32 cc[6];
+    i32 n = 0;
+    for (i32 p : {p1, p2})
+        for (i32 c = 0; c < 3; c++)
+            if ((i64)p + c >= 0 && (i64)p + c < w) cols[n] = (i64)p + c, cc[n++] = C[c];
+    if (n == 0) return;
+    u32 *const px = W->px;
+    for (i64 y = y0; y < y1; y++) {
+        u32 *const row = px + y * w;
+        for (i32 k = 0; k < n; k++) row[cols[k]] = cc[k];
+    }
+}
+
+void lake_posts(pl_world *W, i32 bx, i32 BW, i32 b, bool rows = false) {
+    const i32 p1 = bx + BW / 5, p2 = bx + BW - BW / 5 - 3;
+    if (rows)
+        lake_posts_rows(W, p1, p2, b);
+    else
+        lake_posts_rects(W, p1, p2, b);
+}
+
+void lake_stand(pl_world *W, i32 bx, i32 by, i32 BW, i32 BH, i32 b) {
+    lake_posts(W, bx, BW, b);
+    board_backing(W, bx, by, BW, BH, LAKE_RING[0]);
+    panel_util::rect(W, bx - 2, by - 2, BW + 4, 1, LAKE_RING[1]);
+    panel_util::rect(W, bx - 2, b - 9, BW + 4, 1, LAKE_RING[2]);
 }
 
 // The seaweed's sway: strand i's j-th pixel from the bottom is dx[i][j]
@@ -121,12 +164,31 @@ seaweed_sway seaweed_of(const pl_world *W) {
     seaweed_sway S;
     const f32 tf = (f32)W->t;
     for (i32 i = 0; i < 3; i++)
-        for (i32 j = 0; j < 9; j++)
-            S.dx[i][j] = (i32)std::floor(1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f);
+        for (i32 j = 0; j < 9; j++) {
+            const f32 v = 1.2f * std::sin(0.4f * (f32)j + 1.3f * tf + (f32)i) + 0.5f;
+            // floor(v) for v within -0.7 .. 1.7 (a sine's): the truncation,
+            // one less below zero; the written floor for anything else.
+            if (v > -2.0f && v < 2.0f) {
+                const i32 q = (i32)v;
+                S.dx[i][j] = q - ((f32)q > v);
+            } else {
+                S.dx[i][j] = (i32)std::floor(v);
+            }
+        }
     return S;
 }
 
-void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b, const seaweed_sway &S) {
+// The bulb's bob below its middle row: floor(1.5 sin(hs + 1.1 t)). With
+// `phased` (and a finite clock) the sine is taken about the slot's phase,
+// which gives the same whole number (panel_util::whole_sin).
+i32 bulb_bob(const pl_world *W, u32 hs, bool phased) {
+    const f64 x = (f64)hs + 1.1 * W->t;
+    if (phased && std::isfinite(W->t)) return panel_util::whole_sin(panel_util::phase_of((f64)hs), x, 1.5, 0.0, false);
+    return (i32)std::floor(1.5 * std::sin(x));
+}
+
+void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b, const seaweed_sway &S,
+                   bool phased) {
     // Silt specks on the frame's top.
     for (i32 j = 0; j < 5; j++) {
         const u32 kj = cell_hash(hc, j);
@@ -138,7 +200,7 @@ void lake_dressing(pl_world *W, u32 hs, u32 hc, i32 bx, i32 by, i32 BW, i32 b, c
         for (i32 j = 0; j < 9; j++) pset(W, xi + S.dx[i][j], by - 3 - j, 0x2FA85Au);
     }
     // A glowing bulb on a stalk to the right of the board.
-    const i32 cr = b - 13 + (i32)std::floor(1.5 * std::sin((f64)hs + 1.1 * W->t));
+    const i32 cr = b - 13 + bulb_bob(W, hs, phased);
     const i32 gx = bx + BW + 7;
     panel_util::disc_blend(W, gx, cr, 5, 36, true, 0x9FFFE8u, 30);  // k*k + l*l < 36, k + l even
     panel_util::rect(W, gx - 1, cr - 1, 3, 3, 0xCFFFF4u);
@@ -507,7 +569,7 @@ void put_board(pl_world *W, const board_image &S, i32 cx, i32 cy) {
         case DEF_LANTERN3: panel_util::blend_every_other(row, W->w, x0, x1, x0, 0xFFC860u, a3); break;
         case DEF_RING: panel_util::blend_every_other(row, W->w, x0, x1, x0, S.ring_col, S.ring_a); break;
         default:
-            if (!spark_known) spark = grotto_sparkles(W, hs), spark_known = true;
+            if (!spark_known) spark = grotto_sparkles(W, hs, true), spark_known = true;
             if (spark && x0 >= 0 && x0 < w) row[x0] = 0xFFFFFFu;
             break;
         }
@@ -627,10 +689,17 @@ void deep_panels(pl_world *W, bool images) {
         for (i64 k = k0; k <= k1; k++) {
             lake_slot L;
             if (!lake_slot_at(W, key, k, s, wx0, &L)) continue;
-            lake_stand(W, L.bx, L.by, L.BW, L.BH, L.b);
-            panel_face(W, L.bx, L.by, L.kind, s);
+            if (images) {
+                // The backing (whose last row is b - 9, so by + BH + 1)
+                // comes with the face from its kept image.
+                lake_posts(W, L.bx, L.BW, L.b, true);
+                panel_face_ringed(W, L.bx, L.by, L.kind, s, LAKE_RING);
+            } else {
+                lake_stand(W, L.bx, L.by, L.BW, L.BH, L.b);
+                panel_face(W, L.bx, L.by, L.kind, s);
+            }
             if (!swayed) S = seaweed_of(W), swayed = true;
-            lake_dressing(W, L.hs, L.hc, L.bx, L.by, L.BW, L.b, S);
+            lake_dressing(W, L.hs, L.hc, L.bx, L.by, L.BW, L.b, S, images);
         }
     }
 }

@@ -286,6 +286,18 @@ void face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s, i32 BW, i32 BH) {
     info_content(W, kind, s, x + 2 * s + 1, y + 2 * s + 1, 1, nullptr);
 }
 
+// The backing ring two pixels wide around the board at (x, y), BW x BH:
+// ring[0] over it, its top row in ring[1] and its bottom row in ring[2].
+// Nothing of it lies on the board.
+void face_ring(pl_world *W, i32 x, i32 y, i32 BW, i32 BH, const u32 *ring) {
+    panel_util::rect(W, x - 2, y - 2, BW + 4, 2, ring[0]);
+    panel_util::rect(W, x - 2, y + BH, BW + 4, 2, ring[0]);
+    panel_util::rect(W, x - 2, y, 2, BH, ring[0]);
+    panel_util::rect(W, x + BW, y, 2, BH, ring[0]);
+    panel_util::rect(W, x - 2, y - 2, BW + 4, 1, ring[1]);
+    panel_util::rect(W, x - 2, y + BH + 1, BW + 4, 1, ring[2]);
+}
+
 // A board looks the same from frame to frame until its content changes
 // (a minute, the colon's blink, the weather): its whole rectangle, which
 // it covers opaquely, is kept as an image keyed by everything it reads,
@@ -300,6 +312,8 @@ struct face_key {
     i32 kind, s, BW, BH, stagger, ink;
     i32 a[5];  // the content's inputs for its kind
     u32 temp;  // the weather's temperature (its bits)
+    i32 ringed;   // 1 when the image holds the backing ring around the board
+    u32 ring[3];  // the ring's colour, its top row's and its bottom row's
 };
 struct face_images {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
@@ -337,8 +351,10 @@ void face_fill(pl_world *W, u32 *img, const face_key &k) {
     u32 *const px = W->px;
     const i32 w = W->w, h = W->h, cam_dy = W->cam_dy;
     const i32 y = face_stagger_row(k.stagger);
-    W->px = img, W->w = k.BW, W->h = k.BH, W->cam_dy = -y;
-    face_direct(W, 0, y, k.kind, k.s, k.BW, k.BH);
+    const i32 m = k.ringed ? 2 : 0;  // the ring's width around the board
+    W->px = img, W->w = k.BW + 2 * m, W->h = k.BH + 2 * m, W->cam_dy = m - y;
+    if (k.ringed) face_ring(W, m, y, k.BW, k.BH, k.ring);
+    face_direct(W, m, y, k.kind, k.s, k.BW, k.BH);
     W->px = px, W->w = w, W->h = h, W->cam_dy = cam_dy;
 }
 
@@ -398,22 +414,30 @@ i32 info_size(pl_world *W, i32 kind, i32 s, i32 *ch) {
 
 }  // namespace
 
-void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
+namespace {
+
+// The board at (x, y), with the backing ring around it when ring is given
+// (see face_ring), from a kept image where one can be had.
+void face_kept(pl_world *W, i32 x, i32 y, i32 kind, i32 s, const u32 *ring) {
     i32 ch = 0;
     const i32 cw = info_size(W, kind, s, &ch);
     const i32 BW = cw + 4 * s + 2, BH = ch + 4 * s + 2;
-    if ((int64_t)x + BW <= 0 || x >= W->w || (int64_t)y + W->cam_dy + BH <= 0 || (int64_t)y + W->cam_dy >= W->h)
-        return;
+    const i32 m = ring ? 2 : 0;
+    // The image's rectangle: the board and the ring around it.
+    const int64_t ix = (int64_t)x - m, iy = (int64_t)y - m + W->cam_dy, IW = BW + 2 * m, IH = BH + 2 * m;
+    if (ix + IW <= 0 || ix >= W->w || iy + IH <= 0 || iy >= W->h) return;
     // Minutes beyond two digits run past the clock board's right edge: such
     // a board is drawn directly.
     const bool spills = kind == PL_PANEL_CLOCK && (W->min < 0 || W->min > 99);
-    if (spills || BW < 8 || BH < 8 || BW > FACE_W || BH > FACE_H ||
+    if (spills || BW < 8 || BH < 8 || IW > FACE_W || IH > FACE_H ||
         FACE_IMAGES.busy.test_and_set(std::memory_order_acquire)) {
+        if (ring) face_ring(W, x, y, BW, BH, ring);
         face_direct(W, x, y, kind, s, BW, BH);
         return;
     }
     face_images &F = FACE_IMAGES;
-    const face_key k = face_key_of(W, y, kind, s, BW, BH);
+    face_key k = face_key_of(W, y, kind, s, BW, BH);
+    if (ring) k.ringed = 1, k.ring[0] = ring[0], k.ring[1] = ring[1], k.ring[2] = ring[2];
     if (++F.clock == 0) {
         for (u32 &st : F.stamp) st = 0;
         F.clock = 1;
@@ -432,14 +456,29 @@ void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {
         face_fill(W, F.px[e], k);
     }
     F.stamp[e] = F.clock;
-    // The board covers its rectangle: copy its rows on the canvas, clipped.
-    const int64_t cw64 = W->w, top = (int64_t)y + W->cam_dy;
-    const int64_t x0 = x < 0 ? 0 : x, x1 = (int64_t)x + BW > cw64 ? cw64 : (int64_t)x + BW;
-    const i32 r0 = top < 0 ? (i32)-top : 0, r1 = top + BH > W->h ? (i32)(W->h - top) : BH;
-    const u32 *src = F.px[e] + (size_t)r0 * BW + (x0 - x);
-    u32 *dst = W->px + (top + r0) * cw64 + x0;
-    for (i32 r = r0; r < r1; r++, src += BW, dst += cw64) std::memcpy(dst, src, (size_t)(x1 - x0) * sizeof(u32));
+    // The image covers its rectangle: copy its rows on the canvas, clipped.
+    const int64_t cw64 = W->w;
+    const int64_t x0 = ix < 0 ? 0 : ix, x1 = ix + IW > cw64 ? cw64 : ix + IW;
+    const int64_t r0 = iy < 0 ? -iy : 0, r1 = iy + IH > W->h ? W->h - iy : IH;
+    const u32 *src = F.px[e] + r0 * IW + (x0 - ix);
+    u32 *dst = W->px + (iy + r0) * cw64 + x0;
+    for (int64_t r = r0; r < r1; r++, src += IW, dst += cw64) std::memcpy(dst, src, (size_t)(x1 - x0) * sizeof(u32));
     F.busy.clear(std::memory_order_release);
+}
+
+}  // namespace
+
+void panel_face(pl_world *W, i32 x, i32 y, i32 kind, i32 s) { face_kept(W, x, y, kind, s, nullptr); }
+
+void panel_face_ringed(pl_world *W, i32 x, i32 y, i32 kind, i32 s, const u32 ring[3]) {
+    face_kept(W, x, y, kind, s, ring);
+}
+
+void panel_face_ringed_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s, const u32 ring[3]) {
+    i32 ch = 0;
+    const i32 cw = info_content(W, kind, s, 0, 0, 0, &ch);
+    face_ring(W, x, y, cw + 4 * s + 2, ch + 4 * s + 2, ring);
+    panel_face_direct(W, x, y, kind, s);
 }
 
 void panel_face_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s) {

@@ -150,6 +150,19 @@ i32 whole_sin(const phase &ph, f64 x, f64 a, f64 b, bool trunc) {
     return trunc ? sat_i32(v) : sat_i32(std::floor(v));
 }
 
+bool sin_above(const phase &ph, f64 x, f64 thr) {
+    const f64 mP = -ph.P;
+    const f64 d = x + mP, bv = d - x, err = (x - (d - bv)) + (mP - bv);
+    if (err == 0.0 && std::fabs(d) < 1e6 && std::fabs(thr) <= 1.0) {
+        f64 sd, cd;
+        ::sincos(d, &sd, &cd);
+        // Within 1e-15 of the library's sine (see whole_sin).
+        const f64 v = ph.s * cd + ph.c * sd;
+        if (std::fabs(v - thr) > 1e-9) return v > thr;
+    }
+    return std::sin(x) > thr;
+}
+
 }  // namespace panel_util
 
 // ---- Shared rules -----------------------------------------------------------

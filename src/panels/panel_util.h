@@ -110,6 +110,11 @@ phase phase_of(f64 P);
 i32 whole_sin(const phase &ph, f64 x, f64 a, f64 b, bool trunc);
 inline i32 bob_at(const phase &ph, f64 a, f64 x) { return whole_sin(ph, x, a, 0.5, false); }
 
+// std::sin(x) > thr for an x near the phase (x = P + d), thr within -1..1:
+// the sum of angles decides unless it lies within 1e-9 of thr (or x - P
+// is not exact, or anything is not finite), where the written form does.
+bool sin_above(const phase &ph, f64 x, f64 thr);
+
 // A pulse bit of a clock that runs with the world's time: (int)(rate*t)
 // taken in 64 bits so it keeps running on a machine that never reboots.
 inline i64 ticks(f64 rate_t) { return sat_i64(rate_t); }
@@ -293,3 +298,11 @@ inline void disc_blend(pl_world *W, i32 x, i32 y, i32 r, i32 lim, bool checker, 
 }
 
 }  // namespace panel_util
+
+// panel_face with the board's backing around it: a ring two pixels wide
+// (rows y - 2, y - 1, y + BH, y + BH + 1 and columns x - 2, x - 1,
+// x + BW, x + BW + 1) in ring[0], its top row in ring[1] and its bottom
+// row in ring[2]; kept in the board's image with the face.
+void panel_face_ringed(pl_world *W, i32 x, i32 y, i32 kind, i32 s, const u32 ring[3]);
+// The same painted afresh: the ring's rectangles, then panel_face_direct.
+void panel_face_ringed_direct(pl_world *W, i32 x, i32 y, i32 kind, i32 s, const u32 ring[3]);

@@ -343,13 +343,19 @@ TEST(DeepPanels, CavesAndRingsOnTwoThreadsAreTheSingleThreadOnes) {
 TEST(DeepPanels, SeaweedSwaysByItsFormulaOnEveryBoard) {
     // Every lake-bed board's three strands stand where the sway formula
     // puts them at that moment, on each of two boards in view at once and
-    // for clocks small, large and negative.
+    // for clocks small, large and negative; and each strand pixel is the
+    // only one of its row beside the root (no pixel is left where the
+    // formula does not put it).
     PanelCanvas C(640, 180, BG);
     pl_world *W = C.W.get();
     W->lake_on = 1, W->lake_seed = 0xC0FFEEu, W->seed = 5, W->lake_max_depth = 120;
     const i64 X1 = slot_x(W->lake_seed, 0x5EA5160u, 3), X2 = slot_x(W->lake_seed, 0x5EA5160u, 4);
     W->lake_x0 = (f64)X1 - 300, W->lake_x1 = (f64)X2 + 300;
-    for (f64 t : {0.0, 0.7, 13.37, 2.5e4, 1.0e7, -3.1}) {
+    // Clocks a twentieth of a second apart over a few sways take every
+    // strand pixel through each of its three offsets and their turns.
+    std::vector<f64> clocks = {0.0, 0.7, 13.37, 2.5e4, 1.0e7, -3.1};
+    for (i32 n = 0; n < 120; n++) clocks.push_back(0.05 * n - 1.0);
+    for (f64 t : clocks) {
         W->t = t;
         C.fill(BG);
         W->cam_x = (f64)((X1 + X2) / 2 - W->w / 2);
@@ -373,6 +379,9 @@ TEST(DeepPanels, SeaweedSwaysByItsFormulaOnEveryBoard) {
                     const i32 x = bx + (i * (BW - 2)) / 2 + dx, y = by - 3 - j + W->cam_dy;
                     ASSERT_TRUE(x >= 0 && x < W->w && y >= 0 && y < W->h);
                     EXPECT_EQ(C.at(x, y), 0x2FA85Au) << t << " " << k << " " << i << "," << j;
+                    if (j == 0) continue;  // the lowest row may hold a silt speck
+                    for (i32 o = -1; o <= 1; o++)
+                        if (o != dx) EXPECT_NE(C.at(x - dx + o, y), 0x2FA85Au) << t << " " << k << " " << i << "," << j;
                 }
         }
         EXPECT_EQ(boards, 2) << t;

@@ -4,13 +4,16 @@
 // by glyph: for content changing minute by minute, every date layout and
 // weather, every ink, each scale, boards cut by every canvas edge and on
 // tiny canvases, over varied canvases, whatever was kept before, and on
-// two threads at once.
+// two threads at once. The same holds for a board kept with its backing
+// ring around it (the lake bed's boards), which is also cut by every edge
+// one and two columns and rows beyond the board.
 #include <cmath>
 #include <limits>
 #include <thread>
 #include <vector>
 
 #include "panel_fixture.h"
+#include "panels/panel_util.h"
 
 namespace {
 
@@ -35,6 +38,12 @@ void set_inputs(pl_world *W, const face_case &c) {
     W->fahr = c.fahr, W->wx_code = c.code, W->wx_day = c.day, W->wx_temp = c.temp, W->wx_valid = 1;
 }
 
+// Two backing rings: the lake bed's and one whose three colours differ
+// from it in every channel.
+constexpr u32 RING_A[3] = {0x5A6A48u, 0x86A06Au, 0x34402Au};
+constexpr u32 RING_B[3] = {0x123456u, 0x654321u, 0xFEDCBAu};
+const u32 *ring_of(u32 n) { return n % 3u == 0 ? nullptr : (n % 3u == 1 ? RING_A : RING_B); }
+
 face_case case_at(u32 n, u32 *rng) {
     face_case c{};
     c.kind = (i32)(n % 3u);
@@ -57,7 +66,9 @@ face_case case_at(u32 n, u32 *rng) {
 // Draws case c at (x, y) with cam_dy dy onto two copies of a canvas of
 // w x h filled from seed: once kept, once painted afresh; true when they
 // agree and nothing outside either canvas was touched.
-bool kept_is_fresh(const face_case &c, i32 w, i32 h, i32 x, i32 y, i32 dy, u32 seed) {
+// With `ring`, the board with its backing ring (panel_face_ringed against
+// panel_face_ringed_direct).
+bool kept_is_fresh(const face_case &c, i32 w, i32 h, i32 x, i32 y, i32 dy, u32 seed, const u32 *ring = nullptr) {
     PanelCanvas K(w, h), D(w, h);
     for (PanelCanvas *P : {&K, &D}) {
         u32 r = seed;
@@ -65,8 +76,13 @@ bool kept_is_fresh(const face_case &c, i32 w, i32 h, i32 x, i32 y, i32 dy, u32 s
         set_inputs(P->W.get(), c);
         P->W->cam_dy = dy;
     }
-    panel_face(K.W.get(), x, y, c.kind, c.s);
-    panel_face_direct(D.W.get(), x, y, c.kind, c.s);
+    if (ring) {
+        panel_face_ringed(K.W.get(), x, y, c.kind, c.s, ring);
+        panel_face_ringed_direct(D.W.get(), x, y, c.kind, c.s, ring);
+    } else {
+        panel_face(K.W.get(), x, y, c.kind, c.s);
+        panel_face_direct(D.W.get(), x, y, c.kind, c.s);
+    }
     return K.guards_intact() && D.guards_intact() && K.same_rect(D, 0, 0, w, h);
 }
 
@@ -85,6 +101,11 @@ TEST(KeptBoardFaces, SameAsPaintedAfreshForEveryInput) {
         const i32 y = 5 + (i32)(n % 4u), dy = (i32)(n / 4u % 3u) - 1;
         ASSERT_TRUE(kept_is_fresh(c, 240, 70, 9, y, dy, n)) << "case " << n;
         ASSERT_TRUE(kept_is_fresh(c, 240, 70, 9, y + 1, dy, n + 1)) << "case " << n << " again";
+        // With a backing ring: an image of its own, the ring's colours in
+        // its key.
+        ASSERT_TRUE(kept_is_fresh(c, 240, 70, 9, y, dy, n, RING_A)) << "case " << n << " ringed";
+        ASSERT_TRUE(kept_is_fresh(c, 240, 70, 9, y, dy, n, RING_B)) << "case " << n << " other ring";
+        ASSERT_TRUE(kept_is_fresh(c, 240, 70, 9, y + 1, dy, n + 1, RING_A)) << "case " << n << " ringed again";
         shown += bw <= 200 && bh <= 48;
     }
     EXPECT_GT(shown, 2500);  // most boards fit an image
@@ -102,12 +123,17 @@ TEST(KeptBoardFaces, CutByEveryEdgeAndOnTinyCanvases) {
         i32 bw, bh;
         panel_board_size(M.W.get(), c.kind, c.s, &bw, &bh);
         for (const Size &sz : sizes)
-            for (i32 x : {-bw, -bw + 1, -bw / 2, -1, 0, 1, sz.w - bw, sz.w / 2, sz.w - 1, sz.w})
-                for (i32 y : {-bh, -bh + 1, -bh / 2 - 1, -2, 0, 3, sz.h - bh + 1, sz.h - 2, sz.h})
+            for (i32 x : {-bw - 3, -bw - 2, -bw - 1, -bw, -bw + 1, -bw / 2, -1, 0, 1, sz.w - bw, sz.w / 2, sz.w - 1,
+                          sz.w, sz.w + 1, sz.w + 2})
+                for (i32 y : {-bh - 3, -bh - 2, -bh, -bh + 1, -bh / 2 - 1, -2, 0, 3, sz.h - bh + 1, sz.h - 2, sz.h,
+                              sz.h + 1, sz.h + 2})
                     for (i32 dy : {0, -7, 1000000000}) {
+                        // Plain and ringed boards in turn.
+                        const u32 r = (u32)(x * 7 + y * 3 + dy) % 3u;
                         const i32 top = y - dy;  // the canvas row y
-                        ASSERT_TRUE(kept_is_fresh(c, sz.w, sz.h, x, top, dy, n + (u32)x * 31u + (u32)y))
-                            << "case " << n << " on " << sz.w << "x" << sz.h << " at " << x << "," << y << " dy " << dy;
+                        ASSERT_TRUE(kept_is_fresh(c, sz.w, sz.h, x, top, dy, n + (u32)x * 31u + (u32)y, ring_of(r)))
+                            << "case " << n << " on " << sz.w << "x" << sz.h << " at " << x << "," << y << " dy " << dy
+                            << " ring " << r;
                     }
     }
 }
@@ -121,7 +147,8 @@ TEST(KeptBoardFaces, MoreBoardsThanImagesInTurn) {
     for (i32 round = 0; round < 4; round++)
         for (size_t i = 0; i < cases.size(); i++) {
             const size_t k = round & 1 ? cases.size() - 1 - i : i;
-            ASSERT_TRUE(kept_is_fresh(cases[k], 220, 60, 3 + round, 4 + (i32)i % 4, 0, (u32)(round * 100 + (i32)i)))
+            ASSERT_TRUE(kept_is_fresh(cases[k], 220, 60, 3 + round, 4 + (i32)i % 4, 0, (u32)(round * 100 + (i32)i),
+                                      ring_of((u32)k)))
                 << "round " << round << " board " << k;
         }
 }
@@ -131,7 +158,7 @@ TEST(KeptBoardFaces, TwoThreadsAtOnce) {
         u32 rng = seed;
         for (u32 n = 0; n < 600 && *ok; n++) {
             const face_case c = case_at(n * 3u + seed, &rng);
-            *ok = kept_is_fresh(c, 200, 56, 2 + (i32)(n % 5u), 3 + (i32)(n % 4u), 0, n);
+            *ok = kept_is_fresh(c, 200, 56, 2 + (i32)(n % 5u), 3 + (i32)(n % 4u), 0, n, ring_of(n / 2u));
         }
     };
     bool ok1 = true, ok2 = true;

@@ -18,6 +18,7 @@
 namespace {
 
 using panel_util::phase_of;
+using panel_util::sin_above;
 using panel_util::whole_sin;
 
 i32 written(f64 x, f64 a, f64 b, bool trunc) {
@@ -39,6 +40,7 @@ constexpr motion MOTIONS[] = {
     {0.12, 1.9, 8.0, 0.0, true},    // the birds' sway
     {0.6, 1.0, 2.0, 0.0, false},    // the satellites
     {2.2, 1.0, 1.5, 0.5, false},    // a bird's bob
+    {1.1, 1.0, 1.5, 0.0, false},    // a lake-bed board's bulb
 };
 
 // Every motion over many slots and clocks (short and long runs, negative
@@ -115,6 +117,46 @@ TEST(SlotMotionSines, ArgumentsTheSumCannotServe) {
     EXPECT_EQ(whole_sin(ph, nan, 2.0, 0.5, false), 0);
     EXPECT_EQ(whole_sin(ph, inf, 2.0, 0.5, true), 0);
     EXPECT_EQ(whole_sin(phase_of(inf), inf, 2.0, 0.5, false), 0);
+}
+
+// The grotto's sparkle asks whether sin x lies above a threshold: the sum
+// of angles answers as the library's sine does for many slots and clocks,
+// for sines searched next to the threshold (and thresholds a hair either
+// side of them), for arguments it cannot serve and for ones that are not
+// numbers.
+TEST(SlotMotionSines, SineAboveAThresholdIsTheWrittenTest) {
+    i64 checked = 0;
+    for (u32 k = 0; k < 300; k++) {
+        const f64 P = (f64)lowbias32(k * 747796405u + 3u);
+        const panel_util::phase ph = phase_of(P);
+        for (i32 j = 0; j < 80; j++) {
+            const f64 base = j < 30 ? 0.0 : (j < 60 ? 86400.0 * 400.0 : -3600.0);
+            const f64 x = 2.1 * (base + (f64)j * 0.0337 + (f64)k * 0.91) + P;
+            for (f64 thr : {0.7, -0.3, 0.0, 1.0, -1.0}) ASSERT_EQ(sin_above(ph, x, thr), std::sin(x) > thr) << x;
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 20000);
+    i32 near = 0;
+    for (u32 k = 0; k < 24 && near < 60; k++) {
+        const f64 P = (f64)lowbias32(k + 5u);
+        const panel_util::phase ph = phase_of(P);
+        for (i32 j = 0; j < 200000 && near < 60; j++) {
+            const f64 x = 2.1 * ((f64)j * 1e-3) + P;
+            const f64 sx = std::sin(x);
+            if (std::fabs(sx - 0.7) > 2e-5) continue;
+            near++;
+            for (f64 thr : {0.7, sx, std::nextafter(sx, 2.0), std::nextafter(sx, -2.0), sx + 3e-10, sx - 3e-10})
+                ASSERT_EQ(sin_above(ph, x, thr), sx > thr) << x << " " << thr;
+        }
+    }
+    EXPECT_GT(near, 10);
+    const f64 P = 3123456789.0;
+    const panel_util::phase ph = phase_of(P);
+    for (f64 t : {1e7, 1e9, 1e12, -1e9, 3.0e15}) EXPECT_EQ(sin_above(ph, 2.1 * t + P, 0.7), std::sin(2.1 * t + P) > 0.7);
+    const f64 nan = std::numeric_limits<f64>::quiet_NaN(), inf = std::numeric_limits<f64>::infinity();
+    EXPECT_FALSE(sin_above(ph, nan, 0.7));
+    EXPECT_FALSE(sin_above(ph, inf, 0.7));
 }
 
 // The kept phases: another phase in the same slot, phases asked for on two
