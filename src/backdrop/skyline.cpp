@@ -845,10 +845,13 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 // is looked for KEPT_PAD columns further each side and sends the layer back
 // to the direct form while one is near.
 constexpr i32 KEPT_W = 1024;  // ring columns (a power of two), the widest canvas kept
-// Words from one ring row to the next: a cache line more than the row, so
-// that the rows of a block of columns do not all fall in one cache set.
-constexpr i32 KEPT_S = KEPT_W + 16;
 constexpr i32 KEPT_H = 360;   // the tallest canvas kept
+// The ring is kept in blocks of KEPT_BW columns, each block's rows one
+// after the other (KEPT_BW words a row): the rows a frame copies of one
+// block lie together in a few pages and come in as one stream, where rows
+// of the whole ring width would each take a page of their own.
+constexpr i32 KEPT_BW = 16;
+constexpr i32 KEPT_BLOCK = KEPT_H * KEPT_BW;  // words of one block
 constexpr i32 KEPT_PAD = 130;
 constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
@@ -940,8 +943,16 @@ struct kept_layer {
     // copy writes them without reading the ring (ffrom = fe: no such run).
     i16 ffrom[KEPT_W];
     u32 fcol[KEPT_W];
-    u32 px[KEPT_H * KEPT_S];
+    u32 px[KEPT_H * KEPT_W];  // block by block (ring_at)
 };
+
+// The ring word of kept row r, ring column c (0 .. KEPT_W - 1).
+inline u32 *ring_at(kept_layer &K, i64 r, i64 c) {
+    return K.px + (size_t)(c / KEPT_BW) * KEPT_BLOCK + (size_t)r * KEPT_BW + (size_t)(c % KEPT_BW);
+}
+inline const u32 *ring_at(const kept_layer &K, i64 r, i64 c) {
+    return K.px + (size_t)(c / KEPT_BW) * KEPT_BLOCK + (size_t)r * KEPT_BW + (size_t)(c % KEPT_BW);
+}
 
 struct kept_store {
     std::atomic<bool> busy{false};
@@ -1000,15 +1011,19 @@ inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
     for (; j < n; ++j) dst[j] = src[j];
 }
 
-// The scratch's h rows of n words (layer columns [x, x + n)) put into the
-// kept rows r0 .. r0 + h - 1 of K's ring.
-void scratch_to_ring(kept_layer &K, const u32 *sp, i64 x, i32 n, i64 r0, i32 h) {
+// The scratch's rows ra .. rb - 1 of n words a row (layer columns [x, x +
+// n); scratch row 0 is kept row r0) put into the kept rows ra .. rb - 1 of
+// K's ring, and the ring's rows fa .. ra - 1 of those columns cleared to
+// KEPT_NONE. Block by block, each block's rows in order.
+void scratch_to_ring(kept_layer &K, const u32 *sp, i64 x, i32 n, i64 r0, i64 fa, i64 ra, i64 rb) {
     constexpr i64 M = KEPT_W - 1;
     for (i32 j = 0; j < n;) {
         const i64 c0 = (x + j) & M;
-        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = 0; r < h; ++r)
-            kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_BW - c0 % KEPT_BW);
+        u32 *d = ring_at(K, fa, c0);
+        for (i64 r = fa; r < ra; ++r, d += KEPT_BW) std::fill(d, d + m, KEPT_NONE);
+        const u32 *src = sp + (size_t)(ra - r0) * n + j;
+        for (i64 r = ra; r < rb; ++r, d += KEPT_BW, src += n) kept_words(d, src, m);
         j += m;
     }
 }
@@ -1078,7 +1093,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     constexpr i64 M = KEPT_W - 1;
     if (!K.ready) {
         // Every ring row outside a column's [top, end) holds KEPT_NONE.
-        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_S, KEPT_NONE);
+        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_W, KEPT_NONE);
         std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
         std::fill(K.end, K.end + KEPT_W, (i16)0);
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
@@ -1175,19 +1190,8 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         c0r = std::min<i32>(c0r, K.top[c]);
         c1r = std::max<i32>(c1r, K.end[c]);
     }
-    for (i32 j = 0; j < n;) {
-        // Columns up to the ring's wrap are one run.
-        const i64 c0 = (x + j) & M;
-        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = c0r; r < c1r; ++r) {
-            u32 *const d = K.px + (size_t)r * KEPT_S + c0;
-            if (r < ra)
-                std::fill(d, d + m, KEPT_NONE);  // above the piece: nothing painted
-            else
-                kept_words(d, sp + (size_t)(r - ra) * n + j, m);
-        }
-        j += m;
-    }
+    // Above the piece nothing is painted.
+    if (c1r > c0r) scratch_to_ring(K, sp, x, n, ra, c0r, std::clamp(ra, c0r, c1r), c1r);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
         i32 t = ct[j], e = ce[j];
@@ -1217,7 +1221,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     u32 *const sp = KEPT.scratch;
     paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ry0, h, &K.rec, 0, BG_BLADES, known);
     const i32 fe = KEPT_H - KEPT_BELOW;
-    scratch_to_ring(K, sp, x, n, ry0, h);
+    scratch_to_ring(K, sp, x, n, ry0, ry0, ry0, ry0 + h);
     kept_runs_cut(K, x, n, ry0, ry1);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
@@ -1310,7 +1314,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     u32 run_c[KEPT_W];
     paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known, run_y, run_c);
     if (scrap.edge) K.rec.edge = true;
-    scratch_to_ring(K, sp, x, n, r0, h);
+    scratch_to_ring(K, sp, x, n, r0, r0, r0, r0 + h);
     kept_runs(K, x, n, run_y, run_c);
     // The squares' rows painted: their pixels with no blades, the blade
     // colour, and the blades at this clock where they show.
@@ -1326,7 +1330,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
         kept_blade_px(T, W->t, [&](i32 dx, i32 dy) {
             const i64 r = T.hy + dy;
             if (r >= r0 && r < r1 && T.vis[(dy + KT_R) * KT_N + dx + KT_R])
-                K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
+                *ring_at(K, r, (T.x + dx) & M) = bc;
         });
         kept_runs_cut(K, T.x - KT_R, KT_N, T.hy - KT_R, T.hy + KT_R + 1);
         kept_blade_note(T, W->t);
@@ -1416,7 +1420,7 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
         }
     }
     auto ring = [&](i32 dx, i32 dy) -> u32 & {
-        return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
+        return *ring_at(K, T->hy + dy, (T->x + dx) & M);
     };
     // The blades at this clock; the same pixels as in the ring: nothing
     // to draw.
@@ -1443,93 +1447,125 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     return 1;
 }
 
-// Rows of one block of sixteen canvas columns from the ring (no wrap inside
-// the block): dst and src step a row each time; each pixel is taken where
-// the kept one is painted and the row lies above the column's bottom.
-inline void kept_sel16(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
+// Rows of N canvas columns (N a multiple of four, the columns inside one
+// ring block) from the ring: dst steps a canvas row and src a ring row each
+// time; each pixel is taken where the kept one is painted and the row lies
+// above the column's bottom.
+template <i32 N>
+inline void kept_sel(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
 #if defined(__SSE2__)
     const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
-    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
-    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
-    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
+    __m128i b[N / 4];
+    for (i32 q = 0; q < N / 4; ++q) b[q] = _mm_loadu_si128((const __m128i *)(bot + 4 * q));
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
         const __m128i rr = _mm_set1_epi32((i32)r);
-        auto one = [&](i32 q, __m128i b) {
-            const __m128i k = _mm_loadu_si128((const __m128i *)(src + q));
-            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
-            const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
-            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
-        };
-        one(0, b0);
-        one(4, b1);
-        one(8, b2);
-        one(12, b3);
-    }
-#else
-    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S)
-        for (i32 j = 0; j < 16; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
-#endif
-}
-
-// Rows of one block of sixteen canvas columns copied from the ring.
-inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
-    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
-#if defined(__SSE2__)
-        const __m128i k0 = _mm_loadu_si128((const __m128i *)src), k1 = _mm_loadu_si128((const __m128i *)(src + 4));
-        const __m128i k2 = _mm_loadu_si128((const __m128i *)(src + 8)), k3 = _mm_loadu_si128((const __m128i *)(src + 12));
-        _mm_storeu_si128((__m128i *)dst, k0);
-        _mm_storeu_si128((__m128i *)(dst + 4), k1);
-        _mm_storeu_si128((__m128i *)(dst + 8), k2);
-        _mm_storeu_si128((__m128i *)(dst + 12), k3);
-#else
-        std::memcpy(dst, src, 16 * sizeof(u32));
-#endif
-    }
-}
-
-// Rows of one block of sixteen canvas columns taking the colours c (every
-// one painted): all of them, or (bot given) those above the column's
-// bottom.
-inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
-#if defined(__SSE2__)
-    const __m128i c0 = _mm_loadu_si128((const __m128i *)c), c1 = _mm_loadu_si128((const __m128i *)(c + 4));
-    const __m128i c2 = _mm_loadu_si128((const __m128i *)(c + 8)), c3 = _mm_loadu_si128((const __m128i *)(c + 12));
-    if (!bot) {
-        for (i64 r = r0; r < r1; ++r, dst += w) {
-            _mm_storeu_si128((__m128i *)dst, c0);
-            _mm_storeu_si128((__m128i *)(dst + 4), c1);
-            _mm_storeu_si128((__m128i *)(dst + 8), c2);
-            _mm_storeu_si128((__m128i *)(dst + 12), c3);
+        for (i32 q = 0; q < N / 4; ++q) {
+            const __m128i k = _mm_loadu_si128((const __m128i *)(src + 4 * q));
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + 4 * q));
+            const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b[q], rr));
+            _mm_storeu_si128((__m128i *)(dst + 4 * q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
         }
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW)
+        for (i32 j = 0; j < N; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
+#endif
+}
+
+// Rows of N canvas columns copied from the ring.
+template <i32 N>
+inline void kept_copy(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+#if defined(__SSE2__)
+        __m128i k[N / 4];
+        for (i32 q = 0; q < N / 4; ++q) k[q] = _mm_loadu_si128((const __m128i *)(src + 4 * q));
+        for (i32 q = 0; q < N / 4; ++q) _mm_storeu_si128((__m128i *)(dst + 4 * q), k[q]);
+#else
+        std::memcpy(dst, src, N * sizeof(u32));
+#endif
+    }
+}
+
+// Rows of N canvas columns taking the colours c (every one painted): all
+// of them, or (bot given) those above the column's bottom.
+template <i32 N>
+inline void kept_fill(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
+#if defined(__SSE2__)
+    __m128i cv[N / 4];
+    for (i32 q = 0; q < N / 4; ++q) cv[q] = _mm_loadu_si128((const __m128i *)(c + 4 * q));
+    if (!bot) {
+        for (i64 r = r0; r < r1; ++r, dst += w)
+            for (i32 q = 0; q < N / 4; ++q) _mm_storeu_si128((__m128i *)(dst + 4 * q), cv[q]);
         return;
     }
-    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
-    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    __m128i b[N / 4];
+    for (i32 q = 0; q < N / 4; ++q) b[q] = _mm_loadu_si128((const __m128i *)(bot + 4 * q));
     for (i64 r = r0; r < r1; ++r, dst += w) {
         const __m128i rr = _mm_set1_epi32((i32)r);
-        auto one = [&](i32 q, __m128i b, __m128i k) {
-            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
-            const __m128i m = _mm_cmpgt_epi32(b, rr);
-            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
-        };
-        one(0, b0, c0);
-        one(4, b1, c1);
-        one(8, b2, c2);
-        one(12, b3, c3);
+        for (i32 q = 0; q < N / 4; ++q) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + 4 * q));
+            const __m128i m = _mm_cmpgt_epi32(b[q], rr);
+            _mm_storeu_si128((__m128i *)(dst + 4 * q), _mm_or_si128(_mm_and_si128(m, cv[q]), _mm_andnot_si128(m, d)));
+        }
     }
 #else
     for (i64 r = r0; r < r1; ++r, dst += w)
-        for (i32 j = 0; j < 16; ++j) dst[j] = !bot || r < bot[j] ? c[j] : dst[j];
+        for (i32 j = 0; j < N; ++j) dst[j] = !bot || r < bot[j] ? c[j] : dst[j];
 #endif
 }
 
+// Canvas columns x0 .. x0 + N - 1 from the kept image, their ring columns
+// lying inside one ring block (c0 = (o + x0) mod KEPT_W, a multiple of N):
+// from their first painted row down to their last painted row or the
+// cover, whichever is lower in some column. The rows where every column is
+// painted and uncovered down to the fill's end are plain copies, the others
+// take each pixel by itself; rows within every column's run of one colour
+// down to the fill's end take those colours without reading the ring.
+// Canvas row r shows kept row r - off; fe is the fill's end on the canvas.
+template <i32 N>
+void kept_blit_cols(u32 *px, i32 w, i32 h, const kept_layer &K, i64 c0, i32 x0, const i32 *bot, i64 off, i64 fe) {
+    i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
+    const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
+    const i16 *const kf = K.ffrom + c0;
+    const i32 *const bb = bot + x0;
+    for (i32 j = 0; j < N; ++j) {
+        t = std::min<i32>(t, kt[j]);
+        q = std::max<i32>(q, kq[j]);
+        e = std::max<i32>(e, ke[j]);
+        f = std::max<i32>(f, kf[j]);
+        mn = std::min(mn, bb[j]);
+        mx = std::max(mx, bb[j]);
+    }
+    const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
+    if (re <= rt) return;
+    u32 *const d = px + (size_t)rt * w + x0;
+    const u32 *const s = ring_at(K, rt - off, c0);
+    // Plain copies: rows [a, b) (from the row where every column is
+    // painted down to where one is covered or the fill ends).
+    const i64 a = std::clamp<i64>(q + off, rt, re);
+    const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
+    // From row fr down to the fill's end every column holds its run.
+    const i64 fr = std::clamp<i64>(f + off, a, re);
+    const u32 *const fc = K.fcol + c0;
+    auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_BW; };
+    auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
+    if (a > rt) kept_sel<N>(d, w, s, bb, rt, a);
+    const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
+    if (ca > a) kept_copy<N>(can(a), w, ring(a), a, ca);
+    if (b > ca) kept_fill<N>(can(ca), w, fc, nullptr, ca, b);
+    // Below: from the ring, the runs' colours down to the fill's end, the
+    // ring again.
+    const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
+    if (p > b) kept_sel<N>(can(b), w, ring(b), bb, b, p);
+    if (p2 > p) kept_fill<N>(can(p), w, fc, bb, p, p2);
+    if (re > p2) kept_sel<N>(can(p2), w, ring(p2), bb, p2, re);
+}
+
 // The canvas from the kept image: every canvas row r < bot[x] of column x
-// takes the kept pixel where one was painted. Block by block of sixteen
-// columns, from the block's first painted row down to its last painted
-// row or the cover, whichever is lower in some column: the rows where
-// every column is painted and uncovered down to the fill's end are plain
-// copies, the others take each pixel by itself; rows within every
-// column's run of one colour down to the fill's end take those colours
-// without reading the ring.
+// takes the kept pixel where one was painted. Whole ring blocks of the
+// window go sixteen columns at a time (kept_blit_cols); the columns before
+// the first and after the last go four at a time where four lie in one
+// ring block and the canvas, and the last few pixel by pixel.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1537,67 +1573,35 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     // Canvas row r shows kept row r - off.
     const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
-    for (i32 b0 = 0; b0 < w; b0 += 16) {
-        const i32 n = std::min(16, w - b0);
-        const i64 c0 = (o + b0) & M;
-        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
-        if (n == 16 && c0 + 16 <= KEPT_W) {
-            const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
-            const i16 *const kf = K.ffrom + c0;
-            const i32 *const bb = bot + b0;
-            for (i32 j = 0; j < 16; ++j) {
-                t = std::min<i32>(t, kt[j]);
-                q = std::max<i32>(q, kq[j]);
-                e = std::max<i32>(e, ke[j]);
-                f = std::max<i32>(f, kf[j]);
-                mn = std::min(mn, bb[j]);
-                mx = std::max(mx, bb[j]);
-            }
-        } else {
-            for (i32 j = b0; j < b0 + n; ++j) {
-                const i64 c = (o + j) & M;
-                t = std::min<i32>(t, K.top[c]);
-                q = std::max<i32>(q, K.opq[c]);
-                e = std::max<i32>(e, K.end[c]);
-                mn = std::min(mn, bot[j]);
-                mx = std::max(mx, bot[j]);
-            }
-        }
-        const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
-        if (re <= rt) continue;
-        u32 *const d = px + (size_t)rt * w + b0;
-        const u32 *const s = K.px + (size_t)(rt - off) * KEPT_S + c0;
-        if (n < 16 || c0 + 16 > KEPT_W) {
-            // The canvas's last block, or the ring's wrap inside the block.
-            for (i64 r = rt; r < re; ++r) {
-                const u32 *const srow = K.px + (size_t)(r - off) * KEPT_S;
-                u32 *const drow = px + (size_t)r * w;
-                for (i32 j = b0; j < b0 + n; ++j) {
-                    const u32 k = srow[(o + j) & M];
-                    if (k != KEPT_NONE && r < bot[j]) drow[j] = k;
-                }
-            }
+    for (i32 x0 = 0; x0 < w;) {
+        const i64 c0 = (o + x0) & M;
+        if (c0 % KEPT_BW == 0 && x0 + KEPT_BW <= w) {
+            kept_blit_cols<KEPT_BW>(px, w, h, K, c0, x0, bot, off, fe);
+            x0 += KEPT_BW;
             continue;
         }
-        // Plain copies: rows [a, b) (from the row where every column is
-        // painted down to where one is covered or the fill ends).
-        const i64 a = std::clamp<i64>(q + off, rt, re);
-        const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
-        // From row fr down to the fill's end every column holds its run.
-        const i64 fr = std::clamp<i64>(f + off, a, re);
-        const u32 *const fc = K.fcol + c0;
-        auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_S; };
-        auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
-        if (a > rt) kept_sel16(d, w, s, bot + b0, rt, a);
-        const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
-        if (ca > a) kept_copy16(can(a), w, ring(a), a, ca);
-        if (b > ca) kept_fill16(can(ca), w, fc, nullptr, ca, b);
-        // Below: from the ring, the runs' colours down to the fill's end,
-        // the ring again.
-        const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
-        if (p > b) kept_sel16(can(b), w, ring(b), bot + b0, b, p);
-        if (p2 > p) kept_fill16(can(p), w, fc, bot + b0, p, p2);
-        if (re > p2) kept_sel16(can(p2), w, ring(p2), bot + b0, p2, re);
+        if (c0 % 4 == 0 && x0 + 4 <= w) {
+            kept_blit_cols<4>(px, w, h, K, c0, x0, bot, off, fe);
+            x0 += 4;
+            continue;
+        }
+        // Up to the next ring column that is a multiple of four, or the
+        // canvas's end: pixel by pixel.
+        const i32 n = (i32)std::min<i64>(w - x0, 4 - c0 % 4);
+        i32 t = INT32_MAX, e = INT32_MIN, mx = INT32_MIN;
+        for (i32 j = 0; j < n; ++j) {
+            t = std::min<i32>(t, K.top[c0 + j]);
+            e = std::max<i32>(e, K.end[c0 + j]);
+            mx = std::max(mx, bot[x0 + j]);
+        }
+        const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
+        for (i64 r = rt; r < re; ++r) {
+            const u32 *const srow = ring_at(K, r - off, c0);
+            u32 *const drow = px + (size_t)r * w + x0;
+            for (i32 j = 0; j < n; ++j)
+                if (srow[j] != KEPT_NONE && r < bot[x0 + j]) drow[j] = srow[j];
+        }
+        x0 += n;
     }
 }
 
