@@ -528,3 +528,102 @@ TEST(SkylineKept, WholeFramesWithTheCoverMatchTheLayersPaintedWhole) {
     }
     EXPECT_GT(bg_kept_copies() - copies0, 300);
 }
+
+namespace {
+
+// Frame f of a camera standing at layer column o of layer l (every layer
+// follows from cam_x), lifted by dy rows.
+void at_column(pl_world *W, i32 l, i64 o, i32 dy, i32 f) {
+    day_palette(W);
+    set_night(W, 0.3f);
+    W->cam_x = ((f64)o + 0.5) / PAR[l];
+    W->cam_dy = dy;
+    W->t = 3.0 + f / 30.0;
+}
+
+}  // namespace
+
+TEST(SkylineKept, EveryOffsetInTheRingsBlocksAndAcrossItsWrap) {
+    // The copy goes by the ring's blocks of sixteen columns: whole blocks
+    // sixteen columns at a time, the columns before the first and after the
+    // last four at a time, and the rest pixel by pixel. The near layer's
+    // first column walks a column a frame through every offset in a block
+    // and across the ring's wrap (1024 columns) while the camera dips and
+    // rises a row a frame, over canvases narrower than a block, not a
+    // multiple of four, and the widest kept.
+    const i64 copies0 = bg_kept_copies();
+    for (const i32 w : {18, 21, 37, 333, 1024}) {
+        pl_world *W = pl_create(w, 90, 5);
+        ASSERT_NE(W, nullptr);
+        W->ground_y = 70;
+        const i64 o0 = 5 * 1024 - 24;
+        auto frame = [&](i32 f) { at_column(W, 2, o0 + f, (f % 12 < 6 ? f % 12 : 12 - f % 12) - 3, f); };
+        for (i32 f = 0; f < 56; ++f) {
+            const auto [want, got] = whole_and_kept(W, f, frame);
+            ASSERT_EQ(got, want) << "width " << w << " frame " << f;
+        }
+        pl_destroy(W);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 400);
+}
+
+TEST(SkylineKept, CanvasesNarrowerThanFourColumnsAtEveryOffset) {
+    // A canvas a few columns wide keeps its picture only while the camera
+    // holds still: it stands at each offset in a ring block long enough to
+    // be copied, its columns taken pixel by pixel or four at a time.
+    const i64 copies0 = bg_kept_copies();
+    for (const i32 w : {1, 2, 3, 4, 5, 7}) {
+        pl_world *W = pl_create(w, 40, 9);
+        ASSERT_NE(W, nullptr);
+        W->ground_y = 30;
+        i32 f = 0;
+        for (i32 s = 0; s < 17; ++s)
+            for (i32 k = 0; k < 20; ++k, ++f) {
+                auto frame = [&](i32 g) { at_column(W, 1, 3 * 1024 - 8 + s, k % 3 - 1, g); };
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << "width " << w << " offset " << s << " frame " << k;
+            }
+        pl_destroy(W);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 600);
+}
+
+TEST(SkylineKept, WholeFramesOnOddCanvasesWithTheCameraDipping) {
+    // The copy down to the frame's cover on canvases whose columns split
+    // into whole ring blocks, groups of four and single columns differently
+    // as the camera walks, while it dips a row a frame and rises again.
+    const scene ODD[] = {
+        {"odd walk", 7, 37, 45, "2026-06-10 12:00:00", 0, 30, 60, -30},
+        {"odd night", 3, 203, 117, "2026-06-10 23:00:00", 0, 30, 60, 25},
+        {"wide dive", 2, 1021, 200, "2026-06-10 12:00:00", 8, 90, 30, -40},
+    };
+    const i64 copies0 = bg_kept_copies();
+    for (const scene &c : ODD) {
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *A = pl_create(c.w, c.h, c.seed), *B = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(A, nullptr) << c.name;
+        ASSERT_NE(B, nullptr) << c.name;
+        for (pl_world *W : {A, B}) {
+            if (c.mode >= 1) start_mode(W, c.mode);
+            for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        }
+        for (i32 f = 0; f < c.frames; ++f) {
+            pl_step(A, 1.0 / 30.0);
+            pl_step(B, 1.0 / 30.0);
+            const i32 dy = A->cam_dy;
+            A->cam_dy = B->cam_dy = dy + c.lift * (f % 20 < 10 ? f % 20 : 20 - f % 20) / 10;
+            bg_kept_use(true);
+            pl_render(A);
+            bg_kept_use(false);
+            pl_render(B);
+            bg_kept_use(true);
+            A->cam_dy = B->cam_dy = dy;
+            ASSERT_EQ(snap(A), snap(B)) << c.name << " frame " << f;
+        }
+        pl_destroy(A);
+        pl_destroy(B);
+        pl_set_clock(nullptr, nullptr);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 200);
+}
