@@ -1447,8 +1447,8 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     return 1;
 }
 
-// Rows of N canvas columns (N a multiple of four, the columns inside one
-// ring block) from the ring: dst steps a canvas row and src a ring row each
+// Rows of N canvas columns (N a multiple of four, their ring columns inside
+// one ring block) from the ring: dst steps a canvas row and src a ring row each
 // time; each pixel is taken where the kept one is painted and the row lies
 // above the column's bottom.
 template <i32 N>
@@ -1515,7 +1515,7 @@ inline void kept_fill(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64
 }
 
 // Canvas columns x0 .. x0 + N - 1 from the kept image, their ring columns
-// lying inside one ring block (c0 = (o + x0) mod KEPT_W, a multiple of N):
+// c0 .. c0 + N - 1 lying inside one ring block:
 // from their first painted row down to their last painted row or the
 // cover, whichever is lower in some column. The rows where every column is
 // painted and uncovered down to the fill's end are plain copies, the others
@@ -1562,10 +1562,11 @@ void kept_blit_cols(u32 *px, i32 w, i32 h, const kept_layer &K, i64 c0, i32 x0, 
 }
 
 // The canvas from the kept image: every canvas row r < bot[x] of column x
-// takes the kept pixel where one was painted. Whole ring blocks of the
-// window go sixteen columns at a time (kept_blit_cols); the columns before
-// the first and after the last go four at a time where four lie in one
-// ring block and the canvas, and the last few pixel by pixel.
+// takes the kept pixel where one was painted. Ring block by ring block:
+// a whole block sixteen columns at a time (kept_blit_cols), the columns of
+// a block cut by the canvas's edges four at a time, the last four ending
+// with the block's last column on the canvas (a column taken twice gets
+// the same pixels), and fewer than four pixel by pixel.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1575,33 +1576,31 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
     for (i32 x0 = 0; x0 < w;) {
         const i64 c0 = (o + x0) & M;
-        if (c0 % KEPT_BW == 0 && x0 + KEPT_BW <= w) {
+        // The block's columns on the canvas from x0 on.
+        const i32 in = (i32)(c0 % KEPT_BW), m = std::min(KEPT_BW - in, w - x0);
+        if (m == KEPT_BW) {
             kept_blit_cols<KEPT_BW>(px, w, h, K, c0, x0, bot, off, fe);
-            x0 += KEPT_BW;
-            continue;
+        } else if (m >= 4) {
+            for (i32 j = 0; j < m; j += 4) {
+                const i32 s = std::min(j, m - 4);
+                kept_blit_cols<4>(px, w, h, K, c0 + s, x0 + s, bot, off, fe);
+            }
+        } else {
+            i32 t = INT32_MAX, e = INT32_MIN, mx = INT32_MIN;
+            for (i32 j = 0; j < m; ++j) {
+                t = std::min<i32>(t, K.top[c0 + j]);
+                e = std::max<i32>(e, K.end[c0 + j]);
+                mx = std::max(mx, bot[x0 + j]);
+            }
+            const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
+            for (i64 r = rt; r < re; ++r) {
+                const u32 *const srow = ring_at(K, r - off, c0);
+                u32 *const drow = px + (size_t)r * w + x0;
+                for (i32 j = 0; j < m; ++j)
+                    if (srow[j] != KEPT_NONE && r < bot[x0 + j]) drow[j] = srow[j];
+            }
         }
-        if (c0 % 4 == 0 && x0 + 4 <= w) {
-            kept_blit_cols<4>(px, w, h, K, c0, x0, bot, off, fe);
-            x0 += 4;
-            continue;
-        }
-        // Up to the next ring column that is a multiple of four, or the
-        // canvas's end: pixel by pixel.
-        const i32 n = (i32)std::min<i64>(w - x0, 4 - c0 % 4);
-        i32 t = INT32_MAX, e = INT32_MIN, mx = INT32_MIN;
-        for (i32 j = 0; j < n; ++j) {
-            t = std::min<i32>(t, K.top[c0 + j]);
-            e = std::max<i32>(e, K.end[c0 + j]);
-            mx = std::max(mx, bot[x0 + j]);
-        }
-        const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
-        for (i64 r = rt; r < re; ++r) {
-            const u32 *const srow = ring_at(K, r - off, c0);
-            u32 *const drow = px + (size_t)r * w + x0;
-            for (i32 j = 0; j < n; ++j)
-                if (srow[j] != KEPT_NONE && r < bot[x0 + j]) drow[j] = srow[j];
-        }
-        x0 += n;
+        x0 += m;
     }
 }
 
