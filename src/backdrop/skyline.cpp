@@ -854,6 +854,9 @@ constexpr i32 KEPT_BW = 16;
 constexpr i32 KEPT_BLOCK = KEPT_H * KEPT_BW;  // words of one block
 constexpr i32 KEPT_PAD = 130;
 constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
+// Columns painted ahead of the window's leading edge with the columns that
+// come into view, for the frames that follow (see kept_layer's ahead).
+constexpr i32 KEPT_AHEAD = 32;
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
 constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
 constexpr i32 KEPT_CALM = 3;
@@ -943,6 +946,17 @@ struct kept_layer {
     // copy writes them without reading the ring (ffrom = fe: no such run).
     i16 ffrom[KEPT_W];
     u32 fcol[KEPT_W];
+    // Layer columns [ax0, ax1) just right of the held ones (ax0 = x1) are
+    // painted in the ring too, with the key akey and the mountain amount
+    // amount, and no place that follows the clock reaches them: a frame
+    // moving on takes the ones coming into view as they are, as long as the
+    // key and the amount are still those, instead of painting a piece of a
+    // column or two every frame. Whatever paints the window anew, or drops
+    // the picture, forgets them.
+    bool ahead = false;
+    i64 ax0 = 0, ax1 = 0;
+    kept_key akey;
+    u32 amount = 0;
     u32 px[KEPT_H * KEPT_W];  // block by block (ring_at)
 };
 
@@ -1653,6 +1667,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     auto lose = [&K] {
         if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
         K.valid = false;
+        K.ahead = false;
     };
     // Any other key that held a while and changes where the picture's rows
     // lie the same (the night factor moving with the hour) paints the
@@ -1747,6 +1762,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     };
     if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
+        K.ahead = false;
         K.rec = bg_rec();
         kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
         K.stale = KEPT_H;
@@ -1768,6 +1784,20 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 ++m;
             }
         K.rec.n = m;
+        // The columns painted ahead that came into view join the held ones
+        // as they are: painted with this key and this amount (so over
+        // these very ridges, which this frame's table gives), with no
+        // place that follows the clock.
+        const u32 mnow = W->pal[PW_MOUNT];
+        if (K.ahead && K.ax0 == K.x1 && o >= K.x0 && K.akey == key && K.amount == mnow && K.mount == mnow) {
+            const i64 e = std::min(o + w, K.ax1);
+            for (i64 x = K.x1; x < e; ++x) K.ht[x & M] = ht[x - o];
+            K.x1 = std::max(K.x1, e);
+            K.ax0 = K.x1;
+            K.ahead = K.ax0 < K.ax1;
+        } else {
+            K.ahead = false;
+        }
         // Columns to paint again, as layer column ranges: those held whose
         // ridge changed (with every column within an item's reach), and
         // the volatile ones when the clock moved.
@@ -1831,12 +1861,18 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             dx1[nd] = std::min(K.x0, o + w) - 1;
             ++nd;
         }
+        // Moving on, the columns coming into view on the right are painted
+        // with KEPT_AHEAD more (the ring holds them beside the window).
+        const i32 ahead = o >= K.x0 && w + KEPT_AHEAD <= KEPT_W ? KEPT_AHEAD : 0;
+        bool fresh = false;  // columns ahead painted
         if (o + w > K.x1) {
             dx0[nd] = std::max(K.x1, o);
-            dx1[nd] = o + w - 1;
+            dx1[nd] = o + w - 1 + ahead;
             ++nd;
+            fresh = ahead > 0;
         }
         if (over) {
+            K.ahead = false;
             K.rec = bg_rec();
             kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
             K.stale = KEPT_H;
@@ -1855,7 +1891,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     continue;
                 }
                 if (open) {
-                    const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
+                    const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w + ahead);
                     // Columns painted before were looked around then.
                     const bool seen = p0 >= K.x0 && p1 <= K.x1;
                     if (p1 > p0) {
@@ -1875,6 +1911,16 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     b = dx1[i];
                     open = true;
                 }
+            }
+            if (fresh) {
+                K.ahead = true;
+                K.ax0 = o + w;
+                K.ax1 = o + w + ahead;
+                K.akey = key;
+                K.amount = mnow;
+                // A place that follows the clock is moved only in view.
+                for (i32 i = 0; i < K.rec.n; ++i)
+                    if (K.rec.x1[i] >= o + w) K.ahead = false;
             }
             // With the clock moved, the places that follow it, each alone
             // (a mast's light only when it went on or off, a turbine only
@@ -1941,6 +1987,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     if (K.rec.edge || K.rec.over) {
         // An item at a segment's end is near: paint directly for a while.
         K.valid = false;
+        K.ahead = false;
         K.rec = bg_rec();
         K.skip = KEPT_SKIP;
         KEPT.busy.store(false, std::memory_order_release);
