@@ -857,6 +857,7 @@ constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
 // Columns painted ahead of the window's leading edge with the columns that
 // come into view, for the frames that follow (see kept_layer's ahead).
 constexpr i32 KEPT_AHEAD = 32;
+constexpr i32 KEPT_AHEAD_WAIT = 64;  // frames with no columns painted ahead after some went unused
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
 constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
 constexpr i32 KEPT_CALM = 3;
@@ -954,6 +955,8 @@ struct kept_layer {
     // column or two every frame. Whatever paints the window anew, or drops
     // the picture, forgets them.
     bool ahead = false;
+    bool used = false;  // some of them were taken
+    i32 wait = 0;       // frames before columns are painted ahead again
     i64 ax0 = 0, ax1 = 0;
     kept_key akey;
     u32 amount = 0;
@@ -1795,9 +1798,15 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             K.x1 = std::max(K.x1, e);
             K.ax0 = K.x1;
             K.ahead = K.ax0 < K.ax1;
+            K.used = true;
         } else {
+            // Columns painted ahead and dropped before any was taken (the
+            // colours or the amount moving every few frames): none are
+            // painted ahead for a while.
+            if (K.ahead && !K.used) K.wait = KEPT_AHEAD_WAIT;
             K.ahead = false;
         }
+        K.wait = std::max(K.wait - 1, 0);
         // Columns to paint again, as layer column ranges: those held whose
         // ridge changed (with every column within an item's reach), and
         // the volatile ones when the clock moved.
@@ -1863,7 +1872,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         }
         // Moving on, the columns coming into view on the right are painted
         // with KEPT_AHEAD more (the ring holds them beside the window).
-        const i32 ahead = o >= K.x0 && w + KEPT_AHEAD <= KEPT_W ? KEPT_AHEAD : 0;
+        const i32 ahead = o >= K.x0 && w + KEPT_AHEAD <= KEPT_W && K.wait == 0 ? KEPT_AHEAD : 0;
         bool fresh = false;  // columns ahead painted
         if (o + w > K.x1) {
             dx0[nd] = std::max(K.x1, o);
@@ -1918,9 +1927,12 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 K.ax1 = o + w + ahead;
                 K.akey = key;
                 K.amount = mnow;
-                // A place that follows the clock is moved only in view.
+                K.used = false;
+                // A place that follows the clock is moved only in view:
+                // none is painted ahead while one stands at the right edge.
                 for (i32 i = 0; i < K.rec.n; ++i)
                     if (K.rec.x1[i] >= o + w) K.ahead = false;
+                if (!K.ahead) K.wait = KEPT_AHEAD_WAIT;
             }
             // With the clock moved, the places that follow it, each alone
             // (a mast's light only when it went on or off, a turbine only

@@ -627,3 +627,49 @@ TEST(SkylineKept, WholeFramesOnOddCanvasesWithTheCameraDipping) {
     }
     EXPECT_GT(bg_kept_copies() - copies0, 200);
 }
+
+TEST(SkylineKept, ColumnsPaintedAheadTakenOnlyWhileTheyHold) {
+    // Walking right, the columns coming into view are painted with more
+    // beside the window, and later frames take those as they come into
+    // view. Against the layers painted whole: steady walks over farms
+    // (turbines reaching the right edge) and cities (masts), the colours
+    // and the mountain amount changing now and then, a halt, a turn back
+    // left (the ring's columns behind the window painted again) and on
+    // again, on canvases whose width leaves the ring room for the columns
+    // ahead and on ones that do not.
+    std::vector<walk> places;
+    add_farm_walks(&places, false);
+    const i64 copies0 = bg_kept_copies();
+    for (const i32 w : {320, 991, 992, 993}) {
+        for (size_t p = 0; p < places.size(); ++p) {
+            const walk &c = places[p];
+            pl_world *W = pl_create(w, 180, c.seed);
+            ASSERT_NE(W, nullptr);
+            W->ground_y = 135;
+            // Camera columns per frame: on, a halt, back, and on again.
+            auto cam = [&](i32 f) {
+                const f64 v = 1.5 + 0.5 * (f64)(p % 3);
+                if (f < 70) return c.x0 + v * f;
+                if (f < 80) return c.x0 + v * 70;
+                if (f < 110) return c.x0 + v * 70 - 2.0 * (f - 80);
+                return c.x0 + v * 70 - 60.0 + v * (f - 110);
+            };
+            auto frame = [&](i32 f) {
+                day_palette(W);
+                set_night(W, f < 100 ? 0.2f : 0.9f);
+                W->pal[PW_BG1] = 0x6A8A70u + (u32)(f / 37);
+                W->pal[PW_BG2] = 0x5A7A60u + (u32)(f / 53);
+                set_f32(W, PW_MOUNT, 0.4f + 0.1f * (f32)(f / 45));
+                W->cam_x = cam(f);
+                W->cam_dy = 0;
+                W->t = 3.0 + f / 30.0;
+            };
+            for (i32 f = 0; f < 160; ++f) {
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << "width " << w << " place " << p << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 3000);
+}
