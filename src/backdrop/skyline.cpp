@@ -1629,8 +1629,34 @@ i64 bg_kept_copies() { return KEPT_COPIES.load(std::memory_order_relaxed); }
 
 void bg_kept_item_rows(i32 rows) { KEPT_ITEM_ROWS.store(rows < 0 ? KEPT_ITEM_H : rows, std::memory_order_relaxed); }
 
-void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
-    if (layer < 0 || layer > 2) return;
+namespace {
+
+// What a layer's frame leaves for the canvas: its kept picture to copy
+// down to bot (copy), or the layer to paint directly.
+struct kept_job {
+    bool copy = false;
+    const kept_layer *K = nullptr;
+    i64 o = 0;
+    i32 bot[KEPT_W];  // canvas columns 0 .. w - 1
+};
+
+// Whether the caller now holds the kept pictures.
+bool kept_take() {
+    if (!KEPT_ON.load(std::memory_order_relaxed)) return false;
+    bool idle = false;
+    return KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
+}
+
+void kept_give(bool mine) {
+    if (mine) KEPT.busy.store(false, std::memory_order_release);
+}
+
+// A layer's frame of its kept picture (mine: the caller holds the kept
+// pictures): keeps the picture and paints into it what changed, and says
+// in job whether the canvas is to take it or the layer is painted
+// directly. Nothing is put on the canvas.
+void kept_frame(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax, bool mine, kept_job *job) {
+    job->copy = false;
     const i64 o = bg_layer_origin(W->cam_x, parallax);
     const i32 len = bg_seg_len(parallax);
     const i32 w = W->w, h = W->h;
@@ -1652,15 +1678,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
     const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->ground_y > -(1 << 28) &&
                       W->ground_y < (1 << 28) && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
-    bool mine = false;
-    if (fits && KEPT_ON.load(std::memory_order_relaxed)) {
-        bool idle = false;
-        mine = KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
-    }
-    if (!mine) {
-        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
-        return;
-    }
+    if (!mine || !fits) return;
     kept_layer &K = KEPT.L[layer];
     // A key seen for the first time paints directly: keys that change every
     // frame never pay for a kept image.
@@ -1735,11 +1753,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             K.calm = 0;
         }
     }
-    if (direct) {
-        KEPT.busy.store(false, std::memory_order_release);
-        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
-        return;
-    }
+    if (direct) return;
     // This frame's ridge heights over the canvas.
     i32 ht_own[KEPT_W];
     const i32 *ht = ht_own;
@@ -1974,7 +1988,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     }
     K.valid = true;
     // Down to the frame's cover of this layer, or the whole canvas.
-    i32 bot[KEPT_W];
+    i32 *const bot = job->bot;
     if (fcv && fcv->n == w)
         std::copy(fcv->row, fcv->row + w, bot);
     else
@@ -2002,11 +2016,67 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
         K.ahead = false;
         K.rec = bg_rec();
         K.skip = KEPT_SKIP;
-        KEPT.busy.store(false, std::memory_order_release);
-        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
-    kept_blit(W, K, o, bot);
-    KEPT_COPIES.fetch_add(1, std::memory_order_relaxed);
-    KEPT.busy.store(false, std::memory_order_release);
+    job->copy = true;
+    job->K = &K;
+    job->o = o;
+}
+
+// The canvas's part of a layer's frame: its kept picture copied, or the
+// layer painted directly.
+void kept_finish(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax, const kept_job &job) {
+    if (job.copy) {
+        kept_blit(W, *job.K, job.o, job.bot);
+        KEPT_COPIES.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    paint_layer(W, layer, lo, hi, col, far, bg_layer_origin(W->cam_x, parallax), bg_seg_len(parallax),
+                (f32)W->h / 180.0f, true, nullptr, 0);
+}
+
+// The middle layer's copy (m) left off in each column where the near
+// layer's copy (n), painted right after it, paints every row down to where
+// the middle one stops: from the near picture's first row of its painted
+// run down to the fill's end, where that run reaches the middle layer's
+// bottom. Only the near layer's fill is in the frame's cover; its items
+// standing on the ridge (trees, houses, towers) hide the middle layer too.
+void kept_hide_under(const pl_world *W, kept_job *m, const kept_job &n) {
+    constexpr i64 M = KEPT_W - 1;
+    const kept_layer &K = *n.K;
+    const i32 w = W->w;
+    const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy, fe = (i64)(KEPT_H - KEPT_BELOW) + off;
+    for (i32 x = 0; x < w; ++x) {
+        const i64 c = (n.o + x) & M;
+        const i64 a = std::max<i64>(K.opq[c] + off, 0), b = std::min<i64>({fe, (i64)n.bot[x], (i64)W->h});
+        if (a < m->bot[x] && b >= m->bot[x]) m->bot[x] = (i32)a;
+    }
+}
+
+}  // namespace
+
+void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
+    if (layer < 0 || layer > 2) return;
+    const bool mine = kept_take();
+    kept_job job;
+    kept_frame(W, layer, lo, hi, col, far, parallax, mine, &job);
+    kept_finish(W, layer, lo, hi, col, far, parallax, job);
+    kept_give(mine);
+}
+
+void draw_bg_layers_near(pl_world *W, i32 lo1, i32 hi1, u32 col1, f64 par1, i32 lo2, i32 hi2, u32 col2, f64 par2) {
+    const bool mine = kept_take();
+    kept_job j1, j2;
+    kept_frame(W, 1, lo1, hi1, col1, 0, par1, mine, &j1);
+    // Painted directly, the middle layer goes first; its kept picture is
+    // copied once the near layer's is ready (the near layer's frame puts
+    // nothing on the canvas), down to where the near layer's copy hides it.
+    if (!j1.copy) kept_finish(W, 1, lo1, hi1, col1, 0, par1, j1);
+    kept_frame(W, 2, lo2, hi2, col2, 0, par2, mine, &j2);
+    if (j1.copy) {
+        if (j2.copy) kept_hide_under(W, &j1, j2);
+        kept_finish(W, 1, lo1, hi1, col1, 0, par1, j1);
+    }
+    kept_finish(W, 2, lo2, hi2, col2, 0, par2, j2);
+    kept_give(mine);
 }
