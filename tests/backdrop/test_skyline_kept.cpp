@@ -673,3 +673,37 @@ TEST(SkylineKept, ColumnsPaintedAheadTakenOnlyWhileTheyHold) {
     }
     EXPECT_GT(bg_kept_copies() - copies0, 3000);
 }
+
+TEST(SkylineKept, NearLayersDrawnTogetherMatchEachPaintedWhole) {
+    // The middle and near layers drawn by one call copy the middle layer
+    // only down to where the near layer's copy hides it: over the walks
+    // (lifted, far along, tiny and tall canvases) and farm walks, against
+    // the two layers painted whole one after the other.
+    std::vector<walk> places(std::begin(WALKS), std::end(WALKS));
+    add_farm_walks(&places, true);
+    const i64 copies0 = bg_kept_copies();
+    for (const walk &c : places) {
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr) << c.name;
+        W->ground_y = c.h * 3 / 4;
+        const f32 s = (f32)c.h / 180.0f;
+        auto near = [&] {
+            draw_bg_layers_near(W, bg_layer_lo(s, 1), bg_layer_hi(s, 1), W->pal[PW_BG1], PAR[1], bg_layer_lo(s, 2),
+                                bg_layer_hi(s, 2), W->pal[PW_BG2], PAR[2]);
+        };
+        for (i32 f = 0; f < FRAMES; ++f) {
+            set_frame(W, c, f);
+            backdrop(W, f);
+            bg_kept_use(false);
+            near();
+            bg_kept_use(true);
+            const std::vector<u32> want = snap(W);
+            set_frame(W, c, f);
+            backdrop(W, f);
+            near();
+            ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+        }
+        pl_destroy(W);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 1000);
+}
