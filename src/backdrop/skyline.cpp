@@ -1464,12 +1464,95 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     return 1;
 }
 
-// Rows of N canvas columns (N a multiple of four, their ring columns inside
-// one ring block) from the ring: dst steps a canvas row and src a ring row each
+// Rows of one ring block's sixteen canvas columns from the ring: dst and src
+// step a row each time; each pixel is taken where the kept one is painted
+// and the row lies above the column's bottom.
+inline void kept_sel16(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
+    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
+    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        auto one = [&](i32 q, __m128i b) {
+            const __m128i k = _mm_loadu_si128((const __m128i *)(src + q));
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
+            const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b, rr));
+            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        };
+        one(0, b0);
+        one(4, b1);
+        one(8, b2);
+        one(12, b3);
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW)
+        for (i32 j = 0; j < 16; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
+#endif
+}
+
+// Rows of one ring block's sixteen canvas columns copied from the ring.
+inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+#if defined(__SSE2__)
+        const __m128i k0 = _mm_loadu_si128((const __m128i *)src), k1 = _mm_loadu_si128((const __m128i *)(src + 4));
+        const __m128i k2 = _mm_loadu_si128((const __m128i *)(src + 8)), k3 = _mm_loadu_si128((const __m128i *)(src + 12));
+        _mm_storeu_si128((__m128i *)dst, k0);
+        _mm_storeu_si128((__m128i *)(dst + 4), k1);
+        _mm_storeu_si128((__m128i *)(dst + 8), k2);
+        _mm_storeu_si128((__m128i *)(dst + 12), k3);
+#else
+        std::memcpy(dst, src, 16 * sizeof(u32));
+#endif
+    }
+}
+
+// Rows of one ring block's sixteen canvas columns taking the colours c
+// (every one painted): all of them, or (bot given) those above the
+// column's bottom.
+inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
+#if defined(__SSE2__)
+    const __m128i c0 = _mm_loadu_si128((const __m128i *)c), c1 = _mm_loadu_si128((const __m128i *)(c + 4));
+    const __m128i c2 = _mm_loadu_si128((const __m128i *)(c + 8)), c3 = _mm_loadu_si128((const __m128i *)(c + 12));
+    if (!bot) {
+        for (i64 r = r0; r < r1; ++r, dst += w) {
+            _mm_storeu_si128((__m128i *)dst, c0);
+            _mm_storeu_si128((__m128i *)(dst + 4), c1);
+            _mm_storeu_si128((__m128i *)(dst + 8), c2);
+            _mm_storeu_si128((__m128i *)(dst + 12), c3);
+        }
+        return;
+    }
+    const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
+    const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
+    for (i64 r = r0; r < r1; ++r, dst += w) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        auto one = [&](i32 q, __m128i b, __m128i k) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + q));
+            const __m128i m = _mm_cmpgt_epi32(b, rr);
+            _mm_storeu_si128((__m128i *)(dst + q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        };
+        one(0, b0, c0);
+        one(4, b1, c1);
+        one(8, b2, c2);
+        one(12, b3, c3);
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w)
+        for (i32 j = 0; j < 16; ++j) dst[j] = !bot || r < bot[j] ? c[j] : dst[j];
+#endif
+}
+
+// Rows of N canvas columns (sixteen or four, their ring columns inside one
+// ring block) from the ring: dst steps a canvas row and src a ring row each
 // time; each pixel is taken where the kept one is painted and the row lies
 // above the column's bottom.
 template <i32 N>
 inline void kept_sel(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
+    if constexpr (N == 16) {
+        kept_sel16(dst, w, src, bot, r0, r1);
+        return;
+    }
 #if defined(__SSE2__)
     const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
     __m128i b[N / 4];
@@ -1492,6 +1575,10 @@ inline void kept_sel(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i6
 // Rows of N canvas columns copied from the ring.
 template <i32 N>
 inline void kept_copy(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    if constexpr (N == 16) {
+        kept_copy16(dst, w, src, r0, r1);
+        return;
+    }
     for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
 #if defined(__SSE2__)
         __m128i k[N / 4];
@@ -1507,6 +1594,10 @@ inline void kept_copy(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
 // of them, or (bot given) those above the column's bottom.
 template <i32 N>
 inline void kept_fill(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
+    if constexpr (N == 16) {
+        kept_fill16(dst, w, c, bot, r0, r1);
+        return;
+    }
 #if defined(__SSE2__)
     __m128i cv[N / 4];
     for (i32 q = 0; q < N / 4; ++q) cv[q] = _mm_loadu_si128((const __m128i *)(c + 4 * q));
@@ -2045,11 +2136,20 @@ void kept_hide_under(const pl_world *W, kept_job *m, const kept_job &n) {
     constexpr i64 M = KEPT_W - 1;
     const kept_layer &K = *n.K;
     const i32 w = W->w;
-    const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy, fe = (i64)(KEPT_H - KEPT_BELOW) + off;
-    for (i32 x = 0; x < w; ++x) {
-        const i64 c = (n.o + x) & M;
-        const i64 a = std::max<i64>(K.opq[c] + off, 0), b = std::min<i64>({fe, (i64)n.bot[x], (i64)W->h});
-        if (a < m->bot[x] && b >= m->bot[x]) m->bot[x] = (i32)a;
+    const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
+    const i64 lim = std::min<i64>((i64)(KEPT_H - KEPT_BELOW) + off, W->h);  // the fill's end, or the canvas's
+    for (i32 x = 0; x < w;) {
+        // Columns up to the ring's wrap.
+        const i64 c0 = (n.o + x) & M;
+        const i32 run = (i32)std::min<i64>(w - x, KEPT_W - c0);
+        const i16 *const q = K.opq + c0;
+        const i32 *const nb = n.bot + x;
+        i32 *const mb = m->bot + x;
+        for (i32 j = 0; j < run; ++j) {
+            const i64 a = std::max<i64>(q[j] + off, 0), b = std::min<i64>(lim, nb[j]);
+            mb[j] = a < mb[j] && b >= mb[j] ? (i32)a : mb[j];
+        }
+        x += run;
     }
 }
 
