@@ -15,6 +15,9 @@ void draw_clouds(pl_world *W, i32 layer, i32 cell, i32 min_w, i32 max_w, f64 par
 // colour `col`; `far` marks the far layer; scrolled by floor(parallax * cam_x).
 void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax);
 
+// Layers 1 and 2 (not far), the same as draw_bg_layer of each in turn.
+void draw_bg_layers_near(pl_world *W, i32 lo1, i32 hi1, u32 col1, f64 par1, i32 lo2, i32 hi2, u32 col2, f64 par2);
+
 // Monuments (pass 0) or their name plaques (any other pass).
 void draw_landmarks(pl_world *W, i32 pass);
 

@@ -845,12 +845,19 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
 // is looked for KEPT_PAD columns further each side and sends the layer back
 // to the direct form while one is near.
 constexpr i32 KEPT_W = 1024;  // ring columns (a power of two), the widest canvas kept
-// Words from one ring row to the next: a cache line more than the row, so
-// that the rows of a block of columns do not all fall in one cache set.
-constexpr i32 KEPT_S = KEPT_W + 16;
 constexpr i32 KEPT_H = 360;   // the tallest canvas kept
+// The ring is kept in blocks of KEPT_BW columns, each block's rows one
+// after the other (KEPT_BW words a row): the rows a frame copies of one
+// block lie together in a few pages and come in as one stream, where rows
+// of the whole ring width would each take a page of their own.
+constexpr i32 KEPT_BW = 16;
+constexpr i32 KEPT_BLOCK = KEPT_H * KEPT_BW;  // words of one block
 constexpr i32 KEPT_PAD = 130;
 constexpr i32 KEPT_JOIN = 24;  // pieces closer than this are painted as one
+// Columns painted ahead of the window's leading edge with the columns that
+// come into view, for the frames that follow (see kept_layer's ahead).
+constexpr i32 KEPT_AHEAD = 32;
+constexpr i32 KEPT_AHEAD_WAIT = 64;  // frames with no columns painted ahead after some went unused
 constexpr i32 KEPT_REACH = 64;  // an item's pixels lie within this many columns of where it reads its ridge
 constexpr u32 KEPT_NONE = 0xFF000000u;  // no colour has its top byte set
 constexpr i32 KEPT_CALM = 3;
@@ -940,8 +947,29 @@ struct kept_layer {
     // copy writes them without reading the ring (ffrom = fe: no such run).
     i16 ffrom[KEPT_W];
     u32 fcol[KEPT_W];
-    u32 px[KEPT_H * KEPT_S];
+    // Layer columns [ax0, ax1) just right of the held ones (ax0 = x1) are
+    // painted in the ring too, with the key akey and the mountain amount
+    // amount, and no place that follows the clock reaches them: a frame
+    // moving on takes the ones coming into view as they are, as long as the
+    // key and the amount are still those, instead of painting a piece of a
+    // column or two every frame. Whatever paints the window anew, or drops
+    // the picture, forgets them.
+    bool ahead = false;
+    bool used = false;  // some of them were taken
+    i32 wait = 0;       // frames before columns are painted ahead again
+    i64 ax0 = 0, ax1 = 0;
+    kept_key akey;
+    u32 amount = 0;
+    u32 px[KEPT_H * KEPT_W];  // block by block (ring_at)
 };
+
+// The ring word of kept row r, ring column c (0 .. KEPT_W - 1).
+inline u32 *ring_at(kept_layer &K, i64 r, i64 c) {
+    return K.px + (size_t)(c / KEPT_BW) * KEPT_BLOCK + (size_t)r * KEPT_BW + (size_t)(c % KEPT_BW);
+}
+inline const u32 *ring_at(const kept_layer &K, i64 r, i64 c) {
+    return K.px + (size_t)(c / KEPT_BW) * KEPT_BLOCK + (size_t)r * KEPT_BW + (size_t)(c % KEPT_BW);
+}
 
 struct kept_store {
     std::atomic<bool> busy{false};
@@ -1000,15 +1028,19 @@ inline void kept_words(u32 *__restrict dst, const u32 *__restrict src, i64 n) {
     for (; j < n; ++j) dst[j] = src[j];
 }
 
-// The scratch's h rows of n words (layer columns [x, x + n)) put into the
-// kept rows r0 .. r0 + h - 1 of K's ring.
-void scratch_to_ring(kept_layer &K, const u32 *sp, i64 x, i32 n, i64 r0, i32 h) {
+// The scratch's rows ra .. rb - 1 of n words a row (layer columns [x, x +
+// n); scratch row 0 is kept row r0) put into the kept rows ra .. rb - 1 of
+// K's ring, and the ring's rows fa .. ra - 1 of those columns cleared to
+// KEPT_NONE. Block by block, each block's rows in order.
+void scratch_to_ring(kept_layer &K, const u32 *sp, i64 x, i32 n, i64 r0, i64 fa, i64 ra, i64 rb) {
     constexpr i64 M = KEPT_W - 1;
     for (i32 j = 0; j < n;) {
         const i64 c0 = (x + j) & M;
-        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = 0; r < h; ++r)
-            kept_words(K.px + (size_t)(r0 + r) * KEPT_S + c0, sp + (size_t)r * n + j, m);
+        const i32 m = (i32)std::min<i64>(n - j, KEPT_BW - c0 % KEPT_BW);
+        u32 *d = ring_at(K, fa, c0);
+        for (i64 r = fa; r < ra; ++r, d += KEPT_BW) std::fill(d, d + m, KEPT_NONE);
+        const u32 *src = sp + (size_t)(ra - r0) * n + j;
+        for (i64 r = ra; r < rb; ++r, d += KEPT_BW, src += n) kept_words(d, src, m);
         j += m;
     }
 }
@@ -1078,7 +1110,7 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
     constexpr i64 M = KEPT_W - 1;
     if (!K.ready) {
         // Every ring row outside a column's [top, end) holds KEPT_NONE.
-        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_S, KEPT_NONE);
+        std::fill(K.px, K.px + (size_t)KEPT_H * KEPT_W, KEPT_NONE);
         std::fill(K.top, K.top + KEPT_W, (i16)KEPT_H);
         std::fill(K.end, K.end + KEPT_W, (i16)0);
         std::fill(K.opq, K.opq + KEPT_W, (i16)KEPT_H);
@@ -1175,19 +1207,8 @@ void kept_paint(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 col, 
         c0r = std::min<i32>(c0r, K.top[c]);
         c1r = std::max<i32>(c1r, K.end[c]);
     }
-    for (i32 j = 0; j < n;) {
-        // Columns up to the ring's wrap are one run.
-        const i64 c0 = (x + j) & M;
-        const i32 m = (i32)std::min<i64>(n - j, KEPT_W - c0);
-        for (i32 r = c0r; r < c1r; ++r) {
-            u32 *const d = K.px + (size_t)r * KEPT_S + c0;
-            if (r < ra)
-                std::fill(d, d + m, KEPT_NONE);  // above the piece: nothing painted
-            else
-                kept_words(d, sp + (size_t)(r - ra) * n + j, m);
-        }
-        j += m;
-    }
+    // Above the piece nothing is painted.
+    if (c1r > c0r) scratch_to_ring(K, sp, x, n, ra, c0r, std::clamp(ra, c0r, c1r), c1r);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
         i32 t = ct[j], e = ce[j];
@@ -1217,7 +1238,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
     u32 *const sp = KEPT.scratch;
     paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, ry0, h, &K.rec, 0, BG_BLADES, known);
     const i32 fe = KEPT_H - KEPT_BELOW;
-    scratch_to_ring(K, sp, x, n, ry0, h);
+    scratch_to_ring(K, sp, x, n, ry0, ry0, ry0, ry0 + h);
     kept_runs_cut(K, x, n, ry0, ry1);
     for (i32 j = 0; j < n; ++j) {
         const i64 c = (x + j) & M;
@@ -1310,7 +1331,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     u32 run_c[KEPT_W];
     paint_scratch(W, K.key.gy, layer, lo, hi, col, far, x, len, n, r0, h, &scrap, 0, BG_NO_BLADES, known, run_y, run_c);
     if (scrap.edge) K.rec.edge = true;
-    scratch_to_ring(K, sp, x, n, r0, h);
+    scratch_to_ring(K, sp, x, n, r0, r0, r0, r0 + h);
     kept_runs(K, x, n, run_y, run_c);
     // The squares' rows painted: their pixels with no blades, the blade
     // colour, and the blades at this clock where they show.
@@ -1326,7 +1347,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
         kept_blade_px(T, W->t, [&](i32 dx, i32 dy) {
             const i64 r = T.hy + dy;
             if (r >= r0 && r < r1 && T.vis[(dy + KT_R) * KT_N + dx + KT_R])
-                K.px[(size_t)r * KEPT_S + (size_t)((T.x + dx) & M)] = bc;
+                *ring_at(K, r, (T.x + dx) & M) = bc;
         });
         kept_runs_cut(K, T.x - KT_R, KT_N, T.hy - KT_R, T.hy + KT_R + 1);
         kept_blade_note(T, W->t);
@@ -1416,7 +1437,7 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
         }
     }
     auto ring = [&](i32 dx, i32 dy) -> u32 & {
-        return K.px[(size_t)(T->hy + dy) * KEPT_S + (size_t)((T->x + dx) & M)];
+        return *ring_at(K, T->hy + dy, (T->x + dx) & M);
     };
     // The blades at this clock; the same pixels as in the ring: nothing
     // to draw.
@@ -1443,15 +1464,15 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     return 1;
 }
 
-// Rows of one block of sixteen canvas columns from the ring (no wrap inside
-// the block): dst and src step a row each time; each pixel is taken where
-// the kept one is painted and the row lies above the column's bottom.
+// Rows of one ring block's sixteen canvas columns from the ring: dst and src
+// step a row each time; each pixel is taken where the kept one is painted
+// and the row lies above the column's bottom.
 inline void kept_sel16(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
 #if defined(__SSE2__)
     const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
     const __m128i b0 = _mm_loadu_si128((const __m128i *)bot), b1 = _mm_loadu_si128((const __m128i *)(bot + 4));
     const __m128i b2 = _mm_loadu_si128((const __m128i *)(bot + 8)), b3 = _mm_loadu_si128((const __m128i *)(bot + 12));
-    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
         const __m128i rr = _mm_set1_epi32((i32)r);
         auto one = [&](i32 q, __m128i b) {
             const __m128i k = _mm_loadu_si128((const __m128i *)(src + q));
@@ -1465,14 +1486,14 @@ inline void kept_sel16(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, 
         one(12, b3);
     }
 #else
-    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S)
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW)
         for (i32 j = 0; j < 16; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
 #endif
 }
 
-// Rows of one block of sixteen canvas columns copied from the ring.
+// Rows of one ring block's sixteen canvas columns copied from the ring.
 inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
-    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_S) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
 #if defined(__SSE2__)
         const __m128i k0 = _mm_loadu_si128((const __m128i *)src), k1 = _mm_loadu_si128((const __m128i *)(src + 4));
         const __m128i k2 = _mm_loadu_si128((const __m128i *)(src + 8)), k3 = _mm_loadu_si128((const __m128i *)(src + 12));
@@ -1486,9 +1507,9 @@ inline void kept_copy16(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
     }
 }
 
-// Rows of one block of sixteen canvas columns taking the colours c (every
-// one painted): all of them, or (bot given) those above the column's
-// bottom.
+// Rows of one ring block's sixteen canvas columns taking the colours c
+// (every one painted): all of them, or (bot given) those above the
+// column's bottom.
 inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
 #if defined(__SSE2__)
     const __m128i c0 = _mm_loadu_si128((const __m128i *)c), c1 = _mm_loadu_si128((const __m128i *)(c + 4));
@@ -1522,14 +1543,138 @@ inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i
 #endif
 }
 
+// Rows of N canvas columns (sixteen or four, their ring columns inside one
+// ring block) from the ring: dst steps a canvas row and src a ring row each
+// time; each pixel is taken where the kept one is painted and the row lies
+// above the column's bottom.
+template <i32 N>
+inline void kept_sel(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
+    if constexpr (N == 16) {
+        kept_sel16(dst, w, src, bot, r0, r1);
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i none = _mm_set1_epi32((i32)KEPT_NONE);
+    __m128i b[N / 4];
+    for (i32 q = 0; q < N / 4; ++q) b[q] = _mm_loadu_si128((const __m128i *)(bot + 4 * q));
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        for (i32 q = 0; q < N / 4; ++q) {
+            const __m128i k = _mm_loadu_si128((const __m128i *)(src + 4 * q));
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + 4 * q));
+            const __m128i m = _mm_andnot_si128(_mm_cmpeq_epi32(k, none), _mm_cmpgt_epi32(b[q], rr));
+            _mm_storeu_si128((__m128i *)(dst + 4 * q), _mm_or_si128(_mm_and_si128(m, k), _mm_andnot_si128(m, d)));
+        }
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW)
+        for (i32 j = 0; j < N; ++j) dst[j] = src[j] != KEPT_NONE && r < bot[j] ? src[j] : dst[j];
+#endif
+}
+
+// Rows of N canvas columns copied from the ring.
+template <i32 N>
+inline void kept_copy(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    if constexpr (N == 16) {
+        kept_copy16(dst, w, src, r0, r1);
+        return;
+    }
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+#if defined(__SSE2__)
+        __m128i k[N / 4];
+        for (i32 q = 0; q < N / 4; ++q) k[q] = _mm_loadu_si128((const __m128i *)(src + 4 * q));
+        for (i32 q = 0; q < N / 4; ++q) _mm_storeu_si128((__m128i *)(dst + 4 * q), k[q]);
+#else
+        std::memcpy(dst, src, N * sizeof(u32));
+#endif
+    }
+}
+
+// Rows of N canvas columns taking the colours c (every one painted): all
+// of them, or (bot given) those above the column's bottom.
+template <i32 N>
+inline void kept_fill(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
+    if constexpr (N == 16) {
+        kept_fill16(dst, w, c, bot, r0, r1);
+        return;
+    }
+#if defined(__SSE2__)
+    __m128i cv[N / 4];
+    for (i32 q = 0; q < N / 4; ++q) cv[q] = _mm_loadu_si128((const __m128i *)(c + 4 * q));
+    if (!bot) {
+        for (i64 r = r0; r < r1; ++r, dst += w)
+            for (i32 q = 0; q < N / 4; ++q) _mm_storeu_si128((__m128i *)(dst + 4 * q), cv[q]);
+        return;
+    }
+    __m128i b[N / 4];
+    for (i32 q = 0; q < N / 4; ++q) b[q] = _mm_loadu_si128((const __m128i *)(bot + 4 * q));
+    for (i64 r = r0; r < r1; ++r, dst += w) {
+        const __m128i rr = _mm_set1_epi32((i32)r);
+        for (i32 q = 0; q < N / 4; ++q) {
+            const __m128i d = _mm_loadu_si128((const __m128i *)(dst + 4 * q));
+            const __m128i m = _mm_cmpgt_epi32(b[q], rr);
+            _mm_storeu_si128((__m128i *)(dst + 4 * q), _mm_or_si128(_mm_and_si128(m, cv[q]), _mm_andnot_si128(m, d)));
+        }
+    }
+#else
+    for (i64 r = r0; r < r1; ++r, dst += w)
+        for (i32 j = 0; j < N; ++j) dst[j] = !bot || r < bot[j] ? c[j] : dst[j];
+#endif
+}
+
+// Canvas columns x0 .. x0 + N - 1 from the kept image, their ring columns
+// c0 .. c0 + N - 1 lying inside one ring block:
+// from their first painted row down to their last painted row or the
+// cover, whichever is lower in some column. The rows where every column is
+// painted and uncovered down to the fill's end are plain copies, the others
+// take each pixel by itself; rows within every column's run of one colour
+// down to the fill's end take those colours without reading the ring.
+// Canvas row r shows kept row r - off; fe is the fill's end on the canvas.
+template <i32 N>
+void kept_blit_cols(u32 *px, i32 w, i32 h, const kept_layer &K, i64 c0, i32 x0, const i32 *bot, i64 off, i64 fe) {
+    i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
+    const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
+    const i16 *const kf = K.ffrom + c0;
+    const i32 *const bb = bot + x0;
+    for (i32 j = 0; j < N; ++j) {
+        t = std::min<i32>(t, kt[j]);
+        q = std::max<i32>(q, kq[j]);
+        e = std::max<i32>(e, ke[j]);
+        f = std::max<i32>(f, kf[j]);
+        mn = std::min(mn, bb[j]);
+        mx = std::max(mx, bb[j]);
+    }
+    const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
+    if (re <= rt) return;
+    u32 *const d = px + (size_t)rt * w + x0;
+    const u32 *const s = ring_at(K, rt - off, c0);
+    // Plain copies: rows [a, b) (from the row where every column is
+    // painted down to where one is covered or the fill ends).
+    const i64 a = std::clamp<i64>(q + off, rt, re);
+    const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
+    // From row fr down to the fill's end every column holds its run.
+    const i64 fr = std::clamp<i64>(f + off, a, re);
+    const u32 *const fc = K.fcol + c0;
+    auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_BW; };
+    auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
+    if (a > rt) kept_sel<N>(d, w, s, bb, rt, a);
+    const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
+    if (ca > a) kept_copy<N>(can(a), w, ring(a), a, ca);
+    if (b > ca) kept_fill<N>(can(ca), w, fc, nullptr, ca, b);
+    // Below: from the ring, the runs' colours down to the fill's end, the
+    // ring again.
+    const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
+    if (p > b) kept_sel<N>(can(b), w, ring(b), bb, b, p);
+    if (p2 > p) kept_fill<N>(can(p), w, fc, bb, p, p2);
+    if (re > p2) kept_sel<N>(can(p2), w, ring(p2), bb, p2, re);
+}
+
 // The canvas from the kept image: every canvas row r < bot[x] of column x
-// takes the kept pixel where one was painted. Block by block of sixteen
-// columns, from the block's first painted row down to its last painted
-// row or the cover, whichever is lower in some column: the rows where
-// every column is painted and uncovered down to the fill's end are plain
-// copies, the others take each pixel by itself; rows within every
-// column's run of one colour down to the fill's end take those colours
-// without reading the ring.
+// takes the kept pixel where one was painted. Ring block by ring block:
+// a whole block sixteen columns at a time (kept_blit_cols), the columns of
+// a block cut by the canvas's edges four at a time, the last four ending
+// with the block's last column on the canvas (a column taken twice gets
+// the same pixels), and fewer than four pixel by pixel.
 void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     const i32 w = W->w, h = W->h;
     constexpr i64 M = KEPT_W - 1;
@@ -1537,67 +1682,33 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     // Canvas row r shows kept row r - off.
     const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
-    for (i32 b0 = 0; b0 < w; b0 += 16) {
-        const i32 n = std::min(16, w - b0);
-        const i64 c0 = (o + b0) & M;
-        i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
-        if (n == 16 && c0 + 16 <= KEPT_W) {
-            const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
-            const i16 *const kf = K.ffrom + c0;
-            const i32 *const bb = bot + b0;
-            for (i32 j = 0; j < 16; ++j) {
-                t = std::min<i32>(t, kt[j]);
-                q = std::max<i32>(q, kq[j]);
-                e = std::max<i32>(e, ke[j]);
-                f = std::max<i32>(f, kf[j]);
-                mn = std::min(mn, bb[j]);
-                mx = std::max(mx, bb[j]);
+    for (i32 x0 = 0; x0 < w;) {
+        const i64 c0 = (o + x0) & M;
+        // The block's columns on the canvas from x0 on.
+        const i32 in = (i32)(c0 % KEPT_BW), m = std::min(KEPT_BW - in, w - x0);
+        if (m == KEPT_BW) {
+            kept_blit_cols<KEPT_BW>(px, w, h, K, c0, x0, bot, off, fe);
+        } else if (m >= 4) {
+            for (i32 j = 0; j < m; j += 4) {
+                const i32 s = std::min(j, m - 4);
+                kept_blit_cols<4>(px, w, h, K, c0 + s, x0 + s, bot, off, fe);
             }
         } else {
-            for (i32 j = b0; j < b0 + n; ++j) {
-                const i64 c = (o + j) & M;
-                t = std::min<i32>(t, K.top[c]);
-                q = std::max<i32>(q, K.opq[c]);
-                e = std::max<i32>(e, K.end[c]);
-                mn = std::min(mn, bot[j]);
-                mx = std::max(mx, bot[j]);
+            i32 t = INT32_MAX, e = INT32_MIN, mx = INT32_MIN;
+            for (i32 j = 0; j < m; ++j) {
+                t = std::min<i32>(t, K.top[c0 + j]);
+                e = std::max<i32>(e, K.end[c0 + j]);
+                mx = std::max(mx, bot[x0 + j]);
             }
-        }
-        const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
-        if (re <= rt) continue;
-        u32 *const d = px + (size_t)rt * w + b0;
-        const u32 *const s = K.px + (size_t)(rt - off) * KEPT_S + c0;
-        if (n < 16 || c0 + 16 > KEPT_W) {
-            // The canvas's last block, or the ring's wrap inside the block.
+            const i64 rt = std::max<i64>(t + off, 0), re = std::min<i64>({e + off, (i64)mx, (i64)h});
             for (i64 r = rt; r < re; ++r) {
-                const u32 *const srow = K.px + (size_t)(r - off) * KEPT_S;
-                u32 *const drow = px + (size_t)r * w;
-                for (i32 j = b0; j < b0 + n; ++j) {
-                    const u32 k = srow[(o + j) & M];
-                    if (k != KEPT_NONE && r < bot[j]) drow[j] = k;
-                }
+                const u32 *const srow = ring_at(K, r - off, c0);
+                u32 *const drow = px + (size_t)r * w + x0;
+                for (i32 j = 0; j < m; ++j)
+                    if (srow[j] != KEPT_NONE && r < bot[x0 + j]) drow[j] = srow[j];
             }
-            continue;
         }
-        // Plain copies: rows [a, b) (from the row where every column is
-        // painted down to where one is covered or the fill ends).
-        const i64 a = std::clamp<i64>(q + off, rt, re);
-        const i64 b = std::clamp<i64>(std::min<i64>(mn, fe), a, re);
-        // From row fr down to the fill's end every column holds its run.
-        const i64 fr = std::clamp<i64>(f + off, a, re);
-        const u32 *const fc = K.fcol + c0;
-        auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_S; };
-        auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
-        if (a > rt) kept_sel16(d, w, s, bot + b0, rt, a);
-        const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
-        if (ca > a) kept_copy16(can(a), w, ring(a), a, ca);
-        if (b > ca) kept_fill16(can(ca), w, fc, nullptr, ca, b);
-        // Below: from the ring, the runs' colours down to the fill's end,
-        // the ring again.
-        const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
-        if (p > b) kept_sel16(can(b), w, ring(b), bot + b0, b, p);
-        if (p2 > p) kept_fill16(can(p), w, fc, bot + b0, p, p2);
-        if (re > p2) kept_sel16(can(p2), w, ring(p2), bot + b0, p2, re);
+        x0 += m;
     }
 }
 
@@ -1609,8 +1720,34 @@ i64 bg_kept_copies() { return KEPT_COPIES.load(std::memory_order_relaxed); }
 
 void bg_kept_item_rows(i32 rows) { KEPT_ITEM_ROWS.store(rows < 0 ? KEPT_ITEM_H : rows, std::memory_order_relaxed); }
 
-void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
-    if (layer < 0 || layer > 2) return;
+namespace {
+
+// What a layer's frame leaves for the canvas: its kept picture to copy
+// down to bot (copy), or the layer to paint directly.
+struct kept_job {
+    bool copy = false;
+    const kept_layer *K = nullptr;
+    i64 o = 0;
+    i32 bot[KEPT_W];  // canvas columns 0 .. w - 1
+};
+
+// Whether the caller now holds the kept pictures.
+bool kept_take() {
+    if (!KEPT_ON.load(std::memory_order_relaxed)) return false;
+    bool idle = false;
+    return KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
+}
+
+void kept_give(bool mine) {
+    if (mine) KEPT.busy.store(false, std::memory_order_release);
+}
+
+// A layer's frame of its kept picture (mine: the caller holds the kept
+// pictures): keeps the picture and paints into it what changed, and says
+// in job whether the canvas is to take it or the layer is painted
+// directly. Nothing is put on the canvas.
+void kept_frame(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax, bool mine, kept_job *job) {
+    job->copy = false;
     const i64 o = bg_layer_origin(W->cam_x, parallax);
     const i32 len = bg_seg_len(parallax);
     const i32 w = W->w, h = W->h;
@@ -1632,15 +1769,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
     const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->ground_y > -(1 << 28) &&
                       W->ground_y < (1 << 28) && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
-    bool mine = false;
-    if (fits && KEPT_ON.load(std::memory_order_relaxed)) {
-        bool idle = false;
-        mine = KEPT.busy.compare_exchange_strong(idle, true, std::memory_order_acquire);
-    }
-    if (!mine) {
-        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
-        return;
-    }
+    if (!mine || !fits) return;
     kept_layer &K = KEPT.L[layer];
     // A key seen for the first time paints directly: keys that change every
     // frame never pay for a kept image.
@@ -1650,6 +1779,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     auto lose = [&K] {
         if (K.valid) K.need = K.life < KEPT_LIFE ? std::min(2 * K.need, KEPT_NEED_MAX) : KEPT_CALM;
         K.valid = false;
+        K.ahead = false;
     };
     // Any other key that held a while and changes where the picture's rows
     // lie the same (the night factor moving with the hour) paints the
@@ -1714,11 +1844,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             K.calm = 0;
         }
     }
-    if (direct) {
-        KEPT.busy.store(false, std::memory_order_release);
-        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
-        return;
-    }
+    if (direct) return;
     // This frame's ridge heights over the canvas.
     i32 ht_own[KEPT_W];
     const i32 *ht = ht_own;
@@ -1744,6 +1870,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     };
     if (!K.valid || repaint || o >= K.x1 || o + w <= K.x0) {
         if (!K.valid) K.life = 0;
+        K.ahead = false;
         K.rec = bg_rec();
         kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
         K.stale = KEPT_H;
@@ -1765,6 +1892,26 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                 ++m;
             }
         K.rec.n = m;
+        // The columns painted ahead that came into view join the held ones
+        // as they are: painted with this key and this amount (so over
+        // these very ridges, which this frame's table gives), with no
+        // place that follows the clock.
+        const u32 mnow = W->pal[PW_MOUNT];
+        if (K.ahead && K.ax0 == K.x1 && o >= K.x0 && K.akey == key && K.amount == mnow && K.mount == mnow) {
+            const i64 e = std::min(o + w, K.ax1);
+            for (i64 x = K.x1; x < e; ++x) K.ht[x & M] = ht[x - o];
+            K.x1 = std::max(K.x1, e);
+            K.ax0 = K.x1;
+            K.ahead = K.ax0 < K.ax1;
+            K.used = true;
+        } else {
+            // Columns painted ahead and dropped before any was taken (the
+            // colours or the amount moving every few frames): none are
+            // painted ahead for a while.
+            if (K.ahead && !K.used) K.wait = KEPT_AHEAD_WAIT;
+            K.ahead = false;
+        }
+        K.wait = std::max(K.wait - 1, 0);
         // Columns to paint again, as layer column ranges: those held whose
         // ridge changed (with every column within an item's reach), and
         // the volatile ones when the clock moved.
@@ -1828,12 +1975,18 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
             dx1[nd] = std::min(K.x0, o + w) - 1;
             ++nd;
         }
+        // Moving on, the columns coming into view on the right are painted
+        // with KEPT_AHEAD more (the ring holds them beside the window).
+        const i32 ahead = o >= K.x0 && w + KEPT_AHEAD <= KEPT_W && K.wait == 0 ? KEPT_AHEAD : 0;
+        bool fresh = false;  // columns ahead painted
         if (o + w > K.x1) {
             dx0[nd] = std::max(K.x1, o);
-            dx1[nd] = o + w - 1;
+            dx1[nd] = o + w - 1 + ahead;
             ++nd;
+            fresh = ahead > 0;
         }
         if (over) {
+            K.ahead = false;
             K.rec = bg_rec();
             kept_paint(W, K, layer, lo, hi, col, far, len, o, w, kept_pad(o, w, len), window_hmax(), ht);
             K.stale = KEPT_H;
@@ -1852,7 +2005,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     continue;
                 }
                 if (open) {
-                    const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w);
+                    const i64 p0 = std::max(a, o), p1 = std::min(b + 1, o + w + ahead);
                     // Columns painted before were looked around then.
                     const bool seen = p0 >= K.x0 && p1 <= K.x1;
                     if (p1 > p0) {
@@ -1872,6 +2025,19 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
                     b = dx1[i];
                     open = true;
                 }
+            }
+            if (fresh) {
+                K.ahead = true;
+                K.ax0 = o + w;
+                K.ax1 = o + w + ahead;
+                K.akey = key;
+                K.amount = mnow;
+                K.used = false;
+                // A place that follows the clock is moved only in view:
+                // none is painted ahead while one stands at the right edge.
+                for (i32 i = 0; i < K.rec.n; ++i)
+                    if (K.rec.x1[i] >= o + w) K.ahead = false;
+                if (!K.ahead) K.wait = KEPT_AHEAD_WAIT;
             }
             // With the clock moved, the places that follow it, each alone
             // (a mast's light only when it went on or off, a turbine only
@@ -1913,7 +2079,7 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     }
     K.valid = true;
     // Down to the frame's cover of this layer, or the whole canvas.
-    i32 bot[KEPT_W];
+    i32 *const bot = job->bot;
     if (fcv && fcv->n == w)
         std::copy(fcv->row, fcv->row + w, bot);
     else
@@ -1938,13 +2104,79 @@ void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64
     if (K.rec.edge || K.rec.over) {
         // An item at a segment's end is near: paint directly for a while.
         K.valid = false;
+        K.ahead = false;
         K.rec = bg_rec();
         K.skip = KEPT_SKIP;
-        KEPT.busy.store(false, std::memory_order_release);
-        paint_layer(W, layer, lo, hi, col, far, o, len, (f32)h / 180.0f, true, nullptr, 0);
         return;
     }
-    kept_blit(W, K, o, bot);
-    KEPT_COPIES.fetch_add(1, std::memory_order_relaxed);
-    KEPT.busy.store(false, std::memory_order_release);
+    job->copy = true;
+    job->K = &K;
+    job->o = o;
+}
+
+// The canvas's part of a layer's frame: its kept picture copied, or the
+// layer painted directly.
+void kept_finish(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax, const kept_job &job) {
+    if (job.copy) {
+        kept_blit(W, *job.K, job.o, job.bot);
+        KEPT_COPIES.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    paint_layer(W, layer, lo, hi, col, far, bg_layer_origin(W->cam_x, parallax), bg_seg_len(parallax),
+                (f32)W->h / 180.0f, true, nullptr, 0);
+}
+
+// The middle layer's copy (m) left off in each column where the near
+// layer's copy (n), painted right after it, paints every row down to where
+// the middle one stops: from the near picture's first row of its painted
+// run down to the fill's end, where that run reaches the middle layer's
+// bottom. Only the near layer's fill is in the frame's cover; its items
+// standing on the ridge (trees, houses, towers) hide the middle layer too.
+void kept_hide_under(const pl_world *W, kept_job *m, const kept_job &n) {
+    constexpr i64 M = KEPT_W - 1;
+    const kept_layer &K = *n.K;
+    const i32 w = W->w;
+    const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
+    const i64 lim = std::min<i64>((i64)(KEPT_H - KEPT_BELOW) + off, W->h);  // the fill's end, or the canvas's
+    for (i32 x = 0; x < w;) {
+        // Columns up to the ring's wrap.
+        const i64 c0 = (n.o + x) & M;
+        const i32 run = (i32)std::min<i64>(w - x, KEPT_W - c0);
+        const i16 *const q = K.opq + c0;
+        const i32 *const nb = n.bot + x;
+        i32 *const mb = m->bot + x;
+        for (i32 j = 0; j < run; ++j) {
+            const i64 a = std::max<i64>(q[j] + off, 0), b = std::min<i64>(lim, nb[j]);
+            mb[j] = a < mb[j] && b >= mb[j] ? (i32)a : mb[j];
+        }
+        x += run;
+    }
+}
+
+}  // namespace
+
+void draw_bg_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 parallax) {
+    if (layer < 0 || layer > 2) return;
+    const bool mine = kept_take();
+    kept_job job;
+    kept_frame(W, layer, lo, hi, col, far, parallax, mine, &job);
+    kept_finish(W, layer, lo, hi, col, far, parallax, job);
+    kept_give(mine);
+}
+
+void draw_bg_layers_near(pl_world *W, i32 lo1, i32 hi1, u32 col1, f64 par1, i32 lo2, i32 hi2, u32 col2, f64 par2) {
+    const bool mine = kept_take();
+    kept_job j1, j2;
+    kept_frame(W, 1, lo1, hi1, col1, 0, par1, mine, &j1);
+    // Painted directly, the middle layer goes first; its kept picture is
+    // copied once the near layer's is ready (the near layer's frame puts
+    // nothing on the canvas), down to where the near layer's copy hides it.
+    if (!j1.copy) kept_finish(W, 1, lo1, hi1, col1, 0, par1, j1);
+    kept_frame(W, 2, lo2, hi2, col2, 0, par2, mine, &j2);
+    if (j1.copy) {
+        if (j2.copy) kept_hide_under(W, &j1, j2);
+        kept_finish(W, 1, lo1, hi1, col1, 0, par1, j1);
+    }
+    kept_finish(W, 2, lo2, hi2, col2, 0, par2, j2);
+    kept_give(mine);
 }

@@ -61,8 +61,8 @@ void draw_cloud_layer_2(pl_world *W) { draw_clouds(W, 2, 230, 34, 70, 0.14, 3.0,
 
 void draw_skylines_near(pl_world *W) {
     f32 s = sky_scale(W);
-    draw_bg_layer(W, 1, bg_layer_lo(s, 1), bg_layer_hi(s, 1), pal_bg1(W), 0, BG_PARALLAX[1]);
-    draw_bg_layer(W, 2, bg_layer_lo(s, 2), bg_layer_hi(s, 2), pal_bg2(W), 0, BG_PARALLAX[2]);
+    draw_bg_layers_near(W, bg_layer_lo(s, 1), bg_layer_hi(s, 1), pal_bg1(W), BG_PARALLAX[1], bg_layer_lo(s, 2),
+                        bg_layer_hi(s, 2), pal_bg2(W), BG_PARALLAX[2]);
 }
 
 void year_tower_ball(const pl_world *W, f32 *f, f32 *burst) {

@@ -528,3 +528,182 @@ TEST(SkylineKept, WholeFramesWithTheCoverMatchTheLayersPaintedWhole) {
     }
     EXPECT_GT(bg_kept_copies() - copies0, 300);
 }
+
+namespace {
+
+// Frame f of a camera standing at layer column o of layer l (every layer
+// follows from cam_x), lifted by dy rows.
+void at_column(pl_world *W, i32 l, i64 o, i32 dy, i32 f) {
+    day_palette(W);
+    set_night(W, 0.3f);
+    W->cam_x = ((f64)o + 0.5) / PAR[l];
+    W->cam_dy = dy;
+    W->t = 3.0 + f / 30.0;
+}
+
+}  // namespace
+
+TEST(SkylineKept, EveryOffsetInTheRingsBlocksAndAcrossItsWrap) {
+    // The copy goes by the ring's blocks of sixteen columns: whole blocks
+    // sixteen columns at a time, the columns before the first and after the
+    // last four at a time, and the rest pixel by pixel. The near layer's
+    // first column walks a column a frame through every offset in a block
+    // and across the ring's wrap (1024 columns) while the camera dips and
+    // rises a row a frame, over canvases narrower than a block, not a
+    // multiple of four, and the widest kept.
+    const i64 copies0 = bg_kept_copies();
+    for (const i32 w : {18, 21, 37, 333, 1024}) {
+        pl_world *W = pl_create(w, 90, 5);
+        ASSERT_NE(W, nullptr);
+        W->ground_y = 70;
+        const i64 o0 = 5 * 1024 - 24;
+        auto frame = [&](i32 f) { at_column(W, 2, o0 + f, (f % 12 < 6 ? f % 12 : 12 - f % 12) - 3, f); };
+        for (i32 f = 0; f < 56; ++f) {
+            const auto [want, got] = whole_and_kept(W, f, frame);
+            ASSERT_EQ(got, want) << "width " << w << " frame " << f;
+        }
+        pl_destroy(W);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 400);
+}
+
+TEST(SkylineKept, CanvasesNarrowerThanFourColumnsAtEveryOffset) {
+    // A canvas a few columns wide keeps its picture only while the camera
+    // holds still: it stands at each offset in a ring block long enough to
+    // be copied, its columns taken pixel by pixel or four at a time.
+    const i64 copies0 = bg_kept_copies();
+    for (const i32 w : {1, 2, 3, 4, 5, 7}) {
+        pl_world *W = pl_create(w, 40, 9);
+        ASSERT_NE(W, nullptr);
+        W->ground_y = 30;
+        i32 f = 0;
+        for (i32 s = 0; s < 17; ++s)
+            for (i32 k = 0; k < 20; ++k, ++f) {
+                auto frame = [&](i32 g) { at_column(W, 1, 3 * 1024 - 8 + s, k % 3 - 1, g); };
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << "width " << w << " offset " << s << " frame " << k;
+            }
+        pl_destroy(W);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 600);
+}
+
+TEST(SkylineKept, WholeFramesOnOddCanvasesWithTheCameraDipping) {
+    // The copy down to the frame's cover on canvases whose columns split
+    // into whole ring blocks, groups of four and single columns differently
+    // as the camera walks, while it dips a row a frame and rises again.
+    const scene ODD[] = {
+        {"odd walk", 7, 37, 45, "2026-06-10 12:00:00", 0, 30, 60, -30},
+        {"odd night", 3, 203, 117, "2026-06-10 23:00:00", 0, 30, 60, 25},
+        {"wide dive", 2, 1021, 200, "2026-06-10 12:00:00", 8, 90, 30, -40},
+    };
+    const i64 copies0 = bg_kept_copies();
+    for (const scene &c : ODD) {
+        frame_test::standing_date(c.date);
+        pl_set_clock(frame_test::standing_clock, nullptr);
+        pl_world *A = pl_create(c.w, c.h, c.seed), *B = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(A, nullptr) << c.name;
+        ASSERT_NE(B, nullptr) << c.name;
+        for (pl_world *W : {A, B}) {
+            if (c.mode >= 1) start_mode(W, c.mode);
+            for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+        }
+        for (i32 f = 0; f < c.frames; ++f) {
+            pl_step(A, 1.0 / 30.0);
+            pl_step(B, 1.0 / 30.0);
+            const i32 dy = A->cam_dy;
+            A->cam_dy = B->cam_dy = dy + c.lift * (f % 20 < 10 ? f % 20 : 20 - f % 20) / 10;
+            bg_kept_use(true);
+            pl_render(A);
+            bg_kept_use(false);
+            pl_render(B);
+            bg_kept_use(true);
+            A->cam_dy = B->cam_dy = dy;
+            ASSERT_EQ(snap(A), snap(B)) << c.name << " frame " << f;
+        }
+        pl_destroy(A);
+        pl_destroy(B);
+        pl_set_clock(nullptr, nullptr);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 200);
+}
+
+TEST(SkylineKept, ColumnsPaintedAheadTakenOnlyWhileTheyHold) {
+    // Walking right, the columns coming into view are painted with more
+    // beside the window, and later frames take those as they come into
+    // view. Against the layers painted whole: steady walks over farms
+    // (turbines reaching the right edge) and cities (masts), the colours
+    // and the mountain amount changing now and then, a halt, a turn back
+    // left (the ring's columns behind the window painted again) and on
+    // again, on canvases whose width leaves the ring room for the columns
+    // ahead and on ones that do not.
+    std::vector<walk> places;
+    add_farm_walks(&places, false);
+    const i64 copies0 = bg_kept_copies();
+    for (const i32 w : {320, 991, 992, 993}) {
+        for (size_t p = 0; p < places.size(); ++p) {
+            const walk &c = places[p];
+            pl_world *W = pl_create(w, 180, c.seed);
+            ASSERT_NE(W, nullptr);
+            W->ground_y = 135;
+            // Camera columns per frame: on, a halt, back, and on again.
+            auto cam = [&](i32 f) {
+                const f64 v = 1.5 + 0.5 * (f64)(p % 3);
+                if (f < 70) return c.x0 + v * f;
+                if (f < 80) return c.x0 + v * 70;
+                if (f < 110) return c.x0 + v * 70 - 2.0 * (f - 80);
+                return c.x0 + v * 70 - 60.0 + v * (f - 110);
+            };
+            auto frame = [&](i32 f) {
+                day_palette(W);
+                set_night(W, f < 100 ? 0.2f : 0.9f);
+                W->pal[PW_BG1] = 0x6A8A70u + (u32)(f / 37);
+                W->pal[PW_BG2] = 0x5A7A60u + (u32)(f / 53);
+                set_f32(W, PW_MOUNT, 0.4f + 0.1f * (f32)(f / 45));
+                W->cam_x = cam(f);
+                W->cam_dy = 0;
+                W->t = 3.0 + f / 30.0;
+            };
+            for (i32 f = 0; f < 160; ++f) {
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << "width " << w << " place " << p << " frame " << f;
+            }
+            pl_destroy(W);
+        }
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 3000);
+}
+
+TEST(SkylineKept, NearLayersDrawnTogetherMatchEachPaintedWhole) {
+    // The middle and near layers drawn by one call copy the middle layer
+    // only down to where the near layer's copy hides it: over the walks
+    // (lifted, far along, tiny and tall canvases) and farm walks, against
+    // the two layers painted whole one after the other.
+    std::vector<walk> places(std::begin(WALKS), std::end(WALKS));
+    add_farm_walks(&places, true);
+    const i64 copies0 = bg_kept_copies();
+    for (const walk &c : places) {
+        pl_world *W = pl_create(c.w, c.h, c.seed);
+        ASSERT_NE(W, nullptr) << c.name;
+        W->ground_y = c.h * 3 / 4;
+        const f32 s = (f32)c.h / 180.0f;
+        auto near = [&] {
+            draw_bg_layers_near(W, bg_layer_lo(s, 1), bg_layer_hi(s, 1), W->pal[PW_BG1], PAR[1], bg_layer_lo(s, 2),
+                                bg_layer_hi(s, 2), W->pal[PW_BG2], PAR[2]);
+        };
+        for (i32 f = 0; f < FRAMES; ++f) {
+            set_frame(W, c, f);
+            backdrop(W, f);
+            bg_kept_use(false);
+            near();
+            bg_kept_use(true);
+            const std::vector<u32> want = snap(W);
+            set_frame(W, c, f);
+            backdrop(W, f);
+            near();
+            ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+        }
+        pl_destroy(W);
+    }
+    EXPECT_GT(bg_kept_copies() - copies0, 1000);
+}
