@@ -488,6 +488,38 @@ const scene SCENES[] = {
     {"small", 4, 64, 64, "2026-06-10 12:00:00", 0, 10, 40, 12},
 };
 
+// Two worlds of scene c step alike, one rendered with the kept pictures and
+// one with every layer painted whole, the camera standing at lift(dy, f)
+// rows in frame f (dy the row the scene has): every frame must be the same.
+template <class Lift>
+void expect_kept_frames(const scene &c, Lift lift) {
+    frame_test::standing_date(c.date);
+    pl_set_clock(frame_test::standing_clock, nullptr);
+    pl_world *A = pl_create(c.w, c.h, c.seed), *B = pl_create(c.w, c.h, c.seed);
+    ASSERT_NE(A, nullptr) << c.name;
+    ASSERT_NE(B, nullptr) << c.name;
+    for (pl_world *W : {A, B}) {
+        if (c.mode >= 1) start_mode(W, c.mode);
+        for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
+    }
+    for (i32 f = 0; f < c.frames; ++f) {
+        pl_step(A, 1.0 / 30.0);
+        pl_step(B, 1.0 / 30.0);
+        const i32 dy = A->cam_dy;
+        A->cam_dy = B->cam_dy = lift(dy, f);
+        bg_kept_use(true);
+        pl_render(A);
+        bg_kept_use(false);
+        pl_render(B);
+        bg_kept_use(true);
+        A->cam_dy = B->cam_dy = dy;
+        ASSERT_EQ(snap(A), snap(B)) << c.name << " frame " << f;
+    }
+    pl_destroy(A);
+    pl_destroy(B);
+    pl_set_clock(nullptr, nullptr);
+}
+
 }  // namespace
 
 TEST(SkylineKept, WholeFramesWithTheCoverMatchTheLayersPaintedWhole) {
@@ -499,33 +531,9 @@ TEST(SkylineKept, WholeFramesWithTheCoverMatchTheLayersPaintedWhole) {
     // painted whole: every frame must be the same, and the kept pictures
     // must have served.
     const i64 copies0 = bg_kept_copies();
-    for (const scene &c : SCENES) {
-        frame_test::standing_date(c.date);
-        pl_set_clock(frame_test::standing_clock, nullptr);
-        pl_world *A = pl_create(c.w, c.h, c.seed), *B = pl_create(c.w, c.h, c.seed);
-        ASSERT_NE(A, nullptr) << c.name;
-        ASSERT_NE(B, nullptr) << c.name;
-        for (pl_world *W : {A, B}) {
-            if (c.mode >= 1) start_mode(W, c.mode);
-            for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
-        }
-        for (i32 f = 0; f < c.frames; ++f) {
-            pl_step(A, 1.0 / 30.0);
-            pl_step(B, 1.0 / 30.0);
-            const i32 dy = A->cam_dy;
-            if (c.lift != 0) A->cam_dy = B->cam_dy = c.lift * (f % 20) / 19;
-            bg_kept_use(true);
-            pl_render(A);
-            bg_kept_use(false);
-            pl_render(B);
-            bg_kept_use(true);
-            A->cam_dy = B->cam_dy = dy;
-            ASSERT_EQ(snap(A), snap(B)) << c.name << " frame " << f;
-        }
-        pl_destroy(A);
-        pl_destroy(B);
-        pl_set_clock(nullptr, nullptr);
-    }
+    for (const scene &c : SCENES)
+        ASSERT_NO_FATAL_FAILURE(
+            expect_kept_frames(c, [&c](i32 dy, i32 f) { return c.lift != 0 ? c.lift * (f % 20) / 19 : dy; }));
     EXPECT_GT(bg_kept_copies() - copies0, 300);
 }
 
@@ -598,33 +606,9 @@ TEST(SkylineKept, WholeFramesOnOddCanvasesWithTheCameraDipping) {
         {"wide dive", 2, 1021, 200, "2026-06-10 12:00:00", 8, 90, 30, -40},
     };
     const i64 copies0 = bg_kept_copies();
-    for (const scene &c : ODD) {
-        frame_test::standing_date(c.date);
-        pl_set_clock(frame_test::standing_clock, nullptr);
-        pl_world *A = pl_create(c.w, c.h, c.seed), *B = pl_create(c.w, c.h, c.seed);
-        ASSERT_NE(A, nullptr) << c.name;
-        ASSERT_NE(B, nullptr) << c.name;
-        for (pl_world *W : {A, B}) {
-            if (c.mode >= 1) start_mode(W, c.mode);
-            for (i32 s = 0; s < c.warm; ++s) pl_step(W, 1.0 / 30.0);
-        }
-        for (i32 f = 0; f < c.frames; ++f) {
-            pl_step(A, 1.0 / 30.0);
-            pl_step(B, 1.0 / 30.0);
-            const i32 dy = A->cam_dy;
-            A->cam_dy = B->cam_dy = dy + c.lift * (f % 20 < 10 ? f % 20 : 20 - f % 20) / 10;
-            bg_kept_use(true);
-            pl_render(A);
-            bg_kept_use(false);
-            pl_render(B);
-            bg_kept_use(true);
-            A->cam_dy = B->cam_dy = dy;
-            ASSERT_EQ(snap(A), snap(B)) << c.name << " frame " << f;
-        }
-        pl_destroy(A);
-        pl_destroy(B);
-        pl_set_clock(nullptr, nullptr);
-    }
+    for (const scene &c : ODD)
+        ASSERT_NO_FATAL_FAILURE(expect_kept_frames(
+            c, [&c](i32 dy, i32 f) { return dy + c.lift * (f % 20 < 10 ? f % 20 : 20 - f % 20) / 10; }));
     EXPECT_GT(bg_kept_copies() - copies0, 200);
 }
 
