@@ -154,7 +154,18 @@ pl_world *prepare(const bench_scene &s, i32 w, i32 h) {
     return W;
 }
 
-void BM_frame(benchmark::State &state, int sc, i32 w, i32 h) {
+// A paced frame first waits a frame's time, as the running program does
+// between frames: on a shared machine the idle core's caches, translation
+// buffers and branch predictors lose much of what the frame needs, and a
+// frame met that way costs the program two to three times what frames run
+// back to back do. The wait is outside the frame's CPU time.
+void pace() {
+    timespec ts{0, 33333333};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+void BM_frame(benchmark::State &state, int sc, i32 w, i32 h, bool paced) {
     const bench_scene &s = SCENES[sc];
     set_date(s.date);
     pl_set_clock(bench_clock, nullptr);
@@ -171,6 +182,7 @@ void BM_frame(benchmark::State &state, int sc, i32 w, i32 h) {
     if (layers) pl_render_hook = layer_mark;
     for (auto _ : state) {
         for (;;) {
+            if (paced) pace();
             const f64 t0 = thread_seconds();
             if (layers) layer_mark("step");
             pl_step(W, DT);
@@ -206,16 +218,26 @@ void BM_frame(benchmark::State &state, int sc, i32 w, i32 h) {
     pl_set_clock(nullptr, nullptr);
 }
 
-// Name each run by its scene as well as its number.
+// Name each run by its scene as well as its number. With PL_BENCH_PACED
+// set, every scene is also timed paced (BM_paced/...), over a fixed number
+// of frames since each takes a frame's time of waiting.
+constexpr i64 PACED_FRAMES = 240;
 struct register_scenes {
     register_scenes() {
+        const bool paced = std::getenv("PL_BENCH_PACED") != nullptr;
         for (int sc = 0; sc < NSCENES; ++sc)
             for (int sz = 0; sz < 2; ++sz) {
                 const i32 w = sz ? 480 : 320, h = sz ? 270 : 180;
                 char name[96];
                 std::snprintf(name, sizeof name, "BM_frame/%s/%dx%d", SCENES[sc].name, w, h);
-                benchmark::RegisterBenchmark(name, BM_frame, sc, w, h)
+                benchmark::RegisterBenchmark(name, BM_frame, sc, w, h, false)
                     ->UseManualTime()
+                    ->Unit(benchmark::kMicrosecond);
+                if (!paced) continue;
+                std::snprintf(name, sizeof name, "BM_paced/%s/%dx%d", SCENES[sc].name, w, h);
+                benchmark::RegisterBenchmark(name, BM_frame, sc, w, h, true)
+                    ->UseManualTime()
+                    ->Iterations(PACED_FRAMES)
                     ->Unit(benchmark::kMicrosecond);
             }
     }
