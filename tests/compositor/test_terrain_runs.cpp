@@ -64,22 +64,28 @@ pl_world *made_at(const view &v, u32 seed) {
     return W;
 }
 
-// draw_terrain over what W holds, checked against terrain_colour: every
-// pixel at or below its column's top row takes it, every other pixel
-// keeps what it held.
-void check_terrain_view(pl_world *W, const std::string &what) {
-    const std::vector<u32> before(W->px, W->px + (int64_t)W->w * W->h);
-    draw_terrain(W);
+// A canvas of W's size painted by the terrain (after), checked against
+// terrain_colour: every pixel at or below its column's top row takes it,
+// and every other pixel holds what `before` held (not checked without it).
+void expect_terrain_pixels(const pl_world *W, const u32 *after, const u32 *before, const std::string &what) {
     const i32 wx0 = (i32)wcol(W->cam_x);
     for (i32 x = 0; x < W->w; ++x) {
         const i32 wx = (i32)((u32)wx0 + (u32)x);
         const i32 gy = W->ground_y - ground_h(W, wx);
         for (i32 s = 0; s < W->h; ++s) {
-            const int64_t y = (int64_t)s - W->cam_dy;
-            const u32 want = y >= gy ? terrain_colour(W, wx, gy, (i32)y) : before[(int64_t)s * W->w + x];
-            ASSERT_EQ(frame_test::at(W, x, s), want) << what << " column " << x << " row " << s;
+            const int64_t y = (int64_t)s - W->cam_dy, k = (int64_t)s * W->w + x;
+            if (y < gy && !before) continue;
+            const u32 want = y >= gy ? terrain_colour(W, wx, gy, (i32)y) : before[k];
+            ASSERT_EQ(after[k], want) << what << " column " << x << " row " << s;
         }
     }
+}
+
+// draw_terrain over what W holds, checked by expect_terrain_pixels.
+void check_terrain_view(pl_world *W, const std::string &what) {
+    const std::vector<u32> before(W->px, W->px + (int64_t)W->w * W->h);
+    draw_terrain(W);
+    expect_terrain_pixels(W, W->px, before.data(), what);
 }
 
 }  // namespace
@@ -150,16 +156,10 @@ TEST(TerrainRuns, InsideTheFrameMatchTerrainColour) {
         pl_render(W);
         pl_render_hook = nullptr;
         ASSERT_EQ(g_after_terrain.size(), (size_t)((int64_t)W->w * W->h));
-        const i32 wx0 = (i32)wcol(W->cam_x);
-        for (i32 x = 0; x < W->w; ++x) {
-            const i32 wx = (i32)((u32)wx0 + (u32)x);
-            const i32 gy = W->ground_y - ground_h(W, wx);
-            for (i32 s = 0; s < W->h; ++s) {
-                const int64_t y = (int64_t)s - W->cam_dy;
-                if (y < gy) continue;
-                ASSERT_EQ(g_after_terrain[(int64_t)s * W->w + x], terrain_colour(W, wx, gy, (i32)y))
-                    << W->w << "x" << W->h << " column " << x << " row " << s;
-            }
+        expect_terrain_pixels(W, g_after_terrain.data(), nullptr, std::to_string(v.w) + "x" + std::to_string(v.h));
+        if (::testing::Test::HasFatalFailure()) {
+            pl_destroy(W);
+            break;
         }
         pl_destroy(W);
     }
