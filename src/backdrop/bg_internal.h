@@ -92,6 +92,13 @@ void bg_height_run(const pl_world *W, i64 x0, i32 n, i32 layer, i32 lo, i32 hi, 
 // two in tests.
 void bg_kept_use(bool on);
 
+// The kept pictures' whole ring blocks are copied eight columns an
+// instruction on a processor with AVX2, four otherwise.
+// bg_kept_copy_narrow(true) makes them take the four-column path
+// everywhere, so that a test can compare the two; it returns the setting it
+// replaces.
+bool bg_kept_copy_narrow(bool on);
+
 // How many times a layer was copied from its kept picture so far (for
 // tests that must know the kept pictures served).
 i64 bg_kept_copies();

@@ -9,6 +9,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define PL_KEPT_AVX2 1
+#endif
+
 #include "bg_items.h"
 #include "compositor/cover.h"
 
@@ -979,6 +984,7 @@ struct kept_store {
 
 kept_store KEPT;
 std::atomic<bool> KEPT_ON{true};
+std::atomic<bool> KEPT_NARROW{false};  // whole ring blocks copied four columns at a time even with AVX2
 std::atomic<i64> KEPT_COPIES{0};  // layers copied from their kept pictures
 
 // Paints layer columns [x, x + n) into the scratch (n words a row) as the
@@ -1543,13 +1549,71 @@ inline void kept_fill16(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i
 #endif
 }
 
+#if defined(PL_KEPT_AVX2)
+// kept_sel16, kept_copy16 and kept_fill16 for processors with AVX2: a row's
+// sixteen columns as two halves of eight instead of four groups of four,
+// each pixel chosen by the same test (a blend by masks of whole lanes takes
+// what the and/or select takes).
+__attribute__((target("avx2"))) inline void kept_sel16_avx2(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0,
+                                                             i64 r1) {
+    const __m256i none = _mm256_set1_epi32((i32)KEPT_NONE);
+    const __m256i b0 = _mm256_loadu_si256((const __m256i *)bot), b1 = _mm256_loadu_si256((const __m256i *)(bot + 8));
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+        const __m256i rr = _mm256_set1_epi32((i32)r);
+        const __m256i k0 = _mm256_loadu_si256((const __m256i *)src);
+        const __m256i k1 = _mm256_loadu_si256((const __m256i *)(src + 8));
+        const __m256i d0 = _mm256_loadu_si256((const __m256i *)dst);
+        const __m256i d1 = _mm256_loadu_si256((const __m256i *)(dst + 8));
+        const __m256i m0 = _mm256_andnot_si256(_mm256_cmpeq_epi32(k0, none), _mm256_cmpgt_epi32(b0, rr));
+        const __m256i m1 = _mm256_andnot_si256(_mm256_cmpeq_epi32(k1, none), _mm256_cmpgt_epi32(b1, rr));
+        _mm256_storeu_si256((__m256i *)dst, _mm256_blendv_epi8(d0, k0, m0));
+        _mm256_storeu_si256((__m256i *)(dst + 8), _mm256_blendv_epi8(d1, k1, m1));
+    }
+}
+
+__attribute__((target("avx2"))) inline void kept_copy16_avx2(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
+    for (i64 r = r0; r < r1; ++r, dst += w, src += KEPT_BW) {
+        const __m256i k0 = _mm256_loadu_si256((const __m256i *)src);
+        const __m256i k1 = _mm256_loadu_si256((const __m256i *)(src + 8));
+        _mm256_storeu_si256((__m256i *)dst, k0);
+        _mm256_storeu_si256((__m256i *)(dst + 8), k1);
+    }
+}
+
+__attribute__((target("avx2"))) inline void kept_fill16_avx2(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0,
+                                                              i64 r1) {
+    const __m256i c0 = _mm256_loadu_si256((const __m256i *)c), c1 = _mm256_loadu_si256((const __m256i *)(c + 8));
+    if (!bot) {
+        for (i64 r = r0; r < r1; ++r, dst += w) {
+            _mm256_storeu_si256((__m256i *)dst, c0);
+            _mm256_storeu_si256((__m256i *)(dst + 8), c1);
+        }
+        return;
+    }
+    const __m256i b0 = _mm256_loadu_si256((const __m256i *)bot), b1 = _mm256_loadu_si256((const __m256i *)(bot + 8));
+    for (i64 r = r0; r < r1; ++r, dst += w) {
+        const __m256i rr = _mm256_set1_epi32((i32)r);
+        const __m256i d0 = _mm256_loadu_si256((const __m256i *)dst);
+        const __m256i d1 = _mm256_loadu_si256((const __m256i *)(dst + 8));
+        _mm256_storeu_si256((__m256i *)dst, _mm256_blendv_epi8(d0, c0, _mm256_cmpgt_epi32(b0, rr)));
+        _mm256_storeu_si256((__m256i *)(dst + 8), _mm256_blendv_epi8(d1, c1, _mm256_cmpgt_epi32(b1, rr)));
+    }
+}
+#endif
+
 // Rows of N canvas columns (sixteen or four, their ring columns inside one
 // ring block) from the ring: dst steps a canvas row and src a ring row each
 // time; each pixel is taken where the kept one is painted and the row lies
 // above the column's bottom.
-template <i32 N>
+template <i32 N, bool WIDE = false>
 inline void kept_sel(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i64 r1) {
     if constexpr (N == 16) {
+#if defined(PL_KEPT_AVX2)
+        if constexpr (WIDE) {
+            kept_sel16_avx2(dst, w, src, bot, r0, r1);
+            return;
+        }
+#endif
         kept_sel16(dst, w, src, bot, r0, r1);
         return;
     }
@@ -1573,9 +1637,15 @@ inline void kept_sel(u32 *dst, i32 w, const u32 *src, const i32 *bot, i64 r0, i6
 }
 
 // Rows of N canvas columns copied from the ring.
-template <i32 N>
+template <i32 N, bool WIDE = false>
 inline void kept_copy(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
     if constexpr (N == 16) {
+#if defined(PL_KEPT_AVX2)
+        if constexpr (WIDE) {
+            kept_copy16_avx2(dst, w, src, r0, r1);
+            return;
+        }
+#endif
         kept_copy16(dst, w, src, r0, r1);
         return;
     }
@@ -1592,9 +1662,15 @@ inline void kept_copy(u32 *dst, i32 w, const u32 *src, i64 r0, i64 r1) {
 
 // Rows of N canvas columns taking the colours c (every one painted): all
 // of them, or (bot given) those above the column's bottom.
-template <i32 N>
+template <i32 N, bool WIDE = false>
 inline void kept_fill(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64 r1) {
     if constexpr (N == 16) {
+#if defined(PL_KEPT_AVX2)
+        if constexpr (WIDE) {
+            kept_fill16_avx2(dst, w, c, bot, r0, r1);
+            return;
+        }
+#endif
         kept_fill16(dst, w, c, bot, r0, r1);
         return;
     }
@@ -1630,7 +1706,7 @@ inline void kept_fill(u32 *dst, i32 w, const u32 *c, const i32 *bot, i64 r0, i64
 // take each pixel by itself; rows within every column's run of one colour
 // down to the fill's end take those colours without reading the ring.
 // Canvas row r shows kept row r - off; fe is the fill's end on the canvas.
-template <i32 N>
+template <i32 N, bool WIDE = false>
 void kept_blit_cols(u32 *px, i32 w, i32 h, const kept_layer &K, i64 c0, i32 x0, const i32 *bot, i64 off, i64 fe) {
     i32 t = INT32_MAX, q = INT32_MIN, e = INT32_MIN, mn = INT32_MAX, mx = INT32_MIN, f = INT32_MIN;
     const i16 *const kt = K.top + c0, *const kq = K.opq + c0, *const ke = K.end + c0;
@@ -1657,16 +1733,36 @@ void kept_blit_cols(u32 *px, i32 w, i32 h, const kept_layer &K, i64 c0, i32 x0, 
     const u32 *const fc = K.fcol + c0;
     auto ring = [&](i64 r) { return s + (size_t)(r - rt) * KEPT_BW; };
     auto can = [&](i64 r) { return d + (size_t)(r - rt) * w; };
-    if (a > rt) kept_sel<N>(d, w, s, bb, rt, a);
+    if (a > rt) kept_sel<N, WIDE>(d, w, s, bb, rt, a);
     const i64 ca = std::min(b, fr);  // copies from the ring, then the runs' colours
-    if (ca > a) kept_copy<N>(can(a), w, ring(a), a, ca);
-    if (b > ca) kept_fill<N>(can(ca), w, fc, nullptr, ca, b);
+    if (ca > a) kept_copy<N, WIDE>(can(a), w, ring(a), a, ca);
+    if (b > ca) kept_fill<N, WIDE>(can(ca), w, fc, nullptr, ca, b);
     // Below: from the ring, the runs' colours down to the fill's end, the
     // ring again.
     const i64 p = std::clamp<i64>(fr, b, re), p2 = std::clamp<i64>(fe, p, re);
-    if (p > b) kept_sel<N>(can(b), w, ring(b), bb, b, p);
-    if (p2 > p) kept_fill<N>(can(p), w, fc, bb, p, p2);
-    if (re > p2) kept_sel<N>(can(p2), w, ring(p2), bb, p2, re);
+    if (p > b) kept_sel<N, WIDE>(can(b), w, ring(b), bb, b, p);
+    if (p2 > p) kept_fill<N, WIDE>(can(p), w, fc, bb, p, p2);
+    if (re > p2) kept_sel<N, WIDE>(can(p2), w, ring(p2), bb, p2, re);
+}
+
+#if defined(PL_KEPT_AVX2)
+// A whole ring block (kept_blit_cols<16>) with the AVX2 row helpers, all of
+// it compiled for AVX2 so that they are inlined.
+__attribute__((target("avx2"), flatten)) void kept_blit_block_avx2(u32 *px, i32 w, i32 h, const kept_layer &K, i64 c0,
+                                                                   i32 x0, const i32 *bot, i64 off, i64 fe) {
+    kept_blit_cols<KEPT_BW, true>(px, w, h, K, c0, x0, bot, off, fe);
+}
+#endif
+
+// Whether whole blocks take the AVX2 helpers: where the processor has them,
+// unless bg_kept_copy_narrow asked for the others.
+inline bool kept_wide() {
+#if defined(PL_KEPT_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !KEPT_NARROW.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
 }
 
 // The canvas from the kept image: every canvas row r < bot[x] of column x
@@ -1682,12 +1778,18 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
     // Canvas row r shows kept row r - off.
     const i64 off = (i64)kept_y0(K.key.gy) + W->cam_dy;
     const i64 fe = (i64)(KEPT_H - KEPT_BELOW) + off;  // the fill's end
+    [[maybe_unused]] const bool wide = kept_wide();
     for (i32 x0 = 0; x0 < w;) {
         const i64 c0 = (o + x0) & M;
         // The block's columns on the canvas from x0 on.
         const i32 in = (i32)(c0 % KEPT_BW), m = std::min(KEPT_BW - in, w - x0);
         if (m == KEPT_BW) {
-            kept_blit_cols<KEPT_BW>(px, w, h, K, c0, x0, bot, off, fe);
+#if defined(PL_KEPT_AVX2)
+            if (wide)
+                kept_blit_block_avx2(px, w, h, K, c0, x0, bot, off, fe);
+            else
+#endif
+                kept_blit_cols<KEPT_BW>(px, w, h, K, c0, x0, bot, off, fe);
         } else if (m >= 4) {
             for (i32 j = 0; j < m; j += 4) {
                 const i32 s = std::min(j, m - 4);
@@ -1715,6 +1817,8 @@ void kept_blit(pl_world *W, const kept_layer &K, i64 o, const i32 *bot) {
 }  // namespace
 
 void bg_kept_use(bool on) { KEPT_ON.store(on, std::memory_order_relaxed); }
+
+bool bg_kept_copy_narrow(bool on) { return KEPT_NARROW.exchange(on, std::memory_order_relaxed); }
 
 i64 bg_kept_copies() { return KEPT_COPIES.load(std::memory_order_relaxed); }
 

@@ -5,6 +5,8 @@
 // turbines and the masts' lights, the camera lifting, two worlds of
 // different sizes taking turns, and two threads at once; and whole frames
 // of the renderer, where the layers copy only down to the frame's cover.
+// The copies of whole ring blocks are checked both eight and four columns
+// at a time.
 #include "backdrop_fixture.h"
 #include "compositor/frame_fixture.h"
 
@@ -153,22 +155,38 @@ i32 each_hill_edge(F body) {
     return found;
 }
 
+// body() run with the kept pictures' whole ring blocks copied eight
+// columns at a time (on a processor with AVX2) and again four at a time;
+// the setting is put back after each. Stops at a fatal failure.
+template <class F>
+void both_copy_paths(F body) {
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "copied four columns at a time" : "copied eight columns at a time");
+        const bool was = bg_kept_copy_narrow(narrow);
+        body();
+        bg_kept_copy_narrow(was);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
 
 TEST(SkylineKept, WalksMatchTheLayersPaintedWhole) {
-    for (const walk &c : WALKS) {
-        pl_world *W = pl_create(c.w, c.h, c.seed);
-        ASSERT_NE(W, nullptr) << c.name;
-        W->ground_y = c.h * 3 / 4;
-        for (i32 f = 0; f < FRAMES; ++f) {
-            const std::vector<u32> want = direct_frame(W, c, f);
-            set_frame(W, c, f);
-            backdrop(W, f);
-            paint_layers(W);
-            ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+    both_copy_paths([] {
+        for (const walk &c : WALKS) {
+            pl_world *W = pl_create(c.w, c.h, c.seed);
+            ASSERT_NE(W, nullptr) << c.name;
+            W->ground_y = c.h * 3 / 4;
+            for (i32 f = 0; f < FRAMES; ++f) {
+                const std::vector<u32> want = direct_frame(W, c, f);
+                set_frame(W, c, f);
+                backdrop(W, f);
+                paint_layers(W);
+                ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+            }
+            pl_destroy(W);
         }
-        pl_destroy(W);
-    }
+    });
 }
 
 TEST(SkylineKept, TwoWorldsTakingTurns) {
@@ -530,11 +548,13 @@ TEST(SkylineKept, WholeFramesWithTheCoverMatchTheLayersPaintedWhole) {
     // alike, one rendered with the kept pictures and one with every layer
     // painted whole: every frame must be the same, and the kept pictures
     // must have served.
-    const i64 copies0 = bg_kept_copies();
-    for (const scene &c : SCENES)
-        ASSERT_NO_FATAL_FAILURE(
-            expect_kept_frames(c, [&c](i32 dy, i32 f) { return c.lift != 0 ? c.lift * (f % 20) / 19 : dy; }));
-    EXPECT_GT(bg_kept_copies() - copies0, 300);
+    both_copy_paths([] {
+        const i64 copies0 = bg_kept_copies();
+        for (const scene &c : SCENES)
+            ASSERT_NO_FATAL_FAILURE(
+                expect_kept_frames(c, [&c](i32 dy, i32 f) { return c.lift != 0 ? c.lift * (f % 20) / 19 : dy; }));
+        EXPECT_GT(bg_kept_copies() - copies0, 300);
+    });
 }
 
 namespace {
@@ -559,20 +579,22 @@ TEST(SkylineKept, EveryOffsetInTheRingsBlocksAndAcrossItsWrap) {
     // and across the ring's wrap (1024 columns) while the camera dips and
     // rises a row a frame, over canvases narrower than a block, not a
     // multiple of four, and the widest kept.
-    const i64 copies0 = bg_kept_copies();
-    for (const i32 w : {18, 21, 37, 333, 1024}) {
-        pl_world *W = pl_create(w, 90, 5);
-        ASSERT_NE(W, nullptr);
-        W->ground_y = 70;
-        const i64 o0 = 5 * 1024 - 24;
-        auto frame = [&](i32 f) { at_column(W, 2, o0 + f, (f % 12 < 6 ? f % 12 : 12 - f % 12) - 3, f); };
-        for (i32 f = 0; f < 56; ++f) {
-            const auto [want, got] = whole_and_kept(W, f, frame);
-            ASSERT_EQ(got, want) << "width " << w << " frame " << f;
+    both_copy_paths([] {
+        const i64 copies0 = bg_kept_copies();
+        for (const i32 w : {18, 21, 37, 333, 1024}) {
+            pl_world *W = pl_create(w, 90, 5);
+            ASSERT_NE(W, nullptr);
+            W->ground_y = 70;
+            const i64 o0 = 5 * 1024 - 24;
+            auto frame = [&](i32 f) { at_column(W, 2, o0 + f, (f % 12 < 6 ? f % 12 : 12 - f % 12) - 3, f); };
+            for (i32 f = 0; f < 56; ++f) {
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << "width " << w << " frame " << f;
+            }
+            pl_destroy(W);
         }
-        pl_destroy(W);
-    }
-    EXPECT_GT(bg_kept_copies() - copies0, 400);
+        EXPECT_GT(bg_kept_copies() - copies0, 400);
+    });
 }
 
 TEST(SkylineKept, CanvasesNarrowerThanFourColumnsAtEveryOffset) {
@@ -605,11 +627,13 @@ TEST(SkylineKept, WholeFramesOnOddCanvasesWithTheCameraDipping) {
         {"odd night", 3, 203, 117, "2026-06-10 23:00:00", 0, 30, 60, 25},
         {"wide dive", 2, 1021, 200, "2026-06-10 12:00:00", 8, 90, 30, -40},
     };
-    const i64 copies0 = bg_kept_copies();
-    for (const scene &c : ODD)
-        ASSERT_NO_FATAL_FAILURE(expect_kept_frames(
-            c, [&c](i32 dy, i32 f) { return dy + c.lift * (f % 20 < 10 ? f % 20 : 20 - f % 20) / 10; }));
-    EXPECT_GT(bg_kept_copies() - copies0, 200);
+    both_copy_paths([&ODD] {
+        const i64 copies0 = bg_kept_copies();
+        for (const scene &c : ODD)
+            ASSERT_NO_FATAL_FAILURE(expect_kept_frames(
+                c, [&c](i32 dy, i32 f) { return dy + c.lift * (f % 20 < 10 ? f % 20 : 20 - f % 20) / 10; }));
+        EXPECT_GT(bg_kept_copies() - copies0, 200);
+    });
 }
 
 TEST(SkylineKept, ColumnsPaintedAheadTakenOnlyWhileTheyHold) {
