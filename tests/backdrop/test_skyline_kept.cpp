@@ -178,11 +178,8 @@ TEST(SkylineKept, WalksMatchTheLayersPaintedWhole) {
             ASSERT_NE(W, nullptr) << c.name;
             W->ground_y = c.h * 3 / 4;
             for (i32 f = 0; f < FRAMES; ++f) {
-                const std::vector<u32> want = direct_frame(W, c, f);
-                set_frame(W, c, f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, [&](i32 g) { set_frame(W, c, g); });
+                ASSERT_EQ(got, want) << c.name << " frame " << f;
             }
             pl_destroy(W);
         }
@@ -204,11 +201,8 @@ TEST(SkylineKept, TwoWorldsTakingTurns) {
             const walk &c = q ? b : a;
             // The same world twice in a row now and then.
             for (i32 rep = 0; rep < 1 + (f % 5 == 0); ++rep) {
-                const std::vector<u32> want = direct_frame(W, c, f);
-                set_frame(W, c, f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << c.name << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, [&](i32 g) { set_frame(W, c, g); });
+                ASSERT_EQ(got, want) << c.name << " frame " << f;
             }
         }
     }
@@ -260,11 +254,8 @@ TEST(SkylineKept, HillsMovingJustOffTheCanvas) {
             const i64 o = side ? k * len - in - W->w : (k + 1) * len + in;
             walk c = {"hill edge", seed, 200, 120, ((f64)o + 0.5) / PAR[l], 0.25, 0, 0.0, 0.9f, true, false, false};
             for (i32 f = 0; f < 30; ++f) {
-                const std::vector<u32> want = direct_frame(W, c, f);
-                set_frame(W, c, f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << "seed " << seed << " layer " << l << " side " << side << " in " << in
+                const auto [want, got] = whole_and_kept(W, f, [&](i32 g) { set_frame(W, c, g); });
+                ASSERT_EQ(got, want) << "seed " << seed << " layer " << l << " side " << side << " in " << in
                                          << " frame " << f;
             }
         }
@@ -318,11 +309,8 @@ TEST(SkylineKept, PiecesPaintedAgainWhenAnItemReachesTheirTop) {
             ASSERT_NE(W, nullptr) << c.name;
             W->ground_y = c.h * 3 / 4;
             for (i32 f = 0; f < 60; ++f) {
-                const std::vector<u32> want = direct_frame(W, c, f);
-                set_frame(W, c, f);
-                backdrop(W, f);
-                paint_layers(W);
-                ASSERT_EQ(snap(W), want) << c.name << " margin " << rows << " frame " << f;
+                const auto [want, got] = whole_and_kept(W, f, [&](i32 g) { set_frame(W, c, g); });
+                ASSERT_EQ(got, want) << c.name << " margin " << rows << " frame " << f;
             }
             pl_destroy(W);
         }
