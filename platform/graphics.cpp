@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 struct pl_cg_colorspace {
     long refs;
@@ -404,6 +407,55 @@ void paint_record(pl_cg_context *c) {
     }
 }
 
+bool g_scan_narrow;
+
+#if defined(__x86_64__)
+// The mirrored compare of one image row (iw columns of src against mrow)
+// on processors with AVX2: sixteen columns (a cache line of the mirror) as
+// two halves of eight, the same test and the same writes as the four-wide
+// loop: a group with a change goes to the mirror whole, the others to a
+// spare. Mask word k (columns 64k on) goes into bits[k + 1]; returns the
+// words ORed together.
+__attribute__((target("avx2"))) uint64_t scan_mirror_row_avx2(const uint8_t *src, uint32_t *mrow, int iw,
+                                                              uint64_t *bits) {
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    alignas(32) uint32_t spare[16];
+    uint64_t any = 0;
+    const int nw = (iw + 63) / 64;
+    for (int k = 0; k < nw; k++) {
+        const int ua = k * 64, ub = std::min(iw, ua + 64);
+        uint64_t acc = 0;
+        int u = ua;
+        for (; u + 16 <= ub; u += 16) {
+            const __m256i *sp = reinterpret_cast<const __m256i *>(src + (size_t)u * 4);
+            const __m256i *mp = reinterpret_cast<const __m256i *>(mrow + u);
+            const __m256i b0 = _mm256_and_si256(_mm256_loadu_si256(sp), colour);
+            const __m256i b1 = _mm256_and_si256(_mm256_loadu_si256(sp + 1), colour);
+            const __m256i e0 = _mm256_cmpeq_epi32(_mm256_loadu_si256(mp), b0);
+            const __m256i e1 = _mm256_cmpeq_epi32(_mm256_loadu_si256(mp + 1), b1);
+            const unsigned m = ((unsigned)_mm256_movemask_ps(_mm256_castsi256_ps(e0)) |
+                                (unsigned)_mm256_movemask_ps(_mm256_castsi256_ps(e1)) << 8) ^
+                               0xFFFFu;
+            __m256i *to = reinterpret_cast<__m256i *>(m ? mrow + u : spare);
+            _mm256_storeu_si256(to, b0);
+            _mm256_storeu_si256(to + 1, b1);
+            acc |= (uint64_t)m << (u - ua);
+        }
+        for (; u < ub; u++) {
+            uint32_t w;
+            std::memcpy(&w, src + (size_t)u * 4, 4);
+            w &= 0x00FFFFFFu;
+            if (mrow[u] == w) continue;
+            mrow[u] = w;
+            acc |= 1ull << (u - ua);
+        }
+        bits[k + 1] = acc;
+        any |= acc;
+    }
+    return any;
+}
+#endif
+
 // A retained image drawn again over the same place, left to the server to
 // scale: the record (and the host's mirror) take the changed pixels, and
 // each row's changed runs are reported (runs a gap of at most GAP = 2
@@ -450,9 +502,18 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
     plat_rect *const rects = c->server_rects.get();
     int nrects = c->n_server_rects;
     bool all = c->server_all;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool wide = avx2 && !g_scan_narrow;
+#endif
     for (int v = v0; v <= v1; v++) {
         const uint8_t *src = base + (size_t)v * bpr;
         uint64_t any = 0;
+#if defined(__x86_64__)
+        if (mir && wide) {
+            any = scan_mirror_row_avx2(src, mir + (size_t)v * mstride, iw, bits);
+        } else
+#endif
         if (mir) {
             uint32_t *mrow = mir + (size_t)v * mstride;
             for (int k = 0; k < nw; k++) {
@@ -698,6 +759,8 @@ void draw_image(CGContextRef c, CGRect rect, CGImageRef image);
 }  // namespace
 
 void plat_set_draw_timing(bool on) { g_draw_timing = on; }
+
+void plat_set_scan_narrow(bool on) { g_scan_narrow = on; }
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     if (!g_draw_timing) {

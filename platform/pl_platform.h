@@ -177,6 +177,10 @@ const plat_stats *plat_get_stats(void);
 // While on, CGContextDrawImage adds the thread CPU time it takes to
 // plat_stats.image_ns (for the host's per-frame timing report). Off by default.
 void plat_set_draw_timing(bool on);
+// Whether a draw left to the server compares the rows with the mirror four
+// columns at a time even where the processor has AVX2 (eight at a time),
+// so that the tests check both ways. Off by default; the result is the same.
+void plat_set_scan_narrow(bool on);
 
 // Forgets a registered class so that a later load can build it again.
 // Existing instances keep working. Returns 1 when the class was registered.

@@ -32,6 +32,13 @@ long long sampled(long long step, long long x) {
     return (v - 1) >> 16;
 }
 
+// Compares the rows with the mirror four columns at a time (narrow) or as
+// the processor allows, for the life of the scope.
+struct scan_way {
+    explicit scan_way(bool narrow) { plat_set_scan_narrow(narrow); }
+    ~scan_way() { plat_set_scan_narrow(false); }
+};
+
 // The first device offset at which the step misses its block.
 long long first_miss(int s, long long step) {
     for (long long x = 0; x < 32768; x++)
@@ -217,9 +224,12 @@ TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
     const int widths[] = {1,  2,  3,  4,   5,   7,   15,  16,  17,  19,  31,  47,  48,
                           49, 62, 63, 64,  65,  66,  67,  79,  80,  83,  127, 128, 129,
                           130, 143, 320, 333};
-    for (bool mirrored : {false, true})
+    // Not mirrored; mirrored as the processor allows; mirrored four-wide.
+    for (int way = 0; way < 3; way++)
     for (int iw : widths) {
-        SCOPED_TRACE("width " + std::to_string(iw) + (mirrored ? " mirrored" : ""));
+        const bool mirrored = way > 0;
+        const scan_way scan(way == 2);
+        SCOPED_TRACE("width " + std::to_string(iw) + (mirrored ? " mirrored" : "") + (way == 2 ? " narrow" : ""));
         constexpr int IH = 24, S = 2;
         image im(iw, IH, (uint32_t)iw);
         std::vector<uint32_t> dev((size_t)iw * S * IH * S), mirror((size_t)iw * IH);
@@ -285,61 +295,65 @@ TEST(server_scale, reported_runs_equal_the_runs_of_changed_columns) {
 }
 
 TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent) {
-    // A mirror with a wider stride than the image; its padding must stay.
-    constexpr int IW = 70, IH = 33, S = 3, STRIDE = IW + 5;
-    constexpr uint32_t PAD = 0xA5A5A5A5u;
-    std::vector<uint32_t> mirror((size_t)STRIDE * IH, PAD);
-    image im(IW, IH, 3), other(IW * S, IH * S, 4);  // the other drawn one device pixel a pixel
-    shown_canvas a(IW * S, IH * S);
-    plat_context_set_server_mirror(a.c, mirror.data(), IW, IH, STRIDE);
-    const CGRect view{{0, 0}, {(double)IW * S, (double)IH * S}};
-    unsigned seed = 21;
-    int mirrored = 0;
-    for (int f = 0; f < 30; f++) {
-        SCOPED_TRACE("frame " + std::to_string(f));
-        if (f == 7) {  // drawn over: the record is painted, then taken anew
-            CGContextSetRGBFillColor(a.c, 0, 1, 0, 1);
-            CGContextFillRect(a.c, CGRect{{2, 2}, {9, 5}});
-        }
-        if (f == 12) plat_context_set_server_scale(a.c, false);
-        if (f == 14) plat_context_set_server_scale(a.c, true);
-        im.change(&seed, 1 + (int)(seed % 200), f % 2 == 0);
-        if (f == 20 || f == 21) {
-            // An image of another size: the mirror no longer fits it and is
-            // left alone.
-            const std::vector<uint32_t> kept = mirror;
-            frame(a.c, view, view, other.img);
-            frame(a.c, view, view, other.img);
+    for (bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "four-wide compare" : "widest compare");
+        const scan_way scan(narrow);
+        // A mirror with a wider stride than the image; its padding must stay.
+        constexpr int IW = 70, IH = 33, S = 3, STRIDE = IW + 5;
+        constexpr uint32_t PAD = 0xA5A5A5A5u;
+        std::vector<uint32_t> mirror((size_t)STRIDE * IH, PAD);
+        image im(IW, IH, 3), other(IW * S, IH * S, 4);  // the other drawn one device pixel a pixel
+        shown_canvas a(IW * S, IH * S);
+        plat_context_set_server_mirror(a.c, mirror.data(), IW, IH, STRIDE);
+        const CGRect view{{0, 0}, {(double)IW * S, (double)IH * S}};
+        unsigned seed = 21;
+        int mirrored = 0;
+        for (int f = 0; f < 30; f++) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            if (f == 7) {  // drawn over: the record is painted, then taken anew
+                CGContextSetRGBFillColor(a.c, 0, 1, 0, 1);
+                CGContextFillRect(a.c, CGRect{{2, 2}, {9, 5}});
+            }
+            if (f == 12) plat_context_set_server_scale(a.c, false);
+            if (f == 14) plat_context_set_server_scale(a.c, true);
+            im.change(&seed, 1 + (int)(seed % 200), f % 2 == 0);
+            if (f == 20 || f == 21) {
+                // An image of another size: the mirror no longer fits it and is
+                // left alone.
+                const std::vector<uint32_t> kept = mirror;
+                frame(a.c, view, view, other.img);
+                frame(a.c, view, view, other.img);
+                plat_server_image s;
+                const plat_rect *r = nullptr;
+                ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+                EXPECT_FALSE(s.mirrored);
+                EXPECT_EQ(mirror, kept);
+                continue;
+            }
+            frame(a.c, view, view, im.img);
             plat_server_image s;
             const plat_rect *r = nullptr;
-            ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
-            EXPECT_FALSE(s.mirrored);
-            EXPECT_EQ(mirror, kept);
-            continue;
+            if (plat_context_take_server(a.c, &s, &r) < 0 || !s.mirrored) continue;
+            mirrored++;
+            for (int y = 0; y < IH; y++) {
+                for (int x = 0; x < IW; x++)
+                    ASSERT_EQ(mirror[(size_t)y * STRIDE + x], im.px[(size_t)y * IW + x] & 0xFFFFFFu) << x << "," << y;
+                for (int x = IW; x < STRIDE; x++) ASSERT_EQ(mirror[(size_t)y * STRIDE + x], PAD);
+            }
         }
+        EXPECT_GE(mirrored, 18);
+        // Taken away: nothing is written there any more.
+        plat_context_set_server_mirror(a.c, nullptr, 0, 0, 0);
+        const std::vector<uint32_t> kept = mirror;
+        im.change(&seed, 300, false);
+        frame(a.c, view, view, im.img);
         frame(a.c, view, view, im.img);
         plat_server_image s;
         const plat_rect *r = nullptr;
-        if (plat_context_take_server(a.c, &s, &r) < 0 || !s.mirrored) continue;
-        mirrored++;
-        for (int y = 0; y < IH; y++) {
-            for (int x = 0; x < IW; x++)
-                ASSERT_EQ(mirror[(size_t)y * STRIDE + x], im.px[(size_t)y * IW + x] & 0xFFFFFFu) << x << "," << y;
-            for (int x = IW; x < STRIDE; x++) ASSERT_EQ(mirror[(size_t)y * STRIDE + x], PAD);
-        }
+        ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+        EXPECT_FALSE(s.mirrored);
+        EXPECT_EQ(mirror, kept);
     }
-    EXPECT_GE(mirrored, 18);
-    // Taken away: nothing is written there any more.
-    plat_context_set_server_mirror(a.c, nullptr, 0, 0, 0);
-    const std::vector<uint32_t> kept = mirror;
-    im.change(&seed, 300, false);
-    frame(a.c, view, view, im.img);
-    frame(a.c, view, view, im.img);
-    plat_server_image s;
-    const plat_rect *r = nullptr;
-    ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
-    EXPECT_FALSE(s.mirrored);
-    EXPECT_EQ(mirror, kept);
 }
 
 // The host's gathering of the runs for the server: their pixels into the
