@@ -315,7 +315,30 @@ inline void server_runs(const plat_server_image &s, const plat_rect *r, int n, u
     clip->resize((size_t)std::max(n, 0));
     XRectangle *out = clip->data();
     int m = 0;
-    for (int i = 0; i < n; i++) {
+    // The usual case: the pixels are in the mirror already and the whole
+    // image lies in the span, so that every run's device rectangle is its
+    // block, uncut, and the device bounds are those of the image bounds.
+    const bool inside = (long long)sleft >= sx0 && (long long)stop >= sy0 &&
+                        (long long)sleft + (long long)s.w * ssx <= sx1 && (long long)stop + (long long)s.h * ssy <= sy1;
+    if (s.mirrored && inside) {
+        for (int i = 0; i < n; i++) {
+            const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
+            bx0 = std::min(bx0, kx);
+            bx1 = std::max(bx1, kx + kw);
+            by0 = std::min(by0, ky);
+            by1 = std::max(by1, ky + kh);
+            out[i] = XRectangle{(short)(sleft + kx * ssx), (short)(stop + ky * ssy), (unsigned short)(kw * ssx),
+                                (unsigned short)(kh * ssy)};
+        }
+        m = n;
+        if (n > 0) {
+            dx0 = sleft + bx0 * ssx;
+            dx1 = sleft + bx1 * ssx;
+            dy0 = stop + by0 * ssy;
+            dy1 = stop + by1 * ssy;
+        }
+    }
+    for (int i = m; i < n; i++) {
         // In locals: the stores below could otherwise be the rectangle's.
         const int kx = r[i].x, ky = r[i].y, kw = r[i].w, kh = r[i].h;
         if (!s.mirrored)

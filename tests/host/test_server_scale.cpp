@@ -370,6 +370,7 @@ TEST(server_scale, gathered_runs_equal_the_direct_clip_and_bounds) {
         {214, 120, 3, 3, 0, 0, 0, 0, 641, 359},        // spilling past the right and bottom
         {40, 30, 5, 4, -7, -9, 0, 0, 190, 111},        // the top left off the canvas
         {33, 17, 2, 7, 11, 5, 11, 5, 66, 100},         // placed inside, cut short at the bottom
+        {50, 20, 3, 2, 7, 4, 0, 0, 170, 50},           // wholly inside, a margin on every side
     };
     for (const layout &L : cases)
     for (bool mirrored : {false, true}) {
