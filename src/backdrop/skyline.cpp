@@ -894,10 +894,13 @@ struct kept_key {
 };
 
 // Whether two keys differ at most in their colours: the pixels a layer
-// paints, and where, are the same under both.
+// paints, and where, are the same under both. The night factor moves only
+// colours (lit windows are painted over their walls either way), but for
+// the masts' lights: they show, and follow the clock, above 0.3.
 bool kept_same_shape(const kept_key &a, const kept_key &b) {
+    const bool lights_a = std::bit_cast<f32>(a.nk) > 0.3f, lights_b = std::bit_cast<f32>(b.nk) > 0.3f;
     return a.seed == b.seed && a.h == b.h && a.gy == b.gy && a.lo == b.lo && a.hi == b.hi && a.len == b.len &&
-           a.far == b.far && a.nk == b.nk && a.snowy == b.snowy;
+           a.far == b.far && lights_a == lights_b && a.snowy == b.snowy;
 }
 
 // A turbine whose blades the picture moves by itself: the pixels of the

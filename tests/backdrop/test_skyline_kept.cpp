@@ -323,21 +323,30 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
     // they are: the kept picture is painted again with the new colours.
     // Every frame must match the layers painted whole, whether the key
     // held long enough for that or not, with the night factor and the snow
-    // colour changing too.
+    // colour changing too. The night factor changes colours only, but for
+    // the masts' lights above 0.3: it also climbs through every threshold
+    // the items test it against, and steps back and forth across 0.3 and
+    // just below it, over a city with masts.
+    enum night_drift { NO_NIGHT, NIGHT_DEEP, NIGHT_CLIMB, NIGHT_ACROSS, NIGHT_BELOW };
     struct drift {
         const char *name;
         i32 every;   // frames between two steps
         bool back;   // step back and forth instead of onwards
-        bool night;  // the night factor moves with the colours
+        night_drift night;
     };
     const drift drifts[] = {
-        {"onwards", 7, false, false},
-        {"back and forth", 9, true, false},
-        {"every other frame", 2, true, true},
-        {"with the night", 5, false, true},
+        {"onwards", 7, false, NO_NIGHT},
+        {"back and forth", 9, true, NO_NIGHT},
+        {"every other frame", 2, true, NIGHT_DEEP},
+        {"with the night", 5, false, NIGHT_DEEP},
+        {"night climbing", 3, false, NIGHT_CLIMB},
+        {"night across the masts' lights", 4, true, NIGHT_ACROSS},
+        {"night just below the masts' lights", 4, true, NIGHT_BELOW},
     };
+    const walk city = {"city", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.0f, false, false, false};
     for (const drift &d : drifts)
-        for (const walk &c : {WALKS[0], WALKS[2], WALKS[4]}) {
+        for (const walk &c : {WALKS[0], WALKS[2], WALKS[4], city}) {
+            if (c.name == city.name && d.night == NO_NIGHT) continue;
             pl_world *W = pl_create(c.w, c.h, c.seed);
             ASSERT_NE(W, nullptr) << c.name;
             W->ground_y = c.h * 3 / 4;
@@ -349,7 +358,13 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
                 W->pal[PW_BG1] = 0x9B8ABFu - step * 0x000001u;
                 W->pal[PW_BG2] = 0x6C639Cu - step * 0x010000u;
                 W->pal[PW_SNOW] = 0xF0F4FFu - (step & 3u);
-                if (d.night) set_night(W, 0.5f + 0.01f * (f32)step);
+                switch (d.night) {
+                    case NO_NIGHT: break;
+                    case NIGHT_DEEP: set_night(W, 0.5f + 0.01f * (f32)step); break;
+                    case NIGHT_CLIMB: set_night(W, 0.022f * (f32)step); break;  // 0 .. 0.64 over 90 frames
+                    case NIGHT_ACROSS: set_night(W, step ? 0.34f : 0.26f); break;
+                    case NIGHT_BELOW: set_night(W, step ? 0.29f : 0.21f); break;
+                }
             };
             for (i32 f = 0; f < 90; ++f) {
                 const auto [want, got] = whole_and_kept(W, f, frame);
@@ -403,7 +418,8 @@ TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
 
 TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
     // Only the colours change (the layer colours, the sky colours the city
-    // reads, the snow colour), every frame or every few, while the camera
+    // reads, the snow colour, the night factor on one side of the masts'
+    // lights), every frame or every few, while the camera
     // walks, lifts and the clock turns turbines and blinks masts: the held
     // columns take the new colours over the rows they hold, and the blades
     // and lights wherever the clock puts them.
@@ -434,7 +450,7 @@ TEST(SkylineKept, ColoursChangingEveryFewFramesOverMovingPictures) {
                 W->pal[PW_BG2] = 0x6C639Cu + (step % 20u) * 0x010100u;
                 W->pal[PW_SKY_LOW] = 0xC8E4FFu - (step % 7u) * 0x010000u;
                 W->pal[PW_SNOW] = 0xF0F4FFu - (step & 7u);
-                set_night(W, c.night);  // the night factor stays
+                set_night(W, c.night - 0.01f * (f32)(step % 5u));
             };
             for (i32 f = 0; f < 50; ++f) {
                 const auto [want, got] = whole_and_kept(W, f, frame);
