@@ -409,6 +409,22 @@ void paint_record(pl_cg_context *c) {
 
 bool g_scan_narrow;
 
+// The mirrored compare of columns u .. ub-1 one by one: each changed
+// column's colour bits go to the mirror and its bit (from column ua on)
+// into the mask returned.
+inline uint64_t mirror_cols(const uint8_t *src, uint32_t *mrow, int u, int ub, int ua) {
+    uint64_t acc = 0;
+    for (; u < ub; u++) {
+        uint32_t w;
+        std::memcpy(&w, src + (size_t)u * 4, 4);
+        w &= 0x00FFFFFFu;
+        if (mrow[u] == w) continue;
+        mrow[u] = w;
+        acc |= 1ull << (u - ua);
+    }
+    return acc;
+}
+
 #if defined(__x86_64__)
 // The mirrored compare of one image row (iw columns of src against mrow)
 // on processors with AVX2: sixteen columns (a cache line of the mirror) as
@@ -441,14 +457,7 @@ __attribute__((target("avx2"))) uint64_t scan_mirror_row_avx2(const uint8_t *src
             _mm256_storeu_si256(to + 1, b1);
             acc |= (uint64_t)m << (u - ua);
         }
-        for (; u < ub; u++) {
-            uint32_t w;
-            std::memcpy(&w, src + (size_t)u * 4, 4);
-            w &= 0x00FFFFFFu;
-            if (mrow[u] == w) continue;
-            mrow[u] = w;
-            acc |= 1ull << (u - ua);
-        }
+        acc |= mirror_cols(src, mrow, u, ub, ua);
         bits[k + 1] = acc;
         any |= acc;
     }
@@ -558,14 +567,7 @@ void draw_for_server(pl_cg_context *c, const uint8_t *base, size_t bpr, int y0, 
                     acc |= (uint64_t)m << (u - ua);
                 }
 #endif
-                for (; u < ub; u++) {
-                    uint32_t w;
-                    std::memcpy(&w, src + (size_t)u * 4, 4);
-                    w &= 0x00FFFFFFu;
-                    if (mrow[u] == w) continue;
-                    mrow[u] = w;
-                    acc |= 1ull << (u - ua);
-                }
+                acc |= mirror_cols(src, mrow, u, ub, ua);
                 bits[k + 1] = acc;
                 any |= acc;
             }

@@ -308,6 +308,18 @@ TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent)
         const CGRect view{{0, 0}, {(double)IW * S, (double)IH * S}};
         unsigned seed = 21;
         int mirrored = 0;
+        // Drawn twice, the image is not sent from the mirror, which keeps
+        // what it held.
+        auto left_alone = [&](CGImageRef img) {
+            const std::vector<uint32_t> kept = mirror;
+            frame(a.c, view, view, img);
+            frame(a.c, view, view, img);
+            plat_server_image s;
+            const plat_rect *r = nullptr;
+            ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
+            EXPECT_FALSE(s.mirrored);
+            EXPECT_EQ(mirror, kept);
+        };
         for (int f = 0; f < 30; f++) {
             SCOPED_TRACE("frame " + std::to_string(f));
             if (f == 7) {  // drawn over: the record is painted, then taken anew
@@ -320,14 +332,7 @@ TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent)
             if (f == 20 || f == 21) {
                 // An image of another size: the mirror no longer fits it and is
                 // left alone.
-                const std::vector<uint32_t> kept = mirror;
-                frame(a.c, view, view, other.img);
-                frame(a.c, view, view, other.img);
-                plat_server_image s;
-                const plat_rect *r = nullptr;
-                ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
-                EXPECT_FALSE(s.mirrored);
-                EXPECT_EQ(mirror, kept);
+                left_alone(other.img);
                 continue;
             }
             frame(a.c, view, view, im.img);
@@ -344,15 +349,8 @@ TEST(server_scale, mirror_holds_the_colour_bits_of_the_image_the_server_is_sent)
         EXPECT_GE(mirrored, 18);
         // Taken away: nothing is written there any more.
         plat_context_set_server_mirror(a.c, nullptr, 0, 0, 0);
-        const std::vector<uint32_t> kept = mirror;
         im.change(&seed, 300, false);
-        frame(a.c, view, view, im.img);
-        frame(a.c, view, view, im.img);
-        plat_server_image s;
-        const plat_rect *r = nullptr;
-        ASSERT_GE(plat_context_take_server(a.c, &s, &r), 0);
-        EXPECT_FALSE(s.mirrored);
-        EXPECT_EQ(mirror, kept);
+        left_alone(im.img);
     }
 }
 
