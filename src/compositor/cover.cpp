@@ -213,7 +213,24 @@ void cover_lower(const pl_world *W, i32 before_stage, const i32 *top, i32 n) {
     if (before_stage <= 0 || before_stage >= COVER_STAGES) return;
     n = std::min(n, COV.cv[0].n);
     const i32 *own = COV.row[before_stage];
-    for (i32 x = 0; x < n; ++x) {
+    i32 x = 0;
+#if defined(__SSE2__)
+    // Four columns at a time (top is the caller's, not one of the rows).
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        __m128i t = _mm_loadu_si128((const __m128i *)(top + x));
+        t = _mm_and_si128(t, _mm_cmpgt_epi32(t, zero));
+        const __m128i joins = _mm_cmplt_epi32(t, _mm_loadu_si128((const __m128i *)(own + x)));
+        if (_mm_movemask_epi8(joins) == 0) continue;
+        for (i32 s = 0; s < before_stage; ++s) {
+            i32 *const r = COV.row[s] + x;
+            const __m128i v = _mm_loadu_si128((const __m128i *)r);
+            const __m128i lower = _mm_and_si128(joins, _mm_cmplt_epi32(t, v));
+            _mm_storeu_si128((__m128i *)r, _mm_or_si128(_mm_and_si128(lower, t), _mm_andnot_si128(lower, v)));
+        }
+    }
+#endif
+    for (; x < n; ++x) {
         // Only a run that reaches the cover below it joins it.
         const i32 t = std::max(top[x], 0);
         if (t >= own[x]) continue;

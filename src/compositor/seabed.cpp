@@ -4,11 +4,13 @@
 //
 // Everything is recomputed each frame from lake_seed, the camera and the
 // clock. World columns are 64-bit; every loop is bounded by the canvas width.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -423,18 +425,24 @@ void draw_sun_shafts(pl_world *W) {
     constexpr i32 NRUN = CH / 61 + 2;    // stretches a chunk can touch
     constexpr i32 TAW = RUN + JA + 8;    // a stretch's table, with room for a four-wide read
     constexpr f32 EDGE = SHAFT_EDGE;
-    i32 jmax[CH + 8];                    // last row offset tested per column, 0 for none
+    i32 jmax[CH + 16];                   // last row offset tested per column, 0 for none
     f32 arg[CH + RUN + JA + 8];          // a table's arguments, every other entry
     // Only cells with col + j even can be lit, so each row visits every
     // other column. The tables are kept split by parity (X[e][t] is entry
     // 2t + e) so that a row's cells read four consecutive words.
-    constexpr i32 TBW = (CH + JB + 8) / 2 + 1, TAH = TAW / 2 + 1, JMW = (CH + 8) / 2 + 1;
+    constexpr i32 TBW = (CH + JB + 8) / 2 + 1, TAH = TAW / 2 + 1, JMW = (CH + 16) / 2 + 1;
     f32 TB[2][TBW];
     f32 TA[NRUN][2][TAH];
     i32 JM[2][JMW];
     i32 run_i[NRUN], run_e[NRUN], run_top[NRUN];
     f32 run_sw[NRUN];
-    f32 RA[(CH + 8) / 2 + 16];  // a row's first-table entries by column, every other one
+    // A row's first-table entries by column, every other one. Each row
+    // writes those of the stretches reaching it; the others keep what an
+    // earlier row left (or zero), which only cells the bed test leaves
+    // alone read (their columns' beds lie above the row), as do the lanes
+    // masked off at a row's end.
+    f32 RA[(CH + 8) / 2 + 16];
+    std::fill(std::begin(RA), std::end(RA), 0.0f);
     // Entries lo .. hi of a split table (X[e][t] is entry 2t + e) as the
     // near sines of arg(q).
     auto fill = [&](f32 *X0, f32 *X1, i32 lo, i32 hi, auto arg_of) {
@@ -484,8 +492,20 @@ void draw_sun_shafts(pl_world *W) {
             ycut0 = (i64)r.y0 - row0 < ycut0 ? (i32)((i64)r.y0 - row0) : ycut0;
             ycut1 = (i64)r.y1 - row0 > ycut1 ? (i32)((i64)r.y1 - row0) : ycut1;
         }
-        for (i32 i = n; i < n + 8; ++i) jmax[i] = 0;
-        for (i32 i = 0; i < n + 8; ++i) JM[i & 1][i >> 1] = jmax[i];
+        for (i32 i = n; i < n + 16; ++i) jmax[i] = 0;
+        {
+            // Columns 0 .. n + 7 split by parity, eight at a time (up to
+            // n + 15, all zero past n).
+            i32 i = 0;
+#if defined(__SSE2__)
+            for (; i < n + 8; i += 8) {
+                const __m128 a = _mm_loadu_ps((const f32 *)(jmax + i)), b = _mm_loadu_ps((const f32 *)(jmax + i + 4));
+                _mm_storeu_ps((f32 *)(JM[0] + (i >> 1)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+                _mm_storeu_ps((f32 *)(JM[1] + (i >> 1)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            }
+#endif
+            for (; i < n + 8; ++i) JM[i & 1][i >> 1] = jmax[i];
+        }
         // A row's cells read entries jlo/3 .. n - 1 + top/3 (four-wide reads
         // stay within the row's cells).
         fill(TB[0], TB[1], jlo / 3, n - 1 + top / 3, [&](i32 q) { return (f32)(base + q) * 0.043f + drift_t; });
@@ -537,13 +557,23 @@ void draw_sun_shafts(pl_world *W) {
             if (c0 > c1) continue;
             const i32 tn = (c1 - c0) / 2 + 1;
             const i32 h0 = c0 >> 1;
-            for (i32 x = h0; x < h0 + tn + 8; ++x) RA[x] = 0.0f;
             for (i32 r = r0; r <= r1; ++r) {
                 if (run_top[r] < j) continue;
                 const i32 cs = run_i[r] + ((run_i[r] ^ e) & 1);
                 if (cs > run_e[r]) continue;
                 const i32 q = cs - run_i[r] + ja;
-                std::memcpy(RA + (cs >> 1), TA[r][q & 1] + (q >> 1), sizeof(f32) * ((run_e[r] - cs) / 2 + 1));
+                f32 *const d = RA + (cs >> 1);
+                const f32 *const s = TA[r][q & 1] + (q >> 1);
+                const i32 cnt = (run_e[r] - cs) / 2 + 1;
+#if defined(__SSE2__)
+                // Four at a time: the last four may run up to three entries
+                // past the stretch, into the next stretch's (written after
+                // this one) or entries no lit cell reads; they read the
+                // table's zeros past its end.
+                for (i32 k = 0; k < cnt; k += 4) _mm_storeu_ps(d + k, _mm_loadu_ps(s + k));
+#else
+                std::memcpy(d, s, sizeof(f32) * cnt);
+#endif
             }
             const i32 qb = c0 + jb;
             const f32 *ta = RA + h0;
