@@ -1,6 +1,7 @@
 // The ground band: the lake's water column, the terrain of every column
 // down to the bottom of the canvas, the road strip with its street lamps,
 // the sandy wave track and the two lake piers. Only the water animates.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -115,6 +116,16 @@ inline void set_bits(uint64_t *m, i32 k0, i32 k1) {
         if (w == k0 >> 6) b &= ~0ull << (k0 & 63);
         if (w == k1 >> 6) b &= ~0ull >> (63 - (k1 & 63));
         m[w] |= b;
+    }
+}
+
+// f(k) for every set bit k < n of a bit row, in order.
+template <class F>
+inline void for_each_bit(const uint64_t *m, i32 n, F f) {
+    for (i32 w = 0; w < (n + 63) >> 6; ++w) {
+        uint64_t b = m[w];
+        if ((w + 1) << 6 > n) b &= ~0ull >> (64 - (n & 63));
+        for (; b; b &= b - 1) f((w << 6) + __builtin_ctzll(b));
     }
 }
 
@@ -449,13 +460,12 @@ void draw_lake_water(pl_world *W) {
             const i32 n3 = m + q3max, n4 = m + q4max;
             caustic_need(need3, need4, &spans, wrap_col(base, L), wrap_col(base, L - q4max), n3, n4, phase1, phase2,
                          ystart - W->ground_y, dmax, q4max);
-            for (i32 k = 0; k < n3; ++k)
-                S3[L + k] = need3[k >> 6] >> (k & 63) & 1u ? std::sin((f32)wrap_col(base, L + k) * 0.075f + phase1)
-                                                            : 0.0f;
-            for (i32 k = 0; k < n4; ++k)
-                S4[L + k] = need4[k >> 6] >> (k & 63) & 1u
-                                ? std::sin((f32)wrap_col(base, L + k - q4max) * 0.031f + phase2)
-                                : 0.0f;
+            std::fill_n(S3 + L, n3, 0.0f);
+            std::fill_n(S4 + L, n4, 0.0f);
+            for_each_bit(need3, n3, [&](i32 k) { S3[L + k] = std::sin((f32)wrap_col(base, L + k) * 0.075f + phase1); });
+            for_each_bit(need4, n4, [&](i32 k) {
+                S4[L + k] = std::sin((f32)wrap_col(base, L + k - q4max) * 0.031f + phase2);
+            });
         }
         i32 band = -1;
         u32 bandc = 0;
