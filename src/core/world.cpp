@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "pl_core.h"
@@ -21,7 +23,31 @@ i32 clamp_side(i32 v) {
     return v;
 }
 
-u32 *alloc_pixels(i32 w, i32 h) { return (u32 *)std::calloc((size_t)w * (size_t)h, sizeof(u32)); }
+// The canvas, zeroed, its first pixel on a 64-byte boundary (a cache line):
+// the rows of a canvas whose width is a multiple of sixteen then start on
+// one too, so that the painters' runs of four, eight or sixteen pixels from
+// a row's start do not straddle two lines. The block comes from calloc
+// (which leaves large ones to fresh zero pages) with room to move the
+// canvas up to the boundary; the block's own address is kept in the word
+// just before the canvas, for free_pixels.
+constexpr uintptr_t PX_ALIGN = 64;
+static_assert(alignof(std::max_align_t) >= sizeof(void *));
+u32 *alloc_pixels(i32 w, i32 h) {
+    void *const raw = std::calloc((size_t)w * (size_t)h * sizeof(u32) + PX_ALIGN, 1);
+    if (!raw) return nullptr;
+    // calloc's blocks are aligned for any object, so the gap is at least
+    // alignof(max_align_t) >= sizeof(void *) bytes.
+    const uintptr_t at = ((uintptr_t)raw + PX_ALIGN) & ~(PX_ALIGN - 1);
+    std::memcpy((void *)(at - sizeof(void *)), &raw, sizeof raw);
+    return (u32 *)at;
+}
+
+void free_pixels(u32 *px) {
+    if (!px) return;
+    void *raw;
+    std::memcpy(&raw, (const char *)px - sizeof raw, sizeof raw);
+    std::free(raw);
+}
 
 i32 ground_row(i32 h) { return (i32)(0.76f * (f32)h); }
 i32 hero_column(i32 w) { return (i32)(0.3f * (f32)w); }
@@ -123,7 +149,7 @@ pl_world *pl_create(i32 w, i32 h, u32 s) {
 
 void pl_destroy(pl_world *W) {
     if (!W) return;
-    std::free(W->px);
+    free_pixels(W->px);
     std::free(W);
 }
 
@@ -134,7 +160,7 @@ void pl_resize(pl_world *W, i32 w, i32 h) {
     if (w == W->w && h == W->h) return;
     u32 *npx = alloc_pixels(w, h);
     if (!npx) return;
-    std::free(W->px);
+    free_pixels(W->px);
     W->px = npx;
     W->w = w;
     W->h = h;

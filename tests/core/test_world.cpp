@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "world_fixture.h"
@@ -38,6 +39,30 @@ TEST(World, NewCanvasIsZeroed) {
     ScopedClock clock;
     WorldPtr w = make_world(97, 71, 3);
     for (i32 i = 0; i < 97 * 71; ++i) ASSERT_EQ(w->px[i], 0u);
+}
+
+// The canvas starts on a cache line, small or large (heap or mapped
+// pages), after creation and after each resize; every pixel of it is
+// zeroed and writable (the sanitizer build checks the bounds and the
+// release of each canvas).
+TEST(World, CanvasStartsOnACacheLineAndIsWhollyUsable) {
+    ScopedClock clock;
+    const i32 sizes[][2] = {{64, 64}, {97, 71}, {320, 180}, {301, 170}, {1920, 1080}, {480, 270}, {65, 64}};
+    WorldPtr w = make_world(sizes[0][0], sizes[0][1], 9);
+    ASSERT_NE(w, nullptr);
+    for (const auto &sz : sizes) {
+        pl_resize(w.get(), sz[0], sz[1]);
+        ASSERT_EQ(pl_width(w.get()), sz[0]);
+        ASSERT_EQ(pl_height(w.get()), sz[1]);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(w->px) % 64, 0u) << sz[0] << "x" << sz[1];
+        const size_t n = (size_t)sz[0] * (size_t)sz[1];
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(w->px[i], 0u) << sz[0] << "x" << sz[1] << " pixel " << i;
+        std::memset(w->px, 0xAB, n * sizeof(u32));
+        WorldPtr fresh = make_world(sz[0], sz[1], 11);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(fresh->px) % 64, 0u) << sz[0] << "x" << sz[1];
+        EXPECT_EQ(fresh->px[n - 1], 0u);
+    }
 }
 
 // Reference values of the initial state, worked out independently of the
