@@ -601,7 +601,7 @@ void draw_sun_shafts(pl_world *W) {
             const __m128 thr = _mm_set1_ps(0.38f), k46 = _mm_set1_ps(46.0f), fv = _mm_set1_ps(fade),
                          vtv = _mm_set1_ps(vt);
             const __m128 edge = _mm_set1_ps(EDGE), edge1 = _mm_set1_ps(1.0f - EDGE);
-            const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+            const __m128i jv = _mm_set1_epi32(j - 1), zero = _mm_setzero_si128();
             const __m128i cs = _mm_unpacklo_epi8(_mm_set1_epi32((i32)SHAFT), zero);
             const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
             // Cells t .. t + 3 (the lanes of `lanes`), over the eight
@@ -628,8 +628,6 @@ void draw_sun_shafts(pl_world *W) {
                         if (dl[l]) al[l] = exact(t + l);
                     av = _mm_load_si128((const __m128i *)al);
                 }
-                // A lane with alpha 0 keeps its pixel.
-                const __m128i keep = _mm_cmplt_epi32(av, one);
                 const __m128 d0 = _mm_loadu_ps((const f32 *)(p + 2 * t)), d1 = _mm_loadu_ps((const f32 *)(p + 2 * t + 4));
                 const __m128i d = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(2, 0, 2, 0)));
                 const __m128i other = _mm_castps_si128(_mm_shuffle_ps(d0, d1, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -642,8 +640,10 @@ void draw_sun_shafts(pl_world *W) {
                     dl, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dl), _mm_unpacklo_epi32(a2, a2)), 8));
                 const __m128i mh = _mm_add_epi16(
                     dh, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(cs, dh), _mm_unpackhi_epi32(a2, a2)), 8));
-                const __m128i mixed = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
-                const __m128i out = _mm_or_si128(_mm_andnot_si128(keep, mixed), _mm_and_si128(keep, d));
+                // A lane with alpha 0 (unlit, or masked off) comes out as
+                // its pixel was: the mix adds nothing to it, and the top byte
+                // the mask clears is clear in every colour.
+                const __m128i out = _mm_and_si128(_mm_packus_epi16(ml, mh), rgb);
                 _mm_storeu_si128((__m128i *)(p + 2 * t), _mm_unpacklo_epi32(out, other));
                 _mm_storeu_si128((__m128i *)(p + 2 * t + 4), _mm_unpackhi_epi32(out, other));
             };
