@@ -2,9 +2,9 @@
 // destruction, pixel access and the preference and weather inputs.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "pl_core.h"
