@@ -32,15 +32,21 @@ enum bg_roof : i32 {
 
 enum bg_farm_kind : i32 { BG_FARM_BARN = 0, BG_FARM_TURBINE = 1, BG_FARM_HOUSE = 2 };
 
-// Style order walked by the segment index (bg_style_seg).
-constexpr i32 BG_PERM[7] = {0, 3, 2, 4, 1, 6, 5};
+// Style order walked by the segment index.
+namespace bg_style_seg_t {
+constexpr i32 PERM[7] = {0, 3, 2, 4, 1, 6, 5};
+}
 // Ridge height factor by style.
 constexpr f32 BG_HF[7] = {1.0f, 1.0f, 0.52f, 0.30f, 0.36f, 0.50f, 0.82f};
 // Field-strip colours.
-constexpr u32 BG_PCH[4] = {0xD8C060u, 0x6FB050u, 0x9A7A4Au, 0xA8D060u};
+namespace draw_bg_layer_t {
+constexpr u32 PCH[4] = {0xD8C060u, 0x6FB050u, 0x9A7A4Au, 0xA8D060u};
+}
 // Background house walls and roofs.
-constexpr u32 BG_HOUSE_WALL[6] = {0xF2E6C8u, 0xBFD9ECu, 0xF4D78Au, 0xFFFFFFu, 0xF0B39Au, 0xC8E0B8u};
-constexpr u32 BG_HOUSE_ROOF[6] = {0xA0472Eu, 0x6B4A3Au, 0x4A5A78u, 0xB8452Eu, 0x3F6A66u, 0x7A3A4Au};
+namespace bg_house_t {
+constexpr u32 WALL[6] = {0xF2E6C8u, 0xBFD9ECu, 0xF4D78Au, 0xFFFFFFu, 0xF0B39Au, 0xC8E0B8u};
+constexpr u32 ROOF[6] = {0xA0472Eu, 0x6B4A3Au, 0x4A5A78u, 0xB8452Eu, 0x3F6A66u, 0x7A3A4Au};
+}  // namespace bg_house_t
 
 namespace bg_forest {
 constexpr i32 CELL[3] = {5, 7, 9};

@@ -350,7 +350,7 @@ i32 bg_style_seg(const pl_world *W, i32 seg) {
     const i32 a = (i32)((u32)seg * stride + jitter + offset);
     i32 i = a % 7;
     if (i < 0) i += 7;
-    return BG_PERM[i];
+    return bg_style_seg_t::PERM[i];
 }
 
 i32 bg_style_height(const pl_world *W, i64 x, i32 layer, i32 lo, i32 hi, i32 style) {
@@ -596,7 +596,7 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     const u32 snow = pal_snow(W);
     const u32 fkey = salt_key(W->seed, 0xF1E1u);
     u32 pch[4];
-    for (i32 i = 0; i < 4; ++i) pch[i] = mulc(BG_PCH[i], 1.0f - 0.6f * nk);
+    for (i32 i = 0; i < 4; ++i) pch[i] = mulc(draw_bg_layer_t::PCH[i], 1.0f - 0.6f * nk);
 
     i32 h_t[CHUNK], top_t[CHUNK], bot_t[CHUNK], snow_t[CHUNK];
     i64 deep_t[CHUNK];

@@ -537,8 +537,8 @@ void bg_house_c(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32
               u32 colour, const bg_cover *cv) {
     if (layer < 0 || layer > 2 || roof <= 0) return;
     const f32 dim = 1.0f - 0.62f * nk, q = HOUSE_HAZE[layer];
-    const u32 Cw = lerpc(mulc(BG_HOUSE_WALL[variant % 6u], dim), colour, q);
-    const u32 Cr = lerpc(mulc(BG_HOUSE_ROOF[(variant / 8u) % 6u], dim), colour, q);
+    const u32 Cw = lerpc(mulc(bg_house_t::WALL[variant % 6u], dim), colour, q);
+    const u32 Cr = lerpc(mulc(bg_house_t::ROOF[(variant / 8u) % 6u], dim), colour, q);
     const i32 u = base - wall, N = x + width / 2;
     box(W, cv, x, x + width - 1, u, base + 5, Cw);
     box(W, cv, x + width - 2, x + width - 1, u, base + 5, mulc(Cw, 0.86f));

@@ -13,7 +13,9 @@ enum pl_flora : i32 { PL_FLORA_TULIPS = 0, PL_FLORA_SUMMER = 1, PL_FLORA_PUMPKIN
 
 namespace {
 
-constexpr u32 TUL[5] = {0xFF4D6Du, 0xFFD23Fu, 0xFF8FB8u, 0xFFFFFFu, 0xB58CFFu};
+namespace draw_season_flora_t {
+constexpr u32 tul[5] = {0xFF4D6Du, 0xFFD23Fu, 0xFF8FB8u, 0xFFFFFFu, 0xB58CFFu};
+}
 constexpr u32 STEM = 0x3FA34Du;
 
 // Sets every pixel (cx + i, cy + j), |i|, |j| <= 6, with (j/hh)^2 + (i/hw)^2
@@ -47,7 +49,7 @@ void draw_bush(pl_world *W, i32 sx, i32 b) {
 }
 
 void draw_tulip(pl_world *W, i32 sx, i32 b, f32 f) {
-    const u32 T = TUL[(i32)f % 5];
+    const u32 T = draw_season_flora_t::tul[(i32)f % 5];
     fill(W, sx, sx, b - 4, b - 1, STEM);
     pset(W, sx + 1, b - 2, STEM);
     fill(W, sx - 1, sx + 1, b - 7, b - 5, T);

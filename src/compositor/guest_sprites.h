@@ -289,7 +289,7 @@ PL_SPRITE(CRAB_B,
           ".ffkffffkff",
           ".ffffffffff",
           ".f.f.ff.f.f");
-static constexpr const char *const GHOST_R[12] = {
+static constexpr const char *const GHOST_r[12] = {
     "...WWWWW...",
     "..WWWWWWW..",
     ".WWWWWWWWWG",
@@ -302,15 +302,18 @@ static constexpr const char *const GHOST_R[12] = {
     ".WWWWWWWWWG",
     ".WW.WWW.WWG",
     "..W..W..W.."};
-static constexpr const char *const BIRD_A_R[3] = {
+// The two frames of a sky bird.
+namespace draw_bird_t {
+static constexpr const char *const A[3] = {
     "X...X",
     ".X.X.",
     "..X.."};
-static constexpr const char *const BIRD_B_R[3] = {
+static constexpr const char *const B[3] = {
     "..X..",
     ".X.X.",
     "X...X"};
-static constexpr const char *const MOLE_R[9] = {
+}  // namespace draw_bird_t
+static constexpr const char *const MOLE_r[9] = {
     "...66666",
     "..6666666",
     ".666k666k66",

@@ -74,7 +74,7 @@ void draw_wisp(pl_world *W, const pl_guest *g, i32 sx, i32 gy) {
 
 void draw_ghost(pl_world *W, const pl_guest *g, i32 sx, i32 r) {
     for (i32 i = 0; i < 12; ++i) {
-        const char *row = GHOST_R[i];
+        const char *row = GHOST_r[i];
         for (i32 c = 0; row[c]; ++c) {
             if (row[c] == '.' || row[c] == ' ') continue;
             const i32 cc = g->dir < 0 ? 10 - c : c;
@@ -88,7 +88,7 @@ void draw_birds(pl_world *W, const pl_guest *g, i32 sx, i32 r) {
         const i32 k = (i + 1) >> 1;
         const i32 bx = sx - 7 * g->dir * k;
         const i32 by = r + ((i & 1) ? 4 * k : -4 * k) + round_down(std::sin(2.0f * g->age + (f32)i) + 0.5f);
-        const char *const *rows = odd_tick(7.0f * g->age + (f32)i) ? BIRD_B_R : BIRD_A_R;
+        const char *const *rows = odd_tick(7.0f * g->age + (f32)i) ? draw_bird_t::B : draw_bird_t::A;
         // Light birds on a dark sky, dark birds on a light one (and off the canvas).
         u32 col = BIRD_DARK;
         const int64_t at = pl_px_index(W, bx + 2, by + 1);
@@ -297,7 +297,7 @@ void burrow_mole(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     R(W, sx - 6, row + 4, 13, 1, lerpc(d2, BURROW_DARK, 0.1f));
     const i32 shown = n < 9 ? n : 9;
     for (i32 i = 0; i < shown; ++i) {
-        const char *r = MOLE_R[i];
+        const char *r = MOLE_r[i];
         for (i32 j = 0; r[j]; ++j)
             if (r[j] != '.' && r[j] != ' ') pset(W, sx - 6 + j, row + 4 - n + i, sp_col(r[j], 0));
     }

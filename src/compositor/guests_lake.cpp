@@ -14,10 +14,14 @@
 
 namespace {
 
-constexpr u32 FISH_BODY[5] = {0xFF8A2Au, 0x4FA6F5u, 0xFFD23Fu, 0xFF7AA8u, 0x9AE86Au};
-constexpr u32 FISH_MARK[5] = {0xFFFFFFu, 0xFFD23Fu, 0x1D1020u, 0xFFFFFFu, 0x4FA6F5u};
-constexpr u32 JELLY_COL[4] = {0xFF6FC0u, 0x6FF2FFu, 0xC08CFFu, 0xFFA05Au};
-constexpr u32 OCTO_COL[4] = {0xE0508Au, 0xA77BF0u, 0xFF8A4Au, 0x000000u};
+// The lake guests' colours: the fish's body (A) and markings (B), the
+// jellyfish (J) and the octopus (O).
+namespace draw_guest_deep_t {
+constexpr u32 A[5] = {0xFF8A2Au, 0x4FA6F5u, 0xFFD23Fu, 0xFF7AA8u, 0x9AE86Au};
+constexpr u32 B[5] = {0xFFFFFFu, 0xFFD23Fu, 0x1D1020u, 0xFFFFFFu, 0x4FA6F5u};
+constexpr u32 J[4] = {0xFF6FC0u, 0x6FF2FFu, 0xC08CFFu, 0xFFA05Au};
+constexpr u32 O[4] = {0xE0508Au, 0xA77BF0u, 0xFF8A4Au, 0x000000u};
+}  // namespace draw_guest_deep_t
 
 inline i32 round_down(f32 v) { return sat_i32(std::floor(v)); }
 inline bool odd_tick(f32 v) { return (sat_i64(v) & 1) != 0; }
@@ -25,7 +29,7 @@ inline bool odd_tick(f32 v) { return (sat_i64(v) & 1) != 0; }
 void lake_fish(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     if (!W->lake_on) return;
     const u32 v = g->rnd % 5u;
-    const u32 A = FISH_BODY[v], B = FISH_MARK[v];
+    const u32 A = draw_guest_deep_t::A[v], B = draw_guest_deep_t::B[v];
     const i32 n = (i32)((g->rnd >> 5) & 3u) + 4;
     const u32 pattern = (g->rnd >> 9) % 3u;
     const i32 dir = g->dir;
@@ -78,7 +82,7 @@ void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
     // Every part lies within 16 columns of sx (the ring's 15, the bell's
     // 11, the tentacles' roots within 11 and their sway within 4).
     if ((i64)sx + 16 < 0 || (i64)sx - 16 >= W->w) return;
-    const u32 c = JELLY_COL[g->rnd & 3u];
+    const u32 c = draw_guest_deep_t::J[g->rnd & 3u];
     const i32 bf = row + round_down(8.0f * std::sin(0.5f * g->age + g->ph));
     // Each shape is blended a row at a time, one alpha per cell (-1 for the
     // cells it leaves alone).
@@ -144,7 +148,7 @@ void lake_jelly(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
 }
 
 void lake_octopus(pl_world *W, const pl_guest *g, i32 sx, i32 row) {
-    const u32 c = OCTO_COL[g->rnd % 3u];
+    const u32 c = draw_guest_deep_t::O[g->rnd % 3u];
     const i32 K = row + round_down(2.0f * std::sin(2.6f * g->age) + 0.5f);
     ell_upright(W, sx, K, c, PL_NO_CUT, 6.0f, 5.0f);
     ell_upright(W, sx - 1, K - 1, lerpc(c, 0xFFFFFFu, 0.3f), PL_NO_CUT, 3.0f, 2.2f);

@@ -17,8 +17,10 @@ enum hp_ny : i32 {
     HP_NYE_CLOCK = 5,
 };
 
+namespace draw_holiday_ground_t {
 constexpr u32 BC[4] = {0xFFD23Fu, 0xC8D0E0u, 0xFFD23Fu, 0xE8ECF8u};  // balloons
 constexpr u32 HC[3] = {0xFF4D7Au, 0x4FA6F5u, 0xFFD23Fu};              // hats
+}  // namespace draw_holiday_ground_t
 constexpr u32 GOLD = 0xFFD23Fu;
 
 // Half-width of the balloon's row dy = -6..6: the largest |dx| <= 6 with
@@ -82,10 +84,10 @@ void balloons(pl_world *W, i32 sx, i32 g, f32 t) {
         hol_line(W, sx, g - 6, bx, by + 6, 0x6A6A7Au);
         for (i32 dy = -6; dy <= 6; dy++) {
             const i32 m = BALLOON.half[dy + 6];
-            if (m >= 0) R(W, bx - m, by + dy, 2 * m + 1, 1, BC[j]);
+            if (m >= 0) R(W, bx - m, by + dy, 2 * m + 1, 1, draw_holiday_ground_t::BC[j]);
         }
         pset(W, bx - 1, by - 2, 0xFFFFFFu);
-        pset(W, bx + 2, by + 1, mulc(BC[j], 0.75f));
+        pset(W, bx + 2, by + 1, mulc(draw_holiday_ground_t::BC[j], 0.75f));
         if (std::sin(3.0f * t + 1.6f * (f32)j) > 0.8f) pset(W, bx + 2, by - 3, 0xFFFFFFu);
     }
 }
@@ -135,7 +137,7 @@ void hats(pl_world *W, i32 sx, i32 g) {
         for (i32 r = 0; r <= 8; r++) {
             const i32 left = -7 + 8 * m + r / 3 - (8 - r) / 3;
             const i32 wd = std::min(5, r / 2 + 2);
-            R(W, sx + left, g - 1 - r, wd, 1, (r & 2) ? 0xFFFFFFu : HC[m]);
+            R(W, sx + left, g - 1 - r, wd, 1, (r & 2) ? 0xFFFFFFu : draw_holiday_ground_t::HC[m]);
         }
         const i32 c = sx - 6 + 8 * m;
         pset(W, c, g - 11, GOLD);

@@ -18,11 +18,11 @@ i32 val_pick(f32 u) {
     return HP_VAL_GIFT;
 }
 
-namespace hol_rose_bush {
+namespace hol_rose_bush_t {
 constexpr u32 RC[3] = {0xE8203Fu, 0xFF4D7Au, 0xFFB0CCu};
 }
 
-void rose_bush(pl_world *W, const hol_slot *s) {
+void hol_rose_bush(pl_world *W, const hol_slot *s) {
     const i32 sx = s->sx, g = s->g;
     R(W, sx - 7, g - 6, 15, 6, LEAF);
     R(W, sx - 5, g - 9, 11, 3, LEAF);
@@ -31,7 +31,7 @@ void rose_bush(pl_world *W, const hol_slot *s) {
         const u32 rk = cell_hash(s->slot_key, n + 30);
         const i32 rx = sx - 6 + (i32)(12.0f * hash01(rk, 0));
         const i32 ry = g - 9 + (i32)(7.0f * hash01(rk, 1));
-        const u32 c = hol_rose_bush::RC[n % 3];
+        const u32 c = hol_rose_bush_t::RC[n % 3];
         R(W, rx, ry, 3, 3, c);
         pset(W, rx + 1, ry + 1, mulc(c, 0.7f));
         pset(W, rx, ry, lerpc(c, 0xFFFFFFu, 0.35f));
@@ -83,7 +83,7 @@ void hol_props_valentine(pl_world *W, const hol_slot *s) {
     const i32 sx = s->sx, g = s->g;
     const f32 t = (f32)W->t;
     switch (val_pick(s->u)) {
-        case HP_VAL_ROSES: rose_bush(W, s); break;
+        case HP_VAL_ROSES: hol_rose_bush(W, s); break;
         case HP_VAL_HEART_POST:
             R(W, sx - 1, g - 12, 3, 12, 0x6B3E1Fu);
             R(W, sx - 1, g - 12, 1, 12, 0x8A5A2Bu);

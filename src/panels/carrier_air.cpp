@@ -187,7 +187,8 @@ void carrier_drone(pl_world *W, i32 cx, i32 y0, u32 phi, i32 kind, i32 s, i32 bw
     const i32 left = cx - bw / 2, right = cx + bw / 2;
     const u32 bc = BODY[(phi >> 6) % 6u];
     const i32 f = (i32)(ticks(20.0 * t) & 3);
-    if (phi & 8u) {
+    const i32 drone = (phi & 8u) ? PL_DRONE_QUAD : PL_DRONE_TWIN;
+    if (drone == PL_DRONE_QUAD) {
         // One quad drone on a frame bar, four cables to the board.
         const i32 yf = y0 + bob(1.0, 0.9 * t + 1.0), o = yf - 24;
         hrow(W, left - 5, right + 4, yf - 22, FRAME_HI);

@@ -34,9 +34,14 @@ constexpr u32 HC[3] = {0xE8304Au, 0xFF5C9Au, 0xFF7AB8u};
 constexpr u32 FC[5] = {0xFF7AB8u, 0xFFFFFFu, 0xA77BF0u, 0xFF8A2Au, 0x4FA6F5u};
 constexpr u32 RC[4] = {0xE8442Au, 0x4FA6F5u, 0xA77BF0u, 0x2FC4B2u};
 }  // namespace carrier_balloons_t
+namespace bal_col_t {
 constexpr u32 MT[5] = {0xE8ECF8u, 0xB4BCD4u, 0x9CD2EEu, 0xEEC4E6u, 0xCFD6E8u};  // mirror tile tones
-constexpr i32 CLUSTER_OX[3] = {-8, 8, 0};
-constexpr i32 CLUSTER_OY[3] = {3, 5, -9};
+}
+// Offsets of the cluster's three small balloons.
+namespace draw_balloon_cluster_t {
+constexpr i32 OX[3] = {-8, 8, 0};
+constexpr i32 OY[3] = {3, 5, -9};
+}  // namespace draw_balloon_cluster_t
 
 constexpr u32 WHITE = 0xFFFFFFu, DARK = 0x1D1020u, ROPE = 0x4A3A2Au;
 
@@ -496,7 +501,7 @@ template <i32 D>
     case PL_BAL_MIRROR: {
         const i32 tc = (x + 100) >> 2, tr = (n + 100) >> 2;
         if ((n & 3) == 3 || ((x + 100) & 3) == 3) return 0x5A6280u;
-        const u32 tone = MT[lowbias32(((u32)(7 * tr + 31 * tc) * PL_G + 0x17156075u) ^ 0xD7F4B5CDu) % 5u];
+        const u32 tone = bal_col_t::MT[lowbias32(((u32)(7 * tr + 31 * tc) * PL_G + 0x17156075u) ^ 0xD7F4B5CDu) % 5u];
         const f32 du = u + 0.35f, dv = v + 0.35f;
         f32 k = 1.08f - 0.3f * std::sqrt(du * du + dv * dv);
         k = k < 0.62f ? 0.62f : (k > 1.1f ? 1.1f : k);
@@ -607,7 +612,7 @@ const cluster_cells *cluster_cells_for(i32 rc) {
 }
 
 // The three small balloons of the cluster design, their strings and knot.
-void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
+void draw_balloon_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
     const i32 rc = (55 * s + 605) / 100;
     const u32 sel = phi >> (i == 0 ? 5 : 14);
     for (i32 k = 0; k < 3; k++) {
@@ -627,14 +632,14 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
             for (i32 n = 0; n <= 2 * rc + 1; n++)
                 for (i32 j = -rc - 1; j <= rc + 1; j++) {
                     const u8 f = cluster_cell(rc, n, j);
-                    if (f != 0xFF) pset(W, bx + CLUSTER_OX[k] + j, yk - 2 * rc - 8 + CLUSTER_OY[k] + n, tone[f]);
+                    if (f != 0xFF) pset(W, bx + draw_balloon_cluster_t::OX[k] + j, yk - 2 * rc - 8 + draw_balloon_cluster_t::OY[k] + n, tone[f]);
                 }
             continue;
         }
         // Row by row, each row's columns clipped to the canvas once.
-        const int64_t x0 = (int64_t)bx + CLUSTER_OX[k];
+        const int64_t x0 = (int64_t)bx + draw_balloon_cluster_t::OX[k];
         for (i32 n = 0; n <= 2 * rc + 1; n++) {
-            const int64_t sy = (int64_t)(yk - 2 * rc - 8 + CLUSTER_OY[k] + n) + W->cam_dy;
+            const int64_t sy = (int64_t)(yk - 2 * rc - 8 + draw_balloon_cluster_t::OY[k] + n) + W->cam_dy;
             if (sy < 0 || sy >= W->h) continue;
             u32 *const row = W->px + sy * W->w;
             // The row's run of the disc, clipped to the canvas.
@@ -644,7 +649,7 @@ void draw_cluster(pl_world *W, i32 s, i32 i, i32 bx, i32 yk, u32 phi) {
             for (int64_t j = jlo; j <= jhi; j++) row[x0 + j] = tone[code[j]];
         }
     }
-    for (i32 k = 0; k < 3; k++) line(W, bx + CLUSTER_OX[k], yk + CLUSTER_OY[k] - 6, bx, yk, ROPE);
+    for (i32 k = 0; k < 3; k++) line(W, bx + draw_balloon_cluster_t::OX[k], yk + draw_balloon_cluster_t::OY[k] - 6, bx, yk, ROPE);
     panel_util::rect(W, bx - 1, yk, 3, 1, 0x7A5A8Au);
 }
 
@@ -1262,7 +1267,7 @@ i32 bal_glint(i32 b, i32 n, i32 j, f64 t) { return glint_at(ticks(10.0 * t), b, 
 
 void draw_balloon(pl_world *W, i32 design, i32 s, i32 i, i32 bx, i32 yk, i32 c_index, u32 phi) {
     if (design == PL_BAL_CLUSTER) {
-        draw_cluster(W, s, i, bx, yk, phi);
+        draw_balloon_cluster(W, s, i, bx, yk, phi);
         return;
     }
     const f64 t = W->t;

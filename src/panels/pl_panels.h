@@ -46,6 +46,9 @@ enum pl_carrier : i32 {
     PL_CARRIER_SATELLITE = 7,
 };
 
+// The two drone carriers, chosen by bit 3 of the slot's mix.
+enum pl_drone : i32 { PL_DRONE_QUAD = 0, PL_DRONE_TWIN = 1 };
+
 // The 24 ink triples (main, accent, sub) of panel contents.
 extern const u32 INKS[24][3];
 

@@ -88,6 +88,11 @@ void veh_jeep_well(pl_world *W, i32 c) {
     }
 }
 
+// The jeep's body colours.
+namespace veh_jeep_parts_t {
+constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
+}
+
 void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
     const vfig p{W, 0, 0};
     if (layer == 0) {
@@ -145,7 +150,6 @@ void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
 
 void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump, f32 nk) {
     (void)sy, (void)x0, (void)bump;
-    static constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
     // Ground rows under the two wheels' axles (screen columns sx - 12 and
     // sx + 11); the world column wraps to 32 bits like every hashed column.
     const i64 cx = wcol(W->cam_x);
@@ -159,7 +163,7 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
     vwheel_4x4(W, sx - 17, yL);
     vwheel_4x4(W, sx + 6, yR);
 
-    const u32 B = JC[hash % 6u];
+    const u32 B = veh_jeep_parts_t::JC[hash % 6u];
     const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
     const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
 

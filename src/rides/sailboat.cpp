@@ -89,7 +89,9 @@ constexpr const char *const BOAT_SAIL_B_r[30] = {
 constexpr u32 B_TUGC[4] = {0xD83A3Au, 0x2F7BD8u, 0x2FB05Au, 0xFF8A2Au};
 constexpr u32 B_JETC[5] = {0xFF4FA0u, 0x2FD4F0u, 0xFFD23Fu, 0x7DDB5Cu, 0xFF6A2Au};
 constexpr u32 B_SPDC[5] = {0xE8442Au, 0x2F7BD8u, 0x2FC4B2u, 0xFFD23Fu, 0xA77BF0u};
-constexpr u32 BOAT_FLOAT_DUCK[4] = {0xFFD23Fu, 0xFF7AB0u, 0x6FD0FFu, 0xF4F4F8u};
+namespace boat_float_t {
+constexpr u32 DUCK[4] = {0xFFD23Fu, 0xFF7AB0u, 0x6FD0FFu, 0xF4F4F8u};
+}
 constexpr u32 B_SHIPC[4] = {0xC8383Au, 0x2F7BD8u, 0x1FA89Au, 0xF08A2Au};
 
 }  // namespace
@@ -138,7 +140,7 @@ u32 vessel_colour(i32 kind, u32 hash) {
     case PL_BOAT_TUG: return B_TUGC[hash & 3u];
     case PL_BOAT_JETSKI: return B_JETC[hash % 5u];
     case PL_BOAT_SPEEDBOAT: return B_SPDC[hash % 5u];
-    case PL_BOAT_DUCK: return BOAT_FLOAT_DUCK[hash & 3u];
+    case PL_BOAT_DUCK: return boat_float_t::DUCK[hash & 3u];
     case PL_BOAT_SHIP: return B_SHIPC[hash & 3u];
     default: return 0;
     }

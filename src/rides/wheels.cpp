@@ -16,7 +16,9 @@ constexpr u32 CENTRE = 0x6A7084u;
 constexpr u32 MARK = 0xFFFFFFu;
 
 // Spoke pixel of the flying car's wheel by phase & 3, as (column, row).
-constexpr i32 DRAW_WHEEL_SP[4][2] = {{2, 1}, {4, 2}, {3, 4}, {1, 3}};
+namespace draw_wheel_t {
+constexpr i32 sp[4][2] = {{2, 1}, {4, 2}, {3, 4}, {1, 3}};
+}
 
 inline void put(pl_world *W, i32 x, i32 y, u32 c) {
     i32 yy = y + W->cam_dy;
@@ -187,6 +189,6 @@ void draw_wheel(pl_world *W, i32 x, i32 y, i32 phase) {
     hline(W, x + 1, x + 4, y + 5, TYRE);
     hline(W, x + 2, x + 3, y + 2, 0xA9A9B8u);
     hline(W, x + 2, x + 3, y + 3, 0xA9A9B8u);
-    const i32 *sp = DRAW_WHEEL_SP[phase & 3];
+    const i32 *sp = draw_wheel_t::sp[phase & 3];
     put(W, x + sp[0], y + sp[1], MARK);
 }

@@ -97,7 +97,7 @@ void u_build_pieces(const pl_world *W, i64 cx, u_lists *L) {
     }
 }
 
-bool u_cave_profile(const u_cave *cv, i32 *top, i32 *bot) {
+bool u_cave_profile(const u_cave *cv, i32 *cave_top, i32 *cave_bot) {
     const i32 hw = cv->half_w;
     if (hw < 1 || hw > 99) return false;
     const u32 rough = salt_key(cv->hash, 0x77u);
@@ -108,10 +108,10 @@ bool u_cave_profile(const u_cave *cv, i32 *top, i32 *bot) {
         const f32 s = std::sqrt(s2 > 0.0f ? s2 : 0.0f);
         i32 j = 0;
         if (s > 0.3f) j = 1 - (i32)(2.99f * hash01(cell_hash(rough, (i32)u_fdiv(cv->x + dx, 2)), 0));
-        top[i] = cv->row - (i32)std::floor(std::pow(s, 0.8f) * (f32)cv->roof_h + 0.5f) + j;
+        cave_top[i] = cv->row - (i32)std::floor(std::pow(s, 0.8f) * (f32)cv->roof_h + 0.5f) + j;
         const f32 k = 2.4f * s < 1.0f ? 2.4f * s : 1.0f;
-        bot[i] = cv->row + (i32)std::floor(k * (f32)cv->floor_d + 0.5f);
-        if (bot[i] < top[i]) bot[i] = top[i];
+        cave_bot[i] = cv->row + (i32)std::floor(k * (f32)cv->floor_d + 0.5f);
+        if (cave_bot[i] < cave_top[i]) cave_bot[i] = cave_top[i];
     }
     return true;
 }
@@ -126,7 +126,7 @@ u_pool u_cave_pool(const u_cave *cv) {
     return p;
 }
 
-i32 u_cave_mites(const u_cave *cv, const i32 *top, const i32 *bot, u_mite *out) {
+i32 u_cave_mites(const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, u_mite *out) {
     const u32 H = cv->hash * PL_G;
     const i32 hw = cv->half_w;
     const u_pool pool = u_cave_pool(cv);
@@ -140,7 +140,7 @@ i32 u_cave_mites(const u_cave *cv, const i32 *top, const i32 *bot, u_mite *out) 
         }
         const u32 Hj = cell_hash(m, j);
         const i32 i = dx + hw;
-        const i32 g = bot[i] - top[i];
+        const i32 g = cave_bot[i] - cave_top[i];
         if (j == p && g >= 9) {
             out[n_out++] = {dx, g + 1, 1, true};
         } else {
@@ -164,7 +164,7 @@ struct cave_profile {
     bool valid;
     uint64_t used;  // when last drawn
     u_cave cave;
-    i32 top[199], bot[199];
+    i32 cave_top[199], cave_bot[199];
 };
 struct profile_memory {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
@@ -179,9 +179,9 @@ bool same_cave(const u_cave &a, const u_cave &b) {
 }
 
 // u_cave_profile, from the memory when it holds the cave.
-bool remembered_profile(const u_cave *cv, i32 *top, i32 *bot) {
+bool remembered_profile(const u_cave *cv, i32 *cave_top, i32 *cave_bot) {
     if (cv->half_w < 1 || cv->half_w > 99) return false;
-    if (PROFILES.busy.test_and_set(std::memory_order_acquire)) return u_cave_profile(cv, top, bot);
+    if (PROFILES.busy.test_and_set(std::memory_order_acquire)) return u_cave_profile(cv, cave_top, cave_bot);
     i32 pick = 0;
     bool hit = false;
     for (i32 i = 0; i < PROFILE_SLOTS; ++i) {
@@ -195,14 +195,14 @@ bool remembered_profile(const u_cave *cv, i32 *top, i32 *bot) {
     }
     cave_profile &P = PROFILES.slot[pick];
     if (!hit) {
-        u_cave_profile(cv, P.top, P.bot);
+        u_cave_profile(cv, P.cave_top, P.cave_bot);
         P.cave = *cv;
         P.valid = true;
     }
     P.used = ++PROFILES.clock;
     const i32 n = 2 * cv->half_w + 1;
-    std::memcpy(top, P.top, sizeof(i32) * n);
-    std::memcpy(bot, P.bot, sizeof(i32) * n);
+    std::memcpy(cave_top, P.cave_top, sizeof(i32) * n);
+    std::memcpy(cave_bot, P.cave_bot, sizeof(i32) * n);
     PROFILES.busy.clear(std::memory_order_release);
     return true;
 }
@@ -226,7 +226,7 @@ void cave_row_words(const u_cave_colours *C, i32 k, u32 *by_q, u32 *fl_q) {
 
 // The columns ilo..ihi of the cave on the canvas and its rows dmin..dmax
 // (depths) that can land on it; false when none.
-bool cave_window(const pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, i32 *ilo, i32 *ihi, i32 *dmin,
+bool cave_window(const pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, i32 *ilo, i32 *ihi, i32 *dmin,
                  i32 *dmax) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
@@ -234,10 +234,10 @@ bool cave_window(const pl_world *W, i64 cx, const u_cave *cv, const i32 *top, co
     if (sx0 - hw < 0) *ilo = (i32)(hw - sx0);
     if (sx0 + hw >= W->w) *ihi = (i32)(W->w - 1 - sx0 + hw);
     if (*ilo > *ihi) return false;
-    i32 lo = top[*ilo], hi = bot[*ilo];
+    i32 lo = cave_top[*ilo], hi = cave_bot[*ilo];
     for (i32 i = *ilo; i <= *ihi; ++i) {
-        lo = top[i] < lo ? top[i] : lo;
-        hi = bot[i] > hi ? bot[i] : hi;
+        lo = cave_top[i] < lo ? cave_top[i] : lo;
+        hi = cave_bot[i] > hi ? cave_bot[i] : hi;
     }
     const i64 vis0 = -(i64)W->cam_dy - W->ground_y, vis1 = vis0 + W->h - 1;
     if (lo < vis0) lo = (i32)vis0;
@@ -248,11 +248,11 @@ bool cave_window(const pl_world *W, i64 cx, const u_cave *cv, const i32 *top, co
 
 }  // namespace
 
-void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C) {
+void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, const u_cave_colours *C) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
     i32 ilo, ihi, dmin, dmax;
-    if (!cave_window(W, cx, cv, top, bot, &ilo, &ihi, &dmin, &dmax)) return;
+    if (!cave_window(W, cx, cv, cave_top, cave_bot, &ilo, &ihi, &dmin, &dmax)) return;
     const i64 wx_lo = cv->x - hw + ilo;
     for (i32 d = dmin; d <= dmax; ++d) {
         const i32 b = (i32)u_fdiv((i64)d + 3, 9), k = (i32)u_fmod((i64)d + 3, 9);
@@ -260,7 +260,7 @@ void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, 
         cave_row_words(C, k, by_q, fl_q);
         u32 *row = W->px + ((i64)W->ground_y + d + W->cam_dy) * W->w;
         for (i32 i = ilo; i <= ihi; ++i) {
-            const i32 tp = top[i], bt = bot[i];
+            const i32 tp = cave_top[i], bt = cave_bot[i];
             if (d < tp || d > bt) continue;
             const i64 wx = wx_lo + (i - ilo);
             const i32 q = (i32)((wx + 7 + 8 * (i64)b) & 15);
@@ -268,18 +268,18 @@ void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, 
             u32 c;
             if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? C->floor_top : C->rim;
             else if (d == bt) c = bt - tp > 1 ? C->floor_top : C->floor_line;
-            else if (d == tp || d < top[i - 1]) c = C->rim;
+            else if (d == tp || d < cave_top[i - 1]) c = C->rim;
             else c = speck ? fl_q[q] : by_q[q];
             row[sx0 - hw + i] = c;
         }
     }
 }
 
-void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C) {
+void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, const u_cave_colours *C) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
     i32 ilo, ihi, dmin, dmax;
-    if (!cave_window(W, cx, cv, top, bot, &ilo, &ihi, &dmin, &dmax)) return;
+    if (!cave_window(W, cx, cv, cave_top, cave_bot, &ilo, &ihi, &dmin, &dmax)) return;
     const i64 wx_lo = cv->x - hw + ilo;
     // The inner columns (not the end ones) go four at a time; a column's
     // word is the rim on the roof row and where the roof steps up to the
@@ -297,14 +297,14 @@ void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i
         const i32 f0 = (i32)u_fmod(5 * w23 + 11 * u_fmod(d, 23), 23);  // 5 wx + 11 d of column ilo, mod 23
         // One cell as the direct rule has it.
         auto cell = [&](i32 i) {
-            const i32 tp = top[i], bt = bot[i];
+            const i32 tp = cave_top[i], bt = cave_bot[i];
             if (d < tp || d > bt) return;
             const i32 q = (q0 + (i - ilo)) & 15;
             const bool speck = (f0 + 5 * (i - ilo)) % 23 == 0;
             u32 c;
             if (i == 0 || i == 2 * hw) c = d == bt && bt - tp > 1 ? C->floor_top : C->rim;
             else if (d == bt) c = bt - tp > 1 ? C->floor_top : C->floor_line;
-            else if (d == tp || d < top[i - 1]) c = C->rim;
+            else if (d == tp || d < cave_top[i - 1]) c = C->rim;
             else c = speck ? fl_q[q] : by_q[q];
             row[i] = c;
         };
@@ -321,9 +321,9 @@ void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i
         const __m128i vrim = _mm_set1_epi32((int)C->rim), vtop = _mm_set1_epi32((int)C->floor_top),
                       vline = _mm_set1_epi32((int)C->floor_line);
         for (; i + 3 <= m1; i += 4) {
-            const __m128i tp = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + i));
-            const __m128i bt = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bot + i));
-            const __m128i tl = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + i - 1));
+            const __m128i tp = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cave_top + i));
+            const __m128i bt = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cave_bot + i));
+            const __m128i tl = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cave_top + i - 1));
             const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(tp, vd), _mm_cmpgt_epi32(vd, bt));
             const __m128i on_bt = _mm_cmpeq_epi32(vd, bt);
             const __m128i tall = _mm_cmpgt_epi32(_mm_sub_epi32(bt, tp), one);
@@ -388,14 +388,14 @@ struct cave_drip {
 // nothing covers later: the water's colours are put each frame).
 constexpr u32 POOL_MARK = 0xFE000000u, POOL_MARK_LO = 0xFD000000u;  // no colour has its top byte set
 
-cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const cave_paint *P, i64 step,
+cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, const cave_paint *P, i64 step,
                      u32 glint) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;  // screen column of the centre
     const i32 gy = W->ground_y;
 
     // 2. The columns, each from its roof row down to its floor row.
-    u_cave_walls(W, cx, cv, top, bot, &P->walls);
+    u_cave_walls(W, cx, cv, cave_top, cave_bot, &P->walls);
 
     // 3. Pool.
     const u_pool pool = u_cave_pool(cv);
@@ -404,11 +404,11 @@ cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, cons
             const i32 i = dx + hw;
             if (i < 0 || i > 2 * hw) continue;
             const i64 wx = cv->x + dx, sx = sx0 + dx;
-            u_px(W, sx, (i64)gy + bot[i], glint == POOL_MARK ? POOL_MARK_LO : P->pool_lo);
+            u_px(W, sx, (i64)gy + cave_bot[i], glint == POOL_MARK ? POOL_MARK_LO : P->pool_lo);
             // (step + wx) & 7 taken modulo 2^64: a saturated step at a huge
             // clock must not overflow.
             const bool lit = (((uint64_t)step + (uint64_t)wx) & 7u) == 0;
-            u_px(W, sx, (i64)gy + bot[i] - 1, glint == POOL_MARK ? POOL_MARK : (lit ? glint : P->pool_hi));
+            u_px(W, sx, (i64)gy + cave_bot[i] - 1, glint == POOL_MARK ? POOL_MARK : (lit ? glint : P->pool_hi));
         }
     }
 
@@ -420,17 +420,17 @@ cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, cons
             const u32 rj = u_raw(m, (u32)j), Hj = rj * PL_G;
             const i32 i = dx + hw;
             i32 n = 3 + (i32)(8.0f * hash01(Hj, 1));
-            if (n > bot[i] - top[i] - 5) n = bot[i] - top[i] - 5;
+            if (n > cave_bot[i] - cave_top[i] - 5) n = cave_bot[i] - cave_top[i] - 5;
             if (n >= 2) {
                 const i32 a0 = (2 * (i32)(1.99f * hash01(Hj, 0)) + 3) / 2;
                 for (i32 r = 0; r < n; ++r) {
                     const i32 a = (n - r) * a0 / n;
-                    const i64 y = (i64)gy + top[i] + r;
+                    const i64 y = (i64)gy + cave_top[i] + r;
                     for (i32 e = -a; e <= a; ++e)
                         u_px(W, sx0 + dx + e, y, e < 0 ? P->tite_l : (e > 0 ? P->tite_r : P->L));
                 }
-                u_px(W, sx0 + dx, (i64)gy + top[i] + n - 1, P->tite_tip);
-                if (j == 2 || (rj & 15u) == 3u) drip = {true, dx, top[i] + n};
+                u_px(W, sx0 + dx, (i64)gy + cave_top[i] + n - 1, P->tite_tip);
+                if (j == 2 || (rj & 15u) == 3u) drip = {true, dx, cave_top[i] + n};
             }
             dx += 5 + (i32)(5.0f * hash01(Hj, 2));
         }
@@ -438,14 +438,14 @@ cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, cons
 
     // 5. Stalagmites and the pillar.
     u_mite mites[U_MAX_MITES];
-    const i32 n_mites = u_cave_mites(cv, top, bot, mites);
+    const i32 n_mites = u_cave_mites(cv, cave_top, cave_bot, mites);
     for (i32 k = 0; k < n_mites; ++k) {
         const u_mite &M = mites[k];
         const i32 i = M.dx + hw;
         const i64 sx = sx0 + M.dx;
         if (M.pillar) {
-            for (i32 d = top[i]; d <= bot[i]; ++d) {
-                const i32 a = (d - top[i] < 3 || bot[i] - d < 3) ? 2 : 1;
+            for (i32 d = cave_top[i]; d <= cave_bot[i]; ++d) {
+                const i32 a = (d - cave_top[i] < 3 || cave_bot[i] - d < 3) ? 2 : 1;
                 for (i32 e = -a; e <= a; ++e)
                     u_px(W, sx + e, (i64)gy + d, e < 0 ? P->mite_l : (e > 0 ? P->mite_r : P->L));
             }
@@ -453,17 +453,17 @@ cave_drip cave_fixed(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, cons
         }
         for (i32 r = 0; r < M.n; ++r) {
             const i32 a = (M.n - r) * M.a0 / M.n;
-            const i64 y = (i64)gy + bot[i] - r;
+            const i64 y = (i64)gy + cave_bot[i] - r;
             for (i32 e = -a; e <= a; ++e) u_px(W, sx + e, y, e < 0 ? P->mite_l : (e > 0 ? P->mite_r : P->L));
         }
-        u_px(W, sx, (i64)gy + bot[i] - M.n + 1, P->mite_tip);
+        u_px(W, sx, (i64)gy + cave_bot[i] - M.n + 1, P->mite_tip);
     }
     return drip;
 }
 
 // What moves with the clock, over the fixed parts: the falling drop and
 // the crystal cluster with its glow and sparkle.
-void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const cave_drip &drip, f32 t) {
+void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_bot, const cave_drip &drip, f32 t) {
     const i32 hw = cv->half_w;
     const i64 sx0 = cv->x - cx;
     const i32 gy = W->ground_y;
@@ -475,7 +475,7 @@ void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const ca
         if (f < 0.5f) {
             const i32 d = drip.d + (i32)(60.0f * f * f);
             const i32 i = drip.dx + hw;
-            if (i >= 0 && i <= 2 * hw && d < bot[i] - 1) u_px(W, sx0 + drip.dx, (i64)gy + d, 0xBFE6FFu);
+            if (i >= 0 && i <= 2 * hw && d < cave_bot[i] - 1) u_px(W, sx0 + drip.dx, (i64)gy + d, 0xBFE6FFu);
         }
     }
 
@@ -486,7 +486,7 @@ void cave_moving(pl_world *W, i64 cx, const u_cave *cv, const i32 *bot, const ca
         if (ci > 2 * hw - 7) ci = 2 * hw - 7;
         if (ci < 6) ci = 6;
         const i64 sxc = sx0 - hw + ci;
-        const i64 bc = (i64)gy + bot[ci];
+        const i64 bc = (i64)gy + cave_bot[ci];
         u_glow(W, U_CAVE_RUNS, sxc, bc, gem, 38);
         const u32 light = lerpc(gem, 0xFFFFFFu, 0.45f), dark = mulc(gem, 0.7f), tip = lerpc(gem, 0xFFFFFFu, 0.6f);
         for (i32 k = 0; k < 3; ++k) {
@@ -522,7 +522,7 @@ struct image_key {
 struct cave_image {
     i32 sw, sh, d0;  // width, height and depth of the first row
     cave_drip drip;
-    i32 bot[2 * IMG_HW + 1];
+    i32 cave_bot[2 * IMG_HW + 1];
     i32 n_pool;
     int8_t pool_dx[2 * IMG_HW + 1];
     uint8_t pool_rows[2 * IMG_HW + 1];  // 1: the floor row's word, 2: the row above's
@@ -550,8 +550,8 @@ bool image_fits(const u_cave *cv) {
 
 void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
     const i32 hw = cv->half_w;
-    i32 top[199], bot[199];
-    remembered_profile(cv, top, bot);
+    i32 cave_top[199], cave_bot[199];
+    remembered_profile(cv, cave_top, cave_bot);
     // Roofs reach one row above row - roof_h, floors never below row +
     // floor_d + 1 (a floor forced down to its roof).
     S->d0 = cv->row - cv->roof_h - 2;
@@ -568,15 +568,15 @@ void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
     cave_paint P;
     cave_paint_of(W, &P);
     const i64 cx = cv->x - hw - 2;  // the centre lands on column hw + 2
-    S->drip = cave_fixed(&C, cx, cv, top, bot, &P, 0, POOL_MARK);
+    S->drip = cave_fixed(&C, cx, cv, cave_top, cave_bot, &P, 0, POOL_MARK);
     S->n_pool = 0;
     const u_pool pool = u_cave_pool(cv);
     if (pool.on)
         for (i32 dx = pool.pL; dx <= pool.pR; ++dx) {
             const i32 i = dx + hw;
             if (i < 0 || i > 2 * hw) continue;
-            u32 &lo = C.px[(i64)(bot[i] - S->d0) * S->sw + (dx + hw + 2)];
-            u32 &hi = C.px[(i64)(bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
+            u32 &lo = C.px[(i64)(cave_bot[i] - S->d0) * S->sw + (dx + hw + 2)];
+            u32 &hi = C.px[(i64)(cave_bot[i] - 1 - S->d0) * S->sw + (dx + hw + 2)];
             const uint8_t rows = (uint8_t)((lo == POOL_MARK_LO ? 1 : 0) | (hi == POOL_MARK ? 2 : 0));
             if (lo == POOL_MARK_LO) lo = U_STAMP_NONE;
             if (hi == POOL_MARK) hi = U_STAMP_NONE;
@@ -584,7 +584,7 @@ void record_image(const pl_world *W, const u_cave *cv, cave_image *S) {
             S->pool_dx[S->n_pool] = (int8_t)dx;
             S->pool_rows[S->n_pool++] = rows;
         }
-    std::memcpy(S->bot, bot, sizeof(i32) * (2 * hw + 1));
+    std::memcpy(S->cave_bot, cave_bot, sizeof(i32) * (2 * hw + 1));
     u_stamp_bounds(C.px, S->sw, S->sh, S->lo, S->hi, &S->r0, &S->r1);
     u_stamp_pack(C.px, S->sw, S->lo, S->hi, S->r0, S->r1, S->off, S->px);
 }
@@ -632,7 +632,7 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
         const i64 gy = W->ground_y;
         for (i32 k = 0; k < S.n_pool; ++k) {
             const i32 dx = S.pool_dx[k];
-            const i64 b = gy + S.bot[dx + hw];
+            const i64 b = gy + S.cave_bot[dx + hw];
             if (S.pool_rows[k] & 1) u_px(W, sx0 + dx, b, pool_lo);
             if (S.pool_rows[k] & 2) {
                 const bool lit = (((uint64_t)step + (uint64_t)(cv->x + dx)) & 7u) == 0;
@@ -640,7 +640,7 @@ bool imaged_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
             }
         }
     }
-    cave_moving(W, cx, cv, S.bot, S.drip, t);
+    cave_moving(W, cx, cv, S.cave_bot, S.drip, t);
     IMAGES.busy.clear(std::memory_order_release);
     return true;
 }
@@ -659,12 +659,12 @@ bool cave_off(const pl_world *W, i64 cx, const u_cave *cv) {
 
 void u_draw_cave_direct(pl_world *W, i64 cx, const u_cave *cv, f32 t) {
     if (cave_off(W, cx, cv)) return;
-    i32 top[199], bot[199];
-    if (!remembered_profile(cv, top, bot)) return;
+    i32 cave_top[199], cave_bot[199];
+    if (!remembered_profile(cv, cave_top, cave_bot)) return;
     cave_paint P;
     cave_paint_of(W, &P);
-    const cave_drip drip = cave_fixed(W, cx, cv, top, bot, &P, sat_i64(4.0f * t), cave_glint(W));
-    cave_moving(W, cx, cv, bot, drip, t);
+    const cave_drip drip = cave_fixed(W, cx, cv, cave_top, cave_bot, &P, sat_i64(4.0f * t), cave_glint(W));
+    cave_moving(W, cx, cv, cave_bot, drip, t);
 }
 
 void u_draw_cave(pl_world *W, i64 cx, const u_cave *cv, f32 t) {

@@ -210,12 +210,12 @@ struct u_cave_colours {
 // floor top colour replaces where the column is more than two rows tall.
 // u_cave_walls_direct takes one pixel at a time, u_cave_walls four
 // (the same pixels).
-void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C);
-void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *top, const i32 *bot, const u_cave_colours *C);
+void u_cave_walls(pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, const u_cave_colours *C);
+void u_cave_walls_direct(pl_world *W, i64 cx, const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, const u_cave_colours *C);
 
 // The roof and floor depths of a cave's columns, index dx + half_w; false
 // (nothing written) when half_w is outside 1..99.
-bool u_cave_profile(const u_cave *cv, i32 *top, i32 *bot);
+bool u_cave_profile(const u_cave *cv, i32 *cave_top, i32 *cave_bot);
 
 // The pool of a cave: present or not, and its columns pL..pR (as dx).
 struct u_pool {
@@ -232,7 +232,7 @@ struct u_mite {
 };
 constexpr i32 U_MAX_MITES = 48;
 // Fills out (at most U_MAX_MITES) from the profile; returns the count.
-i32 u_cave_mites(const u_cave *cv, const i32 *top, const i32 *bot, u_mite *out);
+i32 u_cave_mites(const u_cave *cv, const i32 *cave_top, const i32 *cave_bot, u_mite *out);
 
 // ---- Small finds -----------------------------------------------------------
 

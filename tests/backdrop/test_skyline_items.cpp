@@ -70,10 +70,10 @@ TEST_F(BackdropTest, HouseDetailsOnlyOnNearerLayers) {
         const f32 q0 = 0.42f, q1 = 0.30f;
         fill(W, BLANK);
         bg_house(W, x, base, Wd, wall, roof, 0.0f, v, 0, col);
-        const u32 Cw0 = lerpc(BG_HOUSE_WALL[v % 6u], col, q0), Cr0 = lerpc(BG_HOUSE_ROOF[(v / 8u) % 6u], col, q0);
+        const u32 Cw0 = lerpc(bg_house_t::WALL[v % 6u], col, q0), Cr0 = lerpc(bg_house_t::ROOF[(v / 8u) % 6u], col, q0);
         EXPECT_EQ(colours(W), (std::set<u32>{Cw0, mulc(Cw0, 0.86f), mulc(Cr0, 0.8f), Cr0}));
         for (i32 layer = 1; layer <= 2; ++layer) {
-            const u32 Cr = lerpc(BG_HOUSE_ROOF[(v / 8u) % 6u], col, layer == 1 ? q1 : 0.20f);
+            const u32 Cr = lerpc(bg_house_t::ROOF[(v / 8u) % 6u], col, layer == 1 ? q1 : 0.20f);
             fill(W, BLANK);
             bg_house(W, x, base, Wd, wall, roof, 0.0f, v, layer, col);
             const u32 day = lerpc(0x9CC6E8u, col, 0.3f);
@@ -82,7 +82,7 @@ TEST_F(BackdropTest, HouseDetailsOnlyOnNearerLayers) {
             EXPECT_EQ(at(W, x + (2 * Wd) / 3, base - wall - roof - 2), mulc(Cr, 0.75f));  // chimney
             fill(W, BLANK);
             bg_house(W, x, base, Wd, wall, roof, 1.0f, v, layer, col);
-            const u32 Cwn = lerpc(mulc(BG_HOUSE_WALL[v % 6u], 1.0f - 0.62f), col, layer == 1 ? q1 : 0.20f);
+            const u32 Cwn = lerpc(mulc(bg_house_t::WALL[v % 6u], 1.0f - 0.62f), col, layer == 1 ? q1 : 0.20f);
             EXPECT_EQ(at(W, x + 2, base - wall + 2), v == dark_v ? mulc(Cwn, 0.7f) : 0xFFD36Au) << "layer " << layer;
         }
     }

@@ -58,7 +58,7 @@ TEST_F(BackdropTest, NeighbouringSegmentsHaveDifferentStyles) {
             const i32 jitter = (i32)(cell_hash(salt_key(W->seed, 0xB603u), k) & 1u);
             i32 r = (k * stride + jitter + offset) % 7;
             if (r < 0) r += 7;
-            ASSERT_EQ(st, BG_PERM[r]) << "segment " << k;
+            ASSERT_EQ(st, bg_style_seg_t::PERM[r]) << "segment " << k;
             prev = st;
         }
     }

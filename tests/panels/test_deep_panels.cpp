@@ -380,8 +380,11 @@ TEST(DeepPanels, SeaweedSwaysByItsFormulaOnEveryBoard) {
                     ASSERT_TRUE(x >= 0 && x < W->w && y >= 0 && y < W->h);
                     EXPECT_EQ(C.at(x, y), 0x2FA85Au) << t << " " << k << " " << i << "," << j;
                     if (j == 0) continue;  // the lowest row may hold a silt speck
-                    for (i32 o = -1; o <= 1; o++)
-                        if (o != dx) EXPECT_NE(C.at(x - dx + o, y), 0x2FA85Au) << t << " " << k << " " << i << "," << j;
+                    for (i32 o = -1; o <= 1; o++) {
+                        if (o != dx) {
+                            EXPECT_NE(C.at(x - dx + o, y), 0x2FA85Au) << t << " " << k << " " << i << "," << j;
+                        }
+                    }
                 }
         }
         EXPECT_EQ(boards, 2) << t;
