@@ -25,8 +25,12 @@
 
 namespace {
 
-constexpr u32 BED_COR[5] = {0xFF6FA3u, 0xFF8A4Au, 0xB58CFFu, 0xFFD23Fu, 0x4FE0C8u};
-constexpr u32 SCHOOL_COL[6] = {0xFFD23Fu, 0x4FA6F5u, 0xFF8A2Au, 0x9AE86Au, 0xFF7AA8u, 0xC9D8EEu};
+namespace draw_seabed_t {
+constexpr u32 cor[5] = {0xFF6FA3u, 0xFF8A4Au, 0xB58CFFu, 0xFFD23Fu, 0x4FE0C8u};
+}
+namespace dv_schools_t {
+constexpr u32 SC[6] = {0xFFD23Fu, 0x4FA6F5u, 0xFF8A2Au, 0x9AE86Au, 0xFF7AA8u, 0xC9D8EEu};
+}
 
 // Lake-bed item kinds, chosen per cell.
 enum pl_bed : i32 {
@@ -196,7 +200,7 @@ void draw_seabed(pl_world *W) {
         // wholly above or below the canvas is passed over.
         const i64 sb = (i64)b + W->cam_dy;
         if (sb < 0 || sb - 36 >= (i64)W->h) continue;
-        const u32 k = BED_COR[(i32)(5.0f * hash01(key, 3)) % 5];
+        const u32 k = draw_seabed_t::cor[(i32)(5.0f * hash01(key, 3)) % 5];
         switch (bed_kind(hash01(key, 2))) {
         case PL_BED_KELP: bed_kelp(W, bd, key, sx, b, tf); break;
         case PL_BED_CORAL: bed_coral(W, key, k, sx, b); break;
@@ -727,7 +731,7 @@ void school_make(school_kept *k, u32 key) {
     k->start = hash01(key, 7);
     k->d = (key & 1u) ? 1 : -1;
     k->df = 0.18f + 0.55f * hash01(key, 9);
-    k->c = SCHOOL_COL[(i32)(6.0f * hash01(key, 10)) % 6];
+    k->c = dv_schools_t::SC[(i32)(6.0f * hash01(key, 10)) % 6];
     const i32 n = (i32)(8.0f * hash01(key, 11)) + 14;
     k->n = n < SCHOOL_FISH_MAX ? n : SCHOOL_FISH_MAX;
     k->hd = lerpc(k->c, 0xFFFFFFu, 0.3f);

@@ -24,7 +24,9 @@
 namespace {
 
 constexpr i32 SEQ[4] = {PL_PANEL_CLOCK, PL_PANEL_DATE, PL_PANEL_CLOCK, PL_PANEL_WEATHER};
-constexpr i32 INK_ST[4] = {5, 7, 11, 13};  // ink strides, all prime to 24
+namespace ink_pick_t {
+constexpr i32 ST[4] = {5, 7, 11, 13};  // ink strides, all prime to 24
+}
 
 constexpr i64 SLOT_PITCH = 250, SLOT_MARGIN = 220;
 constexpr i64 SAT_PITCH = 380, SAT_MARGIN = 260;
@@ -181,7 +183,7 @@ i32 panel_kind_pick(const pl_world *W, i64 k, i32 shift) {
 
 i32 ink_pick(pl_world *W, u32 K, u32 sa, u32 sb, i64 k) {
     const u32 ma = salt_key(K, sa), mb = salt_key(K, sb);
-    const i64 stride = INK_ST[lowbias32(ma ^ 0xDBB176E9u) & 3u];
+    const i64 stride = ink_pick_t::ST[lowbias32(ma ^ 0xDBB176E9u) & 3u];
     const i64 base = lowbias32(ma ^ 0x4E623FBEu) % 24u;
     const i64 jitter = cell_mix(mb, (u32)k) % 3u;
     // Taken in 64 bits so a slot index far out along the walk cannot
