@@ -16,7 +16,9 @@ constexpr f32 LAKE_GUEST_TOP[5] = {26, 10, 12, 12, 22};
 constexpr f32 LAKE_GUEST_BED[5] = {-30, -14, -14, -20, -24};
 
 // Sparkle colours of the wizard's trail.
-constexpr u32 WIZARD_COLS[3] = {0xFFD23Fu, 0xD2B8FFu, 0xFFFFFFu};
+namespace step_guests_t {
+constexpr u32 cols[3] = {0xFFD23Fu, 0xD2B8FFu, 0xFFFFFFu};
+}
 
 f32 lake_top(i32 kind) { return kind == PL_GUEST_FISH ? 12.0f : LAKE_GUEST_TOP[kind - 19]; }
 f32 lake_bed(i32 kind) { return kind == PL_GUEST_FISH ? -14.0f : LAKE_GUEST_BED[kind - 19]; }
@@ -156,7 +158,7 @@ void step_sky(pl_world *W, pl_guest *g, f32 dt, int64_t sx) {
         if (g->t2 <= 0.0f) {
             g->t2 = 0.05f;
             f32 vy = 6.0f + 6.0f * rng01(W);
-            u32 col = WIZARD_COLS[(i32)(3.0f * rng01(W)) % 3];
+            u32 col = step_guests_t::cols[(i32)(3.0f * rng01(W)) % 3];
             part_emit(W, PK_GLINT, col, g->x - (f64)(10.0f * dir), g->t1 + 10.0f, -6.0f * dir, vy, 0.8f);
         }
     }
@@ -502,7 +504,7 @@ void pl_guest_spawner(pl_world *W, f32 dt) {
         W->t_guest = 13.0f + 17.0f * u;
 }
 
-void pl_step_guests(pl_world *W, f32 dt, i32 fc) {
+void step_guests(pl_world *W, f32 dt, i32 fc) {
     for (i32 i = 0; i < PL_NGUESTS; ++i) {
         pl_guest *g = &W->guests[i];
         const i32 k = g->kind;

@@ -14,7 +14,9 @@ namespace {
 constexpr f32 PK_GRAVITY[11] = {90, 10, -14, -25, -6, 40, 18, 140, -20, 70, 120};
 
 // Confetti colours of a puff.
-constexpr u32 POOF_COLS[3] = {0xFFD23Fu, 0xFFFFFFu, 0xFF9EB5u};
+namespace poof_t {
+constexpr u32 cols[3] = {0xFFD23Fu, 0xFFFFFFu, 0xFF9EB5u};
+}
 
 // Each channel moved 35% of the way toward white.
 u32 lighten35(u32 c) {
@@ -75,7 +77,7 @@ void poof(pl_world *W, f64 x, f32 y) {
         f32 vx = s * std::cos(a);
         f32 vy = s * std::sin(a) - 18.0f;
         f32 life = 0.5f + 0.5f * rng01(W);
-        u32 col = POOF_COLS[(i32)(3.0f * rng01(W)) % 3];
+        u32 col = poof_t::cols[(i32)(3.0f * rng01(W)) % 3];
         part_emit(W, PK_SPARKLE, col, x, py, vx, vy, life);
     }
 }

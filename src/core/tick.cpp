@@ -97,7 +97,7 @@ void pl_step(pl_world *W, f64 dt) {
     // 7. Guests, against the camera column of the previous step.
     const i32 fc = (i32)(int64_t)std::floor(W->cam_x);
     pl_guest_spawner(W, fdt);
-    pl_step_guests(W, fdt, fc);
+    step_guests(W, fdt, fc);
 
     // 8. Camera.
     pl_step_camera(W, fdt);

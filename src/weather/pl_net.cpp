@@ -42,7 +42,9 @@ typedef int (*curl_getinfo_fn)(void *, int, ...);
 typedef void (*curl_cleanup_fn)(void *);
 typedef size_t (*curl_write_fn)(char *, size_t, size_t, void *);
 
-const char *const LIB_NAMES[] = {"libcurl.so.4", "libcurl.so"};
+namespace load_curl_t {
+const char *const names[] = {"libcurl.so.4", "libcurl.so"};
+}
 
 // Lookup state: 0 not tried, 1 loaded, -1 failed for good.
 int32_t g_loaded = 0;
@@ -52,8 +54,8 @@ curl_perform_fn c_perform = nullptr;
 curl_getinfo_fn c_getinfo = nullptr;
 curl_cleanup_fn c_cleanup = nullptr;
 
-const char *const *g_names = LIB_NAMES;
-int g_name_count = (int)(sizeof LIB_NAMES / sizeof LIB_NAMES[0]);
+const char *const *g_names = load_curl_t::names;
+int g_name_count = (int)(sizeof load_curl_t::names / sizeof load_curl_t::names[0]);
 
 void load_curl(void) {
     void *lib = nullptr;
@@ -142,8 +144,8 @@ int pl_http_get(const char *url, char *buf, int cap) {
 
 void pl_net_set_lib_names(const char *const *names, int count) {
     if (!names || count <= 0) {
-        g_names = LIB_NAMES;
-        g_name_count = (int)(sizeof LIB_NAMES / sizeof LIB_NAMES[0]);
+        g_names = load_curl_t::names;
+        g_name_count = (int)(sizeof load_curl_t::names / sizeof load_curl_t::names[0]);
     } else {
         g_names = names;
         g_name_count = count;

@@ -258,7 +258,7 @@ int wx_locate_at(const wx_env *env, wx_worker *wk, const char *base, const char 
 void wx_fail(const wx_env *env, wx_worker *wk) {
     if (wk->fails < 1000000) wk->fails++;
     int i = wk->fails < 5 ? wk->fails : 5;
-    wk->next_ms = env->now(env->ctx) + BACKOFF_MS[i - 1];
+    wk->next_ms = env->now(env->ctx) + backoff_ms_t::t[i - 1];
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ constexpr int64_t WX_WAIT_SLEEP_MS = 500;           // sleep while waiting for t
 constexpr int64_t WX_REFRESH_MS = 1200000;          // weather refresh after a success
 constexpr int64_t WX_RELOCATE_MS = 21600000;        // location refresh
 constexpr int64_t WX_STALE_MS = 10800000;           // a record older than this is invalid
-constexpr int64_t BACKOFF_MS[5] = {30000, 60000, 120000, 300000, 600000};
+namespace backoff_ms_t {
+constexpr int64_t t[5] = {30000, 60000, 120000, 300000, 600000};  // waits after failures 1 .. 5
+}
 constexpr int WX_BUF_CAP = 8192;
 constexpr int WX_URL_CAP = 256;
 

@@ -481,7 +481,7 @@ TEST_F(GuestTest, WalkerStandingOffsetDependsOnTheSlot) {
         g.rnd = 2;
         g.ph = 3.0f;
         g.x = W->hero_x - 21.0;  // off for slot 0: -19 - 2
-        pl_step_guests(W, 0.1f, fc());
+        step_guests(W, 0.1f, fc());
         EXPECT_EQ(g.vx, slot == 0 ? 30.0f : 30.0f - 20.0f);  // no gap; gap -26 clamped at -20
     }
 }
@@ -496,7 +496,7 @@ TEST_F(GuestTest, WalkerGreetsTheWalkingHero) {
     g.x = W->hero_x - 40.0;
     int steps = 0;
     while (g.gstate == 0 && steps < 300) {
-        pl_step_guests(W, 0.05f, fc());
+        step_guests(W, 0.05f, fc());
         W->hero_x += 30.0 * 0.05;
         ++steps;
     }
@@ -506,17 +506,17 @@ TEST_F(GuestTest, WalkerGreetsTheWalkingHero) {
     EXPECT_NEAR(g.x - W->hero_x, -19.0, 4.0);
     // The hero takes off: the walker stops and is left behind.
     W->mode = PL_MODE_BALLOON;
-    pl_step_guests(W, 0.05f, fc());
+    step_guests(W, 0.05f, fc());
     EXPECT_EQ(g.gstate, 2);
-    pl_step_guests(W, 0.05f, fc());
+    step_guests(W, 0.05f, fc());
     EXPECT_EQ(g.vx, 0.0f);
     const f64 x = g.x;
-    pl_step_guests(W, 0.05f, fc());
+    step_guests(W, 0.05f, fc());
     EXPECT_EQ(g.x, x);
     // Freed once it is more than 50 px off the left edge.
-    pl_step_guests(W, 0.05f, (i32)(int64_t)std::floor(g.x) + 50);
+    step_guests(W, 0.05f, (i32)(int64_t)std::floor(g.x) + 50);
     EXPECT_EQ(g.kind, PL_GUEST_KIN);
-    pl_step_guests(W, 0.05f, (i32)(int64_t)std::floor(g.x) + 51);
+    step_guests(W, 0.05f, (i32)(int64_t)std::floor(g.x) + 51);
     EXPECT_EQ(g.kind, 0);
 }
 
@@ -529,14 +529,14 @@ TEST_F(GuestTest, WalkerGivesUpOnAFlyingHero) {
     g.x = W->hero_x - 30.0;
     const f32 dt = 0.05f;
     while (g.gstate == 0 && g.age < 20.0f) {
-        pl_step_guests(W, dt, fc());
+        step_guests(W, dt, fc());
         W->hero_x += 30.0 * dt;
         W->cam_x += 30.0 * dt;
     }
     EXPECT_EQ(g.gstate, 3);
     EXPECT_GT(g.age, 14.0f);
     EXPECT_LE(g.age, 14.0f + dt);
-    pl_step_guests(W, dt, fc());
+    step_guests(W, dt, fc());
     ASSERT_EQ(g.kind, PL_GUEST_ROBOT);
     EXPECT_EQ(g.vx, 30.0f + 52.0f);
     EXPECT_EQ(live_particles(), 0);
@@ -551,12 +551,12 @@ TEST_F(GuestTest, GreetingWalkerHopsAndLeavesWhenDone) {
     g.ph = 0.01f;
     g.x = W->hero_x - 19.0;
     const f32 u = peek_draws(W->rng, 1)[0];
-    pl_step_guests(W, 0.05f, fc());
+    step_guests(W, 0.05f, fc());
     EXPECT_EQ(g.t2, 0.45f - 0.05f);
     EXPECT_EQ(g.ph, 2.0f + 4.0f * u);
     EXPECT_EQ(g.gstate, 1);
-    pl_step_guests(W, 0.05f, fc());
-    pl_step_guests(W, 0.05f, fc());
+    step_guests(W, 0.05f, fc());
+    step_guests(W, 0.05f, fc());
     EXPECT_EQ(g.gstate, 3);
 }
 
@@ -573,7 +573,7 @@ TEST_F(GuestTest, WispHoversOnItsSideThenLeaves) {
         g.life = 40.0f;
         bool hearts_seen = false;
         for (int i = 0; i < 400; ++i) {  // 20 s
-            pl_step_guests(W, 0.05f, fc());
+            step_guests(W, 0.05f, fc());
             for (const pl_particle &p : W->parts) hearts_seen |= p.kind == PK_HEART && p.life > 0.0f;
             for (pl_particle &p : W->parts) p.life = 0.0f;  // keep the pool free
         }
@@ -587,7 +587,7 @@ TEST_F(GuestTest, WispHoversOnItsSideThenLeaves) {
         g.life = 0.01f;
         int steps = 0;
         while (g.kind != 0 && steps < 2000) {
-            pl_step_guests(W, 0.05f, fc());
+            step_guests(W, 0.05f, fc());
             ++steps;
         }
         EXPECT_EQ(g.kind, 0);
@@ -615,7 +615,7 @@ TEST_F(GuestTest, WispTrailsByKind) {
         g.t3 = 1.0f;
         g.ph = 100.0f;
         g.life = 10.0f;
-        pl_step_guests(W, 0.05f, fc());
+        step_guests(W, 0.05f, fc());
         ASSERT_EQ(live_particles(), 1) << c.kind;
         const pl_particle &p = W->parts[0];
         EXPECT_EQ(p.kind, c.pkind);
@@ -625,9 +625,9 @@ TEST_F(GuestTest, WispTrailsByKind) {
         EXPECT_EQ(p.life, c.life);
         EXPECT_EQ(g.t1, 0.09f);
         // Next particle only after 0.09 s.
-        pl_step_guests(W, 0.05f, fc());
+        step_guests(W, 0.05f, fc());
         EXPECT_EQ(live_particles(), 1);
-        pl_step_guests(W, 0.05f, fc());
+        step_guests(W, 0.05f, fc());
         EXPECT_EQ(live_particles(), 2);
     }
 }
@@ -641,25 +641,25 @@ TEST_F(GuestTest, SkyPassersCrossAndLeave) {
     g.y = 40.0f;
     g.life = 60.0f;
     g.x = (f64)fc() + 100.0;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.x, (f64)fc() + 100.0 + (f64)((30.0f - 20.0f) * 0.1f));
     EXPECT_EQ(g.t1, 40.0f + 7.0f * std::sin(1.6f * 0.1f));
     // Freed after 45 s wherever it is.
     g.age = 44.95f;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.kind, 0);
     // Freed off screen on the side it heads to.
     g = pl_guest{};
     g.kind = PL_GUEST_UFO;
     g.dir = 1;
     g.x = (f64)fc() + (f64)W->w + 81.0;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.kind, 0);
     g = pl_guest{};
     g.kind = PL_GUEST_UFO;
     g.dir = -1;
     g.x = (f64)fc() + (f64)W->w + 81.0;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.kind, PL_GUEST_UFO);
 }
 
@@ -679,7 +679,7 @@ TEST_F(GuestTest, WizardSparklesOnScreenAndDragonBreathesMidScreen) {
         g.dir = 1;
         g.x = (f64)fc() + (f64)c.sx + 0.5;
         g.y = 50.0f;
-        pl_step_guests(W, 0.01f, fc());
+        step_guests(W, 0.01f, fc());
         EXPECT_EQ(live_particles(), c.emits ? 1 : 0) << c.kind << " at " << c.sx;
         if (c.emits) {
             const pl_particle &p = W->parts[0];
@@ -705,17 +705,17 @@ TEST_F(GuestTest, BurrowersGreetAndGoWhenTheDigEnds) {
     g.x = W->hero_x + 40.0;
     g.y = 150.0f;
     g.life = 90.0f;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.gstate, 0);
     g.x = W->hero_x + 33.0;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.gstate, 1);
     EXPECT_EQ(g.t2, 1.4f - 0.1f);
     EXPECT_EQ(live_particles(), 4);
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(live_particles(), 4);  // greets once
     W->mode = PL_MODE_WALK;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.kind, 0);
 }
 
@@ -728,17 +728,17 @@ TEST_F(GuestTest, SwimmersTurnAtTheShoresAndFollowTheBed) {
     g.life = 1000.0f;
     g.x = W->lake_x1 - 61.0;
     g.y = (f32)W->ground_y + 5.0f;  // above its least depth of 10
-    pl_step_guests(W, 0.5f, fc());
+    step_guests(W, 0.5f, fc());
     EXPECT_EQ(g.x, W->lake_x1 - 60.0);
     EXPECT_EQ(g.vx, -10.0f);
     // Turns only at the next step's direction update.
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.dir, -1);
-    for (int i = 0; i < 40; ++i) pl_step_guests(W, 0.1f, fc());
+    for (int i = 0; i < 40; ++i) step_guests(W, 0.1f, fc());
     EXPECT_NEAR(g.y - (f32)W->ground_y, 10.0f, 0.01f);
     // Freed when the lake goes away.
     W->lake_on = 0;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.kind, 0);
 }
 
@@ -750,7 +750,7 @@ TEST_F(GuestTest, CrabWalksOnTheBed) {
     g.life = 1000.0f;
     g.x = (f64)fc() + 200.0;
     for (int i = 0; i < 100; ++i) {
-        pl_step_guests(W, 0.1f, fc());
+        step_guests(W, 0.1f, fc());
         ASSERT_EQ(g.kind, PL_GUEST_CRAB);
         ASSERT_EQ(g.y, (f32)W->ground_y + (f32)lake_depth(W, (i32)(int64_t)std::floor(g.x)));
         ASSERT_LE(std::fabs(g.vx), 10.0f);
@@ -766,7 +766,7 @@ TEST_F(GuestTest, WhaleBlowsBubbles) {
     g.life = 50.0f;
     g.x = (f64)fc() + 150.0;
     g.y = (f32)W->ground_y + 60.0f;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     ASSERT_EQ(live_particles(), 1);
     EXPECT_EQ(W->parts[0].kind, PK_BUBBLE);
     EXPECT_EQ(W->parts[0].x, g.x - 14.0);
@@ -775,7 +775,7 @@ TEST_F(GuestTest, WhaleBlowsBubbles) {
     // Off screen it keeps quiet.
     g.x = (f64)fc() - 90.0;
     g.t3 = 0.0f;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(live_particles(), 1);
 }
 
@@ -792,13 +792,13 @@ TEST_F(GuestTest, DolphinLeapsSplashOnlyOverDeepWater) {
         g.vx = 40.0f;
         g.x = near_shore ? W->lake_x0 + 5.0 : W->lake_x0 + 300.0;
         const u32 s0 = W->rng;
-        pl_step_guests(W, 0.1f, fc());
+        step_guests(W, 0.1f, fc());
         EXPECT_EQ(g.gstate, 0);
         EXPECT_EQ(live_particles(), near_shore ? 0 : 7);
         EXPECT_EQ(W->rng, state_after(s0, near_shore ? 0 : 28));
         EXPECT_EQ(g.y, (f32)W->ground_y + 5.0f - 30.0f * std::fabs(std::sin(2.1f * 0.1f)));
         // Same leap on the next step: no new splash.
-        pl_step_guests(W, 0.1f, fc());
+        step_guests(W, 0.1f, fc());
         EXPECT_EQ(live_particles(), near_shore ? 0 : 7);
     }
 }
@@ -809,13 +809,13 @@ TEST_F(GuestTest, DolphinFreedPastTheFarShore) {
     g.kind = PL_GUEST_DOLPHIN;
     g.life = 30.0f;
     g.x = W->lake_x1 + 1.0;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.kind, 0);
 }
 
 TEST_F(GuestTest, NonGuestKindInASlotIsFreed) {
     W->guests[2].kind = 99;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(W->guests[2].kind, 0);
 }
 
@@ -957,7 +957,7 @@ TEST_F(GuestTest, GuestParticlesTakeTheirValuesFromTheirDraws) {
             c.setup(W, fc());
             const u32 s0 = W->rng;
             const std::vector<f32> u = peek_draws(s0, c.draws);
-            pl_step_guests(W, 0.02f, fc());
+            step_guests(W, 0.02f, fc());
             const pl_guest &g = W->guests[0];
             ASSERT_NE(g.kind, 0) << c.name;
             ASSERT_EQ(live_particles(), 1) << c.name;
@@ -986,7 +986,7 @@ TEST_F(GuestTest, DolphinSplashDropsTakeFourDrawsEach) {
     g.vx = 40.0f;
     g.x = W->lake_x0 + 300.0;
     const std::vector<f32> u = peek_draws(W->rng, 28);
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     ASSERT_EQ(live_particles(), 7);
     for (int j = 0; j < 7; ++j) {
         const pl_particle &p = W->parts[j];
@@ -1060,7 +1060,7 @@ TEST_F(GuestTest, CrabStopsWithoutASpeedDrawOrWalksOn) {
         W->rng = lowbias32(s * 19u) | 1u;
         const u32 s0 = W->rng;
         const std::vector<f32> u = peek_draws(s0, 4);
-        pl_step_guests(W, 0.05f, fc());
+        step_guests(W, 0.05f, fc());
         EXPECT_EQ(g.t2, 1.2f + 1.8f * u[0]) << s;
         if (u[2] < 0.3f) {
             ++stops;
@@ -1089,14 +1089,14 @@ TEST_F(GuestTest, OctopusSwimsInStrokes) {
     // Age 1.0 after the step: sin(2.6) > 0, a stroke on top of the drift.
     g.age = 0.9f;
     const f64 x0 = g.x;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     const f32 age = 0.9f + 0.1f;
     const f64 drift = x0 + (f64)(-10.0f * 0.1f);
     EXPECT_EQ(g.x, drift + (f64)(2.0f * -10.0f * std::max(0.0f, std::sin(2.6f * age)) * 0.1f));
     // Age 1.5: sin(3.9) < 0, no stroke.
     g.age = 1.4f;
     const f64 x1 = g.x;
-    pl_step_guests(W, 0.1f, fc());
+    step_guests(W, 0.1f, fc());
     EXPECT_EQ(g.x, x1 + (f64)(-10.0f * 0.1f));
 }
 
