@@ -404,10 +404,11 @@ void holo_clock(const pl_world *W, HoloClock &K) {
     K.I = I;
     K.hue0 = 0.085f * t + 0.045f;
     K.glitch = std::fmod(t, 7.3f) < 0.17f;
-    // The glitch pattern index trunc(24 t), kept to its low 32 bits; fmod is
+    // The glitch pattern index trunc(24 t) from the single-precision time,
+    // like every other term of the shader, kept to its low 32 bits; fmod is
     // exact, so this never overflows however long the world runs.
-    const f64 t24 = 24.0 * (W->t > 0.0 ? W->t : 0.0);
-    K.k24 = std::isfinite(t24) ? (u32)(uint64_t)std::fmod(t24, 4294967296.0) : 0u;
+    const f32 t24 = 24.0f * (t > 0.0f ? t : 0.0f);
+    K.k24 = std::isfinite(t24) ? (u32)(uint64_t)std::fmod((f64)t24, 4294967296.0) : 0u;
     const f32 p_val = 0.9f + 0.1f * std::sin(4.0f * t);
     const f32 hue_off[HL_N] = {0.45f, 0.05f, 0.02f, 0.1f, 0.5f, 0.0f, 0.0f, 0.0f};
     const f32 sat[HL_N] = {0.4f, 0.88f, 0.34f, 0.78f, 0.85f, 0.9f, 0.0f, 0.74f};

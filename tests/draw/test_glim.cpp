@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "draw_fixture.h"
 
@@ -404,11 +405,17 @@ TEST(Hologram, GlitchShiftFollowsTheRowHash) {
     // three (cyan fringe, letter, magenta fringe) centred one column over.
     const char *rows[12];
     for (const char *&r : rows) r = "..O..";
+    // The pattern index comes from the single-precision time: at the last
+    // time, 24 t in double precision is just under 15593 while the float
+    // time gives 15593 (the two patterns shift different rows).
+    std::vector<f64> times;
+    for (i32 n = 1; n <= 30; n++) times.push_back(7.3 * n + 0.07);
+    times.push_back(649.7083281863480);
+    ASSERT_NE((u32)std::trunc(24.0 * times.back()), (u32)std::trunc(24.0f * (f32)times.back()));
     i32 shifted = 0;
-    for (i32 n = 1; n <= 30; n++) {
-        const f64 t = 7.3 * n + 0.07;
+    for (const f64 t : times) {
         ASSERT_LT(std::fmod((f32)t, 7.3f), 0.17f);
-        const u32 k24 = (u32)std::trunc(24.0 * t);
+        const u32 k24 = (u32)std::trunc(24.0f * (f32)t);
         DrawCanvas C(20, 20, 0x000000);
         C.W->t = t;
         holo_draw_rows(C.W.get(), rows, 12, 5, 6, 3, 0);
