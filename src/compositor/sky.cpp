@@ -584,38 +584,48 @@ void draw_meteors(pl_world *W) {
     }
 }
 
+// The planet of a sky cell.
+enum pl_planet : i32 {
+    PL_PLANET_GIANT = 0,     // banded orange giant
+    PL_PLANET_RINGED = 1,    // pale gold, with a ring
+    PL_PLANET_RED = 2,       // red, with a white polar cap
+    PL_PLANET_BLUE = 3,      // blue, with green continents
+    PL_PLANET_CRATERED = 4,  // grey, cratered
+    PL_PLANET_ICE = 5,       // banded cyan ice giant
+};
+
 void draw_planets(pl_world *W) {
     i64 g = wcol(0.12 * W->cam_x);
     i64 k0 = floordiv64(g - 90, 520), k1 = floordiv64(g + W->w + 90, 520);
     u32 m = salt_key(W->seed, 0x5B0Du);
     for (i64 k = k0; k <= k1; ++k) {
         u32 H = cell_hash(m, (i32)k);
-        i32 kind = (i32)(6.0f * hash01(H, 0)) % 6;
+        const pl_planet kind = (pl_planet)((i32)(6.0f * hash01(H, 0)) % 6);
         i32 cx = (i32)(520 * k + 40 + (i32)(400.0f * hash01(H, 1)) - g);
         f32 A = (f32)W->ground_y + (0.28f + hash01(H, 2)) * (f32)W->h;
         i32 cy = (i32)((f32)W->ground_y - A);
         i32 s = (i32)(16.0f * hash01(H, 3));
         switch (kind) {
-            case 0: {
+            case PL_PLANET_GIANT: {
                 i32 r = s + 15;
                 shaded_ball(W, cx, cy, r, 0xFFE0A0u, 0xE89A4Au, 0x7A3A18u, 0xC46E30u, (i32)(3.0f * hash01(H, 4)) + 3);
                 break;
             }
-            case 1: {
+            case PL_PLANET_RINGED: {
                 i32 r = s + 12;
                 planet_ring(W, cx, cy, r, 0);
                 shaded_ball(W, cx, cy, r, 0xFFF3C8u, 0xD9B96Au, 0x6B5424u, 0xC8A456u, 4);
                 planet_ring(W, cx, cy, r, 1);
                 break;
             }
-            case 2: {
+            case PL_PLANET_RED: {
                 i32 r = s + 9;
                 planet_disc(W, cx, cy, r, 0xE47556u, 0xC4472Au, 0x5A1C12u);
                 i32 c = r / 5 > 1 ? r / 5 : 1;
                 disc(W, cx - r / 4, cy - r + 2, c, 0xFFFFFFu);
                 break;
             }
-            case 3: {
+            case PL_PLANET_BLUE: {
                 i32 r = s + 11;
                 planet_disc(W, cx, cy, r, 0x79BEF1u, 0x3F8FE0u, 0x14306Au);
                 for (u32 j = 0; j < 4; ++j) {
@@ -626,7 +636,7 @@ void draw_planets(pl_world *W) {
                 }
                 break;
             }
-            case 4: {
+            case PL_PLANET_CRATERED: {
                 i32 r = s + 9;
                 planet_disc(W, cx, cy, r, 0xD7D7DFu, 0xB4B4C0u, 0x585868u);
                 for (u32 j = 0; j < 4; ++j) {
@@ -636,6 +646,7 @@ void draw_planets(pl_world *W) {
                 }
                 break;
             }
+            case PL_PLANET_ICE:
             default: {
                 i32 r = s + 7;
                 shaded_ball(W, cx, cy, r, 0xE0FFFFu, 0x6AD0E0u, 0x1F5A78u, 0x8FE8F0u, 5);
