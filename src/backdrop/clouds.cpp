@@ -14,8 +14,10 @@ void draw_clouds(pl_world *W, i32 layer, i32 cell, i32 min_w, i32 max_w, f64 par
     if (cell <= 0 || max_w < min_w) return;
     // The offset grows with time and position: taken as a saturated 64-bit
     // column and kept well inside the range so the cell arithmetic cannot
-    // overflow whatever the clock says.
-    i64 off = wcol(parallax * W->cam_x + drift * W->t);
+    // overflow whatever the clock says. The clock is read in single
+    // precision like every painter's; the products and the sum are double.
+    const f32 tf = (f32)W->t;
+    i64 off = wcol(parallax * W->cam_x + drift * (f64)tf);
     const i64 LIM = (i64)1 << 60;
     if (off > LIM) off = LIM;
     if (off < -LIM) off = -LIM;

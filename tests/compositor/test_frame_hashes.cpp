@@ -57,7 +57,7 @@ uint64_t run_case(const hash_case &c) {
 
 const hash_case CASES[] = {
     // name, seed, w, h, date, mode, warm, frames, every, pan, hash
-    {"walk day", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 12, 23, NO_PAN, 0xda03d0a912d9a869ull},
+    {"walk day", 11, 320, 180, "2026-06-10 12:00:00", 0, 30, 12, 23, NO_PAN, 0x165303d6bcab9969ull},
     {"walk night", 3, 320, 180, "2026-06-10 12:00:00", 0, 30, 12, 23, NO_PAN, 0xb89bb21f0eceb1dcull},
     {"walk seed 1", 1, 480, 270, "2026-06-10 12:00:00", 0, 0, 12, 31, NO_PAN, 0xa0a28f0481dc50faull},
     {"walk odd size", 2, 333, 197, "2026-06-10 12:00:00", 0, 10, 10, 37, NO_PAN, 0x57d46026372f4da0ull},
@@ -72,7 +72,7 @@ const hash_case CASES[] = {
     {"balloon", 4, 333, 197, "2026-06-10 12:00:00", 4, 0, 10, 37, NO_PAN, 0x8ca34738e7552a2cull},
     {"carpet", 8, 320, 180, "2026-06-10 12:00:00", 5, 0, 10, 31, NO_PAN, 0x60d571b305edbdfbull},
     {"jet pack", 10, 256, 144, "2026-06-10 12:00:00", 6, 0, 10, 31, NO_PAN, 0x085d2b414d8fb471ull},
-    {"dig", 11, 320, 180, "2026-06-10 12:00:00", 7, 0, 14, 29, NO_PAN, 0xf9c5b575b5e29e9bull},
+    {"dig", 11, 320, 180, "2026-06-10 12:00:00", 7, 0, 14, 29, NO_PAN, 0x59ee1f0997395a1bull},
     {"dig large", 3, 480, 270, "2026-06-10 12:00:00", 7, 60, 10, 31, NO_PAN, 0xe42869515235edf0ull},
     {"submarine", 11, 320, 180, "2026-06-10 12:00:00", 8, 0, 14, 29, NO_PAN, 0x652ef841aab6fc77ull},
     {"submarine odd", 2, 333, 197, "2026-06-10 12:00:00", 8, 90, 10, 31, NO_PAN, 0x0eee4131c4bdc21cull},
@@ -81,7 +81,7 @@ const hash_case CASES[] = {
     {"boat", 11, 480, 270, "2026-06-10 12:00:00", 9, 60, 10, 31, NO_PAN, 0x178c20668ecaf2bbull},
     {"vehicle jeep", 5, 320, 180, "2026-06-10 12:00:00", 10, 0, 12, 31, NO_PAN, 0xf5cabd6a053ff6c5ull},
     {"vehicle", 2, 333, 197, "2026-06-10 12:00:00", 10, 30, 10, 37, NO_PAN, 0x0d15d071da836aebull},
-    {"swim deep", 5, 320, 180, "2026-06-10 12:00:00", 11, 240, 14, 23, NO_PAN, 0xf154f6cd79b76671ull},
+    {"swim deep", 5, 320, 180, "2026-06-10 12:00:00", 11, 240, 14, 23, NO_PAN, 0x3f3dfa1e79139bacull},
     {"swim deep large", 5, 480, 270, "2026-06-10 12:00:00", 11, 300, 10, 29, NO_PAN, 0x71e488d753bb10d5ull},
     {"swim shallow", 3, 320, 180, "2026-06-10 12:00:00", 11, 60, 12, 29, NO_PAN, 0xbf41416e920af17aull},
     {"swim tall", 1, 250, 311, "2026-06-10 12:00:00", 11, 200, 10, 31, NO_PAN, 0x972aa7fbd8d65c82ull},

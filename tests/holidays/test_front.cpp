@@ -281,7 +281,7 @@ void ref_halloween(pl_world *W) {
         const u32 H = cell_hash(mg, j);
         f32 p = std::fmod(hash01(H, 0) * (f32)(w + 60) + (3.0f + 2.0f * hash01(H, 1)) * t, (f32)(w + 60));
         if (j % 2 == 0) p = (f32)(w + 60) - p;
-        const i32 row = (i32)(0.38f * (f32)gy * hash01(H, 2)) + (i32)(6.0f * std::sin(1.7f * (f32)j + 0.9f * t)) + 22;
+        const i32 row = (i32)((f32)gy * hash01(H, 2) * 0.38f) + (i32)(6.0f * std::sin(1.7f * (f32)j + 0.9f * t)) + 22;
         hol_ghost(W, (i32)p - 30, row, 3 * j, 120, j % 2);
     }
     const u32 mb = salt_key(W->seed, 0xBA75u);

@@ -20,7 +20,7 @@ class GhostOverlay : public HolTest {
             const u32 H = cell_hash(mg, j);
             f32 p = std::fmod(hash01(H, 0) * span + (3.0f + 2.0f * hash01(H, 1)) * t, span);
             if ((j & 1) == 0) p = span - p;
-            const i32 ybot = (i32)(0.38f * (f32)V->ground_y * hash01(H, 2)) +
+            const i32 ybot = (i32)((f32)V->ground_y * hash01(H, 2) * 0.38f) +
                              (i32)(6.0f * std::sin(1.7f * (f32)j + 0.9f * t)) + 22;
             hol_ghost(V, (i32)p - 30, ybot, 3 * j, 120, j & 1);
         }
@@ -33,13 +33,18 @@ TEST_F(GhostOverlay, FourSkyGhostsDrawAtAlpha120) {
     // Above the will-o'-wisps (whose glow reaches at most 41 rows over the ground
     // row) only the ghosts and the bats draw; the bats are opaque and drawn
     // after the ghosts, so every other pixel there is a ghost's.
+    // Start seed 202 on a 2012-row canvas (ground row 1529): ghost 1's
+    // ground_y * u2 * 0.38 is 452.99997 and truncates to 452, where
+    // 0.38 * ground_y first, then * u2, rounds up to 453 exactly.
     struct Case {
         u32 seed;
+        i32 h;
         f64 t;
     };
-    const Case cases[] = {{11, 0.0}, {11, 7.3}, {3, 41.9}, {29, 120.25}, {4, 3600.5}, {77, 86400.0}};
+    const Case cases[] = {{11, 180, 0.0},    {11, 180, 7.3},      {3, 180, 41.9},   {29, 180, 120.25},
+                          {4, 180, 3600.5},  {77, 180, 86400.0},  {202, 2012, 2.5}, {202, 2012, 31.7}};
     for (const Case &c : cases) {
-        make(320, 180, c.seed);
+        make(320, c.h, c.seed);
         W->holiday = PL_HOL_HALLOWEEN;
         W->t = c.t;
         const i32 rows = W->ground_y - 42;
