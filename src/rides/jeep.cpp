@@ -16,15 +16,13 @@
 
 namespace {
 
-// The painted layers kept from frame to frame: the back layer depends only
-// on the roof lamps' colour and the pennant's flutter, the front only on the
-// body colour, so a drive paints each of its few looks once. Each keeps, per
-// scratch column, the first and last row its layer painted.
+// The painted layers kept from frame to frame, each under its look (the
+// back layer's lamps and pennant, the front layer's body colour), so a drive
+// paints each of its few looks once. Each keeps, per scratch column, the
+// first and last row its layer painted.
 struct jp_layer {
     bool valid;
-    i32 layer;
-    u32 B, lamp;
-    i32 f;
+    jp_look look;
     i32 r0[JP_W], r1[JP_W];
     u32 px[JP_W * JP_H];
 };
@@ -33,8 +31,31 @@ struct jp_memory {
     std::atomic<bool> busy{false};
     i32 next = 0;
     jp_layer slot[JP_SLOTS] = {};
+    // The record the layers are painted on: nothing but a canvas, so the
+    // parts painter sees the look and nothing else of the world.
+    pl_world canvas = {};
 };
 jp_memory JP_MEM;
+
+// Paints the layer of `look` into L on the bare canvas record cv and notes
+// the rows each of its columns painted.
+void jp_paint(jp_layer *L, const jp_look &look, pl_world *cv) {
+    const jp_box &bx = JP_LAYER_BOX[look.layer];
+    // Only the cells this layer can paint are read back by the copy: only
+    // they need to start as the key.
+    for (i32 r = bx.r0; r <= bx.r1; r++) pl_fill_words(L->px + r * JP_W + bx.c0, bx.c1 - bx.c0 + 1, JP_KEY);
+    cv->px = L->px, cv->w = JP_W, cv->h = JP_H, cv->cam_dy = 0;
+    veh_jeep_parts(cv, look);
+    cv->px = nullptr;
+    for (i32 k = bx.c0; k <= bx.c1; k++) {
+        i32 a = bx.r0, b = bx.r1;
+        while (a <= b && L->px[a * JP_W + k] == JP_KEY) a++;
+        while (b >= a && L->px[b * JP_W + k] == JP_KEY) b--;
+        L->r0[k] = a <= b ? a : bx.r1 + 1;
+        L->r1[k] = a <= b ? b : bx.r0 - 1;
+    }
+    L->look = look;
+}
 
 constexpr u32 WELL_RIM = 0x15101Au;
 
@@ -93,9 +114,18 @@ namespace veh_jeep_parts_t {
 constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
 }
 
-void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
+jp_look veh_jeep_look(const pl_world *W, i32 layer, u32 hash, f32 nk) {
+    if (layer == 1) return {1, veh_jeep_parts_t::JC[hash % 6u], 0u, 0};
+    const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
+    const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
+    return {0, 0u, lamp, f};
+}
+
+void veh_jeep_parts(pl_world *W, const jp_look &look) {
     const vfig p{W, 0, 0};
-    if (layer == 0) {
+    if (look.layer == 0) {
+        const u32 lamp = look.lamp;
+        const i32 f = look.f;
         p.rect(17, 20, 18, 27, 0x3A2A3Au);  // seat back
         p.rect(17, 20, 19, 19, 0x56405Au);  // seat stripe
         p.rect(16, 17, 10, 27, 0x3A3F4Cu);  // roll bar, rear post
@@ -109,6 +139,7 @@ void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f) {
         p.rect(9 - f, 10 - f, 7, 7, 0xFFB060u);   // its tip
         return;
     }
+    const u32 B = look.body;
     const u32 light1 = lerpc(B, 0xFFFFFFu, 0.3f), light2 = lerpc(B, 0xFFFFFFu, 0.35f);
     const u32 dark80 = mulc(B, 0.8f), dark70 = mulc(B, 0.7f), dark65 = mulc(B, 0.65f), dark55 = mulc(B, 0.55f);
     p.rect(11, 48, 27, 33, B);        // tub
@@ -163,10 +194,6 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
     vwheel_4x4(W, sx - 17, yL);
     vwheel_4x4(W, sx + 6, yR);
 
-    const u32 B = veh_jeep_parts_t::JC[hash % 6u];
-    const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
-    const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
-
     // The memory, or, when another renderer holds it, a scratch of this
     // call's own.
     bool free_now = false;
@@ -174,36 +201,22 @@ void veh_jeep(pl_world *W, i32 sx, i32 sy, i32 blink, i32 x0, u32 hash, i32 bump
     jp_layer own[1];
     for (i32 layer = 0; layer < 2; layer++) {
         const jp_box &bx = JP_LAYER_BOX[layer];
-        const u32 kB = layer ? B : 0u, klamp = layer ? 0u : lamp;
-        const i32 kf = layer ? 0 : f;
+        const jp_look look = veh_jeep_look(W, layer, hash, nk);
         jp_layer *L = nullptr;
-        if (kept)
+        if (kept) {
             for (jp_layer &e : JP_MEM.slot)
-                if (e.valid && e.layer == layer && e.B == kB && e.lamp == klamp && e.f == kf) L = &e;
-        if (!L) {
-            if (kept) {
+                if (e.valid && e.look == look) L = &e;
+            if (!L) {
                 L = &JP_MEM.slot[JP_MEM.next];
                 JP_MEM.next = (JP_MEM.next + 1) % JP_SLOTS;
-            } else {
-                L = own;
+                L->valid = false;
+                jp_paint(L, look, &JP_MEM.canvas);
+                L->valid = true;
             }
-            L->valid = false;
-            // Only the cells this layer can paint are read back below: only
-            // they need to start as the key.
-            for (i32 r = bx.r0; r <= bx.r1; r++) pl_fill_words(L->px + r * JP_W + bx.c0, bx.c1 - bx.c0 + 1, JP_KEY);
-            {
-                pl_canvas_swap on(W, L->px, JP_W, JP_H);
-                veh_jeep_parts(W, layer, B, lamp, f);
-            }
-            for (i32 k = bx.c0; k <= bx.c1; k++) {
-                i32 a = bx.r0, b = bx.r1;
-                while (a <= b && L->px[a * JP_W + k] == JP_KEY) a++;
-                while (b >= a && L->px[b * JP_W + k] == JP_KEY) b--;
-                L->r0[k] = a <= b ? a : bx.r1 + 1;
-                L->r1[k] = a <= b ? b : bx.r0 - 1;
-            }
-            L->layer = layer, L->B = kB, L->lamp = klamp, L->f = kf;
-            L->valid = L != own;
+        } else {
+            L = own;
+            pl_world cv{};
+            jp_paint(L, look, &cv);
         }
 
         if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);

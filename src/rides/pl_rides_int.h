@@ -80,10 +80,25 @@ enum pl_bed_load : i32 { PL_LOAD_PARCELS = 0, PL_LOAD_CRATES = 1, PL_LOAD_DRUMS 
 // The jeep's scratch canvas and its transparent key colour.
 constexpr i32 JP_W = 60, JP_H = 44;
 constexpr u32 JP_KEY = 0x01020304u;
-// Paints one jeep layer (0 back, 1 front) with the body colour B, the roof
-// lamp colour and the pennant flutter f (0 or 1) into the canvas W points at
-// (the scratch canvas while the jeep draws).
-void veh_jeep_parts(pl_world *W, i32 layer, u32 B, u32 lamp, i32 f);
+// The look of one kept jeep layer: everything about the layer that can
+// change during a ride. It is both the key a painted layer is kept under
+// and the parts painter's only varying input, so a kept layer cannot go
+// stale: what a layer should show differently goes into this record (and
+// into veh_jeep_look), never into the painter as a read of the world.
+// Fields the layer does not show are 0.
+struct jp_look {
+    i32 layer;  // 0 back (behind the hero), 1 front
+    u32 body;   // front: the body colour
+    u32 lamp;   // back: the roof lamps' colour
+    i32 f;      // back: the pennant's flutter, 0 or 1
+    bool operator==(const jp_look &) const = default;
+};
+// The look of `layer` for a ride with look hash `hash` at night factor nk,
+// at the world's time. The one place the jeep's look rules are written.
+jp_look veh_jeep_look(const pl_world *W, i32 layer, u32 hash, f32 nk);
+// Paints the layer of `look` into the canvas of `scratch` (the jeep paints
+// into a record that holds nothing but its 60 x 44 canvas).
+void veh_jeep_parts(pl_world *scratch, const jp_look &look);
 // Cuts the front layer's wheel well around scratch column c open to the key,
 // with a dark rim where the body was painted (rows 26..39).
 void veh_jeep_well(pl_world *W, i32 c);

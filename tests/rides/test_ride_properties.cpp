@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -248,7 +249,7 @@ TEST(RideProperties, JeepLayersPaintOnlyInsideTheirCopyBoxes) {
         for (i32 f = 0; f < 2; f++) {
             Canvas c(JP_W, JP_H, JP_KEY);
             c.W->ground_y = 0;
-            veh_jeep_parts(c.W.get(), layer, 0xFFD23Fu, 0xFFF59Au, f);
+            veh_jeep_parts(c.W.get(), jp_look{layer, layer ? 0xFFD23Fu : 0u, layer ? 0u : 0xFFF59Au, layer ? 0 : f});
             const jp_box &b = JP_LAYER_BOX[layer];
             i32 outside = 0, painted = 0, r_min = JP_H, r_max = -1, c_min = JP_W, c_max = -1;
             for (i32 y = 0; y < JP_H; y++)
@@ -303,7 +304,6 @@ namespace {
 // The jeep painted the direct way: each layer into a fresh scratch, every
 // painted scratch cell stored at its sheared place one by one.
 void jeep_direct(pl_world *W, i32 sx, i32 blink, u32 hash, f32 nk) {
-    static constexpr u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
     const i64 cx = wcol(W->cam_x);
     const i32 yL = W->ground_y - ground_h(W, (i32)(cx + sx - 12));
     const i32 yR = W->ground_y - ground_h(W, (i32)(cx + sx + 11));
@@ -313,12 +313,9 @@ void jeep_direct(pl_world *W, i32 sx, i32 blink, u32 hash, f32 nk) {
     if (nk > 0.25f) vheadlight(W, sx + 21, off[51] - 12, nk);
     vwheel_4x4(W, sx - 17, yL);
     vwheel_4x4(W, sx + 6, yR);
-    const u32 B = JC[hash % 6u];
-    const u32 lamp = nk > 0.3f ? 0xFFF59Au : 0xE8E8F0u;
-    const i32 f = ((i32)floorf(sinf((f32)W->t * 9.0f) + 0.5f) + 3) / 3;
     for (i32 layer = 0; layer < 2; layer++) {
         Canvas s(JP_W, JP_H, JP_KEY);
-        veh_jeep_parts(s.W.get(), layer, B, lamp, f);
+        veh_jeep_parts(s.W.get(), veh_jeep_look(W, layer, hash, nk));
         if (layer == 1) veh_rider(W, PL_RIDER_SEATED, sx - 11, off[25] - 21, blink);
         for (i32 k = 0; k < JP_W; k++)
             for (i32 r = 0; r < JP_H; r++)
@@ -359,6 +356,69 @@ i32 jeep_kept_mismatches(u32 seed) {
 }  // namespace
 
 TEST(RideProperties, JeepKeptLayersEqualFreshlyPaintedOnes) { EXPECT_EQ(jeep_kept_mismatches(1u), 0); }
+
+TEST(RideProperties, JeepLayerShowsItsLookAndNothingElseOfTheWorld) {
+    // A layer is kept under its look: were the parts painter to read the
+    // clock, the blink, the palette or anything else of the record it paints
+    // on, a kept layer would go stale. Every look painted on a bare record
+    // equals the same look painted on records whose every other field holds
+    // junk.
+    i32 looks = 0;
+    for (i32 layer = 0; layer < 2; layer++)
+        for (u32 hash = 0; hash < 6; hash++)
+            for (f32 nk : {0.0f, 1.0f})
+                for (f64 t : {0.0, 0.4}) {  // pennant out (f 1) and flicked right (f 0)
+                    Canvas clock(8, 8);
+                    clock.W->t = t;
+                    const jp_look look = veh_jeep_look(clock.W.get(), layer, hash, nk);
+                    std::vector<u32> want;
+                    // Record 0 bare; the others filled with junk bytes, with a
+                    // clock, blink, speed and sky of their own.
+                    for (i32 k = 0; k < 8; k++) {
+                        std::vector<u32> img((size_t)JP_W * JP_H, JP_KEY);
+                        auto rec = std::make_unique<pl_world>();
+                        std::memset(static_cast<void *>(rec.get()), k ? 0x35 + 29 * k : 0, sizeof(pl_world));
+                        if (k) {
+                            rec->t = 0.29 * k + 0.1;
+                            rec->blink = (f32)(k & 1);
+                            rec->speed = 5.0f * (f32)k;
+                            rec->pal[PW_SKY_MID] = 0x1F2F3Fu * (u32)k;
+                        }
+                        rec->px = img.data(), rec->w = JP_W, rec->h = JP_H, rec->cam_dy = 0;
+                        veh_jeep_parts(rec.get(), look);
+                        if (!k) want = img;
+                        else EXPECT_EQ(img, want) << "layer " << layer << " hash " << hash << " record " << k;
+                    }
+                    looks++;
+                }
+    EXPECT_EQ(looks, 48);
+}
+
+TEST(RideProperties, JeepLookFollowsBodyLampsAndPennant) {
+    // The look rules, once: the front layer shows only the body colour
+    // (hash % 6), the back only the lamps (lit above night factor 0.3) and
+    // the pennant (flicked right while sinf(9t) < -0.5).
+    const u32 JC[6] = {0x4F9A4Au, 0xFF8A2Au, 0xE8442Au, 0xFFD23Fu, 0x2FC4B2u, 0xA77BF0u};
+    struct Case {
+        u32 hash;
+        f32 nk;
+        f64 t;
+        jp_look back, front;
+    };
+    // sinf(9t): 0 at t 0, -1 at t = 3 pi / 18, just above -0.5 at t = 7 pi / 54 - 0.001.
+    const Case CASES[] = {
+        {0u, 0.0f, 0.0, {0, 0u, 0xE8E8F0u, 1}, {1, JC[0], 0u, 0}},
+        {7u, 0.3f, 0.0, {0, 0u, 0xE8E8F0u, 1}, {1, JC[1], 0u, 0}},
+        {11u, 0.31f, 3.0 * 3.14159265 / 18.0, {0, 0u, 0xFFF59Au, 0}, {1, JC[5], 0u, 0}},
+        {0xFFFFFFFFu, 1.0f, 7.0 * 3.14159265 / 54.0 - 0.001, {0, 0u, 0xFFF59Au, 1}, {1, JC[0xFFFFFFFFu % 6u], 0u, 0}},
+    };
+    for (const Case &c : CASES) {
+        Canvas w(8, 8);
+        w.W->t = c.t;
+        EXPECT_EQ(veh_jeep_look(w.W.get(), 0, c.hash, c.nk), c.back) << c.hash;
+        EXPECT_EQ(veh_jeep_look(w.W.get(), 1, c.hash, c.nk), c.front) << c.hash;
+    }
+}
 
 TEST(RideProperties, JeepKeptLayersOnTwoThreads) {
     // One thread may find the memory in use and paint a scratch of its own.
