@@ -135,7 +135,8 @@ int main(int argc, char **argv) {
         } else if (!std::strcmp(a, "--size")) {
             if (!arg_size(v, MAX_SIDE, &w, &h)) return bad("--size takes WxH, each 1..16384");
         } else if (!std::strcmp(a, "--date")) {
-            if (!arg_date(v, &date)) return bad("--date takes 'YYYY-MM-DD HH:MM:SS' with a year 1..9999");
+            if (!arg_date(v, &date))
+                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999");
             date_given = true;
         } else if (!std::strcmp(a, "--seconds")) {
             if (!arg_real(v, 0.0, MAX_SECONDS, &seconds)) return bad("--seconds takes a number 0..36000");
