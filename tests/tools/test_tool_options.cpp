@@ -100,6 +100,11 @@ TEST(ToolOptions, RefusedWithOneLineAndStatusTwo) {
         {F, "--frobnicate 1"},
         {F, "--seed"},
         {F, "--out ''"},
+        {F, "--theme 9"},
+        {F, "--theme -1"},
+        {F, "--theme night"},
+        {F, "--theme 2.5"},
+        {F, "--theme"},
         {T, "--minutes 1e17"},
         {T, "--minutes nan"},
         {T, "--minutes -1"},
@@ -149,6 +154,10 @@ TEST(ToolOptions, HelpStatesTheLimits) {
         EXPECT_NE(ss.str().find("4294967295"), std::string::npos) << tool;
         EXPECT_NE(ss.str().find("16384"), std::string::npos) << tool;
         EXPECT_NE(ss.str().find("9999"), std::string::npos) << tool;
+        if (tool == PL_TOOL_FRAME) {
+            EXPECT_NE(ss.str().find("--theme K"), std::string::npos);
+            EXPECT_NE(ss.str().find("0..8"), std::string::npos);
+        }
     }
 }
 
@@ -161,6 +170,8 @@ TEST(ToolOptions, GoodValuesAtTheirLimitsRun) {
                   .status,
               0);
     EXPECT_EQ(run_tool(PL_TOOL_TRACE, "--seed 3 --minutes 0.5 --width 64 --height 64").status, 0);
+    for (const char *k : {"0", "8"})
+        EXPECT_EQ(run_tool(F, std::string("--size 64x64 --scale 1 --seconds 0.5 --theme ") + k).status, 0) << k;
     const outcome sheet = run_tool(PL_TOOL_SHEET, "part.png 1 0 0 20 10");
     EXPECT_EQ(sheet.status, 0) << sheet.err;
     EXPECT_EQ(sheet.files, "part.png ");
