@@ -181,7 +181,8 @@ int main(int argc, char **argv) {
             if (std::strcmp(v, "12") && std::strcmp(v, "24")) return bad("--clock takes 12 or 24");
             clock = v[0] == '2';
         } else if (!std::strcmp(a, "--theme")) {
-            if (!arg_int(v, PL_THEME_DAY, PL_THEME_DAWN, &n)) return bad("--theme takes a colour theme, a whole number 0..8");
+            if (!arg_int(v, PL_THEME_DAY, PL_THEME_DAWN, &n))
+                return bad("--theme takes a colour theme, a whole number 0..8");
             theme = (int)n;
         } else {
             return bad("unknown option");
