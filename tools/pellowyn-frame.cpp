@@ -4,7 +4,7 @@
 //                  [--seconds T] [--mode M] [--frames N] [--every K]
 //                  [--scale S] [--out PREFIX] [--ride K] [--guest K]
 //                  [--weather CODE,TEMP[,day|night] | --weather off]
-//                  [--units C|F] [--clock 12|24]
+//                  [--units C|F] [--clock 12|24] [--theme K]
 //
 // The world is created for the given seed and logical size with the
 // calendar starting at --date and running with the simulated time (so 40
@@ -23,6 +23,11 @@
 // --weather, --units and --clock are handed to the world right after it is
 // made, as the host would; without them it keeps no weather, a 12-hour
 // clock and Fahrenheit.
+// --theme K (0..8: day, desert, sunset, dusk, volcanic, night, fantasy,
+// snow, dawn) moves the colour-theme cycle right after the world is made so
+// that the walk starts inside a stretch of theme K; the seed, the hero, the
+// terrain and every random draw stay as without it. The scenery's night
+// (lit windows, stars, the moon) follows the theme, not the clock.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +69,7 @@ void usage(FILE *f) {
                  "usage: pellowyn-frame [--seed S] [--size WxH] [--date 'YYYY-MM-DD HH:MM:SS'] [--seconds T]\n"
                  "                      [--mode M] [--frames N] [--every K] [--scale S] [--out PREFIX]\n"
                  "                      [--ride K] [--guest K] [--weather CODE,TEMP[,day|night] | --weather off]\n"
-                 "                      [--units C|F] [--clock 12|24]\n"
+                 "                      [--units C|F] [--clock 12|24] [--theme K]\n"
                  "  --seed S      world seed, 0..4294967295 (decimal or 0x hex; default 1)\n"
                  "  --size WxH    logical size, 1..16384 each (default 320x180)\n"
                  "  --date D      the calendar at the start, years 1..9999 (default: the real local time)\n"
@@ -77,7 +82,9 @@ void usage(FILE *f) {
                  "  --ride K      vehicle 0..10 with --mode 10, boat 0..5 with --mode 9\n"
                  "  --guest K     guest kind, 1..27\n"
                  "  --weather     WMO code 0..99, temperature -100..100 degrees Celsius, day unless 'night'; or off\n"
-                 "  --units C|F, --clock 12|24\n");
+                 "  --units C|F, --clock 12|24\n"
+                 "  --theme K     start the walk inside colour theme K, 0..8 (0 day, 1 desert, 2 sunset, 3 dusk,\n"
+                 "                4 volcanic, 5 night, 6 fantasy, 7 snow, 8 dawn; default: the seed's own)\n");
 }
 
 // One line on stderr and status 2, for any option that cannot be used.
@@ -118,7 +125,7 @@ int main(int argc, char **argv) {
     const char *out = "frame";
     bool date_given = false;
     std::tm date{};
-    int wx_set = 0, wx_code = 0, wx_day = 1, units = -1, clock = -1;  // -1: keep the world's default
+    int wx_set = 0, wx_code = 0, wx_day = 1, units = -1, clock = -1, theme = -1;  // -1: keep the world's default
     double wx_temp = 0.0;
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
@@ -135,7 +142,8 @@ int main(int argc, char **argv) {
         } else if (!std::strcmp(a, "--size")) {
             if (!arg_size(v, MAX_SIDE, &w, &h)) return bad("--size takes WxH, each 1..16384");
         } else if (!std::strcmp(a, "--date")) {
-            if (!arg_date(v, &date)) return bad("--date takes 'YYYY-MM-DD HH:MM:SS' with a year 1..9999");
+            if (!arg_date(v, &date))
+                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999");
             date_given = true;
         } else if (!std::strcmp(a, "--seconds")) {
             if (!arg_real(v, 0.0, MAX_SECONDS, &seconds)) return bad("--seconds takes a number 0..36000");
@@ -172,6 +180,10 @@ int main(int argc, char **argv) {
         } else if (!std::strcmp(a, "--clock")) {
             if (std::strcmp(v, "12") && std::strcmp(v, "24")) return bad("--clock takes 12 or 24");
             clock = v[0] == '2';
+        } else if (!std::strcmp(a, "--theme")) {
+            if (!arg_int(v, PL_THEME_DAY, PL_THEME_DAWN, &n))
+                return bad("--theme takes a colour theme, a whole number 0..8");
+            theme = (int)n;
         } else {
             return bad("unknown option");
         }
@@ -197,6 +209,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pellowyn-frame: cannot create a %dx%d world\n", w, h);
         return 1;
     }
+    if (theme >= 0) pl_set_start_theme(W, theme);
     if (wx_set) pl_set_weather(W, wx_set > 0, wx_code, wx_day, (f32)wx_temp);
     if (units >= 0 || clock >= 0) pl_set_prefs(W, clock >= 0 ? clock : W->clock24, units >= 0 ? units : W->fahr);
     if (mode >= 1) start_mode(W, mode);

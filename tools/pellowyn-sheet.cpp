@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <cstring>
-
 #include "sheet_canvas.h"
 #include "backdrop/bg_internal.h"
 #include "core/pl_draw.h"
@@ -164,13 +162,28 @@ int main(int argc, char **argv) {
         {"monuments", monuments_page, "the ten monuments, facing right then left, at t = 0 and 0.5, with name boards"},
         {"rides", sheet_rides::page, "the eleven road vehicles and six boats with the hero aboard, by day and at night"},
     };
-    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    // An argument that starts with '-' is an option unless it is a negative
+    // number (which the range checks below refuse with their own words).
+    // The sheet knows --help anywhere and --page NAME first; any other
+    // option is refused before anything is drawn or written, so it never
+    // becomes the name of the output file.
+    auto is_option = [](const char *a) { return a[0] == '-' && !(a[1] >= '0' && a[1] <= '9'); };
+    bool help = false;
+    for (int i = 1; i < argc; i++) help |= !std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h");
+    const bool paged = argc > 1 && !std::strcmp(argv[1], "--page");
+    for (int i = paged ? 3 : 1; i < argc && !help; i++) {
+        if (!is_option(argv[i])) continue;
+        std::fprintf(stderr, "pellowyn-sheet: %s (see --help)\n",
+                     !std::strcmp(argv[i], "--page") ? "--page comes first" : "unknown option");
+        return 2;
+    }
+    if (help) {
         std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
                     "       pellowyn-sheet --page NAME [out.png] [scale 1..64]\n");
         for (const page_def &pg : PAGES) std::printf("--page %s: %s\n", pg.name, pg.what);
         return 0;
     }
-    if (argc > 1 && !std::strcmp(argv[1], "--page")) {
+    if (paged) {
         const page_def *pg = nullptr;
         for (const page_def &d : PAGES)
             if (argc > 2 && !std::strcmp(argv[2], d.name)) pg = &d;

@@ -99,7 +99,8 @@ int main(int argc, char **argv) {
             // More than a year of simulated time is no trace.
             if (!arg_real(v, 0.0, 525600.0, &minutes)) return bad("--minutes takes a number 0..525600");
         } else if (!std::strcmp(a, "--date")) {
-            if (!arg_date(v, &start)) return bad("--date takes 'YYYY-MM-DD HH:MM:SS' with a year 1..9999");
+            if (!arg_date(v, &start))
+                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999");
             date = v;
         } else if (!std::strcmp(a, "--width")) {
             if (!arg_int(v, 1, 16384, &n)) return bad("--width takes a whole number 1..16384");

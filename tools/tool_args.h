@@ -48,7 +48,16 @@ inline bool arg_size(const char *s, long long max, int *w, int *h) {
     return true;
 }
 
-// "YYYY-MM-DD HH:MM:SS" with the year 1..9999 and every field in its range.
+// Days in month 1..12 of a year of the Gregorian calendar (a leap year is
+// divisible by 4, except centuries not divisible by 400).
+inline int month_days(int year, int month) {
+    static const int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+// "YYYY-MM-DD HH:MM:SS" with the year 1..9999 and every field in its range;
+// the day must be one its month has.
 inline bool arg_date(const char *s, std::tm *out) {
     if (!s) return false;
     int Y, Mo, D, h, m, sec, n = 0;
@@ -56,6 +65,7 @@ inline bool arg_date(const char *s, std::tm *out) {
     if (Y < 1 || Y > 9999 || Mo < 1 || Mo > 12 || D < 1 || D > 31 || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 ||
         sec > 60)
         return false;
+    if (D > month_days(Y, Mo)) return false;
     std::tm t{};
     t.tm_year = Y - 1900;
     t.tm_mon = Mo - 1;

@@ -627,3 +627,17 @@ void update_palette(pl_world *W) {
     default: break;
     }
 }
+
+void pl_set_start_theme(pl_world *W, i32 theme) {
+    i32 i = 0;
+    while (i < PL_NTHEMES && PAL_ORDER[i] != theme) i++;
+    if (i == PL_NTHEMES) return;
+    // The cycle position is (pal_off + hero_x) / 1800; whole numbers stay
+    // exact in double precision, so the hero lands exactly where asked.
+    const f64 cycle = 1800.0 * (f64)PL_NTHEMES;
+    f64 off = std::fmod(1800.0 * (f64)i + PL_START_THEME_IN - W->hero_x, cycle);
+    if (off < 0.0) off += cycle;
+    if (!(off >= 0.0 && off < cycle)) off = 0.0;  // rounded up to a whole cycle, or no finite hero_x
+    W->pal_off = off;
+    update_palette(W);
+}

@@ -140,3 +140,13 @@ void pl_set_next_ride(i32 mode, i32 kind);
 
 // ---- Palette ----------------------------------------------------------------
 void update_palette(pl_world *W);
+
+// Seam for the tools and tests: moves the theme cycle so that the hero
+// stands PL_START_THEME_IN world pixels into a stretch of theme `theme`
+// (PL_THEME_DAY..PL_THEME_DAWN), well before the fade toward the next
+// theme, and recomputes the palette. Only `pal_off` changes (and what
+// update_palette derives from it); the seed, the hero, the terrain and the
+// random state stay as they are. Call it right after pl_create, before the
+// first step. A theme out of range does nothing.
+constexpr f64 PL_START_THEME_IN = 540.0;
+void pl_set_start_theme(pl_world *W, i32 theme);

@@ -1,6 +1,6 @@
 // Golden frames: whole-frame hashes of fixed scenes (seed, size, calendar
 // standing still at the given date, seconds stepped at 1/30 s, mode started
-// right after creation).
+// right after creation, and optionally the colour theme the walk starts in).
 //
 // These hashes pin the complete picture: every layer, the simulation that
 // moves the hero, camera and palette, and the calendar's holidays. They may
@@ -29,6 +29,9 @@ struct golden {
     i32 wx_code = -1;
     f32 wx_temp = 0.0f;
     i32 clock24 = -1, fahr = -1;
+    // The colour theme the walk starts in (pl_set_start_theme); -1: the
+    // seed's own.
+    i32 theme = -1;
 };
 
 uint64_t render_scene(const golden &g) {
@@ -36,6 +39,7 @@ uint64_t render_scene(const golden &g) {
     pl_set_clock(frame_test::standing_clock, nullptr);
     pl_world *W = pl_create(g.w, g.h, g.seed);
     if (!W) return 0;
+    if (g.theme >= 0) pl_set_start_theme(W, g.theme);
     if (g.wx_code >= 0) pl_set_weather(W, 1, g.wx_code, 1, g.wx_temp);
     if (g.clock24 >= 0) pl_set_prefs(W, g.clock24, g.fahr);
     if (g.mode >= 1) start_mode(W, g.mode);
@@ -66,6 +70,8 @@ const golden GOLDEN[] = {
     {"halloween", 4, 480, 180, "2026-10-31 21:00:00", 6.0, 0, 0xb5faafb2e1cb5df3ull},
     {"jeep", 20, 320, 180, "2026-06-10 12:00:00", 10.0, PL_MODE_VEHICLE, 0xf2284ead108966adull},
     {"ship by night", 23, 320, 180, "2026-06-10 23:00:00", 10.0, PL_MODE_BOAT, 0x8135a929972fb245ull},
+    {"dusk city at noon", 3, 320, 180, "2026-06-10 12:00:00", 5.0, 0, 0xc34cc24e46cfc697ull, -1, 0.0f, -1, -1,
+     PL_THEME_DUSK},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +18,12 @@ namespace {
 struct outcome {
     int status;
     std::string err;
+    std::string files;  // names the tool left in its working folder, space-separated
 };
 
 outcome run_tool(const std::string &tool, const std::string &args) {
     char dir[] = "/tmp/pl-tools-XXXXXX";
-    if (!mkdtemp(dir)) return {-1, ""};
+    if (!mkdtemp(dir)) return {-1, "", ""};
     const std::string d = dir, err = d + "/err.txt";
     // A tool that ran on would be stopped by the time-out and fail the test.
     const std::string cmd = "cd " + d + " && timeout 20 " + tool + " " + args + " >/dev/null 2>" + err;
@@ -28,8 +31,16 @@ outcome run_tool(const std::string &tool, const std::string &args) {
     std::ifstream f(err);
     std::stringstream ss;
     ss << f.rdbuf();
+    std::string files;
+    if (DIR *dp = opendir(dir)) {
+        while (const dirent *e = readdir(dp)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != ".." && n != "err.txt") files += n + " ";
+        }
+        closedir(dp);
+    }
     std::system(("rm -rf '" + d + "'").c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ss.str()};
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ss.str(), files};
 }
 
 int lines(const std::string &s) {
@@ -89,6 +100,11 @@ TEST(ToolOptions, RefusedWithOneLineAndStatusTwo) {
         {F, "--frobnicate 1"},
         {F, "--seed"},
         {F, "--out ''"},
+        {F, "--theme 9"},
+        {F, "--theme -1"},
+        {F, "--theme night"},
+        {F, "--theme 2.5"},
+        {F, "--theme"},
         {T, "--minutes 1e17"},
         {T, "--minutes nan"},
         {T, "--minutes -1"},
@@ -106,11 +122,21 @@ TEST(ToolOptions, RefusedWithOneLineAndStatusTwo) {
         {S, "/tmp/x.png 3 0 0 100000 10"},
         {S, "--page nothing"},
         {S, "--page trims /tmp/x.png 0"},
+        // An unknown option is never taken for the output file.
+        {S, "--bogus"},
+        {S, "-x 2"},
+        {S, "-"},
+        {S, "out.png --bogus"},
+        {S, "out.png 3 -x 0 10 10"},
+        {S, "out.png --page trims"},
+        {S, "--page trims --bogus"},
+        {S, "--page rides out.png -s"},
     };
     for (const auto &c : cases) {
         outcome o = run_tool(c.tool, c.args);
         EXPECT_EQ(o.status, 2) << c.tool << " " << c.args << ": " << o.err;
         EXPECT_EQ(lines(o.err), 1) << c.tool << " " << c.args << ": " << o.err;
+        EXPECT_EQ(o.files, "") << c.tool << " " << c.args << " wrote files";
     }
 }
 
@@ -128,6 +154,10 @@ TEST(ToolOptions, HelpStatesTheLimits) {
         EXPECT_NE(ss.str().find("4294967295"), std::string::npos) << tool;
         EXPECT_NE(ss.str().find("16384"), std::string::npos) << tool;
         EXPECT_NE(ss.str().find("9999"), std::string::npos) << tool;
+        if (tool == PL_TOOL_FRAME) {
+            EXPECT_NE(ss.str().find("--theme K"), std::string::npos);
+            EXPECT_NE(ss.str().find("0..8"), std::string::npos);
+        }
     }
 }
 
@@ -140,6 +170,11 @@ TEST(ToolOptions, GoodValuesAtTheirLimitsRun) {
                   .status,
               0);
     EXPECT_EQ(run_tool(PL_TOOL_TRACE, "--seed 3 --minutes 0.5 --width 64 --height 64").status, 0);
+    for (const char *k : {"0", "8"})
+        EXPECT_EQ(run_tool(F, std::string("--size 64x64 --scale 1 --seconds 0.5 --theme ") + k).status, 0) << k;
+    const outcome sheet = run_tool(PL_TOOL_SHEET, "part.png 1 0 0 20 10");
+    EXPECT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.files, "part.png ");
 }
 
 }  // namespace
