@@ -329,4 +329,73 @@ TEST_P(LongRunHoliday, PaintsYearsIntoARun) {
 INSTANTIATE_TEST_SUITE_P(Holidays, LongRunHoliday, ::testing::ValuesIn(HOLIDAY_DATES),
                          [](const ::testing::TestParamInfo<holiday_date> &i) { return std::string(i.param.name); });
 
+// Every guest years into a run, each brought in where it lives: walkers,
+// wisps and sky passers beside the walking hero, the burrowers around the
+// digger deep underground, the lake creatures around the submarine and the
+// dolphin beside a boat; then painted while it passes.
+struct guest_case {
+    const char *name;
+    i32 first, last;  // guest kinds
+    ride host;
+};
+
+constexpr guest_case GUESTS[] = {
+    {"walkers_wisps_sky", PL_GUEST_FOX, PL_GUEST_UFO, {"walk", PL_MODE_WALK, -1, -1}},
+    {"dogs", PL_GUEST_CORGI, PL_GUEST_HUSKY, {"walk", PL_MODE_WALK, -1, -1}},
+    {"burrowers", PL_GUEST_HEDGEHOG, PL_GUEST_BEETLE, {"dig", PL_MODE_DIG, -1, -1}},
+    {"lake_creatures", PL_GUEST_FISH, PL_GUEST_WHALE, {"sub", PL_MODE_SUB, -1, -1}},
+    {"dolphin", PL_GUEST_DOLPHIN, PL_GUEST_DOLPHIN, {"boat", PL_MODE_BOAT, 0, -1}},
+};
+
+// Whether the host ride has reached the place its guests come to.
+bool guests_welcome(const pl_world *W, i32 mode) {
+    switch (mode) {
+        case PL_MODE_DIG: return W->alt < -20.0f;
+        case PL_MODE_SUB: return W->alt < -12.0f;
+        case PL_MODE_BOAT: return W->mstate == PL_BOATING_SAIL;
+        default: return true;
+    }
+}
+
+bool has_guest(const pl_world *W, i32 kind) {
+    for (const pl_guest &g : W->guests)
+        if (g.kind == kind) return true;
+    return false;
+}
+
+class LongRunGuest : public ::testing::TestWithParam<guest_case> {};
+
+TEST_P(LongRunGuest, PaintsYearsIntoARun) {
+    const guest_case &c = GetParam();
+    pl_set_clock(fixed_clock, &fixed_date());
+    for (const far_case &at : CLOCKS) {
+        // Near the first columns: only the clock is far along here.
+        const far_case clock{at.name, 0.0, at.t};
+        for (i32 kind = c.first; kind <= c.last; ++kind) {
+            pl_world *W = start_ride(c.host, clock, 160, 120);
+            ASSERT_NE(W, nullptr) << c.name;
+            int i = 0;
+            while (i < 400 && !guests_welcome(W, c.host.mode)) pl_step(W, 0.1), ++i;
+            ASSERT_TRUE(guests_welcome(W, c.host.mode)) << c.name << " at " << at.name;
+            bool came = false;
+            for (int k = 0; k < 60 && !came; ++k) {
+                for (pl_guest &g : W->guests) g.kind = PL_GUEST_NONE;
+                spawn_guest(W, kind);
+                came = has_guest(W, kind);
+                if (!came) pl_step(W, 0.1);
+            }
+            EXPECT_TRUE(came) << "guest " << kind << " at " << at.name;
+            for (int k = 0; k < 90; ++k) {
+                pl_step(W, 0.1);
+                if (k % 3 == 0) pl_render(W);
+            }
+            pl_destroy(W);
+        }
+    }
+    pl_set_clock(nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guests, LongRunGuest, ::testing::ValuesIn(GUESTS),
+                         [](const ::testing::TestParamInfo<guest_case> &i) { return std::string(i.param.name); });
+
 }  // namespace
