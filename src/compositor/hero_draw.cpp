@@ -351,7 +351,7 @@ void hero_flying_car(pl_world *W, i32 sx, i32 sy, i32 b, f32 T) {
     const i32 cb = sy + bb - 11;
     hero_blit_kept(W, &CAR_BODY, sx - 14, cb);
     if (air) {
-        const i32 f = ((i32)(20.0f * T)) & 1;
+        const i32 f = (i32)(sat_i64(20.0f * T) & 1);
         for (i32 x0 : {sx - 10, sx + 5}) {
             fill(W, x0, x0 + 6, cb + 8, cb + 9, 0x8FA3C0u);
             fill(W, x0 + 1, x0 + 5, cb + 10, cb + 10, 0x4A5C8Cu);

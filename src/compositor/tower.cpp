@@ -240,7 +240,7 @@ void draw_year_tower(pl_world *W) {
 
     // The ball's cells in the same order, each tone looked up by colour and
     // distance.
-    u32 K = lowbias32((u32)(i32)(6.0f * tf) + 0x7F4A7C15u);
+    u32 K = lowbias32((u32)sat_i64(6.0f * tf) + 0x7F4A7C15u);
     const tower_tones &T = ball_tones();
     for (const tower_off &o : TOWER_BALL) {
         const i32 dx = o.dx, dy = o.dy;
