@@ -3,6 +3,7 @@
 // first, draws through cam_dy with every pixel clipped, and keeps no state.
 #pragma once
 
+#include "core/frame_ctx.h"
 #include "pl_engine.h"
 
 // One layer of flat clouds in cells of `cell` px, widths min_w..max_w, rows
@@ -29,3 +30,10 @@ void pier_span(pl_world *W, i32 side, i64 c0, f64 xa, f64 xb, f32 night_k);
 // 1 when piers exist and x, x - 7 or x + 7 lies on one of them (ends
 // included), else 0. Reads only lake_on, lake_x0, lake_x1 and pier.
 i32 pier_near(const pl_world *W, f64 x);
+
+// The skylines' ridge heights of this frame into ht[0..2] (w columns each,
+// at most 16384), with their arguments in r[0..2], for the frame's
+// context. ht and r are kept from frame to frame: the columns a layer
+// still had last frame, with the same arguments, are moved, not
+// recomputed.
+void bg_frame_ridges(const pl_world *W, i32 *const ht[3], pl_ridge r[3]);

@@ -15,7 +15,7 @@
 #endif
 
 #include "bg_items.h"
-#include "compositor/cover.h"
+#include "core/frame_ctx.h"
 
 namespace {
 

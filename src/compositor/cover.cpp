@@ -1,7 +1,5 @@
-// The frame cover (see cover.h). The terrain paints every column from its
-// grass row to the canvas bottom, so its top row is the cover of every layer
-// painted before it; layers that fill opaque runs joined to that one lower
-// the cover of the layers behind them.
+// The frame cover's working-out (see cover.h); the frame's context it
+// fills lives in core/frame_ctx.cpp.
 #include "cover.h"
 
 #include <algorithm>
@@ -12,28 +10,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "backdrop/pl_backdrop.h"
 #include "core/pl_core.h"
+#include "panels/pl_panels.h"
 
 namespace {
 
-constexpr i32 COVER_MAX_W = 16384;
+constexpr i32 COVER_MAX_W = FRAME_CTX_MAX_W;
 
-struct cover_store {
-    std::atomic<const pl_world *> owner{nullptr};
-    bool valid = false;
-    pl_cover cv[COVER_STAGES];
-    i32 row[COVER_STAGES][COVER_MAX_W];
-    // The skylines' ridges of the frame, and the rows their fills start on.
-    pl_ridge ridge[3];
-    i32 ht[3][COVER_MAX_W];
-    i32 gh[COVER_MAX_W];  // the grass heights of the frame's columns
-    i32 gh_wx0;           // the world column of gh[0]
-    // The lake-bed boards' rectangles, ordered by their left column.
-    pl_rect board[COVER_BOARDS_MAX];
-    pl_boards boards;
-};
-
-cover_store COV;
+// The frame's context, which the bracket below fills.
+pl_frame_ctx &COV = FRAME_CTX;
 
 void stage_bounds(pl_cover *c) {
     i32 lo = INT32_MAX, hi = INT32_MIN;
@@ -156,28 +142,6 @@ void stage_rows(const pl_world *W, const i32 *gh, const i32 *const ht[3]) {
 }
 
 }  // namespace
-
-const pl_ridge *frame_ridge(const pl_world *W, i32 layer) {
-    if (layer < 0 || layer > 2) return nullptr;
-    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
-    return &COV.ridge[layer];
-}
-
-const i32 *frame_ground_h(const pl_world *W, i32 wx0) {
-    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid || COV.gh_wx0 != wx0) return nullptr;
-    return COV.gh;
-}
-
-const pl_boards *frame_boards(const pl_world *W) {
-    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
-    return &COV.boards;
-}
-
-const pl_cover *frame_cover(const pl_world *W, i32 stage) {
-    if (stage < 0 || stage >= COVER_STAGES) return nullptr;
-    if (COV.owner.load(std::memory_order_relaxed) != W || !COV.valid) return nullptr;
-    return &COV.cv[stage];
-}
 
 void cover_frame_begin(pl_world *W) {
     const pl_world *none = nullptr;

@@ -2,6 +2,7 @@
 // tests that draw a piece at a chosen place and time.
 #pragma once
 
+#include "core/pl_sines.h"
 #include "pl_engine.h"
 
 // Deep feature kinds; consecutive 200-px cells cycle through wreck, clam,
@@ -17,20 +18,6 @@ i32 deep_wreck_sink(const pl_world *W, i32 d);
 void dv_clam(pl_world *W, u32 key, i32 sx, i32 b, f32 tf);
 // The rock pile with its octopus, for a cell of raw hash hc (key hc * G).
 void dv_rock_pile(pl_world *W, u32 hc, i32 sx, i32 b, f32 tf);
-
-// out[k] = sin(x[k]) for k < n, worked out in double precision and rounded
-// to float: within 2e-7 of the library's std::sin(x[k]) (which errs by at
-// most one unit in its last place), where |x[k]| < 2^19; other arguments
-// (and ones that are not numbers) get std::sin itself. The sun shafts light
-// their cells from these and call the library only for a cell whose alpha
-// could differ within that margin.
-void near_sines(const f32 *x, f32 *out, i32 n);
-
-// out[k] = floor(std::sin(x[k]) * amp[k] + 0.5f) for k < n (saturated to
-// i32), the swaying offsets of kelp, tentacles and arms: from near_sines,
-// and from the library's sine for a sum lying near a whole number. The
-// amplitudes lie within a few dozen.
-void sine_floors(const f32 *x, const f32 *amp, i32 *out, i32 n);
 
 // The least product of a sun shaft cell's two sines that lights it in row j
 // of a reach of D rows (92 in the deep lake, 34 in the shallow one): with a

@@ -18,17 +18,22 @@ void draw_planets(pl_world *W);
 void draw_sky_body(pl_world *W);
 
 // ---- Backdrop calls and the year tower (steps 6 to 12) --------------------
+// The sky layers (sky_layers.cpp).
 void draw_cloud_layers_01(pl_world *W);  // cloud layers 0 and 1
 void draw_fireworks_show(pl_world *W);   // the holiday's fireworks
 void draw_skyline_far(pl_world *W);      // skyline layer 0
 void draw_cloud_layer_2(pl_world *W);    // cloud layer 2
 void draw_skylines_near(pl_world *W);    // skyline layers 1 then 2
-void draw_year_tower(pl_world *W);
 // Number of firework shells for the holiday (0 on days without fireworks).
 i32 fireworks_shells(const pl_world *W);
+// The year tower (tower.cpp).
+void draw_year_tower(pl_world *W);
 // Ball drop of the year tower: *f the fall 0..1; *burst the burst progress,
 // negative when there is no burst.
 void year_tower_ball(const pl_world *W, f32 *f, f32 *burst);
+// Whole seconds left in the local day by the calendar copy (the New Year's
+// Eve fireworks and ball drop count down by it).
+inline i32 day_left(const pl_world *W) { return 86400 - (3600 * W->hour + 60 * W->min + W->sec); }
 
 // ---- Mid-ground (step 13) ---------------------------------------------------
 void draw_mid_decor(pl_world *W);
@@ -55,9 +60,8 @@ void draw_sun_shafts(pl_world *W);
 void dv_schools(pl_world *W);
 void draw_deep_features(pl_world *W);
 void draw_swimmers(pl_world *W);
-// The panel rows below the surface: the underground row while digging, the
-// lake-bed row while a lake is on.
-void draw_deep_panels(pl_world *W);
+// The panel rows below the surface (draw_deep_panels) are the panels' own:
+// see panels/pl_panels.h.
 
 // ---- Guests and the holiday foreground --------------------------------------
 // One burrow (14..17) or lake (18..24) guest; cam is (int)floor(cam_x).

@@ -1,69 +1,12 @@
-// The backdrop calls between the sun and the mid-ground (clouds, skylines,
-// fireworks, monuments are painted by their own layers; here they get their
-// arguments) and the New Year tower with its dropping ball.
+// The New Year tower with its dropping ball.
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "backdrop/bg_internal.h"
 #include "compositor/cover.h"
-#include "backdrop/pl_backdrop.h"
 #include "core/pl_draw.h"
-#include "holidays/pl_holidays.h"
 #include "panels/panel_util.h"
 #include "pl_comp.h"
-
-namespace {
-
-// Whole seconds left in the local day by the calendar copy.
-i32 day_left(const pl_world *W) { return 86400 - (3600 * W->hour + 60 * W->min + W->sec); }
-
-// Skyline scale for the canvas height.
-f32 sky_scale(const pl_world *W) { return (f32)W->h / 180.0f; }
-
-}  // namespace
-
-void draw_cloud_layers_01(pl_world *W) {
-    draw_clouds(W, 0, 150, 18, 36, 0.03, 1.2, 0.06f, 0.26f);
-    draw_clouds(W, 1, 190, 28, 54, 0.06, 2.0, 0.20f, 0.42f);
-}
-
-i32 fireworks_shells(const pl_world *W) {
-    switch (W->holiday) {
-        case PL_HOL_LUNAR_NEW_YEAR: return 4;
-        case PL_HOL_NEW_YEAR: return 6;
-        case PL_HOL_NEW_YEARS_EVE: {
-            i32 L = day_left(W);
-            if (L < 1) L = 1;
-            f32 k = 1.0f - (f32)L / 21600.0f;
-            k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
-            return 1 + (i32)(5.0f * k);
-        }
-        default: return 0;
-    }
-}
-
-void draw_fireworks_show(pl_world *W) {
-    i32 shells = fireworks_shells(W);
-    if (shells <= 0) return;
-    if (W->holiday == PL_HOL_LUNAR_NEW_YEAR)
-        hol_fireworks(W, shells, 3, 1.0f);
-    else
-        hol_fireworks(W, shells, 8, 1.15f);
-}
-
-void draw_skyline_far(pl_world *W) {
-    f32 s = sky_scale(W);
-    draw_bg_layer(W, 0, bg_layer_lo(s, 0), bg_layer_hi(s, 0), pal_bg0(W), 1, BG_PARALLAX[0]);
-}
-
-void draw_cloud_layer_2(pl_world *W) { draw_clouds(W, 2, 230, 34, 70, 0.14, 3.0, 0.38f, 0.58f); }
-
-void draw_skylines_near(pl_world *W) {
-    f32 s = sky_scale(W);
-    draw_bg_layers_near(W, bg_layer_lo(s, 1), bg_layer_hi(s, 1), pal_bg1(W), BG_PARALLAX[1], bg_layer_lo(s, 2),
-                        bg_layer_hi(s, 2), pal_bg2(W), BG_PARALLAX[2]);
-}
 
 void year_tower_ball(const pl_world *W, f32 *f, f32 *burst) {
     f32 fall = 0.0f, B = -1.0f;

@@ -7,7 +7,7 @@
 
 #include "core/pl_core.h"
 #include "core/pl_draw.h"
-#include "panels/panel_util.h"
+#include "core/pl_spans.h"
 
 namespace hol_paint {
 
@@ -99,7 +99,7 @@ inline void glow_checker(pl_world *W, i32 cx, i32 cy, i32 dy0, i32 dy1, Half hal
         if (sy < 0 || sy >= W->h) continue;
         const i32 hw = half(dy);
         if (hw < 0) continue;
-        panel_util::blend_every_other(W->px + sy * W->w, W->w, (int64_t)cx - hw, (int64_t)cx + hw, (int64_t)cx + dy,
+        pl_span::blend_every_other(W->px + sy * W->w, W->w, (int64_t)cx - hw, (int64_t)cx + hw, (int64_t)cx + dy,
                                       c, a);
     }
 }

@@ -130,12 +130,12 @@ void hol_jack(pl_world *W, i32 cx, i32 ybot, i32 r, i32 phase) {
                 const int64_t ref = (int64_t)cx + dy;
                 const i32 hb = dy >= -(r + 3) && dy <= r + 3 ? body[dy + r + 3] : -1;
                 if (hb < 0) {
-                    panel_util::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx + hw, ref, 0xFF9A20u, a);
+                    pl_span::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx + hw, ref, 0xFF9A20u, a);
                     continue;
                 }
                 if (hw > hb) {
-                    panel_util::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx - hb - 1, ref, 0xFF9A20u, a);
-                    panel_util::blend_every_other(row, W->w, (int64_t)cx + hb + 1, (int64_t)cx + hw, ref, 0xFF9A20u, a);
+                    pl_span::blend_every_other(row, W->w, (int64_t)cx - hw, (int64_t)cx - hb - 1, ref, 0xFF9A20u, a);
+                    pl_span::blend_every_other(row, W->w, (int64_t)cx + hb + 1, (int64_t)cx + hw, ref, 0xFF9A20u, a);
                 }
             }
         }
@@ -376,7 +376,7 @@ void hol_ghost(pl_world *W, i32 cx, i32 ybot, i32 phase, i32 alpha, i32 s) {
             if (sy < 0 || sy >= W->h) continue;
             u32 *const p = W->px + sy * W->w + c0;
             if ((u32)a2 >= 255u)
-                panel_util::fill_words(p, c1 - c0, 0x20203Au);
+                pl_span::fill_words(p, c1 - c0, 0x20203Au);
             else
                 mix_row(p, (i32)(c1 - c0), FACE, nullptr, 0, a2);
         }

@@ -10,8 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "compositor/cover.h"
-#include "compositor/pl_comp.h"
+#include "core/frame_ctx.h"
 #include "core/pl_draw.h"
 #include "panels/panel_util.h"
 #include "panels/pl_panels.h"

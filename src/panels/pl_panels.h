@@ -3,6 +3,7 @@
 // borrow. Rows are canvas rows before cam_dy.
 #pragma once
 
+#include "core/frame_ctx.h"
 #include "pl_engine.h"
 
 // The sky row of panels, then the satellite row when the camera pans up.
@@ -83,6 +84,15 @@ void panel_board_size(pl_world *W, i32 kind, i32 s, i32 *bw, i32 *bh);
 // draw_deep_panels with every board's cave and framing painted afresh
 // rather than put from its kept image (the same pixels).
 void draw_deep_panels_direct(pl_world *W);
+
+// The panel rows below the surface: the underground row while digging, the
+// lake-bed row while a lake is on.
+void draw_deep_panels(pl_world *W);
+
+// The boards' rectangles of W's frame (at most cap, in the order the
+// lake-bed panels paint them) into r, from the very layout the panels use;
+// W is left as it was. The frame's context takes them as its boards.
+i32 lake_board_rects(pl_world *W, pl_rect *r, i32 cap);
 
 // ---- The sky row, slot by slot ------------------------------------------------
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "compositor/cover.h"
+#include "core/frame_ctx.h"
 
 // The boards that meet a painter's box, clipped to it (canvas columns and
 // rows, as pl_rect), ordered by x0. At most BOARD_NEAR of them: a board

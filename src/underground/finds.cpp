@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "panels/panel_util.h"
+#include "core/pl_spans.h"
 #include "underground/ug_internal.h"
 
 namespace {
@@ -366,7 +366,7 @@ void stamp_glow(pl_world *W, const find_stamp &S, u32 H, i64 sx, i64 d) {
     for (i32 k = 0; k < S.g_n; ++k) {
         const i64 yy = yc + S.g_dy[k];
         if (yy < 0 || yy >= W->h) continue;
-        panel_util::blend_every_other(W->px + yy * w, W->w, sx + S.g_x0[k], sx + S.g_x1[k], sx + S.g_x0[k], g, 30);
+        pl_span::blend_every_other(W->px + yy * w, W->w, sx + S.g_x0[k], sx + S.g_x1[k], sx + S.g_x0[k], g, 30);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "panels/panel_util.h"
+#include "core/pl_spans.h"
 #include "underground/ug_internal.h"
 
 void u_rect(pl_world *W, i64 x, i64 y, i64 w, i64 h, u32 c) {
@@ -197,7 +197,7 @@ void u_glow(pl_world *W, const u_glow_runs &R, i64 cx, i64 cy, u32 c, i32 a) {
     for (i32 k = 0; k < R.n; ++k) {
         const i64 yy = cy + R.dy[k] + W->cam_dy;
         if (yy < 0 || yy >= W->h) continue;
-        panel_util::blend_every_other(W->px + yy * w, W->w, cx + R.x0[k], cx + R.x1[k], cx + R.x0[k], c, a);
+        pl_span::blend_every_other(W->px + yy * w, W->w, cx + R.x0[k], cx + R.x1[k], cx + R.x0[k], c, a);
     }
 }
 

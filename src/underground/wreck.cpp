@@ -11,8 +11,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "compositor/lake_parts.h"
 #include "core/memo_slots.h"
+#include "core/pl_sines.h"
 #include "underground/board_clip.h"
 #include "underground/ug_internal.h"
 

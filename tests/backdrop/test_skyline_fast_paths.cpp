@@ -10,7 +10,8 @@
 #include <cmath>
 
 #include "backdrop/bg_items.h"
-#include "compositor/cover.h"
+#include "backdrop/pl_backdrop.h"
+#include "core/frame_ctx.h"
 
 
 namespace {

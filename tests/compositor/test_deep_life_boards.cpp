@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "compositor/cover.h"
+#include "core/frame_ctx.h"
 #include "compositor/pl_comp.h"
 #include "frame_fixture.h"
 

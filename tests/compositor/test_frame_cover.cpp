@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backdrop/bg_internal.h"
-#include "compositor/cover.h"
+#include "core/frame_ctx.h"
 #include "frame_fixture.h"
 #include "panels/pl_panels.h"
 

@@ -6,11 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "compositor/cover.h"
 #include "compositor/lake_parts.h"
 #include "compositor/pl_comp.h"
 #include "compositor/lake_rows.h"
 #include "compositor/pl_comp_b.h"
+#include "core/frame_ctx.h"
+#include "core/pl_sines.h"
 #include "lake_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/sky_reference.h"
-#include "compositor/cover.h"
+#include "core/frame_ctx.h"
 #include "frame_fixture.h"
 
 namespace {

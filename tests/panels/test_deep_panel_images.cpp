@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "compositor/pl_comp.h"
 #include "panel_fixture.h"
 
 namespace {

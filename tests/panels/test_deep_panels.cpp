@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "compositor/pl_comp.h"
 #include "panel_fixture.h"
 #include "panels/panel_util.h"
 

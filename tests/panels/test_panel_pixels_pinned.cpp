@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "compositor/pl_comp.h"
 #include "holidays/pl_holidays.h"
 #include "panel_fixture.h"
 

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "backdrop/pl_backdrop.h"
-#include "compositor/pl_comp.h"
 #include "panel_fixture.h"
 
 TEST(PanelRows, SlotRanges) {

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "common/alloc_counter.h"
-#include "compositor/pl_comp.h"
 #include "panel_fixture.h"
 
 TEST(PanelBounds, RowsWriteOnlyInsideTheCanvas) {
