@@ -589,9 +589,10 @@ int run_x11(options o, Class cls) {
         }
     }
     if (!XGetWindowAttributes(dpy, win, &wa)) {
-        std::fprintf(stderr, "pellowyn: cannot read the window's attributes\n");
+        // The window was there a moment ago (made here, or found by the
+        // probe above): it was destroyed under the program as it started.
         XCloseDisplay(dpy);
-        return 1;
+        return 0;
     }
     x_frame f;
     f.dpy = dpy;
