@@ -534,6 +534,9 @@ int run_x11(options o, Class cls) {
     XSetErrorHandler(on_x_fault);
     XSetIOErrorHandler(on_x_io_error);
     Display *dpy = XOpenDisplay(nullptr);
+    // A stop asked for while the connection was being made interrupts it:
+    // the program was stopped, not refused.
+    if (!dpy && g_stop) return 0;
     if (!dpy) {
         std::fprintf(stderr, "pellowyn: cannot open the display %s (try --headless)\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
