@@ -413,7 +413,7 @@ protected:
             std::string sock = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (exists(sock) || exists(lock)) continue;
             display = ":" + std::to_string(n);
-            server = spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-br"}, nullptr);
+            server = spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-br", "-noreset"}, nullptr);
             bool exited = false;
             for (int i = 0; i < 250 && !exists(sock); i++) {
                 if (waitpid(server, nullptr, WNOHANG) == server) {

@@ -70,7 +70,7 @@ protected:
                 dup2(null, 2);
             }
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", GetParam().render,
-                   "RENDER", "-nolisten", "tcp", (char *)nullptr);
+                   "RENDER", "-nolisten", "tcp", "-noreset", (char *)nullptr);
             _exit(127);
         }
         close(fds[1]);
