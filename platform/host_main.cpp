@@ -145,14 +145,16 @@ void usage(FILE *f) {
                  "  The locale comes from LC_ALL, LC_TIME or LANG, in that order: en_US.UTF-8 gives\n"
                  "  the locale en_US, whose country US sets a 12-hour clock and Fahrenheit.\n"
                  "\n"
-                 "  --plugin PATH        the plug-in to load (default: " PL_PLUGIN_NAME
-                 " next to this\n"
-                 "                       program, then " PL_PLUGIN_RELATIVE_PATH " from it,\n"
-                 "                       then " PL_PLUGIN_INSTALL_PATH ")\n"
+                 "  --plugin PATH        the plug-in to load, a regular file (a name without a slash\n"
+                 "                       is one in the working directory; default: " PL_PLUGIN_NAME "\n"
+                 "                       next to this program, then " PL_PLUGIN_RELATIVE_PATH "\n"
+                 "                       from it, then " PL_PLUGIN_INSTALL_PATH ")\n"
                  "  --help               this text\n"
                  "\n"
-                 "In a window of its own, q or Escape quits. Exit status: 0 when stopped, 1 when the\n"
-                 "display, window, plug-in or an output file cannot be used, 2 for a bad option.\n"
+                 "In a window of its own, q or Escape quits. When its window is destroyed (or the X\n"
+                 "server goes away) the program stops as on SIGTERM. Exit status: 0 when stopped,\n"
+                 "1 when the display, window, plug-in or an output file cannot be used, 2 for a bad\n"
+                 "option.\n"
                  "See pellowyn(6).\n");
 }
 
@@ -294,12 +296,22 @@ bool file_exists(const std::string &p) {
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The plug-in's path as given, resolved once for both the check and the
+// load: a name without a slash is the working directory's file. Handed to
+// dlopen as it stands, such a name would be searched for on the library
+// path instead, and another file than the one checked would be loaded (a
+// system library of that name, or none).
+std::string plugin_path(const std::string &given) {
+    return given.find('/') == std::string::npos ? "./" + given : given;
+}
+
 // Checks that path holds a whole shared object for this machine before the
 // dynamic loader maps it: a regular file, an ELF header of this class and
 // machine, and every loadable segment inside the file. A plug-in cut short
 // (an interrupted install or copy) would otherwise be mapped past its end
-// and kill the program with SIGBUS inside the loader. On failure writes the
-// reason to why.
+// and kill the program with SIGBUS inside the loader. Anything but a
+// regular file is refused before it is opened: opening a FIFO would wait
+// for a writer. On failure writes the reason to why.
 bool plugin_file_ok(const std::string &path, std::string *why) {
 #if defined(__x86_64__)
     constexpr unsigned char CLASS = ELFCLASS64;
@@ -314,12 +326,21 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
 #else
 #error "unknown machine: say which ELF class and machine the plug-in is built for"
 #endif
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *why = "not a regular file";
+        return false;
+    }
+    // Without waiting, should the name have been replaced by a FIFO since.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *why = std::strerror(errno);
         return false;
     }
-    struct stat st;
     bool ok = false;
     Ehdr eh;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -355,7 +376,7 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
 Class load_plugin(const options &o) {
     std::vector<std::string> tries;
     if (!o.plugin.empty()) {
-        tries.push_back(o.plugin);
+        tries.push_back(plugin_path(o.plugin));
     } else {
         std::string dir = program_dir();
         if (!dir.empty()) {
@@ -432,6 +453,31 @@ void prepare_http() {
     _exit(status);
 }
 
+// X errors while the program runs are recorded here, never fatal: Xlib's
+// own handler prints the error and calls exit(), which would run the
+// libraries' clean-up under the weather worker. The first one is kept; the
+// loop then decides whether the window went away (a quiet stop) or the
+// program met a real fault (one line and status 1).
+struct x_fault {
+    bool any = false;
+    XErrorEvent first{};
+};
+x_fault g_x_fault;
+
+int on_x_fault(Display *, XErrorEvent *e) {
+    if (!g_x_fault.any) {
+        g_x_fault.first = *e;
+        g_x_fault.any = true;
+    }
+    return 0;
+}
+
+// The connection to the server is lost (the server ended or was killed):
+// nothing more can be sent or freed there, and Xlib ends the process if
+// this returns. The program stops as on SIGTERM, without the libraries'
+// clean-up; the server has dropped every resource of the connection.
+int on_x_io_error(Display *) { end_process(0); }
+
 // ---- Headless ----------------------------------------------------------------
 int run_headless(const options &o, Class cls) {
     if (mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -474,8 +520,23 @@ int run_headless(const options &o, Class cls) {
 // ---- X11 ---------------------------------------------------------------------
 using namespace pl_x;
 
+// Whether the window still exists on the server (a round trip).
+bool window_exists(Display *dpy, Window win) {
+    g_x_error = false;
+    XErrorHandler old = XSetErrorHandler(on_x_error);
+    XWindowAttributes wa;
+    const Status ok = XGetWindowAttributes(dpy, win, &wa);
+    XSetErrorHandler(old);
+    return ok && !g_x_error;
+}
+
 int run_x11(options o, Class cls) {
+    XSetErrorHandler(on_x_fault);
+    XSetIOErrorHandler(on_x_io_error);
     Display *dpy = XOpenDisplay(nullptr);
+    // A stop asked for while the connection was being made interrupts it:
+    // the program was stopped, not refused.
+    if (!dpy && g_stop) return 0;
     if (!dpy) {
         std::fprintf(stderr, "pellowyn: cannot open the display %s (try --headless)\n",
                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
@@ -531,9 +592,10 @@ int run_x11(options o, Class cls) {
         }
     }
     if (!XGetWindowAttributes(dpy, win, &wa)) {
-        std::fprintf(stderr, "pellowyn: cannot read the window's attributes\n");
+        // The window was there a moment ago (made here, or found by the
+        // probe above): it was destroyed under the program as it started.
         XCloseDisplay(dpy);
-        return 1;
+        return 0;
     }
     x_frame f;
     f.dpy = dpy;
@@ -568,6 +630,11 @@ int run_x11(options o, Class cls) {
     const double start = now_s();
     double next = start;
     bool whole = true;  // a fresh window gets the whole image
+    // The window was destroyed under the program (XScreenSaver destroys
+    // the hack's window when it stops, a window's owner may exit, a user
+    // may close it): the program stops as on SIGTERM, with status 0.
+    bool gone = false;
+    int status = 0;
     frame_timing timing;
     timing.on = std::getenv("PL_HOST_TIMING") != nullptr;
     plat_set_draw_timing(timing.on);
@@ -601,10 +668,25 @@ int run_x11(options o, Class cls) {
                 KeySym ks = XLookupKeysym(&ev.xkey, 0);
                 if (ks == XK_q || ks == XK_Q || ks == XK_Escape) g_stop = 1;
             } else if (ev.type == DestroyNotify && ev.xdestroywindow.window == win) {
-                g_stop = 1;
+                gone = true;
+                break;
             }
         }
-        if (g_stop) break;
+        // An error read with the events: most often the requests that
+        // reached the window after it was destroyed, before its
+        // DestroyNotify came.
+        if (!gone && g_x_fault.any) {
+            if (window_exists(dpy, win)) {
+                char text[160];
+                XGetErrorText(dpy, g_x_fault.first.error_code, text, sizeof text);
+                std::fprintf(stderr, "pellowyn: X error: %s (request %d.%d)\n", text,
+                             (int)g_x_fault.first.request_code, (int)g_x_fault.first.minor_code);
+                status = 1;
+                break;
+            }
+            gone = true;
+        }
+        if (gone || g_stop) break;
         double now = now_s();
         if (now >= next) {
             next += interval;
@@ -648,12 +730,16 @@ int run_x11(options o, Class cls) {
     }
     timing.report();
     plat_release_view(v);
+    // The server freed the window's own resources with it. The window may
+    // also go while the program stops (XScreenSaver sends SIGTERM and
+    // destroys the window at once): errors from here on are only recorded.
+    if (gone) frame_forget_window(&f);
     frame_free(&f);
     frame_end_render(&f);
     XFreeGC(dpy, gc);
-    if (own) XDestroyWindow(dpy, win);
+    if (own && !gone) XDestroyWindow(dpy, win);
     XCloseDisplay(dpy);
-    return 0;
+    return status;
 }
 
 }  // namespace

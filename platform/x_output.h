@@ -293,6 +293,11 @@ inline void frame_end_render(x_frame *f) {
     f->render = false;
 }
 
+// The window is gone: the server freed its picture together with it, so
+// the picture is forgotten, not freed (a free would name a dead picture).
+// Everything else the frame holds is the host's own and is freed as usual.
+inline void frame_forget_window(x_frame *f) { f->win_pic = 0; }
+
 // The image rectangles r[0..n) that changed: their pixels (colour bits)
 // copied from the image into dst (stride words a row) unless the context
 // already wrote them there (s.mirrored, dst its mirror), their device

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -245,6 +246,124 @@ TEST(host_program, refuses_a_cut_short_or_foreign_plugin) {
     run("rm -rf '" + dir + "'");
 }
 
+bool exists(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+// Runs the program with the given arguments in the working directory cwd,
+// with the extra environment variables env ("NAME=value"), its standard
+// error into err; its exit status, or -1 when it had not ended within
+// timeout_s (it is then killed).
+int run_in(const std::string &cwd, const std::vector<std::string> &env, const std::vector<std::string> &args,
+           const std::string &err, double timeout_s) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        for (const std::string &e : env) putenv(const_cast<char *>(e.c_str()));
+        std::vector<char *> argv;
+        for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        int null_fd = open("/dev/null", O_WRONLY);
+        int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null_fd >= 0) dup2(null_fd, 1);
+        if (err_fd >= 0) dup2(err_fd, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    int st = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+void copy_file(const std::string &from, const std::string &to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << in.rdbuf();
+}
+
+// A plug-in named without a slash is the working directory's file, and that
+// file is the one loaded: not one found on the library path under the same
+// name, nor a system library already in the process whose name it shares.
+struct bare_name_case {
+    const char *name;
+    const char *in_cwd;     // the good plug-in copied into the working directory under this name, or null
+    const char *on_path;    // what LD_LIBRARY_PATH's directory holds under the name: "good", "text" or null
+    const char *arg;        // --plugin's value
+    int status;
+};
+
+void PrintTo(const bare_name_case &c, std::ostream *os) { *os << c.name; }
+
+class host_plugin_name : public ::testing::TestWithParam<bare_name_case> {};
+
+TEST_P(host_plugin_name, bare_name_is_the_working_directory_file) {
+    const bare_name_case &c = GetParam();
+    const std::string dir = temp_dir("bare");
+    ASSERT_FALSE(dir.empty());
+    const std::string cwd = dir + "/cwd", lib = dir + "/lib", out = dir + "/frames", err = dir + "/err.txt";
+    ASSERT_EQ(mkdir(cwd.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(lib.c_str(), 0700), 0);
+    if (c.in_cwd) copy_file(PL_SAVER_PATH, cwd + "/" + c.in_cwd);
+    if (c.on_path && std::strcmp(c.on_path, "good") == 0) copy_file(PL_SAVER_PATH, lib + "/" + c.arg);
+    if (c.on_path && std::strcmp(c.on_path, "text") == 0) std::ofstream(lib + "/" + c.arg) << "not a library\n";
+    const int st = run_in(cwd, {"LD_LIBRARY_PATH=" + lib},
+                          {PL_HOST_PROGRAM, "--plugin", c.arg, "--headless", "--size", "64x64", "--seconds", "0.2",
+                           "--every", "1000", "--weather", "off", "--out", out},
+                          err, 60);
+    EXPECT_EQ(st, c.status) << slurp(err);
+    if (c.status == 0) {
+        // The plug-in's view drew: the file in the working directory was loaded.
+        EXPECT_TRUE(exists(out + "/frame-00000.png"));
+        EXPECT_EQ(slurp(err), "");
+    } else {
+        const std::string e = slurp(err);
+        EXPECT_EQ(e.rfind("pellowyn: cannot load the plug-in ./", 0), 0u) << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    }
+    run("rm -rf '" + dir + "'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    host, host_plugin_name,
+    ::testing::Values(
+        bare_name_case{"own_name_with_a_broken_one_on_the_library_path", "pellowyn-saver.so", "text",
+                       "pellowyn-saver.so", 0},
+        // The program has zlib (through libpng) and libX11 loaded already.
+        bare_name_case{"named_like_zlib", "libz.so.1", nullptr, "libz.so.1", 0},
+        bare_name_case{"named_like_libx11", "libX11.so.6", nullptr, "libX11.so.6", 0},
+        bare_name_case{"only_on_the_library_path", nullptr, "good", "pellowyn-saver.so", 1}),
+    [](const ::testing::TestParamInfo<bare_name_case> &i) { return std::string(i.param.name); });
+
+// Anything but a regular file is refused at once with one line and status
+// 1: a FIFO would otherwise hold the program in open() until a writer came.
+TEST(host_program, refuses_a_fifo_or_device_plugin_without_waiting) {
+    const std::string dir = temp_dir("fifo");
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(mkfifo((dir + "/pipe.so").c_str(), 0600), 0);
+    const std::string err = dir + "/err.txt";
+    for (const std::string &arg : {dir + "/pipe.so", std::string("pipe.so"), std::string("/dev/null")}) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int st = run_in(dir, {},
+                              {PL_HOST_PROGRAM, "--plugin", arg, "--headless", "--size", "64x64", "--seconds", "0.1",
+                               "--out", dir + "/frames"},
+                              err, 20);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(st, 1) << arg << (st < 0 ? ": still waiting after 20 s" : "");
+        EXPECT_LT(took, 10.0) << arg;
+        const std::string e = slurp(err);
+        EXPECT_EQ(e.rfind("pellowyn: cannot load the plug-in ", 0), 0u) << arg << ": " << e;
+        EXPECT_NE(e.find("not a regular file"), std::string::npos) << arg << ": " << e;
+        EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << arg << ": " << e;
+    }
+    run("rm -rf '" + dir + "'");
+}
+
 // ---- Under Xvfb ----------------------------------------------------------------
 
 bool on_path(const char *prog) { return run(std::string("command -v ") + prog + " >/dev/null 2>&1") == 0; }
@@ -280,11 +399,6 @@ int wait_exit(pid_t pid, double timeout_s) {
     return -1;
 }
 
-bool exists(const std::string &p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
 class host_xvfb : public ::testing::Test {
 protected:
     pid_t server = -1;
@@ -299,7 +413,7 @@ protected:
             std::string sock = "/tmp/.X11-unix/X" + std::to_string(n), lock = "/tmp/.X" + std::to_string(n) + "-lock";
             if (exists(sock) || exists(lock)) continue;
             display = ":" + std::to_string(n);
-            server = spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-br"}, nullptr);
+            server = spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp", "-br", "-noreset"}, nullptr);
             bool exited = false;
             for (int i = 0; i < 250 && !exists(sock); i++) {
                 if (waitpid(server, nullptr, WNOHANG) == server) {
