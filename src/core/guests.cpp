@@ -281,7 +281,9 @@ void spawn_guest(pl_world *W, i32 kind) {
     rng01(W);
     g->rnd = W->rng;
     const f32 u2 = rng01(W);
-    const i32 fc = col_of(W->cam_x);
+    // The camera's whole world column, 64-bit: new guests stand beside the
+    // camera however far the walk has gone.
+    const i64 fc = wcol(W->cam_x);
     const f32 w = (f32)W->w, h = (f32)W->h, gy = (f32)W->ground_y;
 
     if (kind >= PL_GUEST_HEDGEHOG && kind <= PL_GUEST_DOLPHIN) {
@@ -504,12 +506,12 @@ void pl_guest_spawner(pl_world *W, f32 dt) {
         W->t_guest = 13.0f + 17.0f * u;
 }
 
-void step_guests(pl_world *W, f32 dt, i32 fc) {
+void step_guests(pl_world *W, f32 dt, i64 fc) {
     for (i32 i = 0; i < PL_NGUESTS; ++i) {
         pl_guest *g = &W->guests[i];
         const i32 k = g->kind;
         if (k == PL_GUEST_NONE) continue;
-        const int64_t sx = (int64_t)std::floor(g->x) - (int64_t)fc;
+        const int64_t sx = wcol(g->x) - fc;
         g->age += dt;
         if (is_walker(k))
             step_walker(W, g, i, dt, sx);

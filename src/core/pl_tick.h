@@ -30,7 +30,7 @@ void pl_step_camera(pl_world *W, f32 dt);
 // The guest spawner and the movement of every busy guest slot; fc is the
 // canvas's left world column of the previous step.
 void pl_guest_spawner(pl_world *W, f32 dt);
-void step_guests(pl_world *W, f32 dt, i32 fc);
+void step_guests(pl_world *W, f32 dt, i64 fc);
 // Tools' seam: asks for a guest of the given kind. Returns 1 when a slot
 // already holds one; otherwise tries spawn_guest (the kind's own rules
 // apply; a declined try still spends its draws) and returns 1 when a slot

@@ -95,7 +95,7 @@ void pl_step(pl_world *W, f64 dt) {
     step_glimmet(W, fdt);
 
     // 7. Guests, against the camera column of the previous step.
-    const i32 fc = (i32)(int64_t)std::floor(W->cam_x);
+    const i64 fc = wcol(W->cam_x);
     pl_guest_spawner(W, fdt);
     step_guests(W, fdt, fc);
 

@@ -14,7 +14,7 @@
 namespace {
 
 struct GuestTest : CoreFixture {
-    i32 fc() const { return (i32)(int64_t)std::floor(W->cam_x); }
+    i64 fc() const { return (i64)std::floor(W->cam_x); }
     i32 busy() const {
         i32 n = 0;
         for (const pl_guest &g : W->guests) n += g.kind != 0;
@@ -271,6 +271,28 @@ TEST_F(GuestTest, WalkerPlacement) {
     EXPECT_EQ(g.gstate, 0);
     EXPECT_EQ(g.life, 20.0f + 14.0f * u[3]);  // r1, r2, direction, then these
     EXPECT_EQ(g.ph, 1.5f + 2.5f * u[4]);
+}
+
+// Far along the walk (a run of years) new guests still stand beside the
+// camera, by its whole 64-bit column, and live on there: a column cut to 32
+// bits would put them four billion columns away and free them at once.
+TEST_F(GuestTest, GuestsStandBesideTheCameraFarAlongTheWalk) {
+    for (const f64 cam : {2147483000.5, 2147483648.0 + 900.25, 4294967296.0 + 5.75, 1099511627776.0 + 0.5}) {
+        std::memset(W->guests, 0, sizeof(W->guests));
+        W->cam_x = cam;
+        W->hero_x = cam + 0.3 * (f64)W->w;
+        spawn_guest(W, PL_GUEST_CORGI);
+        spawn_guest(W, PL_GUEST_UFO);
+        const pl_guest &walker = W->guests[0], &sky = W->guests[1];
+        ASSERT_EQ(walker.kind, PL_GUEST_CORGI) << cam;
+        ASSERT_EQ(sky.kind, PL_GUEST_UFO) << cam;
+        EXPECT_EQ(walker.x, std::floor(cam) - 30.0) << cam;
+        EXPECT_LT(std::fabs(sky.x - cam), (f64)W->w + 100.0) << cam;
+        for (i32 i = 0; i < 10; ++i) step_guests(W, 0.1f, (i64)std::floor(W->cam_x));
+        EXPECT_EQ(walker.kind, PL_GUEST_CORGI) << cam;
+        EXPECT_EQ(sky.kind, PL_GUEST_UFO) << cam;
+        EXPECT_LT(std::fabs(walker.x - cam), (f64)W->w) << cam;
+    }
 }
 
 TEST_F(GuestTest, WispPlacement) {
