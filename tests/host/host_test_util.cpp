@@ -1,13 +1,17 @@
 #include "host_test_util.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 test_saver &saver() {
     static test_saver s = [] {
@@ -81,4 +85,46 @@ std::string temp_dir(const char *tag) {
     buf.push_back(0);
     if (!mkdtemp(buf.data())) return "";
     return buf.data();
+}
+
+int start_private_xvfb(const std::vector<std::string> &args, std::string *display) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t server = fork();
+    if (server < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (server == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> all = {"Xvfb", "-displayfd", fd};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t got = 0;
+    for (ssize_t k; got < (ssize_t)sizeof buf - 1 && (k = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;) {
+        got += k;
+        if (std::memchr(buf, '\n', (size_t)got)) break;
+    }
+    close(fds[0]);
+    if (got <= 0) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        return -1;
+    }
+    *display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    return server;
 }

@@ -55,6 +55,16 @@ int run(const std::string &cmd);
 // A fresh empty directory below the system's temporary directory.
 std::string temp_dir(const char *tag);
 
+// Starts a private Xvfb with the given arguments after "-displayfd N" (its
+// output to /dev/null) and waits until it has chosen its display. Returns
+// its process id and writes ":N" to *display, or returns -1 when it could
+// not be started.
+int start_private_xvfb(const std::vector<std::string> &args, std::string *display);
+
 // Resizes the top-level window with the given name on the display; 0 when
 // it was found.
 int resize_x11_window(const char *display, const char *name, int w, int h);
+
+// The top-level window with the given name on an open display, or 0.
+struct _XDisplay;
+unsigned long x11_window_named(struct _XDisplay *dpy, const char *name);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host_test_util.h"
 #include "pl_platform.h"
 #include "test_image.h"
 #include "x_output.h"
@@ -461,32 +462,9 @@ protected:
     Display *dpy = nullptr;
 
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t got = 0;
-        for (ssize_t k; got < (ssize_t)sizeof buf - 1 && (k = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;) {
-            got += k;
-            if (std::memchr(buf, '\n', (size_t)got)) break;
-        }
-        close(fds[0]);
-        if (got <= 0) GTEST_SKIP() << "could not start Xvfb";
-        const std::string name = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        std::string name;
+        server = start_private_xvfb({"-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, &name);
+        if (server < 0) GTEST_SKIP() << "could not start Xvfb";
         dpy = XOpenDisplay(name.c_str());
         if (!dpy) GTEST_SKIP() << "cannot open " << name;
     }

@@ -57,32 +57,10 @@ protected:
     void SetUp() override {
         dir = temp_dir("gone");
         ASSERT_FALSE(dir.empty());
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", GetParam().render,
-                   "RENDER", "-nolisten", "tcp", "-noreset", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t got = 0;
-        for (ssize_t k; got < (ssize_t)sizeof buf - 1 && (k = read(fds[0], buf + got, sizeof buf - 1 - got)) > 0;) {
-            got += k;
-            if (std::memchr(buf, '\n', (size_t)got)) break;
-        }
-        close(fds[0]);
-        if (got <= 0) GTEST_SKIP() << "could not start Xvfb";
-        display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        server = start_private_xvfb({"-screen", "0", "640x480x24", GetParam().render, "RENDER", "-nolisten", "tcp",
+                                     "-noreset"},
+                                    &display);
+        if (server < 0) GTEST_SKIP() << "could not start Xvfb";
         dpy = XOpenDisplay(display.c_str());
         if (!dpy) GTEST_SKIP() << "cannot open " << display;
     }
@@ -124,21 +102,7 @@ protected:
     }
 
     // The top-level window named "Pellowyn", or 0.
-    Window own_window() {
-        Window root = DefaultRootWindow(dpy), parent, *kids = nullptr, found = 0;
-        unsigned n = 0;
-        if (XQueryTree(dpy, root, &root, &parent, &kids, &n)) {
-            for (unsigned i = 0; i < n && !found; i++) {
-                char *title = nullptr;
-                if (XFetchName(dpy, kids[i], &title) && title) {
-                    if (std::strcmp(title, "Pellowyn") == 0) found = kids[i];
-                    XFree(title);
-                }
-            }
-            if (kids) XFree(kids);
-        }
-        return found;
-    }
+    Window own_window() { return x11_window_named(dpy, "Pellowyn"); }
 
     // Whether the program shows a picture in the window: it watches the
     // window's exposures, and the window's top left is no longer black.

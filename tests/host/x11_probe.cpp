@@ -7,9 +7,7 @@
 
 #include "host_test_util.h"
 
-int resize_x11_window(const char *display, const char *name, int w, int h) {
-    Display *dpy = XOpenDisplay(display);
-    if (!dpy) return -1;
+unsigned long x11_window_named(Display *dpy, const char *name) {
     Window root = DefaultRootWindow(dpy), parent, *kids = nullptr, found = 0;
     unsigned n = 0;
     if (XQueryTree(dpy, root, &root, &parent, &kids, &n)) {
@@ -22,6 +20,13 @@ int resize_x11_window(const char *display, const char *name, int w, int h) {
         }
         if (kids) XFree(kids);
     }
+    return found;
+}
+
+int resize_x11_window(const char *display, const char *name, int w, int h) {
+    Display *dpy = XOpenDisplay(display);
+    if (!dpy) return -1;
+    const Window found = x11_window_named(dpy, name);
     if (found) {
         XResizeWindow(dpy, found, (unsigned)w, (unsigned)h);
         XSync(dpy, False);
