@@ -4,6 +4,30 @@
 
 #include "bg_internal.h"
 
+// The night factor's thresholds in the items' painters, each the one place
+// its value is written: the painters test them, and the layers' kept
+// pictures decide from them whether a new night factor moves only colours
+// (kept_same_shape). Every one but the masts' lights switches the colour
+// of pixels that are painted either way; the masts' lights add a pixel
+// above the roof that blinks with the clock.
+constexpr f32 BG_NK_WINDOWS_LIT = 0.05f;  // city windows may be lit above it
+constexpr f32 BG_NK_FAR_WINDOWS = 0.2f;   // below it the far layer's city shows no windows
+constexpr f32 BG_NK_WINDOWS_DARK = 0.25f; // unlit city windows darken above it, mirror the sky below
+constexpr f32 BG_NK_MAST_LIGHT = 0.3f;    // city masts show their blinking light above it
+constexpr f32 BG_NK_HOUSE_LIGHTS = 0.3f;  // house windows lit (a few dark) above it, sky glass below
+constexpr f32 BG_NK_AUTUMN = 0.5f;        // forest trees may turn autumnal below it
+// All of them, for the tests that walk the night factor across each.
+constexpr f32 BG_NK_THRESHOLDS[] = {BG_NK_WINDOWS_LIT,  BG_NK_FAR_WINDOWS,  BG_NK_WINDOWS_DARK,
+                                    BG_NK_MAST_LIGHT,   BG_NK_HOUSE_LIGHTS, BG_NK_AUTUMN};
+// Those whose crossing changes which pixels a layer paints, not only
+// their colours.
+constexpr f32 BG_NK_SHAPE_THRESHOLDS[] = {BG_NK_MAST_LIGHT};
+
+// Whether the night factors a and b lie on the same side of threshold t
+// (both below it, both on it, or both above it): then every test of a
+// painter against t, whichever way it is written, answers alike.
+inline bool bg_nk_same_side(f32 a, f32 b, f32 t) { return (a > t) == (b > t) && (a < t) == (b < t); }
+
 // The style of a segment and of both its neighbours, recomputed only when
 // the segment changes.
 struct bg_seg_cache {
@@ -105,6 +129,20 @@ inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1, uint8_t kind =
     r->arg2[r->n] = arg2;
     ++r->n;
 }
+
+// A turbine's place among the ones that follow the clock: the layer
+// columns within BL + BG_TURB_REC_X of its hub column x and the layer rows
+// within BL + BG_TURB_REC_Y of its hub row hy, BL its blade length (its
+// blades, nacelle and a margin). The kept pictures find the hub again from
+// the place (bg_rec_hub_x, bg_rec_hub_y).
+constexpr i32 BG_TURB_REC_X = 4, BG_TURB_REC_Y = 3;
+inline void bg_rec_turbine(bg_rec *r, i64 x, i64 hy, i64 plot, i32 BL) {
+    bg_rec_add(r, x - BL - BG_TURB_REC_X, x + BL + BG_TURB_REC_X, hy - BL - BG_TURB_REC_Y, hy + BL + BG_TURB_REC_Y,
+               bg_rec::TURBINE, plot, BL);
+}
+// The hub column and row of place i, a turbine's.
+inline i64 bg_rec_hub_x(const bg_rec &r, i32 i) { return r.x0[i] + r.arg2[i] + BG_TURB_REC_X; }
+inline i64 bg_rec_hub_y(const bg_rec &r, i32 i) { return r.y0[i] + r.arg2[i] + BG_TURB_REC_Y; }
 
 // Whether a city mast's light is on at the clock t (in single precision)
 // for the mast of cell i: the parity of (int)(1.4 t + i), every value

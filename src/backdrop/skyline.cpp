@@ -566,7 +566,7 @@ void paint_layer(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, i64 o
     const u32 Mc = mulc(0xC8683Au, 1.0f - 0.65f * nk);
     const f32 K = layer == 0 ? 0.75f : 1.0f, J = layer == 0 ? 0.5f : 0.62f;
     const f32 L = (f32)lo + 0.55f * (f32)(hi - lo);
-    const bool snowy = far != 0 && pal_snow_k(W) > 0.5f;
+    const bool snowy = far != 0 && pal_snow_k(W) > BG_SNOW_CAPS;
     const u32 snow = pal_snow(W);
     const u32 fkey = salt_key(W->seed, 0xF1E1u);
     u32 pch[4];

@@ -22,12 +22,15 @@ std::atomic<i32> KEPT_ITEM_ROWS{KEPT_ITEM_H};  // KEPT_ITEM_H, or what a test se
 
 // Whether two keys differ at most in their colours: the pixels a layer
 // paints, and where, are the same under both. The night factor moves only
-// colours (lit windows are painted over their walls either way), but for
-// the masts' lights: they show, and follow the clock, above 0.3.
+// colours (lit windows are painted over their walls either way), but
+// across the thresholds of BG_NK_SHAPE_THRESHOLDS: the masts' lights show,
+// and follow the clock, above BG_NK_MAST_LIGHT.
 bool kept_same_shape(const kept_key &a, const kept_key &b) {
-    const bool lights_a = std::bit_cast<f32>(a.nk) > 0.3f, lights_b = std::bit_cast<f32>(b.nk) > 0.3f;
+    const f32 nka = std::bit_cast<f32>(a.nk), nkb = std::bit_cast<f32>(b.nk);
+    bool lights = true;
+    for (const f32 t : BG_NK_SHAPE_THRESHOLDS) lights = lights && bg_nk_same_side(nka, nkb, t);
     return a.seed == b.seed && a.h == b.h && a.gy == b.gy && a.lo == b.lo && a.hi == b.hi && a.len == b.len &&
-           a.far == b.far && lights_a == lights_b && a.snowy == b.snowy;
+           a.far == b.far && lights && a.snowy == b.snowy;
 }
 
 struct kept_store {
@@ -416,7 +419,7 @@ void kept_recolour(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
     for (i32 i = 0; i < K.rec.n; ++i) {
         if (K.rec.kind[i] != bg_rec::TURBINE) continue;
         const i32 BL = K.rec.arg2[i];
-        const i64 tx = K.rec.x0[i] + BL + 4, thy = K.rec.y0[i] + BL + 3 - ky0;
+        const i64 tx = bg_rec_hub_x(K.rec, i), thy = bg_rec_hub_y(K.rec, i) - ky0;
         bool sq = false;
         for (const kept_turb &T : K.turb)
             sq = sq || (T.ok && T.x == tx && T.hy == thy && T.plot == K.rec.arg[i] && T.BL == BL);
@@ -452,7 +455,7 @@ i32 kept_turb_move(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 co
                    const bg_rec &v, i32 i, f64 t0, const i32 *ht, bool fresh) {
     const i32 BL = v.arg2[i];
     if (BL < 2 || BL + 1 > KT_R) return 0;
-    const i64 x = v.x0[i] + BL + 4, hy = v.y0[i] + BL + 3 - kept_y0(K.key.gy);
+    const i64 x = bg_rec_hub_x(v, i), hy = bg_rec_hub_y(v, i) - kept_y0(K.key.gy);
     if (x - KT_R < o || x + KT_R >= o + w || hy - KT_R < 0 || hy + KT_R >= KEPT_H - KEPT_BELOW) return 0;
     for (i32 j = 0; j < v.n; ++j)
         if (j != i && v.x1[j] >= x - KT_R && v.x0[j] <= x + KT_R && v.y1[j] - kept_y0(K.key.gy) >= hy - KT_R &&
@@ -577,7 +580,7 @@ void kept_frame(pl_world *W, i32 layer, i32 lo, i32 hi, u32 col, i32 far, f64 pa
     key.sky_mid = city ? pal_sky_mid(W) : 0u;
     key.sky_low = city ? pal_sky_low(W) : 0u;
     key.snow = pal_snow(W);
-    key.snowy = far != 0 && pal_snow_k(W) > 0.5f;  // all the fill reads of it
+    key.snowy = far != 0 && pal_snow_k(W) > BG_SNOW_CAPS;  // all the fill reads of it
     const bool fits = w >= 1 && w <= KEPT_W && h >= 1 && h <= KEPT_H && W->ground_y > -(1 << 28) &&
                       W->ground_y < (1 << 28) && ((col | key.sky_mid | key.sky_low | key.snow) >> 24) == 0;
     if (!mine || !fits) return;
