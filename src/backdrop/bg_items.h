@@ -167,6 +167,29 @@ inline f64 bg_floor(f64 v) {
     return (f64)i > v ? (f64)(i - 1) : (f64)i;
 }
 
+// A blade's outer half is thickened by a pixel to the right where its sine
+// is above this, and by a pixel down where its cosine is not.
+constexpr f64 BG_BLADE_SIDE = 0.3;
+
+// The pixels of the blades, BL long, of the turbine on plot `plot` at the
+// clock t, each through put(dx, dy), the offsets from the hub: for each
+// blade d = 2 .. BL out from the hub at floor(d cos + 0.5), floor(d sin +
+// 0.5), and for the outer half one more beside it (BG_BLADE_SIDE). The
+// painter draws them and the kept pictures move them by this one rule.
+template <class F>
+inline void bg_blade_px(f64 t, i64 plot, i32 BL, F put) {
+    for (i32 b = 0; b < 4; ++b) {
+        f64 cs, sn;
+        bg_blade(t, plot, b, &cs, &sn);
+        const i32 ax = sn > BG_BLADE_SIDE ? 1 : 0, by = cs <= BG_BLADE_SIDE ? 1 : 0;
+        for (i32 d = 2; d <= BL; ++d) {
+            const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
+            put(dx, dy);
+            if (d > BL / 2) put(dx + ax, dy + by);
+        }
+    }
+}
+
 // Whether the turbine on plot `plot` with blades BL long shows the same
 // blade pixels at the clocks t0 and t1: each blade's pixels d = 2 .. BL
 // out from the hub at floor(d cos + 0.5), floor(d sin + 0.5), and the
@@ -177,7 +200,8 @@ inline bool bg_turbine_same(f64 t0, f64 t1, i64 plot, i32 BL) {
         f64 c0, s0, c1, s1;
         bg_blade(t0, plot, b, &c0, &s0);
         bg_blade(t1, plot, b, &c1, &s1);
-        if ((s0 > 0.3) != (s1 > 0.3) || (c0 <= 0.3) != (c1 <= 0.3)) return false;
+        if ((s0 > BG_BLADE_SIDE) != (s1 > BG_BLADE_SIDE) || (c0 <= BG_BLADE_SIDE) != (c1 <= BG_BLADE_SIDE))
+            return false;
         for (i32 d = 2; d <= BL; ++d)
             if (bg_floor((f64)d * c0 + 0.5) != bg_floor((f64)d * c1 + 0.5) ||
                 bg_floor((f64)d * s0 + 0.5) != bg_floor((f64)d * s1 + 0.5))

@@ -680,17 +680,7 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
             for (i32 x = sx - BL - 1; x <= sx + BL + 1; ++x) pset(W, x, y, BG_BLADE_MARK);
     } else if (BL >= 2 && blades == BG_BLADES) {
         const u32 bc = bg_blade_colour(layer, nk, col);
-        for (i32 b = 0; b < 4; ++b) {
-            f64 cs, sn;
-            bg_blade(t, plot, b, &cs, &sn);
-            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
-            for (i32 d = 2; d <= BL; ++d) {
-                const i32 px = sx + (i32)bg_floor((f64)d * cs + 0.5);
-                const i32 py = hy + (i32)bg_floor((f64)d * sn + 0.5);
-                pset(W, px, py, bc);
-                if (d > BL / 2) pset(W, px + ax, py + by, bc);
-            }
-        }
+        bg_blade_px(t, plot, BL, [&](i32 dx, i32 dy) { pset(W, sx + dx, hy + dy, bc); });
     }
     box(W, cv, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
 }

@@ -320,16 +320,7 @@ void kept_paint_rows(pl_world *W, kept_layer &K, i32 layer, i32 lo, i32 hi, u32 
 // put(dx, dy), the offsets from the hub.
 template <class F>
 void kept_blade_px(const kept_turb &T, f64 t, F put) {
-    for (i32 b = 0; b < 4; ++b) {
-        f64 cs, sn;
-        bg_blade(t, T.plot, b, &cs, &sn);
-        const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
-        for (i32 d = 2; d <= T.BL; ++d) {
-            const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
-            put(dx, dy);
-            if (d > T.BL / 2) put(dx + ax, dy + by);
-        }
-    }
+    bg_blade_px(t, T.plot, T.BL, put);
 }
 
 // T's blade pixels at the clock t into bx, by; returns their count.
