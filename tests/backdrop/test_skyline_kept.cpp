@@ -2,7 +2,8 @@
 // what changed. Checked against the layers painted whole: over walks and
 // jumps in both directions, negative and huge camera positions, the
 // mountain amount moving every frame (the hills), the clock moving the
-// turbines and the masts' lights, the camera lifting, two worlds of
+// turbines and the masts' lights, the night factor stepping around each
+// threshold the items test, the camera lifting, two worlds of
 // different sizes taking turns, and two threads at once; and whole frames
 // of the renderer, where the layers copy only down to the frame's cover.
 // The copies of whole ring blocks are checked both eight and four columns
