@@ -115,6 +115,25 @@ std::pair<std::vector<u32>, std::vector<u32>> whole_and_kept(pl_world *W, i32 f,
     return {std::move(whole), snap(W)};
 }
 
+// Paints a still day scene from the kept pictures until each layer's
+// picture has served a while, so that a new picture afterwards waits for
+// the fewest calm frames whatever earlier tests left (pictures thrown away
+// soon after they were made make the next wait for up to 256 calm frames,
+// an item at a segment's end sends a layer to the direct form for 256).
+// Returns the layer frames copied.
+i64 settle_kept() {
+    pl_world *W = pl_create(320, 180, WALKS[0].seed);
+    if (!W) return 0;
+    W->ground_y = 135;
+    const i64 copies0 = bg_kept_copies();
+    for (i32 f = 0; f < 600; ++f) {
+        set_frame(W, WALKS[0], 0);
+        paint_layers(W);
+    }
+    pl_destroy(W);
+    return bg_kept_copies() - copies0;
+}
+
 // Walks starting where the middle or near layer shows a farm (seeds 2 and
 // 5), lifted or not, added to *places.
 void add_farm_walks(std::vector<walk> *places, bool lifted) {
@@ -403,12 +422,16 @@ TEST(SkylineKept, NightFactorAcrossEachNamedThreshold) {
     };
     const scene scenes[] = {{BG_CITY, 0, 3},   {BG_CITY, 1, 3}, {BG_CITY, 2, 4},   {BG_SUBURB, 1, 5},
                             {BG_SUBURB, 2, 2}, {BG_FARM, 2, 2}, {BG_FOREST, 1, 7}, {BG_FOREST, 2, 6}};
+    ASSERT_GT(settle_kept(), 3 * 16);
     for (size_t ti = 0; ti < std::size(BG_NK_THRESHOLDS); ++ti) {
         const f32 T = BG_NK_THRESHOLDS[ti];
         if (std::find(BG_NK_THRESHOLDS, BG_NK_THRESHOLDS + ti, T) != BG_NK_THRESHOLDS + ti) continue;
         const f32 below = std::nextafter(T, 0.0f), above = std::nextafter(T, 1.0f);
         const f32 around[] = {T - 0.03f, T, above, below, T + 0.03f, T};
         i64 switched = 0;  // pixels that differ between below and above, over the scenes
+        // Layer frames copied from the kept pictures over the scenes (of 3 x
+        // 60 a scene; a new picture waits for a few calm frames first).
+        const i64 copies0 = bg_kept_copies();
         for (const scene &sc : scenes) {
             SCOPED_TRACE(::testing::Message() << "threshold " << T << ", style " << sc.style << " on layer "
                                               << sc.layer);
@@ -428,13 +451,11 @@ TEST(SkylineKept, NightFactorAcrossEachNamedThreshold) {
                 set_frame(W, c, f);
                 W->space_k = nk;
             };
-            const i64 copies0 = bg_kept_copies();
             for (i32 f = 0; f < 60; ++f) {
                 nk = around[(f / 5) % 6];
                 const auto [want, got] = whole_and_kept(W, f, frame);
                 ASSERT_EQ(got, want) << "night factor " << nk << ", frame " << f;
             }
-            EXPECT_GT(bg_kept_copies() - copies0, 60);  // the kept pictures served
             nk = below;
             const auto [whole_below, kept_below] = whole_and_kept(W, 60, frame);
             nk = above;
@@ -445,6 +466,7 @@ TEST(SkylineKept, NightFactorAcrossEachNamedThreshold) {
             pl_destroy(W);
         }
         EXPECT_GT(switched, 0) << "nothing switches at threshold " << T;
+        EXPECT_GT(bg_kept_copies() - copies0, (i64)std::size(scenes) * 3 * 60 / 3) << "threshold " << T;
     }
 }
 
