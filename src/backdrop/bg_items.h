@@ -10,12 +10,12 @@
 // (kept_same_shape). Every one but the masts' lights switches the colour
 // of pixels that are painted either way; the masts' lights add a pixel
 // above the roof that blinks with the clock.
-constexpr f32 BG_NK_WINDOWS_LIT = 0.05f;  // city windows may be lit above it
-constexpr f32 BG_NK_FAR_WINDOWS = 0.2f;   // below it the far layer's city shows no windows
-constexpr f32 BG_NK_WINDOWS_DARK = 0.25f; // unlit city windows darken above it, mirror the sky below
-constexpr f32 BG_NK_MAST_LIGHT = 0.3f;    // city masts show their blinking light above it
-constexpr f32 BG_NK_HOUSE_LIGHTS = 0.3f;  // house windows lit (a few dark) above it, sky glass below
-constexpr f32 BG_NK_AUTUMN = 0.5f;        // forest trees may turn autumnal below it
+constexpr f32 BG_NK_WINDOWS_LIT = 0.05f;   // city windows may be lit above it
+constexpr f32 BG_NK_FAR_WINDOWS = 0.2f;    // below it the far layer's city shows no windows
+constexpr f32 BG_NK_WINDOWS_DARK = 0.25f;  // unlit city windows darken above it, mirror the sky below
+constexpr f32 BG_NK_MAST_LIGHT = 0.3f;     // city masts show their blinking light above it
+constexpr f32 BG_NK_HOUSE_LIGHTS = 0.3f;   // house windows lit (a few dark) above it, sky glass below
+constexpr f32 BG_NK_AUTUMN = 0.5f;         // forest trees may turn autumnal below it
 // All of them, for the tests that walk the night factor across each.
 constexpr f32 BG_NK_THRESHOLDS[] = {BG_NK_WINDOWS_LIT,  BG_NK_FAR_WINDOWS,  BG_NK_WINDOWS_DARK,
                                     BG_NK_MAST_LIGHT,   BG_NK_HOUSE_LIGHTS, BG_NK_AUTUMN};
