@@ -76,6 +76,10 @@ constexpr f64 BG_PARALLAX[3] = {0.10, 0.26, 0.46};
 inline i32 bg_layer_lo(f32 s, i32 layer) { return (i32)(BG_LO[layer] * s); }
 inline i32 bg_layer_hi(f32 s, i32 layer) { return (i32)(BG_HI[layer] * s); }
 
+// Snow caps lie on the far layer's hills while the palette's snow amount
+// is above this (the ridge fill tests it, the kept pictures key on it).
+constexpr f32 BG_SNOW_CAPS = 0.5f;
+
 // Segment length of a layer with the given parallax: max(60, (int)(p * 1500)).
 i32 bg_seg_len(f64 parallax);
 

@@ -4,6 +4,30 @@
 
 #include "bg_internal.h"
 
+// The night factor's thresholds in the items' painters, each the one place
+// its value is written: the painters test them, and the layers' kept
+// pictures decide from them whether a new night factor moves only colours
+// (kept_same_shape). Every one but the masts' lights switches the colour
+// of pixels that are painted either way; the masts' lights add a pixel
+// above the roof that blinks with the clock.
+constexpr f32 BG_NK_WINDOWS_LIT = 0.05f;   // city windows may be lit above it
+constexpr f32 BG_NK_FAR_WINDOWS = 0.2f;    // below it the far layer's city shows no windows
+constexpr f32 BG_NK_WINDOWS_DARK = 0.25f;  // unlit city windows darken above it, mirror the sky below
+constexpr f32 BG_NK_MAST_LIGHT = 0.3f;     // city masts show their blinking light above it
+constexpr f32 BG_NK_HOUSE_LIGHTS = 0.3f;   // house windows lit (a few dark) above it, sky glass below
+constexpr f32 BG_NK_AUTUMN = 0.5f;         // forest trees may turn autumnal below it
+// All of them, for the tests that walk the night factor across each.
+constexpr f32 BG_NK_THRESHOLDS[] = {BG_NK_WINDOWS_LIT,  BG_NK_FAR_WINDOWS,  BG_NK_WINDOWS_DARK,
+                                    BG_NK_MAST_LIGHT,   BG_NK_HOUSE_LIGHTS, BG_NK_AUTUMN};
+// Those whose crossing changes which pixels a layer paints, not only
+// their colours.
+constexpr f32 BG_NK_SHAPE_THRESHOLDS[] = {BG_NK_MAST_LIGHT};
+
+// Whether the night factors a and b lie on the same side of threshold t
+// (both below it, both on it, or both above it): then every test of a
+// painter against t, whichever way it is written, answers alike.
+inline bool bg_nk_same_side(f32 a, f32 b, f32 t) { return (a > t) == (b > t) && (a < t) == (b < t); }
+
 // The style of a segment and of both its neighbours, recomputed only when
 // the segment changes.
 struct bg_seg_cache {
@@ -106,6 +130,20 @@ inline void bg_rec_add(bg_rec *r, i64 x0, i64 x1, i64 y0, i64 y1, uint8_t kind =
     ++r->n;
 }
 
+// A turbine's place among the ones that follow the clock: the layer
+// columns within BL + BG_TURB_REC_X of its hub column x and the layer rows
+// within BL + BG_TURB_REC_Y of its hub row hy, BL its blade length (its
+// blades, nacelle and a margin). The kept pictures find the hub again from
+// the place (bg_rec_hub_x, bg_rec_hub_y).
+constexpr i32 BG_TURB_REC_X = 4, BG_TURB_REC_Y = 3;
+inline void bg_rec_turbine(bg_rec *r, i64 x, i64 hy, i64 plot, i32 BL) {
+    bg_rec_add(r, x - BL - BG_TURB_REC_X, x + BL + BG_TURB_REC_X, hy - BL - BG_TURB_REC_Y, hy + BL + BG_TURB_REC_Y,
+               bg_rec::TURBINE, plot, BL);
+}
+// The hub column and row of place i, a turbine's.
+inline i64 bg_rec_hub_x(const bg_rec &r, i32 i) { return r.x0[i] + r.arg2[i] + BG_TURB_REC_X; }
+inline i64 bg_rec_hub_y(const bg_rec &r, i32 i) { return r.y0[i] + r.arg2[i] + BG_TURB_REC_Y; }
+
 // Whether a city mast's light is on at the clock t (in single precision)
 // for the mast of cell i: the parity of (int)(1.4 t + i), every value
 // beyond the integer range being even.
@@ -129,6 +167,29 @@ inline f64 bg_floor(f64 v) {
     return (f64)i > v ? (f64)(i - 1) : (f64)i;
 }
 
+// A blade's outer half is thickened by a pixel to the right where its sine
+// is above this, and by a pixel down where its cosine is not.
+constexpr f64 BG_BLADE_SIDE = 0.3;
+
+// The pixels of the blades, BL long, of the turbine on plot `plot` at the
+// clock t, each through put(dx, dy), the offsets from the hub: for each
+// blade d = 2 .. BL out from the hub at floor(d cos + 0.5), floor(d sin +
+// 0.5), and for the outer half one more beside it (BG_BLADE_SIDE). The
+// painter draws them and the kept pictures move them by this one rule.
+template <class F>
+inline void bg_blade_px(f64 t, i64 plot, i32 BL, F put) {
+    for (i32 b = 0; b < 4; ++b) {
+        f64 cs, sn;
+        bg_blade(t, plot, b, &cs, &sn);
+        const i32 ax = sn > BG_BLADE_SIDE ? 1 : 0, by = cs <= BG_BLADE_SIDE ? 1 : 0;
+        for (i32 d = 2; d <= BL; ++d) {
+            const i32 dx = (i32)bg_floor((f64)d * cs + 0.5), dy = (i32)bg_floor((f64)d * sn + 0.5);
+            put(dx, dy);
+            if (d > BL / 2) put(dx + ax, dy + by);
+        }
+    }
+}
+
 // Whether the turbine on plot `plot` with blades BL long shows the same
 // blade pixels at the clocks t0 and t1: each blade's pixels d = 2 .. BL
 // out from the hub at floor(d cos + 0.5), floor(d sin + 0.5), and the
@@ -139,7 +200,8 @@ inline bool bg_turbine_same(f64 t0, f64 t1, i64 plot, i32 BL) {
         f64 c0, s0, c1, s1;
         bg_blade(t0, plot, b, &c0, &s0);
         bg_blade(t1, plot, b, &c1, &s1);
-        if ((s0 > 0.3) != (s1 > 0.3) || (c0 <= 0.3) != (c1 <= 0.3)) return false;
+        if ((s0 > BG_BLADE_SIDE) != (s1 > BG_BLADE_SIDE) || (c0 <= BG_BLADE_SIDE) != (c1 <= BG_BLADE_SIDE))
+            return false;
         for (i32 d = 2; d <= BL; ++d)
             if (bg_floor((f64)d * c0 + 0.5) != bg_floor((f64)d * c1 + 0.5) ||
                 bg_floor((f64)d * s0 + 0.5) != bg_floor((f64)d * s1 + 0.5))

@@ -256,7 +256,7 @@ void forest(pl_world *W, const bg_ctx &C, i64 k) {
         // trunk down to top + 2.
         if (unseen(W, cv, (i64)sx - n - 3, (i64)sx + n + 3, (i64)top - n + 2, (i64)top + 4 + n)) continue;
         u32 L = mulc(base_leaf, 0.9f + 0.2f * hash01(H, 4));
-        if (C.nk < 0.5f && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
+        if (C.nk < BG_NK_AUTUMN && hash01(H, 5) < 0.18f) L = lerpc(L, 0xE08A3Au, 0.35f);
         if (hash01(H, 3) < 0.62f) {
             bg_conifer_c(W, sx, top, T, L, cv);
         } else {
@@ -352,7 +352,7 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
     const u32 tint = lerpc(C.col, mulc(0x8D9BBAu, dim), CITY_B[L]);
     const f32 hmin = bg_city::HMIN[L], hmax = bg_city::HMAX[L];
     const cell_range r = cells(W, C, k, c, 30);
-    const bool windows = !(L == 0 && C.nk < 0.2f);
+    const bool windows = !(L == 0 && C.nk < BG_NK_FAR_WINDOWS);
     const i32 z = CITY_Z[L], p = CITY_P[L];
     for (i64 i = r.i0; i <= r.i1; ++i) {
         const u32 H = cell_hash(key, (i32)i);
@@ -377,9 +377,9 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
             case BG_ROOF_MAST: {
                 const i32 mh = (i32)(9.0f * m5 * C.s), mx = sx + Wb / 2;
                 vline(W, cv, mx, bt - 5 - mh, bt, g);
-                if (C.nk > 0.3f && C.rec)
+                if (C.nk > BG_NK_MAST_LIGHT && C.rec)
                     bg_rec_add(C.rec, C.o + mx, C.o + mx, bt - 6 - mh, bt - 6 - mh, bg_rec::MAST, i);
-                if (C.nk > 0.3f && bg_mast_lit(t, i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
+                if (C.nk > BG_NK_MAST_LIGHT && bg_mast_lit(t, i)) pset(W, mx, bt - 6 - mh, 0xFF5A4Au);
                 break;
             }
             case BG_ROOF_SETBACK: box(W, cv, sx + 2, sx + Wb - 3, bt - 4 - (i32)(6.0f * m5 * C.s), bt, g); break;
@@ -403,8 +403,8 @@ void city(pl_world *W, const bg_ctx &C, i64 k, f32 t) {
         f32 lam = 0.0f;
         u32 unlit = 0;
         if (wins) {
-            lam = C.nk > 0.05f ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
-            unlit = C.nk > 0.25f ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
+            lam = C.nk > BG_NK_WINDOWS_LIT ? (0.4f + 0.9f * hash01(H, 6)) * (0.86f * C.nk + 0.06f) : 0.0f;
+            unlit = C.nk > BG_NK_WINDOWS_DARK ? mulc(g, 0.82f) : lerpc(g, pal_sky_mid(W), 0.2f);
             // No window is lit unless lam > 0 (the draw is never below 0);
             // the far layer draws only lit ones.
             if (!(lam > 0.0f) && L == 0) wins = false;
@@ -498,8 +498,7 @@ void farm(pl_world *W, const bg_ctx &C, i64 k, f64 t) {
             const i32 TH = (i32)(26.0f * kk * s), BL = (i32)(11.0f * kk);
             if (unseen(W, cv, (i64)sx - BL - 4, (i64)sx + BL + 4, (i64)top - TH - BL - 2, top)) continue;
             if (C.rec)
-                bg_rec_add(C.rec, x - BL - 4, x + BL + 4, (i64)top - TH - BL - 3, (i64)top - TH + BL + 3, bg_rec::TURBINE,
-                           i, BL);
+                bg_rec_turbine(C.rec, x, (i64)top - TH, i, BL);
             bg_turbine_c(W, sx, top, L, s, C.nk, C.col, t, i, cv, C.blades);
         } else if (kind == BG_FARM_HOUSE) {
             const i32 Wd = hw & ~1;
@@ -551,7 +550,7 @@ void bg_house_c(pl_world *W, i32 x, i32 base, i32 width, i32 wall, i32 roof, f32
     if (hash01(hv, 9) < 0.6f)
         box(W, cv, x + 2 * width / 3, x + 2 * width / 3 + 1, u - roof - 2, u - roof + roof / 3, mulc(Cr, 0.75f));
     u32 wc;
-    if (nk > 0.3f)
+    if (nk > BG_NK_HOUSE_LIGHTS)
         wc = hash01(hv, 10) < 0.25f ? mulc(Cw, 0.7f) : 0xFFD36Au;
     else
         wc = lerpc(0x9CC6E8u, colour, 0.3f);
@@ -681,17 +680,7 @@ void bg_turbine_c(pl_world *W, i32 sx, i32 top, i32 layer, f32 s, f32 nk, u32 co
             for (i32 x = sx - BL - 1; x <= sx + BL + 1; ++x) pset(W, x, y, BG_BLADE_MARK);
     } else if (BL >= 2 && blades == BG_BLADES) {
         const u32 bc = bg_blade_colour(layer, nk, col);
-        for (i32 b = 0; b < 4; ++b) {
-            f64 cs, sn;
-            bg_blade(t, plot, b, &cs, &sn);
-            const i32 ax = sn > 0.3 ? 1 : 0, by = cs <= 0.3 ? 1 : 0;
-            for (i32 d = 2; d <= BL; ++d) {
-                const i32 px = sx + (i32)bg_floor((f64)d * cs + 0.5);
-                const i32 py = hy + (i32)bg_floor((f64)d * sn + 0.5);
-                pset(W, px, py, bc);
-                if (d > BL / 2) pset(W, px + ax, py + by, bc);
-            }
-        }
+        bg_blade_px(t, plot, BL, [&](i32 dx, i32 dy) { pset(W, sx + dx, hy + dy, bc); });
     }
     box(W, cv, sx - 1, sx + 1, hy - 1, hy + 1, mulc(Tw, 0.8f));
 }

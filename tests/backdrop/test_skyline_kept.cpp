@@ -2,15 +2,19 @@
 // what changed. Checked against the layers painted whole: over walks and
 // jumps in both directions, negative and huge camera positions, the
 // mountain amount moving every frame (the hills), the clock moving the
-// turbines and the masts' lights, the camera lifting, two worlds of
+// turbines and the masts' lights, the night factor stepping around each
+// threshold the items test, the camera lifting, two worlds of
 // different sizes taking turns, and two threads at once; and whole frames
 // of the renderer, where the layers copy only down to the frame's cover.
 // The copies of whole ring blocks are checked both eight and four columns
 // at a time.
 #include "backdrop_fixture.h"
+#include "backdrop/bg_items.h"
 #include "compositor/frame_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -109,6 +113,25 @@ std::pair<std::vector<u32>, std::vector<u32>> whole_and_kept(pl_world *W, i32 f,
     backdrop(W, f);
     paint_layers(W);
     return {std::move(whole), snap(W)};
+}
+
+// Paints a still day scene from the kept pictures until each layer's
+// picture has served a while, so that a new picture afterwards waits for
+// the fewest calm frames whatever earlier tests left (pictures thrown away
+// soon after they were made make the next wait for up to 256 calm frames,
+// an item at a segment's end sends a layer to the direct form for 256).
+// Returns the layer frames copied.
+i64 settle_kept() {
+    pl_world *W = pl_create(320, 180, WALKS[0].seed);
+    if (!W) return 0;
+    W->ground_y = 135;
+    const i64 copies0 = bg_kept_copies();
+    for (i32 f = 0; f < 600; ++f) {
+        set_frame(W, WALKS[0], 0);
+        paint_layers(W);
+    }
+    pl_destroy(W);
+    return bg_kept_copies() - copies0;
 }
 
 // Walks starting where the middle or near layer shows a farm (seeds 2 and
@@ -324,9 +347,9 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
     // Every frame must match the layers painted whole, whether the key
     // held long enough for that or not, with the night factor and the snow
     // colour changing too. The night factor changes colours only, but for
-    // the masts' lights above 0.3: it also climbs through every threshold
-    // the items test it against, and steps back and forth across 0.3 and
-    // just below it, over a city with masts.
+    // the masts' lights above BG_NK_MAST_LIGHT: it also climbs through every
+    // threshold the items test it against, and steps back and forth across
+    // the masts' threshold and just below it, over a city with masts.
     enum night_drift { NO_NIGHT, NIGHT_DEEP, NIGHT_CLIMB, NIGHT_ACROSS, NIGHT_BELOW };
     struct drift {
         const char *name;
@@ -344,6 +367,8 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
         {"night just below the masts' lights", 4, true, NIGHT_BELOW},
     };
     const walk city = {"city", 3, 320, 180, 5000.0, -9.5, 0, 0.0, 0.0f, false, false, false};
+    // The climb passes every threshold (30 steps of 0.022).
+    for (const f32 t : BG_NK_THRESHOLDS) ASSERT_LT(t, 0.022f * 29.0f);
     for (const drift &d : drifts)
         for (const walk &c : {WALKS[0], WALKS[2], WALKS[4], city}) {
             if (c.name == city.name && d.night == NO_NIGHT) continue;
@@ -362,8 +387,12 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
                     case NO_NIGHT: break;
                     case NIGHT_DEEP: set_night(W, 0.5f + 0.01f * (f32)step); break;
                     case NIGHT_CLIMB: set_night(W, 0.022f * (f32)step); break;  // 0 .. 0.64 over 90 frames
-                    case NIGHT_ACROSS: set_night(W, step ? 0.34f : 0.26f); break;
-                    case NIGHT_BELOW: set_night(W, step ? 0.29f : 0.21f); break;
+                    case NIGHT_ACROSS:
+                        set_night(W, step ? BG_NK_MAST_LIGHT + 0.04f : BG_NK_MAST_LIGHT - 0.04f);
+                        break;
+                    case NIGHT_BELOW:
+                        set_night(W, step ? BG_NK_MAST_LIGHT - 0.01f : BG_NK_MAST_LIGHT - 0.09f);
+                        break;
                 }
             };
             for (i32 f = 0; f < 90; ++f) {
@@ -372,6 +401,73 @@ TEST(SkylineKept, ColoursDriftingPaintThePictureAgain) {
             }
             pl_destroy(W);
         }
+}
+
+TEST(SkylineKept, NightFactorAcrossEachNamedThreshold) {
+    // Each night-factor threshold the items test, taken from its name: the
+    // night factor steps around it (a little below, exactly on it, one step
+    // of the float above and below, a little above) every few frames, held
+    // long enough for the picture to be painted again or not, while the
+    // camera creeps and the clock turns the turbines and blinks the masts.
+    // Every item style is shown, on the layers where its thresholds act
+    // (the far layer's city windows, the nearer layers' masts, houses,
+    // farmhouses and forests). Every frame must match the layers painted
+    // whole, whichever side of a threshold the kept picture was made on;
+    // and one step of the float across each threshold must change some
+    // pixel of these scenes, so that the painters do switch at the named
+    // value.
+    struct scene {
+        i32 style, layer;
+        u32 seed;
+    };
+    const scene scenes[] = {{BG_CITY, 0, 3},   {BG_CITY, 1, 3}, {BG_CITY, 2, 4},   {BG_SUBURB, 1, 5},
+                            {BG_SUBURB, 2, 2}, {BG_FARM, 2, 2}, {BG_FOREST, 1, 7}, {BG_FOREST, 2, 6}};
+    ASSERT_GT(settle_kept(), 3 * 16);
+    for (size_t ti = 0; ti < std::size(BG_NK_THRESHOLDS); ++ti) {
+        const f32 T = BG_NK_THRESHOLDS[ti];
+        if (std::find(BG_NK_THRESHOLDS, BG_NK_THRESHOLDS + ti, T) != BG_NK_THRESHOLDS + ti) continue;
+        const f32 below = std::nextafter(T, 0.0f), above = std::nextafter(T, 1.0f);
+        const f32 around[] = {T - 0.03f, T, above, below, T + 0.03f, T};
+        i64 switched = 0;  // pixels that differ between below and above, over the scenes
+        // Layer frames copied from the kept pictures over the scenes (of 3 x
+        // 60 a scene; a new picture waits for a few calm frames first).
+        const i64 copies0 = bg_kept_copies();
+        for (const scene &sc : scenes) {
+            SCOPED_TRACE(::testing::Message() << "threshold " << T << ", style " << sc.style << " on layer "
+                                              << sc.layer);
+            pl_world *W = pl_create(320, 180, sc.seed);
+            ASSERT_NE(W, nullptr);
+            const i32 len = bg_seg_len(PAR[sc.layer]);
+            i32 k = 0;
+            while (k < 60 && bg_style_seg(W, k) != sc.style) ++k;
+            ASSERT_LT(k, 60) << "no such style for seed " << sc.seed;
+            W->ground_y = 135;
+            // The night factor comes from the space factor alone (the sky's
+            // luma gives 0), so that it lies exactly where asked.
+            const walk c = {"threshold", sc.seed, 320, 180, ((f64)k * len + 0.2 * len) / PAR[sc.layer],
+                            sc.layer == 1 ? 1.5 : -0.75, 0, 0.0, 0.0f, false, false, false};
+            f32 nk = 0.0f;
+            auto frame = [&](i32 f) {
+                set_frame(W, c, f);
+                W->space_k = nk;
+            };
+            for (i32 f = 0; f < 60; ++f) {
+                nk = around[(f / 5) % 6];
+                const auto [want, got] = whole_and_kept(W, f, frame);
+                ASSERT_EQ(got, want) << "night factor " << nk << ", frame " << f;
+            }
+            nk = below;
+            const auto [whole_below, kept_below] = whole_and_kept(W, 60, frame);
+            nk = above;
+            const auto [whole_above, kept_above] = whole_and_kept(W, 60, frame);
+            EXPECT_EQ(kept_below, whole_below);
+            EXPECT_EQ(kept_above, whole_above);
+            for (size_t q = 0; q < whole_below.size(); ++q) switched += whole_below[q] != whole_above[q];
+            pl_destroy(W);
+        }
+        EXPECT_GT(switched, 0) << "nothing switches at threshold " << T;
+        EXPECT_GT(bg_kept_copies() - copies0, (i64)std::size(scenes) * 3 * 60 / 3) << "threshold " << T;
+    }
 }
 
 TEST(SkylineKept, ClockItemsRepaintedWhenTheyChange) {
