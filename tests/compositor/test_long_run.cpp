@@ -329,7 +329,7 @@ TEST_P(LongRunHoliday, PaintsYearsIntoARun) {
 INSTANTIATE_TEST_SUITE_P(Holidays, LongRunHoliday, ::testing::ValuesIn(HOLIDAY_DATES),
                          [](const ::testing::TestParamInfo<holiday_date> &i) { return std::string(i.param.name); });
 
-// Every guest years into a run, each brought in where it lives: walkers,
+// Every guest years and columns into a run, each brought in where it lives: walkers,
 // wisps and sky passers beside the walking hero, the burrowers around the
 // digger deep underground, the lake creatures around the submarine and the
 // dolphin beside a boat; then painted while it passes.
@@ -363,16 +363,25 @@ bool has_guest(const pl_world *W, i32 kind) {
     return false;
 }
 
+// Whether a guest of this kind stands within a canvas width of the view.
+bool guest_near(const pl_world *W, i32 kind) {
+    for (const pl_guest &g : W->guests)
+        if (g.kind == kind && std::fabs(g.x - W->cam_x) < 2.0 * (f64)W->w + 100.0) return true;
+    return false;
+}
+
 class LongRunGuest : public ::testing::TestWithParam<guest_case> {};
 
 TEST_P(LongRunGuest, PaintsYearsIntoARun) {
     const guest_case &c = GetParam();
     pl_set_clock(fixed_clock, &fixed_date());
     for (const far_case &at : CLOCKS) {
-        // Near the first columns: only the clock is far along here.
-        const far_case clock{at.name, 0.0, at.t};
+        // The lake bed's depth is looked up by 32-bit world column, which the
+        // lake's own columns leave behind past 2^31: the lake creatures, which
+        // need that depth, come near the first columns, with the clock far along.
+        const far_case place = c.host.mode == PL_MODE_SUB ? far_case{at.name, 0.0, at.t} : at;
         for (i32 kind = c.first; kind <= c.last; ++kind) {
-            pl_world *W = start_ride(c.host, clock, 160, 120);
+            pl_world *W = start_ride(c.host, place, 160, 120);
             ASSERT_NE(W, nullptr) << c.name;
             int i = 0;
             while (i < 400 && !guests_welcome(W, c.host.mode)) pl_step(W, 0.1), ++i;
@@ -388,6 +397,9 @@ TEST_P(LongRunGuest, PaintsYearsIntoARun) {
             for (int k = 0; k < 90; ++k) {
                 pl_step(W, 0.1);
                 if (k % 3 == 0) pl_render(W);
+                // Placed beside the camera, however far along, and still
+                // there a second later.
+                if (k == 9) EXPECT_TRUE(guest_near(W, kind)) << "guest " << kind << " not in view at " << at.name;
             }
             pl_destroy(W);
         }
