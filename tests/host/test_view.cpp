@@ -380,18 +380,40 @@ TEST_F(host_view, nothing_left_alive_after_draw_and_dealloc) {
     EXPECT_EQ(r.wx_starts, r.wx_stops);
 }
 
+// The monotonic milliseconds the plug-in mixes into a new world's seed.
+uint32_t monotonic_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (uint32_t)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
+}
+
+// Whether a world's seed is the view's own: its address shifted right by 4,
+// XOR the monotonic milliseconds of some moment in [ms0, ms1]. Two views may
+// draw a few milliseconds apart and so land on the same seed; what must hold
+// is that each seed comes from its own view, not that the two differ.
+bool seed_of_view(uint32_t seed, id view, uint32_t ms0, uint32_t ms1) {
+    const uint32_t ms = seed ^ (uint32_t)((uintptr_t)view >> 4);
+    return ms - ms0 <= ms1 - ms0;  // in [ms0, ms1], across a wrap of the 32-bit count too
+}
+
 TEST_F(host_view, each_view_has_its_own_world_and_seed) {
     const pl_recorder &r = *saver().rec;
     device d(320, 200, 1.0);
     id a = make_view(320, 200, false);
     id b = make_view(320, 200, false);
+    const uint32_t t0 = monotonic_ms();
     draw(a, d);
-    uint32_t seed_a = r.last_create_seed;
+    const uint32_t t1 = monotonic_ms();
+    const uint32_t seed_a = r.last_create_seed;
     const void *px_a = plat_get_stats()->last_image_data;
     draw(b, d);
+    const uint32_t t2 = monotonic_ms();
+    const uint32_t seed_b = r.last_create_seed;
     EXPECT_EQ(r.creates, 2);
+    EXPECT_EQ(r.live_worlds, 2);
     EXPECT_NE(plat_get_stats()->last_image_data, px_a);
-    EXPECT_NE(r.last_create_seed, seed_a);
+    EXPECT_TRUE(seed_of_view(seed_a, a, t0, t1)) << std::hex << seed_a;
+    EXPECT_TRUE(seed_of_view(seed_b, b, t1, t2)) << std::hex << seed_b;
     plat_release_view(a);
     plat_release_view(b);
 }
