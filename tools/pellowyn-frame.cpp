@@ -223,8 +223,9 @@ int main(int argc, char **argv) {
         pl_render(W);
         char path[4096];
         std::snprintf(path, sizeof path, "%s-%04d.png", out, f);
-        if (!pl_write_png(path, pl_pixels(W), pl_width(W), pl_height(W), scale)) {
-            std::fprintf(stderr, "pellowyn-frame: cannot write %s\n", path);
+        int why = 0;
+        if (!pl_write_png(path, pl_pixels(W), pl_width(W), pl_height(W), scale, &why)) {
+            std::fprintf(stderr, "pellowyn-frame: cannot write %s: %s\n", path, pl_png_why(why));
             rc = 1;
             break;
         }

@@ -32,7 +32,6 @@
 #include "backdrop/bg_internal.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
-#include "png_out.h"
 #include "tool_args.h"
 #include "sheet_late_holidays.h"
 #include "sheet_rides.h"
@@ -112,11 +111,7 @@ int page_trims(const char *out, int scale) {
         W->holiday = hol;
         hol_decorate_sign(W, bx, by, 40, 20);
     }
-    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), PW, PH, scale);
 }
 
 // The monuments page: ten rows, four cells each (facing +1 at t = 0 and
@@ -140,11 +135,7 @@ int monuments_page(const char *out, int scale) {
             label(W, x0 + 3, y0 + 3, cell < 2 ? "R" : "L");
             label(W, x0 + 11, y0 + 3, (cell & 1) ? "5" : "0");
         }
-    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), PW, PH, scale);
 }
 
 }  // namespace
@@ -332,15 +323,7 @@ int main(int argc, char **argv) {
         std::vector<u32> part((size_t)bw * bh);
         for (i32 j = 0; j < bh; j++)
             for (i32 i = 0; i < bw; i++) part[(size_t)j * bw + i] = px[(size_t)(by + j) * SW + bx + i];
-        if (!pl_write_png(out, part.data(), bw, bh, (int)scale)) {
-            std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-            return 1;
-        }
-        return 0;
+        return sheet_write(out, part.data(), bw, bh, (int)scale);
     }
-    if (!pl_write_png(out, px.data(), SW, SH, (int)scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), SW, SH, (int)scale);
 }

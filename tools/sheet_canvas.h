@@ -1,11 +1,14 @@
 // A scratch world for the sheet pages: a canvas of w x h filled with one
-// colour, its ground row at 76 % of the height, everything else zero.
+// colour, its ground row at 76 % of the height, everything else zero; and
+// the writing of a page.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "pl_engine.h"
+#include "png_out.h"
 
 struct sheet_canvas {
     std::vector<u32> px;
@@ -19,3 +22,13 @@ struct sheet_canvas {
         W->px = px.data();
     }
 };
+
+// Writes a page of w x h pixels as out, each pixel a scale x scale block.
+// Returns the tool's status: 0, or 1 with one line on stderr that names the
+// file and the reason.
+inline int sheet_write(const char *out, const u32 *px, i32 w, i32 h, int scale) {
+    int why = 0;
+    if (pl_write_png(out, px, w, h, scale, &why)) return 0;
+    std::fprintf(stderr, "pellowyn-sheet: cannot write %s: %s\n", out, pl_png_why(why));
+    return 1;
+}
