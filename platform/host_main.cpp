@@ -506,8 +506,9 @@ int run_headless(const options &o, Class cls) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame-%05d.png", written++);
         std::string path = o.out_dir + name;
-        if (!pl_write_png(path.c_str(), px.data(), o.w, o.h, 1)) {
-            std::fprintf(stderr, "pellowyn: cannot write %s\n", path.c_str());
+        int why = 0;
+        if (!pl_write_png(path.c_str(), px.data(), o.w, o.h, 1, &why)) {
+            std::fprintf(stderr, "pellowyn: cannot write %s: %s\n", path.c_str(), pl_png_why(why));
             status = 1;
             break;
         }

@@ -87,11 +87,19 @@ void usage(FILE *f) {
                  "                4 volcanic, 5 night, 6 fantasy, 7 snow, 8 dawn; default: the seed's own)\n");
 }
 
-// One line on stderr and status 2, for any option that cannot be used.
-int bad(const char *what) {
-    std::fprintf(stderr, "pellowyn-frame: %s (see --help)\n", what);
+// One line on stderr and status 2, for any option that cannot be used,
+// with the refused argument after the words when they do not name it.
+int bad(const char *what, const char *arg = nullptr) {
+    if (arg)
+        std::fprintf(stderr, "pellowyn-frame: %s: %s (see --help)\n", what, arg);
+    else
+        std::fprintf(stderr, "pellowyn-frame: %s (see --help)\n", what);
     return 2;
 }
+
+// Every option but --help takes a value.
+const char *const OPTIONS[] = {"--seed", "--size", "--date", "--seconds", "--frames", "--every", "--scale", "--mode",
+                               "--out",  "--ride", "--guest", "--weather", "--units", "--clock", "--theme"};
 
 // Reads "CODE,TEMP[,day|night]" (code 0..99, temperature -100..100 C).
 bool parse_weather(const char *v, int *code, double *temp, int *day) {
@@ -123,7 +131,7 @@ int main(int argc, char **argv) {
     long long ride = -1;
     double seconds = 0.0;
     const char *out = "frame";
-    bool date_given = false;
+    const char *date_text = nullptr;  // the --date value, when given
     std::tm date{};
     int wx_set = 0, wx_code = 0, wx_day = 1, units = -1, clock = -1, theme = -1;  // -1: keep the world's default
     double wx_temp = 0.0;
@@ -134,7 +142,9 @@ int main(int argc, char **argv) {
             return 0;
         }
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!v) return bad(std::strncmp(a, "--", 2) ? "unknown argument" : "an option without its value");
+        if (a[0] != '-') return bad("unknown argument", a);
+        if (!arg_among(a, OPTIONS)) return bad("unknown option", a);
+        if (!v) return bad("an option without its value", a);
         long long n = 0;
         if (!std::strcmp(a, "--seed")) {
             if (!arg_int(v, 0, 4294967295LL, &n, true)) return bad("--seed takes a whole number 0..4294967295");
@@ -143,8 +153,8 @@ int main(int argc, char **argv) {
             if (!arg_size(v, MAX_SIDE, &w, &h)) return bad("--size takes WxH, each 1..16384");
         } else if (!std::strcmp(a, "--date")) {
             if (!arg_date(v, &date))
-                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999");
-            date_given = true;
+                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999", v);
+            date_text = v;
         } else if (!std::strcmp(a, "--seconds")) {
             if (!arg_real(v, 0.0, MAX_SECONDS, &seconds)) return bad("--seconds takes a number 0..36000");
         } else if (!std::strcmp(a, "--frames")) {
@@ -185,7 +195,7 @@ int main(int argc, char **argv) {
                 return bad("--theme takes a colour theme, a whole number 0..8");
             theme = (int)n;
         } else {
-            return bad("unknown option");
+            return bad("unknown option", a);
         }
         ++i;
     }
@@ -196,11 +206,11 @@ int main(int argc, char **argv) {
             return bad("--ride takes a vehicle 0..10 with --mode 10 or a boat 0..5 with --mode 9");
         pl_set_next_ride(mode, (i32)ride);
     }
-    if (date_given) {
+    if (date_text) {
         // The wall-clock fields are carried through UTC arithmetic, which
         // also fills in the weekday.
         g_base = timegm(&date);
-        if (g_base == (time_t)-1) return bad("--date cannot be read as a calendar time");
+        if (g_base == (time_t)-1) return bad("--date cannot be read as a calendar time", date_text);
         pl_set_clock(tool_clock, nullptr);
     }
 
@@ -223,8 +233,9 @@ int main(int argc, char **argv) {
         pl_render(W);
         char path[4096];
         std::snprintf(path, sizeof path, "%s-%04d.png", out, f);
-        if (!pl_write_png(path, pl_pixels(W), pl_width(W), pl_height(W), scale)) {
-            std::fprintf(stderr, "pellowyn-frame: cannot write %s\n", path);
+        int why = 0;
+        if (!pl_write_png(path, pl_pixels(W), pl_width(W), pl_height(W), scale, &why)) {
+            std::fprintf(stderr, "pellowyn-frame: cannot write %s: %s\n", path, pl_png_why(why));
             rc = 1;
             break;
         }

@@ -32,7 +32,6 @@
 #include "backdrop/bg_internal.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
-#include "png_out.h"
 #include "tool_args.h"
 #include "sheet_late_holidays.h"
 #include "sheet_rides.h"
@@ -112,11 +111,7 @@ int page_trims(const char *out, int scale) {
         W->holiday = hol;
         hol_decorate_sign(W, bx, by, 40, 20);
     }
-    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), PW, PH, scale);
 }
 
 // The monuments page: ten rows, four cells each (facing +1 at t = 0 and
@@ -140,11 +135,7 @@ int monuments_page(const char *out, int scale) {
             label(W, x0 + 3, y0 + 3, cell < 2 ? "R" : "L");
             label(W, x0 + 11, y0 + 3, (cell & 1) ? "5" : "0");
         }
-    if (!pl_write_png(out, px.data(), PW, PH, scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), PW, PH, scale);
 }
 
 }  // namespace
@@ -173,13 +164,16 @@ int main(int argc, char **argv) {
     const bool paged = argc > 1 && !std::strcmp(argv[1], "--page");
     for (int i = paged ? 3 : 1; i < argc && !help; i++) {
         if (!is_option(argv[i])) continue;
-        std::fprintf(stderr, "pellowyn-sheet: %s (see --help)\n",
-                     !std::strcmp(argv[i], "--page") ? "--page comes first" : "unknown option");
+        if (!std::strcmp(argv[i], "--page"))
+            std::fprintf(stderr, "pellowyn-sheet: --page comes first (see --help)\n");
+        else
+            std::fprintf(stderr, "pellowyn-sheet: unknown option: %s (see --help)\n", argv[i]);
         return 2;
     }
     if (help) {
         std::printf("usage: pellowyn-sheet [out.png] [scale 1..64] [x y w h]\n"
-                    "       pellowyn-sheet --page NAME [out.png] [scale 1..64]\n");
+                    "       pellowyn-sheet --page NAME [out.png] [scale 1..64]\n"
+                    "each pixel a scale x scale block, the picture at most 65535 pixels a side\n");
         for (const page_def &pg : PAGES) std::printf("--page %s: %s\n", pg.name, pg.what);
         return 0;
     }
@@ -188,15 +182,23 @@ int main(int argc, char **argv) {
         for (const page_def &d : PAGES)
             if (argc > 2 && !std::strcmp(argv[2], d.name)) pg = &d;
         if (!pg) {
-            std::fprintf(stderr, "pellowyn-sheet: --page takes one of:");
+            if (argc > 2)
+                std::fprintf(stderr, "pellowyn-sheet: unknown page: %s; --page takes one of:", argv[2]);
+            else
+                std::fprintf(stderr, "pellowyn-sheet: --page takes one of:");
             for (const page_def &d : PAGES) std::fprintf(stderr, " %s", d.name);
             std::fprintf(stderr, "\n");
             return 2;
         }
         char *end = nullptr;
         const long pscale = argc > 4 ? std::strtol(argv[4], &end, 10) : 3;
-        if ((argc > 4 && (end == argv[4] || *end != '\0')) || pscale < 1 || pscale > 64 || argc > 5) {
-            std::fprintf(stderr, "pellowyn-sheet: --page %s takes [out.png] [scale 1..64]\n", pg->name);
+        if (argc > 5) {
+            std::fprintf(stderr, "pellowyn-sheet: an argument too many: %s (--page %s takes [out.png] [scale 1..64])\n",
+                         argv[5], pg->name);
+            return 2;
+        }
+        if ((argc > 4 && (end == argv[4] || *end != '\0')) || pscale < 1 || pscale > 64) {
+            std::fprintf(stderr, "pellowyn-sheet: the scale must be a whole number 1..64: %s (see --help)\n", argv[4]);
             return 2;
         }
         std::string def = std::string("pellowyn-") + pg->name + ".png";
@@ -205,11 +207,17 @@ int main(int argc, char **argv) {
     const char *out = argc > 1 ? argv[1] : "pellowyn-sheet.png";
     long long scale = 3;
     if (argc > 2 && !arg_int(argv[2], 1, 64, &scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: the scale must be a whole number 1..64 (see --help)\n");
+        std::fprintf(stderr, "pellowyn-sheet: the scale must be a whole number 1..64: %s (see --help)\n", argv[2]);
         return 2;
     }
-    if (argc > 3 && argc != 7) {
-        std::fprintf(stderr, "pellowyn-sheet: give [out.png] [scale] [x y w h] (see --help)\n");
+    if (argc > 7) {
+        std::fprintf(stderr, "pellowyn-sheet: an argument too many: %s (give [out.png] [scale] [x y w h])\n", argv[7]);
+        return 2;
+    }
+    if (argc > 3 && argc < 7) {
+        std::fprintf(stderr, "pellowyn-sheet: the box takes four whole numbers x y w h:");
+        for (int i = 3; i < argc; i++) std::fprintf(stderr, " %s", argv[i]);
+        std::fprintf(stderr, " (see --help)\n");
         return 2;
     }
     sheet_canvas C(SW, SH, 0x181820u);
@@ -321,26 +329,20 @@ int main(int argc, char **argv) {
         long long v[4];
         for (int k = 0; k < 4; k++)
             if (!arg_int(argv[3 + k], 0, 100000, &v[k])) {
-                std::fprintf(stderr, "pellowyn-sheet: the box takes four whole numbers x y w h (see --help)\n");
+                std::fprintf(stderr, "pellowyn-sheet: the box takes four whole numbers x y w h: %s (see --help)\n",
+                             argv[3 + k]);
                 return 2;
             }
         const i32 bx = (i32)v[0], by = (i32)v[1], bw = (i32)v[2], bh = (i32)v[3];
         if (bw <= 0 || bh <= 0 || bx > SW - bw || by > SH - bh) {
-            std::fprintf(stderr, "pellowyn-sheet: the box lies outside the %dx%d sheet\n", SW, SH);
+            std::fprintf(stderr, "pellowyn-sheet: the box lies outside the %dx%d sheet: %s %s %s %s\n", SW, SH, argv[3],
+                         argv[4], argv[5], argv[6]);
             return 2;
         }
         std::vector<u32> part((size_t)bw * bh);
         for (i32 j = 0; j < bh; j++)
             for (i32 i = 0; i < bw; i++) part[(size_t)j * bw + i] = px[(size_t)(by + j) * SW + bx + i];
-        if (!pl_write_png(out, part.data(), bw, bh, (int)scale)) {
-            std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-            return 1;
-        }
-        return 0;
+        return sheet_write(out, part.data(), bw, bh, (int)scale);
     }
-    if (!pl_write_png(out, px.data(), SW, SH, (int)scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), SW, SH, (int)scale);
 }

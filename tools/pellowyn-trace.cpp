@@ -70,10 +70,18 @@ void usage(FILE *f) {
                  "  --width W, --height H   the canvas, 1..16384 each (default 341 x 192)\n");
 }
 
-int bad(const char *what) {
-    std::fprintf(stderr, "pellowyn-trace: %s (see --help)\n", what);
+// One line on stderr and status 2, with the refused argument after the
+// words when they do not name it.
+int bad(const char *what, const char *arg = nullptr) {
+    if (arg)
+        std::fprintf(stderr, "pellowyn-trace: %s: %s (see --help)\n", what, arg);
+    else
+        std::fprintf(stderr, "pellowyn-trace: %s (see --help)\n", what);
     return 2;
 }
+
+// Every option but --help takes a value.
+const char *const OPTIONS[] = {"--seed", "--minutes", "--date", "--width", "--height"};
 
 }  // namespace
 
@@ -90,7 +98,9 @@ int main(int argc, char **argv) {
             return 0;
         }
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!v) return bad(std::strncmp(a, "--", 2) ? "unknown argument" : "an option without its value");
+        if (a[0] != '-') return bad("unknown argument", a);
+        if (!arg_among(a, OPTIONS)) return bad("unknown option", a);
+        if (!v) return bad("an option without its value", a);
         long long n = 0;
         if (!std::strcmp(a, "--seed")) {
             if (!arg_int(v, 0, 4294967295LL, &n, true)) return bad("--seed takes a whole number 0..4294967295");
@@ -100,7 +110,7 @@ int main(int argc, char **argv) {
             if (!arg_real(v, 0.0, 525600.0, &minutes)) return bad("--minutes takes a number 0..525600");
         } else if (!std::strcmp(a, "--date")) {
             if (!arg_date(v, &start))
-                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999");
+                return bad("--date takes 'YYYY-MM-DD HH:MM:SS', a day of the calendar in the years 1..9999", v);
             date = v;
         } else if (!std::strcmp(a, "--width")) {
             if (!arg_int(v, 1, 16384, &n)) return bad("--width takes a whole number 1..16384");
@@ -109,7 +119,7 @@ int main(int argc, char **argv) {
             if (!arg_int(v, 1, 16384, &n)) return bad("--height takes a whole number 1..16384");
             ch = (int)n;
         } else {
-            return bad("unknown option");
+            return bad("unknown option", a);
         }
         i++;
     }

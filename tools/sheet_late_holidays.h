@@ -12,7 +12,6 @@
 #include "sheet_canvas.h"
 #include "core/pl_draw.h"
 #include "holidays/pl_hol.h"
-#include "png_out.h"
 
 namespace sheet_late {
 
@@ -85,11 +84,7 @@ inline int page(const char *out, int scale) {
     hol_gift(W, x, g, 9, 7, 0xD42A2Au, 0xFFD23Fu);
     hol_gift(W, x + 12, g, 13, 7, 0xE8302Au, 0xFFFFFFu);
 
-    if (!pl_write_png(out, px.data(), SW, SH, scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), SW, SH, scale);
 }
 
 }  // namespace sheet_late

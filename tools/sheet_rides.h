@@ -9,7 +9,6 @@
 
 #include "sheet_canvas.h"
 #include "core/pl_draw.h"
-#include "png_out.h"
 #include "rides/pl_rides_int.h"
 
 namespace sheet_rides {
@@ -56,11 +55,7 @@ inline int page(const char *out, int scale) {
                 else draw_h_vessel(W, sx, sy, 0);
             }
         }
-    if (!pl_write_png(out, px.data(), SW, SH, scale)) {
-        std::fprintf(stderr, "pellowyn-sheet: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return sheet_write(out, px.data(), SW, SH, scale);
 }
 
 }  // namespace sheet_rides

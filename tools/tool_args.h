@@ -6,9 +6,18 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+
+// Whether a is one of the names.
+template <size_t N> inline bool arg_among(const char *a, const char *const (&names)[N]) {
+    for (const char *n : names)
+        if (!std::strcmp(a, n)) return true;
+    return false;
+}
 
 // A whole number (decimal, or 0x hex when hex is set) in lo..hi.
 inline bool arg_int(const char *s, long long lo, long long hi, long long *out, bool hex = false) {
