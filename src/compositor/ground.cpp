@@ -407,8 +407,12 @@ void draw_lake_water(pl_world *W) {
     uint64_t need3[NEED_WORDS], need4[NEED_WORDS];
     // The spans of S3 and S4 where an entry can lie beyond a quarter.
     factor_spans spans;
-    for (i32 c0 = 0; c0 < W->w; c0 += CH) {
-        i32 n = W->w - c0 < CH ? W->w - c0 : CH;
+    for (i32 c0 = 0, n = 0; c0 < W->w; c0 += n) {
+        n = W->w - c0 < CH ? W->w - c0 : CH;
+        // A chunk ends where the 32-bit columns wrap: the sparkles' residue
+        // steps along with the column.
+        const i64 to_wrap = (i64)INT32_MAX + 1 - (i64)wrap_col(wx0, c0);
+        if (to_wrap < n) n = (i32)to_wrap;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
         i32 L = n, R = 0;        // wet columns lie in L .. R-1
         // The heights the frame read for its cover, when it is being
@@ -521,8 +525,8 @@ void draw_lake_water(pl_world *W) {
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
                 if (y >= gys[i]) continue;
                 i32 wx = base + i;
-                f32 s3 = std::sin((f32)(wx + q3) * 0.075f + phase1);
-                f32 s4 = std::sin((f32)(wx - q4) * 0.031f + phase2);
+                f32 s3 = std::sin((f32)wrap_col(wx, q3) * 0.075f + phase1);
+                f32 s4 = std::sin((f32)wrap_col(wx, -q4) * 0.031f + phase2);
                 u32 c = caustic(s3 * s4, fade, bandc);
                 if (d <= 13 && g == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
                 row[i] = c;
