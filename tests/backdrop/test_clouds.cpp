@@ -93,10 +93,11 @@ TEST_F(BackdropTest, CloudLayersMatchTheirWrittenRules) {
         W->t = c.t;
         W->cam_dy = c.cam_dy;
         const cloud_layer &L = LAYERS[c.layer];
-        if (c.clock_sensitive)
+        if (c.clock_sensitive) {
             ASSERT_NE(std::floor(L.parallax * c.cam_x + L.drift * c.t),
                       std::floor(L.parallax * c.cam_x + L.drift * (f32)c.t))
                 << "the case no longer tells the clock's precision apart";
+        }
         draw_clouds(W, L.layer, L.cell, L.min_w, L.max_w, L.parallax, L.drift, L.alt_lo, L.alt_hi);
         const std::vector<u32> got = snap(W);
         fill(W, BLANK);
