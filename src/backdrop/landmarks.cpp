@@ -23,10 +23,7 @@ inline i64 fdiv(i64 a, i64 b) {
 inline i32 raw_type(u32 H) { return (i32)(hash01(H, 2) * 10.0f) % 10; }
 
 // Strictly inside the road zone, compared in single precision.
-inline bool in_road(const pl_world *W, i64 X) {
-    const f32 x = (f32)X;
-    return (f32)W->road_x0 < x && x < (f32)W->road_x1;
-}
+inline bool in_road(const pl_world *W, i64 X) { return zone_inside(X, W->road_x0, W->road_x1); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Small helpers shared by the foreground layers.
 #pragma once
 
+#include "core/pl_core.h"
 #include "pl_engine.h"
 
 // Floor division of integers (rounds toward minus infinity).
@@ -14,8 +15,9 @@ inline i32 floordiv_i(i32 a, i32 b) {
 // distance to the nearer bound, taken in single precision from the bounds
 // converted to single precision, is above zero.
 inline bool in_zone_strict(i64 x, f64 x0, f64 x1) {
-    const f32 xf = (f32)x;
-    const f32 a = (f32)x1 - xf, b = xf - (f32)x0;
+    const i64 O = zone_origin(x0, x1);  // the zone's coordinates, as the terrain's
+    const f32 xf = zone_col(x, O);
+    const f32 a = zone_edge(x1, O) - xf, b = xf - zone_edge(x0, O);
     const f32 e = (a < b ? a : b) / 48.0f;
     if (!(e > 0.0f)) return false;
     const f32 f = e >= 1.0f ? 1.0f : e * e * (3.0f - 2.0f * e);

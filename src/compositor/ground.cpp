@@ -318,7 +318,9 @@ inline u32 soil_base(const pl_world *W, i32 pick) {
 }  // namespace
 
 f32 zone_fade(f64 x, f64 x0, f64 x1) {
-    f32 fx = (f32)x, a = (f32)x0, b = (f32)x1;
+    // In the zone's coordinates, as the terrain takes them.
+    const i64 O = zone_origin(x0, x1);
+    f32 fx = (f32)(x - (f64)O), a = zone_edge(x0, O), b = zone_edge(x1, O);
     if (!(a < fx && fx < b)) return 0.0f;
     f32 d0 = b - fx, d1 = fx - a;
     f32 e = (d0 < d1 ? d0 : d1) / 48.0f;
@@ -407,8 +409,12 @@ void draw_lake_water(pl_world *W) {
     uint64_t need3[NEED_WORDS], need4[NEED_WORDS];
     // The spans of S3 and S4 where an entry can lie beyond a quarter.
     factor_spans spans;
-    for (i32 c0 = 0; c0 < W->w; c0 += CH) {
-        i32 n = W->w - c0 < CH ? W->w - c0 : CH;
+    for (i32 c0 = 0, n = 0; c0 < W->w; c0 += n) {
+        n = W->w - c0 < CH ? W->w - c0 : CH;
+        // A chunk ends where the 32-bit columns wrap: the sparkles' residue
+        // steps along with the column.
+        const i64 to_wrap = (i64)INT32_MAX + 1 - (i64)wrap_col(wx0, c0);
+        if (to_wrap < n) n = (i32)to_wrap;
         i32 bottom = INT32_MIN;  // lowest water row of the chunk, exclusive
         i32 L = n, R = 0;        // wet columns lie in L .. R-1
         // The heights the frame read for its cover, when it is being
@@ -521,8 +527,8 @@ void draw_lake_water(pl_world *W) {
             for (i32 i = 0; i < n; ++i, g = g + 7 >= 17 ? g + 7 - 17 : g + 7) {
                 if (y >= gys[i]) continue;
                 i32 wx = base + i;
-                f32 s3 = std::sin((f32)(wx + q3) * 0.075f + phase1);
-                f32 s4 = std::sin((f32)(wx - q4) * 0.031f + phase2);
+                f32 s3 = std::sin((f32)wrap_col(wx, q3) * 0.075f + phase1);
+                f32 s4 = std::sin((f32)wrap_col(wx, -q4) * 0.031f + phase2);
                 u32 c = caustic(s3 * s4, fade, bandc);
                 if (d <= 13 && g == 0) c = lerpc(c, 0xFFFFFFu, 0.25f);
                 row[i] = c;
@@ -899,7 +905,8 @@ void draw_wave_strip(pl_world *W) {
     // The canvas and the zone in locals: a pixel store may not change them.
     const i32 w = W->w, h = W->h, gy0 = W->ground_y, cam_dy = W->cam_dy;
     const f64 zx0 = W->wave_x0, zx1 = W->wave_x1;
-    const f32 za = (f32)zx0, zb = (f32)zx1;
+    const i64 zo = zone_origin(zx0, zx1);
+    const f32 za = zone_edge(zx0, zo), zb = zone_edge(zx1, zo);
     u32 *const px = W->px;
     // pset on this canvas.
     auto put = [=](i32 x, i32 y, u32 c) {
@@ -928,7 +935,7 @@ void draw_wave_strip(pl_world *W) {
         // some column on, fx < zb with zb - fx >= 48 up to some column: the
         // columns in between, [in0, in1), are inside; only the others need
         // zone_fade worked out.
-        auto fx_of = [&](i32 k) { return (f32)(f64)(wx0 + c0 + k); };
+        auto fx_of = [&](i32 k) { return (f32)((f64)(wx0 + c0 + k) - (f64)zo); };
         auto from_left = [&](i32 k) {
             const f32 fx = fx_of(k);
             return za < fx && fx - za >= 48.0f;

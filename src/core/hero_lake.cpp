@@ -47,10 +47,12 @@ i32 pick_kind(pl_world *W, const f32 *weights, i32 n, i32 last, i32 fallback) {
     return fallback;
 }
 
-// Smallest bed depth under the hull or the swimmer.
+// Smallest bed depth under the hull or the swimmer. The columns wrap modulo
+// 2^32, as the terrain's do.
 f32 bed_under(const pl_world *W) {
     const i32 X = hero_col(W->hero_x);
-    i32 d = std::min(lake_depth(W, X - 20), std::min(lake_depth(W, X), lake_depth(W, X + 24)));
+    const i32 back = (i32)((u32)X - 20u), front = (i32)((u32)X + 24u);
+    i32 d = std::min(lake_depth(W, back), std::min(lake_depth(W, X), lake_depth(W, front)));
     return (f32)d;
 }
 

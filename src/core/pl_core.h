@@ -91,7 +91,35 @@ typedef int (*pl_clock_fn)(std::tm *out, void *ctx);  // returns 1 on success
 void pl_set_clock(pl_clock_fn fn, void *ctx);          // null restores the real clock
 int pl_local_time(std::tm *out);                       // 1 on success, 0 when unavailable
 
+// ---- Zone coordinates --------------------------------------------------
+// A lake, road or wave zone compares columns with its edges in single
+// precision, in the zone's own coordinates. Their origin is 0 while single
+// precision holds every column of the zone exactly (both edges within
+// +-2^24), so near zones compare as they always have; beyond, it is the
+// zone's left column, since a float of the world column is 256 px coarse
+// past 2^31: a zone far along then keeps its columns apart and has the
+// shape of a near one.
+inline i64 zone_origin(f64 x0, f64 x1) {
+    constexpr f64 EXACT = 16777216.0;
+    if (x0 >= -EXACT && x0 <= EXACT && x1 >= -EXACT && x1 <= EXACT) return 0;
+    return wcol(x0);
+}
+// An edge of the zone of origin O, in its coordinates.
+inline f32 zone_edge(f64 e, i64 O) { return (f32)(e - (f64)O); }
+// A 64-bit world column in the coordinates of the zone of origin O (the
+// difference taken modulo 2^64, exact for any column within reach of it).
+inline f32 zone_col(i64 x, i64 O) { return (f32)(i64)((uint64_t)x - (uint64_t)O); }
+// Whether column x lies strictly between the edges x0 and x1.
+inline bool zone_inside(i64 x, f64 x0, f64 x1) {
+    const i64 O = zone_origin(x0, x1);
+    const f32 fx = zone_col(x, O);
+    return zone_edge(x0, O) < fx && fx < zone_edge(x1, O);
+}
+
 // ---- Terrain and lake profile ------------------------------------------
+// The callers pass world columns cut to their low 32 bits (the hills repeat
+// every 2^32 columns); the zones take such a column as its distance from
+// their left column.
 i32 ground_h(const pl_world *W, i32 X);    // terrain height above ground_y at world column X
 i32 lake_depth(const pl_world *W, i32 X);  // lake-bed depth below the surface, 0 outside the lake
 // ground_h of the n columns X0, X0 + 1, ... (wrapping modulo 2^32) into out.

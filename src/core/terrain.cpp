@@ -10,6 +10,19 @@
 
 namespace {
 
+// A zone's edges and the column asked, in the zone's coordinates
+// (zone_origin). Near the start that is the column as it comes; far along,
+// the 32-bit column's distance from the zone's left column, exact for every
+// column within 2^31 of the zone.
+struct zone_place {
+    f32 fx, x0, x1;
+};
+inline zone_place zone_at(i32 X, f64 e0, f64 e1) {
+    const i64 O = zone_origin(e0, e1);
+    const f32 fx = O == 0 ? (f32)X : (f32)(i32)((u32)X - (u32)O);
+    return {fx, zone_edge(e0, O), zone_edge(e1, O)};
+}
+
 // Smooth ramp over 48 px at both ends of a zone (fx strictly inside it).
 f32 zone_ramp(f32 fx, f32 x0, f32 x1) {
     f32 m = std::min(fx - x0, x1 - fx);
@@ -145,16 +158,16 @@ i32 lake_depth(const pl_world *W, i32 X) {
 namespace {
 
 i32 compute_ground_h(const pl_world *W, i32 X) {
-    const f32 fx = (f32)X;
-
     // Rolling hills: two octaves of value noise, 0..12 px.
-    f32 q1 = value_noise(salt_key(W->seed, 0x6E0Du), 210.0f, fx);
-    f32 q2 = value_noise(salt_key(W->seed, 0x77u), 71.0f, fx);
+    const f32 hx = (f32)X;
+    f32 q1 = value_noise(salt_key(W->seed, 0x6E0Du), 210.0f, hx);
+    f32 q2 = value_noise(salt_key(W->seed, 0x77u), 71.0f, hx);
     i32 e = (i32)(((0.65f * q1 + 0.35f * q2) - 0.32f) * 26.0f);
     i32 height = std::clamp(e, 0, 12);
 
     if (W->lake_on) {
-        const f32 x0 = (f32)W->lake_x0, x1 = (f32)W->lake_x1;
+        const zone_place z = zone_at(X, W->lake_x0, W->lake_x1);
+        const f32 fx = z.fx, x0 = z.x0, x1 = z.x1;
         if (W->pier > 0) {
             // The hills sink to the ground row before each end so the piers
             // stand on level ground.
@@ -173,7 +186,8 @@ i32 compute_ground_h(const pl_world *W, i32 X) {
     }
 
     if (W->road_on) {
-        const f32 x0 = (f32)W->road_x0, x1 = (f32)W->road_x1;
+        const zone_place z = zone_at(X, W->road_x0, W->road_x1);
+        const f32 fx = z.fx, x0 = z.x0, x1 = z.x1;
         if (x0 < fx && fx < x1) {
             f32 s = zone_ramp(fx, x0, x1);
             if (s > 0.0f) height = (i32)std::floor((f32)W->road_h * s + (1.0f - s) * (f32)height + 0.5f);
@@ -181,7 +195,9 @@ i32 compute_ground_h(const pl_world *W, i32 X) {
     }
 
     if (W->wave_on) {
-        const f32 x0 = (f32)W->wave_x0, x1 = (f32)W->wave_x1;
+        // The sine and the noise run in the zone's coordinates too.
+        const zone_place z = zone_at(X, W->wave_x0, W->wave_x1);
+        const f32 fx = z.fx, x0 = z.x0, x1 = z.x1;
         if (x0 < fx && fx < x1) {
             f32 s = zone_ramp(fx, x0, x1);
             if (s > 0.0f) {
@@ -196,8 +212,9 @@ i32 compute_ground_h(const pl_world *W, i32 X) {
 
 i32 compute_lake_depth(const pl_world *W, i32 X) {
     if (!W->lake_on) return 0;
-    const f32 fx = (f32)X;
-    const f32 x0 = (f32)W->lake_x0, x1 = (f32)W->lake_x1;
+    // The bed's noise is sampled in the lake's coordinates.
+    const zone_place z = zone_at(X, W->lake_x0, W->lake_x1);
+    const f32 fx = z.fx, x0 = z.x0, x1 = z.x1;
     if (!(x0 < fx && fx < x1)) return 0;
     f32 m = std::min(fx - x0, x1 - fx);
     f32 s = std::min(1.0f, m / 78.0f);

@@ -11,10 +11,7 @@
 namespace {
 
 // Strictly inside the road zone, compared in single precision.
-inline bool on_road(const pl_world *W, i64 p) {
-    const f32 fp = (f32)p;
-    return (f32)W->road_x0 < fp && fp < (f32)W->road_x1;
-}
+inline bool on_road(const pl_world *W, i64 p) { return zone_inside(p, W->road_x0, W->road_x1); }
 
 using prop_painter = void (*)(pl_world *, const hol_slot *);
 

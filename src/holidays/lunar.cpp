@@ -143,7 +143,7 @@ void hol_dragon(pl_world *W) {
         const i64 wx = c + cj;
         const i32 gh = ground_h(W, (i32)wx);
         if (gh < 0) continue;
-        if (W->road_on && (f32)W->road_x0 < (f32)wx && (f32)wx < (f32)W->road_x1) continue;
+        if (W->road_on && zone_inside(wx, W->road_x0, W->road_x1)) continue;
         const i32 gi = W->ground_y - gh;
         const i32 bi = (i32)(3.0f * std::sin(5.0f * t - 0.9f * (f32)i));
         const i32 s = (i32)((i + pace) & 1);

@@ -237,9 +237,8 @@ pl_sky_slot sky_slot(const pl_world *W, i64 k) {
     const bool other_holiday = W->holiday >= PL_HOL_VALENTINE && W->holiday <= PL_HOL_NEW_YEARS_EVE;
     const f32 band = other_holiday ? 0.34f : 0.30f;
     if (S.u < band) {
-        const f32 fx = (f32)S.x;
         S.ground = ground_h(W, (i32)S.x);
-        if (S.ground < 0 || (W->road_on && (f32)W->road_x0 < fx && fx < (f32)W->road_x1) ||
+        if (S.ground < 0 || (W->road_on && zone_inside(S.x, W->road_x0, W->road_x1)) ||
             pier_near(W, (f64)S.x))
             S.u = 0.9f;
     }

@@ -376,5 +376,5 @@ TEST_F(LakeTest, SquidPixelsOnSmallOddAndWideCanvasesArePinned) {
                         }
     }
     EXPECT_GT(painted, 20000);
-    EXPECT_EQ(h, 0x2de6c1601a32ef7bull) << std::hex << h;
+    EXPECT_EQ(h, 0xf61cf4a3c0578190ull) << std::hex << h;
 }

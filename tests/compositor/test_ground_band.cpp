@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backdrop/pl_backdrop.h"
+#include "compositor/comp_b_util.h"
 #include "frame_fixture.h"
 
 using frame_test::at;
@@ -157,6 +158,18 @@ TEST(ZoneFade, RampAndBounds) {
     EXPECT_FLOAT_EQ(zone_fade(1012.0, 1000.0, 2000.0), 0.25f * 0.25f * 2.5f);
 }
 
+// Far along a zone's fade is taken in its own columns, as the terrain takes
+// them: column by column it is the fade of the same zone near the start.
+TEST(ZoneFade, FarAlongAsNearTheStart) {
+    for (f64 far : {2147483648.0 + 5000.0, 2147483648.0 - 300.0, 4294967296.0 + 5000.0, 1e13}) {
+        for (i64 k = -5; k <= 1010; ++k) {
+            const i64 x = (i64)far + k;
+            ASSERT_EQ(zone_fade((f64)x, far + 0.5, far + 1000.5), zone_fade((f64)k, 0.5, 1000.5)) << far << " + " << k;
+            ASSERT_EQ(in_zone_strict(x, far + 0.5, far + 1000.5), in_zone_strict(k, 0.5, 1000.5)) << far << " + " << k;
+        }
+    }
+}
+
 // The road strip is absent in the first and last 24 px of its zone; its
 // five rows sit on the column's top row.
 TEST_F(FrameTest, RoadStripRowsAndEnds) {
@@ -177,6 +190,30 @@ TEST_F(FrameTest, RoadStripRowsAndEnds) {
             } else if (x > 0 && x < W->w - 1) {
                 EXPECT_EQ(at(W, x, gy + r), MARKER) << x;
             }
+        }
+    }
+}
+
+// Far along, the strip lies on the flattened road as near the start: on the
+// columns 24 px and more inside the zone, at the road's height where the
+// road is flat.
+TEST_F(FrameTest, RoadStripOnTheRoadFarAlong) {
+    for (f64 far : {2147483648.0 + 5000.0, 2147483648.0 - 60.0, 4294967296.0 + 5000.0, 1e13}) {
+        W->cam_x = far;
+        frame_test::put_road(W, far + 20.0, far + 140.0, 3);
+        W->cam_dy = 0;
+        fill(W, MARKER);
+        draw_road_strip(W);
+        for (i32 x = 1; x < W->w - 1; ++x) {
+            const i32 wx = (i32)((i64)far + x);  // the column as the painters ask it
+            const bool on = x >= 44 && x <= 116;
+            const i32 gy = W->ground_y - ground_h(W, wx);
+            if (x >= 68 && x <= 92) {
+                ASSERT_EQ(gy, W->ground_y - 3) << far << " + " << x << ": the flat road";
+            }
+            const u32 mid = ((wx % 16) + 16) % 16 < 8 ? 0xFFD23Fu : 0x565B6Au;
+            ASSERT_EQ(at(W, x, gy), on ? 0x9AA0AEu : MARKER) << far << " + " << x;
+            ASSERT_EQ(at(W, x, gy + 2), on ? mid : MARKER) << far << " + " << x;
         }
     }
 }

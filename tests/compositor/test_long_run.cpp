@@ -237,6 +237,17 @@ pl_world *start_ride(const ride &r, const far_case &at, i32 w, i32 h) {
     return nullptr;
 }
 
+// Whether a lake ride holds the hero in the water: on the lake, between
+// its shores, the bed lies below the surface; under water, the hero stays
+// above the bed. The columns are asked as the tick asks them, cut to 32 bits.
+bool in_the_water(const pl_world *W) {
+    const i32 m = W->mode;
+    if (!(m == PL_MODE_SUB || m == PL_MODE_BOAT || m == PL_MODE_SWIM) || W->mstate == 0) return true;
+    const i32 d = lake_depth(W, (i32)wcol(W->hero_x));
+    if (W->hero_x > W->lake_x0 + 30.0 && W->hero_x < W->lake_x1 - 30.0 && d <= 0) return false;
+    return !(W->alt < -1.0f) || -W->alt <= (f32)d + 2.0f;
+}
+
 class LongRunRide : public ::testing::TestWithParam<ride> {};
 
 TEST_P(LongRunRide, EveryDrawnStatePaintsYearsIntoARun) {
@@ -255,8 +266,10 @@ TEST_P(LongRunRide, EveryDrawnStatePaintsYearsIntoARun) {
         // Through the whole course (the longest, walking to a lake and
         // back, lasts well under a minute), one frame in each new state and
         // one every second between.
+        bool wet = true;
         for (int i = 0; i < 900 && (i < 120 || W->mode == r.mode); ++i) {
             pl_step(W, 0.1);
+            wet = wet && in_the_water(W);
             const i32 s = drawn_state(W);
             if (s != last || i % 10 == 0) {
                 pl_render(W);
@@ -267,6 +280,7 @@ TEST_P(LongRunRide, EveryDrawnStatePaintsYearsIntoARun) {
             if (r.mode == PL_MODE_WALK && i >= 200) break;
         }
         EXPECT_TRUE(height) << r.name << " never reached its height at " << at.name;
+        EXPECT_TRUE(wet) << r.name << " left the water at " << at.name;
         EXPECT_GE(states, r.mode == PL_MODE_WALK ? 1 : 3) << r.name << " at " << at.name;
         EXPECT_TRUE(std::isfinite(W->hero_x) && std::isfinite(W->alt)) << r.name << " at " << at.name;
         pl_destroy(W);
@@ -376,12 +390,8 @@ TEST_P(LongRunGuest, PaintsYearsIntoARun) {
     const guest_case &c = GetParam();
     pl_set_clock(fixed_clock, &fixed_date());
     for (const far_case &at : CLOCKS) {
-        // The lake bed's depth is looked up by 32-bit world column, which the
-        // lake's own columns leave behind past 2^31: the lake creatures, which
-        // need that depth, come near the first columns, with the clock far along.
-        const far_case place = c.host.mode == PL_MODE_SUB ? far_case{at.name, 0.0, at.t} : at;
         for (i32 kind = c.first; kind <= c.last; ++kind) {
-            pl_world *W = start_ride(c.host, place, 160, 120);
+            pl_world *W = start_ride(c.host, at, 160, 120);
             ASSERT_NE(W, nullptr) << c.name;
             int i = 0;
             while (i < 400 && !guests_welcome(W, c.host.mode)) pl_step(W, 0.1), ++i;
@@ -399,7 +409,9 @@ TEST_P(LongRunGuest, PaintsYearsIntoARun) {
                 if (k % 3 == 0) pl_render(W);
                 // Placed beside the camera, however far along, and still
                 // there a second later.
-                if (k == 9) EXPECT_TRUE(guest_near(W, kind)) << "guest " << kind << " not in view at " << at.name;
+                if (k == 9) {
+                    EXPECT_TRUE(guest_near(W, kind)) << "guest " << kind << " not in view at " << at.name;
+                }
             }
             pl_destroy(W);
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "core/pl_hero.h"
 #include "world_fixture.h"
@@ -54,7 +55,7 @@ i32 live(const pl_world *W) {
 
 f32 bed_min(const pl_world *W) {
     const i32 X = hero_col(W->hero_x);
-    return (f32)std::min({lake_depth(W, X - 20), lake_depth(W, X), lake_depth(W, X + 24)});
+    return (f32)std::min({lake_depth(W, (i32)((u32)X - 20u)), lake_depth(W, X), lake_depth(W, (i32)((u32)X + 24u))});
 }
 
 // ---- Submarine ----------------------------------------------------------------
@@ -118,6 +119,133 @@ TEST_P(SubRun, DivesCruisesBetweenSurfaceAndBedAndSailsOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SubRun, ::testing::Values(Size{320, 192}, Size{256, 144}, Size{427, 240}, Size{64, 64}));
+
+// ---- Far along --------------------------------------------------------------------
+//
+// A saver walks past 2^31 columns in about two years. A lake laid there
+// must hold the submarine, the boats, the swimmer and the lake creatures
+// as one near the start does.
+
+struct far_place {
+    const char *name;
+    f64 at;  // where the hero stands when the ride starts
+};
+
+constexpr far_place PLACES[] = {
+    {"start", 0.0},
+    {"past_2p31", 2147483648.0 + 5000.0},
+    {"across_2p31", 2147483648.0 - 600.0},
+    {"past_2p32", 4294967296.0 + 5000.0},
+    {"at_1e13", 1e13},
+};
+
+// Moves a fresh world's hero and camera to column `at` (0: left where it
+// stands), as if it had walked there; the season walk's cache goes along.
+void walk_to(pl_world *W, f64 at) {
+    if (at == 0.0) return;
+    const f64 dx = at - W->hero_x;
+    W->hero_x += dx;
+    W->cam_x += dx;
+    const f64 seg = std::floor((W->hero_x + W->seg_off) / 3200.0);
+    W->seg_c = seg > 2147483000.0 ? 2147483000 : (i32)seg;
+}
+
+struct lake_ride {
+    const char *name;
+    i32 mode, kind, deep;  // boat kind (-1 none); swim variant (-1 none)
+};
+
+constexpr lake_ride LAKE_RIDES[] = {
+    {"sub", PL_MODE_SUB, -1, -1},
+    {"sailboat", PL_MODE_BOAT, PL_BOAT_SAILBOAT, -1},
+    {"ship", PL_MODE_BOAT, PL_BOAT_SHIP, -1},
+    {"swim_deep", PL_MODE_SWIM, -1, 1},
+    {"swim_shallow", PL_MODE_SWIM, -1, 0},
+};
+
+// A world at `at` with the ride just started (a seed is looked for that
+// gives the wanted swim).
+WorldPtr start_far(const lake_ride &r, f64 at) {
+    for (u32 seed = 7; seed < 200; ++seed) {
+        WorldPtr wp = make_world(320, 192, seed);
+        walk_to(wp.get(), at);
+        if (r.kind >= 0) pl_set_next_ride(r.mode, r.kind);
+        start_mode(wp.get(), r.mode);
+        if (r.deep < 0 || wp->swim_deep == r.deep) return wp;
+    }
+    return nullptr;
+}
+
+TEST_F(LakeFixture, RidesFarAlongAreInTheWater) {
+    for (const far_place &p : PLACES) {
+        for (const lake_ride &r : LAKE_RIDES) {
+            SCOPED_TRACE(std::string(p.name) + " " + r.name);
+            WorldPtr wp = start_far(r, p.at);
+            ASSERT_NE(wp, nullptr);
+            pl_world *V = wp.get();
+            const f64 lx0 = V->lake_x0, lx1 = V->lake_x1;
+            f32 deepest = 0.0f;
+            i32 afloat = 0;
+            run_to_walk(V, 200.0f, [&](pl_world *S) {
+                if (S->mode != r.mode || S->mstate == 0) return;
+                // The columns the callers ask by: the hero's cut to 32 bits.
+                const i32 X = hero_col(S->hero_x);
+                const i32 d = lake_depth(S, X);
+                if (S->hero_x > lx0 + 30.0 && S->hero_x < lx1 - 30.0) {
+                    ASSERT_GT(d, 0) << "on the water at " << S->hero_x - lx0 << " px in";
+                    ASSERT_LT(ground_h(S, X), 0) << "the bed below the surface";
+                    ++afloat;
+                }
+                deepest = std::min(deepest, S->alt);
+                if (S->alt < -1.0f) {
+                    ASSERT_LE(-S->alt, (f32)d + 2.0f) << "under water, never inside the bed";
+                }
+                if (r.mode == PL_MODE_SUB && S->mstate == PL_SUB_CRUISE && S->t_state > 2.5f) {
+                    ASSERT_LE(S->alt, -5.5f) << "below the surface while cruising";
+                    ASSERT_LE(-S->alt, std::max(bed_min(S) - 18.0f, 6.0f) + 2.0f) << "above the bed while cruising";
+                }
+            });
+            ASSERT_EQ(V->mode, PL_MODE_WALK);
+            EXPECT_GT(afloat, 100);
+            EXPECT_LT(V->t_phase, r.mode == PL_MODE_SWIM ? SWIM_MODE_LIMIT : ZONE_MODE_LIMIT)
+                << "ended at the far shore, not by the time limit";
+            if (r.mode == PL_MODE_SUB) {
+                EXPECT_LT(deepest, -std::max(0.25f * (f32)V->h, 44.0f) + 1.0f) << "dove";
+            }
+            if (r.deep == 1) {
+                EXPECT_LT(deepest, -std::max(0.36f * (f32)V->h, 62.0f) + 1.0f) << "dove";
+            }
+        }
+    }
+}
+
+TEST_F(LakeFixture, LakeCreaturesComeFarAlong) {
+    const lake_ride sub = LAKE_RIDES[0];
+    for (const far_place &p : PLACES) {
+        SCOPED_TRACE(p.name);
+        WorldPtr wp = start_far(sub, p.at);
+        ASSERT_NE(wp, nullptr);
+        pl_world *V = wp.get();
+        for (int i = 0; i < 400 && !(V->mode == PL_MODE_SUB && V->alt < -12.0f); ++i) pl_step(V, 0.1f);
+        ASSERT_LT(V->alt, -12.0f) << "under way";
+        for (i32 kind = PL_GUEST_FISH; kind <= PL_GUEST_WHALE; ++kind) {
+            for (pl_guest &g : V->guests) g.kind = PL_GUEST_NONE;
+            ASSERT_EQ(pl_guest_request(V, kind), 1) << "kind " << kind;
+            const pl_guest *g = nullptr;
+            for (const pl_guest &o : V->guests)
+                if (o.kind == kind) g = &o;
+            ASSERT_NE(g, nullptr);
+            // In the water over the bed at its own column.
+            const i32 d = lake_depth(V, hero_col(g->x));
+            const f32 below = g->y - (f32)V->ground_y;
+            EXPECT_GT(below, 0.0f) << "kind " << kind;
+            EXPECT_LE(below, (f32)d) << "kind " << kind;
+            if (kind == PL_GUEST_CRAB) {
+                EXPECT_EQ(below, (f32)d) << "on the bed";
+            }
+        }
+    }
+}
 
 // ---- Swim ---------------------------------------------------------------------------
 

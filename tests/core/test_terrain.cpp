@@ -202,6 +202,144 @@ TEST_F(TerrainTest, WaveZoneHeights) {
     EXPECT_EQ(ground_h(W, 10800), hills(10800));
 }
 
+// ---- Zones far along -------------------------------------------------------
+//
+// A saver walks past 2^31 columns in about two years. The callers ask the
+// terrain by the world column cut to its low 32 bits; a zone laid there
+// must take the same shape as one near the start.
+
+struct far_place {
+    const char *name;
+    i64 at;  // the zone's left column
+};
+
+constexpr far_place PLACES[] = {
+    {"start", 5000},
+    {"past_2p31", (i64{1} << 31) + 5000},
+    {"across_2p31", (i64{1} << 31) - 300},
+    {"past_2p32", (i64{1} << 32) + 5000},
+    {"at_1e13", 10000000000000},
+};
+
+// The column the callers pass for world column x.
+i32 col32(i64 x) { return (i32)x; }
+
+bool near_start(const far_place &p) { return p.at < (i64{1} << 24); }
+
+TEST_F(TerrainTest, LakeFarAlongBehavesAsNearTheStart) {
+    const f32 D = 110.0f;
+    for (const far_place &p : PLACES) {
+        SCOPED_TRACE(p.name);
+        // The lake 900 px long, its shores half a column past whole ones.
+        lake((f64)p.at + 0.5, (f64)p.at + 900.5, D, 0, 0xBEEF5u);
+        auto depth = [&](i64 k) { return lake_depth(W, col32(p.at + k)); };
+        auto height = [&](i64 k) { return ground_h(W, col32(p.at + k)); };
+        // Dry at and beyond the shores; the hills there untouched.
+        for (i64 k : {-300, -40, -1, 0, 901, 902, 940, 1300}) {
+            EXPECT_EQ(depth(k), 0) << k;
+            EXPECT_EQ(height(k), hills(col32(p.at + k))) << k;
+        }
+        // The bed slopes down from each shore and has its full range from
+        // 78 px in: 70% to 100% of the greatest depth, +-2 px of ripple.
+        EXPECT_LE(depth(1), 2);
+        EXPECT_LE(depth(899), 2);
+        EXPECT_LT(depth(10), depth(79));
+        i32 lo = 999, hi = -1;
+        for (i64 k = 79; k <= 822; ++k) {
+            lo = std::min(lo, depth(k));
+            hi = std::max(hi, depth(k));
+        }
+        EXPECT_GE(lo, (i32)(0.7f * D) - 2);
+        EXPECT_LE(hi, (i32)D + 2);
+        EXPECT_GE(hi - lo, 8) << "the bed is uneven, not one flat depth";
+        // 40 or more px inside, the ground is the bed.
+        for (i64 k = 41; k <= 859; ++k) ASSERT_EQ(height(k), -depth(k)) << k;
+        // Far along the bed is the one the same lake has near the start
+        // (its noise runs in the lake's own columns).
+        if (!near_start(p)) {
+            pl_world at_start = *W;
+            at_start.lake_x0 = 0.5;
+            at_start.lake_x1 = 900.5;
+            for (i64 k = -20; k <= 920; ++k) ASSERT_EQ(depth(k), lake_depth(&at_start, (i32)k)) << k;
+        }
+    }
+}
+
+TEST_F(TerrainTest, PiersFlattenTheShoresFarAlong) {
+    for (const far_place &p : PLACES) {
+        SCOPED_TRACE(p.name);
+        lake((f64)p.at, (f64)p.at + 700.0, 80.0f, 30);
+        // A seed whose hills stand tall before the near shore, so that the
+        // flattening shows.
+        u32 seed = 1;
+        for (; seed < 5000; ++seed) {
+            W->seed = seed * 0x9E3779B1u;
+            bool tall = true;
+            for (i64 d = 1; d <= 20 && tall; ++d) tall = hills(col32(p.at - d)) >= 6;
+            if (tall) break;
+        }
+        ASSERT_LT(seed, 5000u);
+        EXPECT_EQ(ground_h(W, col32(p.at)), 0);
+        EXPECT_EQ(ground_h(W, col32(p.at + 700)), 0);
+        for (i64 d = 1; d <= 40; ++d) {
+            const f32 f = std::min(1.0f, (f32)d / 34.0f);
+            const i32 before = col32(p.at - d), after = col32(p.at + 700 + d);
+            ASSERT_EQ(ground_h(W, before), (i32)((f32)hills(before) * f)) << d;
+            ASSERT_EQ(ground_h(W, after), (i32)((f32)hills(after) * f)) << d;
+        }
+        EXPECT_LT(ground_h(W, col32(p.at - 5)), hills(col32(p.at - 5)));
+    }
+}
+
+TEST_F(TerrainTest, RoadFarAlongFlattensToItsHeight) {
+    for (const far_place &p : PLACES) {
+        SCOPED_TRACE(p.name);
+        W->road_on = 1;
+        W->road_x0 = (f64)p.at + 0.5;
+        W->road_x1 = (f64)p.at + 400.5;
+        W->road_h = 5;
+        for (i64 k = 49; k <= 352; ++k) ASSERT_EQ(ground_h(W, col32(p.at + k)), 5) << k;
+        for (i64 k : {-100, -1, 0, 401, 402, 500}) EXPECT_EQ(ground_h(W, col32(p.at + k)), hills(col32(p.at + k))) << k;
+        for (i64 k = 1; k < 49; ++k) {
+            const i32 X = col32(p.at + k), h = ground_h(W, X), a = hills(X);
+            ASSERT_GE(h, std::min(a, 5)) << k;
+            ASSERT_LE(h, std::max(a, 5)) << k;
+        }
+    }
+}
+
+TEST_F(TerrainTest, WaveTrackFarAlongIsTheOneNearTheStart) {
+    W->wave_on = 1;
+    W->wave_amp = 22.0f;
+    W->wave_len = 200.0f;
+    W->wave_ph = 1.0f;
+    W->wave_seed = 0xABCDEFu;
+    for (const far_place &p : PLACES) {
+        SCOPED_TRACE(p.name);
+        W->wave_x0 = (f64)p.at + 0.5;
+        W->wave_x1 = (f64)p.at + 800.5;
+        i32 lo = 99, hi = -99;
+        for (i64 k = 49; k <= 752; ++k) {
+            const i32 h = ground_h(W, col32(p.at + k));
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+        EXPECT_GE(lo, 2);
+        EXPECT_LE(lo, 4);   // troughs near the 2 px floor
+        EXPECT_GE(hi, 23);  // crests near amplitude + lift
+        EXPECT_LE(hi, 27);
+        for (i64 k : {-100, 0, 801, 900}) EXPECT_EQ(ground_h(W, col32(p.at + k)), hills(col32(p.at + k))) << k;
+        // Away from its ends the track is the sine and the noise alone, in
+        // the zone's own columns: the track laid near the start.
+        if (!near_start(p)) {
+            pl_world at_start = *W;
+            at_start.wave_x0 = 0.5;
+            at_start.wave_x1 = 800.5;
+            for (i64 k = 49; k <= 752; ++k) ASSERT_EQ(ground_h(W, col32(p.at + k)), ground_h(&at_start, (i32)k)) << k;
+        }
+    }
+}
+
 TEST_F(TerrainTest, ZoneEdgesCompareInSinglePrecision) {
     // An edge just above an integer column: as a float it equals the
     // column, so the column counts as outside the lake.

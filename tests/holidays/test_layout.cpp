@@ -71,6 +71,33 @@ TEST_F(HolLayout, FlatTestByCase) {
     EXPECT_EQ(hol_flat(W, uneven(W, +1), 6), 0) << "uneven at x + hw";
 }
 
+// Far along the probes are compared with the road's ends in the road's own
+// columns, one column apart as near the start.
+TEST_F(HolLayout, RoadProbesFarAlong) {
+    for (i64 far : {(i64{1} << 31) + 5000, (i64{1} << 32) + 5000, i64{10000000000000}}) {
+        const i32 base = (i32)far;  // the terrain's column, cut to 32 bits
+        const i32 lz = level_zero(W, base, 20);
+        ASSERT_NE(lz, INT32_MIN);
+        const i64 x = far + (lz - base);
+        const f64 fx = (f64)x;
+        const struct {
+            f64 x0, x1;
+            i32 want;
+        } cases[] = {
+            {fx + 7.0, fx + 300.0, 0},  // the probe x + 8 strictly inside
+            {fx + 8.0, fx + 300.0, 1},  // on road_x0
+            {fx - 300.0, fx - 7.0, 0},
+            {fx - 300.0, fx - 8.0, 1},  // on road_x1
+        };
+        for (const auto &c : cases) {
+            W->lake_on = 0;
+            put_road(W, c.x0, c.x1);
+            EXPECT_EQ(hol_flat_at(W, x, 6), c.want) << far << ": road " << c.x0 - fx << " .. " << c.x1 - fx;
+        }
+        W->road_on = 0;
+    }
+}
+
 TEST_F(HolLayout, SlotRangeUsesFloorDivision) {
     struct Case {
         i64 cj;
