@@ -2,6 +2,8 @@
 // into this process, fresh loads, and views over a device buffer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +62,37 @@ std::string temp_dir(const char *tag);
 // its process id and writes ":N" to *display, or returns -1 when it could
 // not be started.
 int start_private_xvfb(const std::vector<std::string> &args, std::string *display);
+
+// How to start a program in a child process.
+struct program_launch {
+    std::string program;            // its path
+    std::vector<std::string> args;  // after its name
+    std::vector<std::string> env;   // "NAME=value", added to the environment
+    std::string cwd;                // the working directory ("": the test's own)
+    unsigned long long as_limit = 0;  // its address space limit in bytes (0: none)
+};
+
+// A program running in a child process, its standard output thrown away
+// and its standard error kept in a file; killed when still running at the
+// end of the scope.
+struct program_run {
+    pid_t pid = -1;
+    std::string err_path;
+
+    program_run() = default;
+    program_run(const program_run &) = delete;
+    program_run &operator=(const program_run &) = delete;
+    ~program_run();
+
+    // Starts it with its standard error into err_path; false when it could
+    // not be started.
+    bool start(const program_launch &l, const std::string &err_path);
+    // Its exit status (128 + the signal when a signal ended it) within
+    // timeout_s, or -1 (it is then killed).
+    int wait_exit(double timeout_s);
+    // What it wrote on standard error.
+    std::string err_text() const;
+};
 
 // Resizes the top-level window with the given name on the display; 0 when
 // it was found.
