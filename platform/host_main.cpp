@@ -23,12 +23,14 @@
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,50 @@ namespace {
 volatile sig_atomic_t g_stop;
 
 void on_signal(int) { g_stop = 1; }
+
+#ifdef PL_HOST_TEST_SEAMS
+// The test build's hold (DEVELOPERS.md, "Seams for tests"): at the start-up
+// step named by PL_TEST_HOLD_AT the program writes the step's name and a
+// newline to the socket PL_TEST_HOLD_FD, then waits there for one byte back
+// (or the socket's end), so that a test can take the window away and send
+// the stop at exactly that step. A signal does not end the wait.
+void hold_at(const char *step) {
+    const char *at = std::getenv("PL_TEST_HOLD_AT"), *fd_text = std::getenv("PL_TEST_HOLD_FD");
+    if (!at || !fd_text || std::strcmp(at, step) != 0) return;
+    const int fd = std::atoi(fd_text);
+    const std::string line = std::string(step) + "\n";
+    if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != (ssize_t)line.size()) return;
+    char c;
+    while (read(fd, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+#endif
+
+// A named step on the way to the first frame. True when a stop was asked
+// for by then: the program ends there with status 0 and starts nothing
+// more (a plug-in, a connection, a look at the window, an image).
+bool stop_before(const char *step) {
+#ifdef PL_HOST_TEST_SEAMS
+    hold_at(step);
+#endif
+    return g_stop != 0;
+}
+
+// A failure that ends the program: one line and status 1, unless a stop was
+// asked for by then. A stopped program says nothing and ends with status 0
+// whatever it meets after the stop: XScreenSaver sends SIGTERM and destroys
+// the hack's window at once, so a window found gone or a call the signal
+// interrupted is the stop's own doing.
+__attribute__((format(printf, 1, 2))) int failed(const char *fmt, ...) {
+    if (g_stop) return 0;
+    std::fputs("pellowyn: ", stderr);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', stderr);
+    return 1;
+}
 
 double now_s() {
     timespec ts;
@@ -152,9 +198,10 @@ void usage(FILE *f) {
                  "  --help               this text\n"
                  "\n"
                  "In a window of its own, q or Escape quits. When its window is destroyed (or the X\n"
-                 "server goes away) the program stops as on SIGTERM. Exit status: 0 when stopped,\n"
-                 "1 when the display, window, plug-in or an output file cannot be used, 2 for a bad\n"
-                 "option.\n"
+                 "server goes away) the program stops as on SIGTERM. A SIGTERM is a stop at any\n"
+                 "moment, start-up included, whatever the program meets after it. Exit status: 0\n"
+                 "when stopped, 1 when the display, window, plug-in or an output file cannot be used,\n"
+                 "2 for a bad option.\n"
                  "See pellowyn(6).\n");
 }
 
@@ -372,8 +419,10 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
     return ok;
 }
 
-// Loads the plug-in (for good: it is never unloaded) and returns its class.
-Class load_plugin(const options &o) {
+// Loads the plug-in (for good: it is never unloaded) and returns its class;
+// without one, *status is the program's exit status (0 when a stop was
+// asked for meanwhile).
+Class load_plugin(const options &o, int *status) {
     std::vector<std::string> tries;
     if (!o.plugin.empty()) {
         tries.push_back(plugin_path(o.plugin));
@@ -390,22 +439,26 @@ Class load_plugin(const options &o) {
         if (o.plugin.empty() && !file_exists(p)) continue;
         std::string why;
         if (!plugin_file_ok(p, &why)) {
-            std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), why.c_str());
+            *status = failed("cannot load the plug-in %s: %s", p.c_str(), why.c_str());
+            return nullptr;
+        }
+        if (stop_before("plugin-load")) {
+            *status = 0;
             return nullptr;
         }
         h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (h) break;
-        std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), dlerror());
+        *status = failed("cannot load the plug-in %s: %s", p.c_str(), dlerror());
         return nullptr;
     }
     if (!h) {
         std::string tried;
         for (const std::string &p : tries) tried += (tried.empty() ? "" : ", ") + p;
-        std::fprintf(stderr, "pellowyn: no plug-in found (tried %s); use --plugin PATH\n", tried.c_str());
+        *status = failed("no plug-in found (tried %s); use --plugin PATH", tried.c_str());
         return nullptr;
     }
     Class cls = objc_getClass("PellowynView");
-    if (!cls) std::fprintf(stderr, "pellowyn: the plug-in registered no view class\n");
+    if (!cls) *status = failed("the plug-in registered no view class");
     return cls;
 }
 
@@ -533,15 +586,11 @@ bool window_exists(Display *dpy, Window win) {
 int run_x11(options o, Class cls) {
     XSetErrorHandler(on_x_fault);
     XSetIOErrorHandler(on_x_io_error);
+    if (stop_before("display")) return 0;
     Display *dpy = XOpenDisplay(nullptr);
-    // A stop asked for while the connection was being made interrupts it:
-    // the program was stopped, not refused.
-    if (!dpy && g_stop) return 0;
-    if (!dpy) {
-        std::fprintf(stderr, "pellowyn: cannot open the display %s (try --headless)\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
-        return 1;
-    }
+    if (!dpy)
+        return failed("cannot open the display %s (try --headless)",
+                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
     const int screen = DefaultScreen(dpy);
     Window win = 0;
     bool own = false;
@@ -579,21 +628,36 @@ int run_x11(options o, Class cls) {
         XSelectInput(dpy, win, StructureNotifyMask | ExposureMask | KeyPressMask);
         XMapRaised(dpy, win);
         XSync(dpy, False);
-    } else {
+    }
+    // Closing the connection also destroys a window made here.
+    if (stop_before("window")) {
+        XCloseDisplay(dpy);
+        return 0;
+    }
+    if (!own) {
         g_x_error = false;
         XErrorHandler old = XSetErrorHandler(on_x_error);
         XSelectInput(dpy, win, StructureNotifyMask | ExposureMask);
         XSync(dpy, False);
         XSetErrorHandler(old);
         if (g_x_error) {
-            std::fprintf(stderr, "pellowyn: no such window 0x%lx\n", (unsigned long)win);
             XCloseDisplay(dpy);
-            return 1;
+            return failed("no such window 0x%lx", (unsigned long)win);
         }
     }
-    if (!XGetWindowAttributes(dpy, win, &wa)) {
-        // The window was there a moment ago (made here, or found by the
-        // probe above): it was destroyed under the program as it started.
+    if (stop_before("window-seen") || !XGetWindowAttributes(dpy, win, &wa)) {
+        // Without a stop: the window was there a moment ago (made here, or
+        // found by the probe above), and it was destroyed under the
+        // program as it started.
+        XCloseDisplay(dpy);
+        return 0;
+    }
+    if (wa.visual->c_class != TrueColor || (wa.depth != 24 && wa.depth != 32) || wa.visual->red_mask != 0xFF0000 ||
+        wa.visual->green_mask != 0xFF00 || wa.visual->blue_mask != 0xFF) {
+        XCloseDisplay(dpy);
+        return failed("the window needs a 24-bit TrueColor visual (0xRRGGBB)");
+    }
+    if (stop_before("image")) {
         XCloseDisplay(dpy);
         return 0;
     }
@@ -601,31 +665,25 @@ int run_x11(options o, Class cls) {
     f.dpy = dpy;
     f.visual = wa.visual;
     f.depth = wa.depth;
-    if (wa.visual->c_class != TrueColor || (wa.depth != 24 && wa.depth != 32) || wa.visual->red_mask != 0xFF0000 ||
-        wa.visual->green_mask != 0xFF00 || wa.visual->blue_mask != 0xFF) {
-        std::fprintf(stderr, "pellowyn: the window needs a 24-bit TrueColor visual (0xRRGGBB)\n");
-        XCloseDisplay(dpy);
-        return 1;
-    }
     f.try_shm = o.shm;
     int w = wa.width, h = wa.height;
     frame_use_render(&f, win);
     if (!frame_make(&f, w, h, o.device_scale)) {
-        std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
         frame_free(&f);
         XCloseDisplay(dpy);
-        return 1;
+        return failed("cannot make an image of %dx%d", w, h);
     }
     GC gc = XCreateGC(dpy, win, 0, nullptr);
     id v = make_view(cls, w, h, o.device_scale, o.preview);
     if (!v) {
-        std::fprintf(stderr, "pellowyn: cannot make the view\n");
         frame_free(&f);
         XFreeGC(dpy, gc);
         if (own) XDestroyWindow(dpy, win);
         XCloseDisplay(dpy);
-        return 1;
+        return failed("cannot make the view");
     }
+    // A stop asked for by now ends the loop below before its first frame.
+    stop_before("first-frame");
     const double interval = view_interval(v);
     const double start = now_s();
     double next = start;
@@ -679,9 +737,8 @@ int run_x11(options o, Class cls) {
             if (window_exists(dpy, win)) {
                 char text[160];
                 XGetErrorText(dpy, g_x_fault.first.error_code, text, sizeof text);
-                std::fprintf(stderr, "pellowyn: X error: %s (request %d.%d)\n", text,
-                             (int)g_x_fault.first.request_code, (int)g_x_fault.first.minor_code);
-                status = 1;
+                status = failed("X error: %s (request %d.%d)", text, (int)g_x_fault.first.request_code,
+                                (int)g_x_fault.first.minor_code);
                 break;
             }
             gone = true;
@@ -745,6 +802,15 @@ int run_x11(options o, Class cls) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // First of all: a stop may come at any moment of start-up (XScreenSaver
+    // stops a hack when the mouse moves just as it started).
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+
     options o;
     int r = parse_args(argc, argv, &o);
     if (r == 1) {
@@ -753,17 +819,12 @@ int main(int argc, char **argv) {
     }
     if (r < 0) return 2;
 
-    struct sigaction sa{};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-
     plat_init();
     fill_preferences(o);
     if (!o.weather || std::strcmp(o.weather, "off") != 0) prepare_http();
-    Class cls = load_plugin(o);
-    if (!cls) end_process(1);
+    if (stop_before("plugin")) end_process(0);
+    int status = 1;
+    Class cls = load_plugin(o, &status);
+    if (!cls) end_process(status);
     end_process(o.out == OUT_HEADLESS ? run_headless(o, cls) : run_x11(o, cls));
 }

@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,18 +141,26 @@ program_run::~program_run() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    if (hold_fd >= 0) close(hold_fd);
 }
 
 bool program_run::start(const program_launch &l, const std::string &err) {
     err_path = err;
+    int ends[2] = {-1, -1};
+    if (!l.hold_at.empty() && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
     std::vector<std::string> args = {l.program};
     args.insert(args.end(), l.args.begin(), l.args.end());
     std::vector<std::string> env = l.env;
+    if (ends[1] >= 0) {
+        env.push_back("PL_TEST_HOLD_AT=" + l.hold_at);
+        env.push_back("PL_TEST_HOLD_FD=" + std::to_string(ends[1]));
+    }
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
+        if (ends[1] >= 0) fcntl(ends[1], F_SETFD, 0);  // the program's end stays open across exec
         if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) _exit(126);
         for (std::string &e : env) putenv(e.data());
         if (l.as_limit) {
@@ -164,7 +174,35 @@ bool program_run::start(const program_launch &l, const std::string &err) {
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (ends[1] >= 0) close(ends[1]);
+    hold_fd = ends[0];
     return pid > 0;
+}
+
+std::string program_run::wait_hold(double timeout_s) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    while (hold_fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "";
+        pollfd p{hold_fd, POLLIN, 0};
+        if (poll(&p, 1, (int)left.count()) <= 0) continue;
+        char c;
+        if (read(hold_fd, &c, 1) != 1) return "";
+        if (c == '\n') return line;
+        line += c;
+    }
+    return "";
+}
+
+void program_run::release() {
+    if (hold_fd < 0) return;
+    const char go = 1;
+    if (send(hold_fd, &go, 1, MSG_NOSIGNAL) != 1) {
+        // It ended: nothing is waiting.
+    }
+    close(hold_fd);
+    hold_fd = -1;
 }
 
 int program_run::wait_exit(double timeout_s) {

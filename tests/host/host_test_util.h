@@ -69,6 +69,9 @@ struct program_launch {
     std::vector<std::string> args;  // after its name
     std::vector<std::string> env;   // "NAME=value", added to the environment
     std::string cwd;                // the working directory ("": the test's own)
+    // The test build's hold (DEVELOPERS.md, "Seams for tests"): the start-up
+    // step at which the program waits for the test ("": none).
+    std::string hold_at;
     unsigned long long as_limit = 0;  // its address space limit in bytes (0: none)
 };
 
@@ -77,6 +80,7 @@ struct program_launch {
 // end of the scope.
 struct program_run {
     pid_t pid = -1;
+    int hold_fd = -1;  // the test's end of the hold's socket
     std::string err_path;
 
     program_run() = default;
@@ -87,6 +91,11 @@ struct program_run {
     // Starts it with its standard error into err_path; false when it could
     // not be started.
     bool start(const program_launch &l, const std::string &err_path);
+    // Waits up to timeout_s until the program holds at its step; the step's
+    // name, or "" when it ended or did not get there in time.
+    std::string wait_hold(double timeout_s);
+    // Lets a held program go on.
+    void release();
     // Its exit status (128 + the signal when a signal ended it) within
     // timeout_s, or -1 (it is then killed).
     int wait_exit(double timeout_s);
