@@ -343,23 +343,25 @@ bool file_exists(const std::string &p) {
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The plug-in's path as given, resolved once for both the check and the
-// load: a name without a slash is the working directory's file. Handed to
-// dlopen as it stands, such a name would be searched for on the library
-// path instead, and another file than the one checked would be loaded (a
-// system library of that name, or none).
+// The plug-in's path as given: a name without a slash is the working
+// directory's file (as a name for dlopen it would be one searched for on
+// the library path), and the messages say so.
 std::string plugin_path(const std::string &given) {
     return given.find('/') == std::string::npos ? "./" + given : given;
 }
 
-// Checks that path holds a whole shared object for this machine before the
-// dynamic loader maps it: a regular file, an ELF header of this class and
-// machine, and every loadable segment inside the file. A plug-in cut short
-// (an interrupted install or copy) would otherwise be mapped past its end
-// and kill the program with SIGBUS inside the loader. Anything but a
-// regular file is refused before it is opened: opening a FIFO would wait
-// for a writer. On failure writes the reason to why.
-bool plugin_file_ok(const std::string &path, std::string *why) {
+// Opens the plug-in once and checks, on that descriptor, that it holds a
+// whole shared object for this machine before the dynamic loader maps it:
+// a regular file, an ELF header of this class and machine, and every
+// loadable segment inside the file. A plug-in cut short (an interrupted
+// install or copy) would otherwise be mapped past its end and kill the
+// program with SIGBUS inside the loader. The loader is then handed this
+// descriptor, not the name, so that it maps the file checked even when the
+// name was meanwhile given to another file. Anything but a regular file is
+// refused before it is opened (opening a device may act on it), and the
+// open does not wait, should the name have become a FIFO since. Returns
+// the descriptor (close-on-exec), or -1 with the reason in why.
+int plugin_open(const std::string &path, std::string *why) {
 #if defined(__x86_64__)
     constexpr unsigned char CLASS = ELFCLASS64;
     constexpr int MACHINE = EM_X86_64;
@@ -376,17 +378,16 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         *why = std::strerror(errno);
-        return false;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         *why = "not a regular file";
-        return false;
+        return -1;
     }
-    // Without waiting, should the name have been replaced by a FIFO since.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *why = std::strerror(errno);
-        return false;
+        return -1;
     }
     bool ok = false;
     Ehdr eh;
@@ -415,8 +416,11 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
             }
         }
     }
-    close(fd);
-    return ok;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Loads the plug-in (for good: it is never unloaded) and returns its class;
@@ -438,15 +442,20 @@ Class load_plugin(const options &o, int *status) {
     for (const std::string &p : tries) {
         if (o.plugin.empty() && !file_exists(p)) continue;
         std::string why;
-        if (!plugin_file_ok(p, &why)) {
+        const int fd = plugin_open(p, &why);
+        if (fd < 0) {
             *status = failed("cannot load the plug-in %s: %s", p.c_str(), why.c_str());
             return nullptr;
         }
         if (stop_before("plugin-load")) {
+            close(fd);
             *status = 0;
             return nullptr;
         }
-        h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // The checked file itself, through its descriptor.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        h = dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
+        close(fd);
         if (h) break;
         *status = failed("cannot load the plug-in %s: %s", p.c_str(), dlerror());
         return nullptr;

@@ -224,6 +224,14 @@ int program_run::wait_exit(double timeout_s) {
     return -1;
 }
 
+bool program_run::ended(int *status) {
+    int st = 0;
+    if (pid <= 0 || waitpid(pid, &st, WNOHANG) != pid) return false;
+    pid = -1;
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+    return true;
+}
+
 std::string program_run::err_text() const {
     std::ifstream f(err_path);
     std::stringstream ss;

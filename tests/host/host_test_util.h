@@ -99,6 +99,8 @@ struct program_run {
     // Its exit status (128 + the signal when a signal ended it) within
     // timeout_s, or -1 (it is then killed).
     int wait_exit(double timeout_s);
+    // Whether it has ended, without waiting; its exit status into *status.
+    bool ended(int *status);
     // What it wrote on standard error.
     std::string err_text() const;
 };
