@@ -200,8 +200,8 @@ void usage(FILE *f) {
                  "In a window of its own, q or Escape quits. When its window is destroyed (or the X\n"
                  "server goes away) the program stops as on SIGTERM. A SIGTERM is a stop at any\n"
                  "moment, start-up included, whatever the program meets after it. Exit status: 0\n"
-                 "when stopped, 1 when the display, window, plug-in or an output file cannot be used,\n"
-                 "2 for a bad option.\n"
+                 "when stopped, 1 when the display, window, plug-in or an output file cannot be used\n"
+                 "(also a window resized beyond the memory for its image), 2 for a bad option.\n"
                  "See pellowyn(6).\n");
 }
 
@@ -701,6 +701,7 @@ int run_x11(options o, Class cls) {
     // the hack's window when it stops, a window's owner may exit, a user
     // may close it): the program stops as on SIGTERM, with status 0.
     bool gone = false;
+    bool no_image = false;  // a resize whose image could not be made
     int status = 0;
     frame_timing timing;
     timing.on = std::getenv("PL_HOST_TIMING") != nullptr;
@@ -720,8 +721,10 @@ int run_x11(options o, Class cls) {
                     w = ev.xconfigure.width;
                     h = ev.xconfigure.height;
                     if (!frame_make(&f, w, h, o.device_scale)) {
-                        std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
-                        g_stop = 1;
+                        // The program cannot go on drawing into its window:
+                        // a failure, as at start-up.
+                        status = failed("cannot make an image of %dx%d", w, h);
+                        no_image = true;
                         break;
                     }
                     plat_view_set_frame_size(v, CGSize{w / o.device_scale, h / o.device_scale});
@@ -739,6 +742,7 @@ int run_x11(options o, Class cls) {
                 break;
             }
         }
+        if (no_image) break;
         // An error read with the events: most often the requests that
         // reached the window after it was destroyed, before its
         // DestroyNotify came.
