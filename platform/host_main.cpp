@@ -141,6 +141,10 @@ struct frame_timing {
     }
 };
 
+// The window ids --window-id and $XSCREENSAVER_WINDOW take, for messages
+// (parse_window_id reads them).
+#define PL_WINDOW_ID_FORM "1 to 0x1fffffff, decimal or 0x hex"
+
 enum output_kind { OUT_WINDOW, OUT_ROOT, OUT_WINDOW_ID, OUT_HEADLESS };
 
 struct options {
@@ -172,8 +176,9 @@ void usage(FILE *f) {
                  "  --window             a window of its own (the default); resizing it resizes the world\n"
                  "  --size WxH           the window's size in pixels, 1 to 16384 each (default 1280x720)\n"
                  "  --root               draw on the root window, or on $XSCREENSAVER_WINDOW when set\n"
-                 "  --window-id ID       draw into the existing window ID (decimal or 0x hex)\n"
-                 "                       $XSCREENSAVER_WINDOW is used when no output is given\n"
+                 "  --window-id ID       draw into the existing window ID: 1 to 0x1fffffff, in decimal\n"
+                 "                       (no leading 0) or 0x hex; $XSCREENSAVER_WINDOW, read the\n"
+                 "                       same way, is used when no output is given\n"
                  "  --preview            make a preview view (never asks for live weather)\n"
                  "  --device-scale S     device pixels per point, 0.25 to 8 (default 1)\n"
                  "  --seconds N          stop after N seconds, 0 to 10000000 (default: run until stopped)\n"
@@ -201,7 +206,8 @@ void usage(FILE *f) {
                  "server goes away) the program stops as on SIGTERM. A SIGTERM is a stop at any\n"
                  "moment, start-up included, whatever the program meets after it. Exit status: 0\n"
                  "when stopped, 1 when the display, window, plug-in or an output file cannot be used\n"
-                 "(also a window resized beyond the memory for its image), 2 for a bad option.\n"
+                 "(also a window resized beyond the memory for its image), 2 for a bad option or a\n"
+                 "bad $XSCREENSAVER_WINDOW.\n"
                  "See pellowyn(6).\n");
 }
 
@@ -214,6 +220,38 @@ bool parse_size(const char *s, int *w, int *h) {
     if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
     *w = (int)a;
     *h = (int)b;
+    return true;
+}
+
+// The largest resource id the X protocol carries: ids have 29 bits.
+constexpr unsigned long X_ID_MAX = 0x1FFFFFFFul;
+
+// Reads a window id as X hands them out: non-zero, within 29 bits, in
+// decimal or in hex after 0x (either case). Anything else is refused, not
+// cut or wrapped into another window's id (0x10000050d is not 0x50d, -1 is
+// no id). A decimal id may not start with 0: strtoul and C would read 017
+// as octal 15, a person as 17, and either could name another window.
+bool parse_window_id(const char *s, unsigned long *id) {
+    if (!s) return false;
+    const bool hex = s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const char *p = hex ? s + 2 : s;
+    if (!*p || (!hex && *p == '0')) return false;
+    unsigned long v = 0;
+    for (; *p; p++) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (hex && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (hex && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + (unsigned long)d;
+        if (v > X_ID_MAX) return false;
+    }
+    if (v == 0) return false;
+    *id = v;
     return true;
 }
 
@@ -240,10 +278,8 @@ int parse_args(int argc, char **argv, options *o) {
             o->out_given = true;
         } else if (a == "-window-id") {
             const char *v = take();
-            char *end = nullptr;
-            if (!v) return bad("--window-id", v);
-            o->window_id = std::strtoul(v, &end, 0);
-            if (!end || *end || o->window_id == 0) return bad("--window-id needs a window id", v);
+            if (!parse_window_id(v, &o->window_id))
+                return bad("--window-id needs a window id (" PL_WINDOW_ID_FORM ")", v);
             o->out = OUT_WINDOW_ID;
             o->out_given = true;
         } else if (a == "-headless") {
@@ -301,6 +337,16 @@ int parse_args(int argc, char **argv, options *o) {
     if (o->out == OUT_HEADLESS) {
         if (!o->size_given || o->seconds <= 0 || o->out_dir.empty())
             return bad("--headless needs --size, --seconds and --out", nullptr);
+    }
+    // XScreenSaver names the hack's window in the environment; it stands
+    // for --root and for no output given, and is read like --window-id.
+    if (o->out == OUT_ROOT || (o->out == OUT_WINDOW && !o->out_given)) {
+        const char *xs = std::getenv("XSCREENSAVER_WINDOW");
+        if (xs && *xs) {
+            if (!parse_window_id(xs, &o->window_id))
+                return bad("XSCREENSAVER_WINDOW needs a window id (" PL_WINDOW_ID_FORM ")", xs);
+            o->out = OUT_WINDOW_ID;
+        }
     }
     return 0;
 }
@@ -592,7 +638,7 @@ bool window_exists(Display *dpy, Window win) {
     return ok && !g_x_error;
 }
 
-int run_x11(options o, Class cls) {
+int run_x11(const options &o, Class cls) {
     XSetErrorHandler(on_x_fault);
     XSetIOErrorHandler(on_x_io_error);
     if (stop_before("display")) return 0;
@@ -605,17 +651,6 @@ int run_x11(options o, Class cls) {
     bool own = false;
     Atom wm_delete = None;
 
-    if (o.out == OUT_ROOT || (o.out == OUT_WINDOW && !o.out_given)) {
-        const char *xs = std::getenv("XSCREENSAVER_WINDOW");
-        if (xs && *xs) {
-            char *end = nullptr;
-            unsigned long id = std::strtoul(xs, &end, 0);
-            if (end && !*end && id) {
-                o.out = OUT_WINDOW_ID;
-                o.window_id = id;
-            }
-        }
-    }
     if (o.out == OUT_ROOT) win = RootWindow(dpy, screen);
     if (o.out == OUT_WINDOW_ID) win = (Window)o.window_id;
 
