@@ -874,5 +874,6 @@ int main(int argc, char **argv) {
     int status = 1;
     Class cls = load_plugin(o, &status);
     if (!cls) end_process(status);
-    end_process(o.out == OUT_HEADLESS ? run_headless(o, cls) : run_x11(o, cls));
+    if (o.out == OUT_HEADLESS) end_process(stop_before("headless") ? 0 : run_headless(o, cls));
+    end_process(run_x11(o, cls));
 }

@@ -149,6 +149,35 @@ TEST_F(stop_at_start_fixed, stop_before_the_plugin_skips_it) {
     EXPECT_EQ(prog.err_text(), "");
 }
 
+// Headless, a stop that comes once the plug-in is loaded ends the program
+// before it makes its output directory: a directory it could not make is
+// not reported. Without the stop it is.
+TEST(stop_at_start_headless, stop_before_the_output_is_quiet) {
+    const std::string dir = temp_dir("headless_stop");
+    ASSERT_FALSE(dir.empty());
+    for (const bool stop : {true, false}) {
+        program_launch l;
+        l.program = PL_HOST_SEAMS_PROGRAM;
+        l.args = {"--plugin", PL_SAVER_PATH, "--weather", "off", "--headless", "--size", "64x64", "--seconds", "1",
+                  "--out", dir + "/no/such/parent"};
+        l.hold_at = "headless";
+        program_run prog;
+        ASSERT_TRUE(prog.start(l, dir + "/err.txt"));
+        ASSERT_EQ(prog.wait_hold(15), "headless") << prog.err_text();
+        if (stop) {
+            ASSERT_EQ(kill(prog.pid, SIGTERM), 0);
+        }
+        prog.release();
+        EXPECT_EQ(prog.wait_exit(10), stop ? 0 : 1) << (stop ? "stopped" : "not stopped");
+        const std::string err = prog.err_text();
+        if (stop)
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_EQ(err.rfind("pellowyn: cannot make " + dir + "/no/such/parent", 0), 0u) << err;
+    }
+    run("rm -rf '" + dir + "'");
+}
+
 }  // namespace
 
 #endif
