@@ -23,12 +23,14 @@
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +51,50 @@ namespace {
 volatile sig_atomic_t g_stop;
 
 void on_signal(int) { g_stop = 1; }
+
+#ifdef PL_HOST_TEST_SEAMS
+// The test build's hold (DEVELOPERS.md, "Seams for tests"): at the start-up
+// step named by PL_TEST_HOLD_AT the program writes the step's name and a
+// newline to the socket PL_TEST_HOLD_FD, then waits there for one byte back
+// (or the socket's end), so that a test can take the window away and send
+// the stop at exactly that step. A signal does not end the wait.
+void hold_at(const char *step) {
+    const char *at = std::getenv("PL_TEST_HOLD_AT"), *fd_text = std::getenv("PL_TEST_HOLD_FD");
+    if (!at || !fd_text || std::strcmp(at, step) != 0) return;
+    const int fd = std::atoi(fd_text);
+    const std::string line = std::string(step) + "\n";
+    if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != (ssize_t)line.size()) return;
+    char c;
+    while (read(fd, &c, 1) < 0 && errno == EINTR) {
+    }
+}
+#endif
+
+// A named step on the way to the first frame. True when a stop was asked
+// for by then: the program ends there with status 0 and starts nothing
+// more (a plug-in, a connection, a look at the window, an image).
+bool stop_before(const char *step) {
+#ifdef PL_HOST_TEST_SEAMS
+    hold_at(step);
+#endif
+    return g_stop != 0;
+}
+
+// A failure that ends the program: one line and status 1, unless a stop was
+// asked for by then. A stopped program says nothing and ends with status 0
+// whatever it meets after the stop: XScreenSaver sends SIGTERM and destroys
+// the hack's window at once, so a window found gone or a call the signal
+// interrupted is the stop's own doing.
+__attribute__((format(printf, 1, 2))) int failed(const char *fmt, ...) {
+    if (g_stop) return 0;
+    std::fputs("pellowyn: ", stderr);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', stderr);
+    return 1;
+}
 
 double now_s() {
     timespec ts;
@@ -95,6 +141,10 @@ struct frame_timing {
     }
 };
 
+// The window ids --window-id and $XSCREENSAVER_WINDOW take, for messages
+// (parse_window_id reads them).
+#define PL_WINDOW_ID_FORM "1 to 0x1fffffff, decimal or 0x hex"
+
 enum output_kind { OUT_WINDOW, OUT_ROOT, OUT_WINDOW_ID, OUT_HEADLESS };
 
 struct options {
@@ -126,8 +176,9 @@ void usage(FILE *f) {
                  "  --window             a window of its own (the default); resizing it resizes the world\n"
                  "  --size WxH           the window's size in pixels, 1 to 16384 each (default 1280x720)\n"
                  "  --root               draw on the root window, or on $XSCREENSAVER_WINDOW when set\n"
-                 "  --window-id ID       draw into the existing window ID (decimal or 0x hex)\n"
-                 "                       $XSCREENSAVER_WINDOW is used when no output is given\n"
+                 "  --window-id ID       draw into the existing window ID: 1 to 0x1fffffff, in decimal\n"
+                 "                       (no leading 0) or 0x hex; $XSCREENSAVER_WINDOW, read the\n"
+                 "                       same way, is used when no output is given\n"
                  "  --preview            make a preview view (never asks for live weather)\n"
                  "  --device-scale S     device pixels per point, 0.25 to 8 (default 1)\n"
                  "  --seconds N          stop after N seconds, 0 to 10000000 (default: run until stopped)\n"
@@ -152,9 +203,11 @@ void usage(FILE *f) {
                  "  --help               this text\n"
                  "\n"
                  "In a window of its own, q or Escape quits. When its window is destroyed (or the X\n"
-                 "server goes away) the program stops as on SIGTERM. Exit status: 0 when stopped,\n"
-                 "1 when the display, window, plug-in or an output file cannot be used, 2 for a bad\n"
-                 "option.\n"
+                 "server goes away) the program stops as on SIGTERM. A SIGTERM is a stop at any\n"
+                 "moment, start-up included, whatever the program meets after it. Exit status: 0\n"
+                 "when stopped, 1 when the display, window, plug-in or an output file cannot be used\n"
+                 "(also a window resized beyond the memory for its image), 2 for a bad option or a\n"
+                 "bad $XSCREENSAVER_WINDOW.\n"
                  "See pellowyn(6).\n");
 }
 
@@ -167,6 +220,38 @@ bool parse_size(const char *s, int *w, int *h) {
     if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
     *w = (int)a;
     *h = (int)b;
+    return true;
+}
+
+// The largest resource id the X protocol carries: ids have 29 bits.
+constexpr unsigned long X_ID_MAX = 0x1FFFFFFFul;
+
+// Reads a window id as X hands them out: non-zero, within 29 bits, in
+// decimal or in hex after 0x (either case). Anything else is refused, not
+// cut or wrapped into another window's id (0x10000050d is not 0x50d, -1 is
+// no id). A decimal id may not start with 0: strtoul and C would read 017
+// as octal 15, a person as 17, and either could name another window.
+bool parse_window_id(const char *s, unsigned long *id) {
+    if (!s) return false;
+    const bool hex = s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    const char *p = hex ? s + 2 : s;
+    if (!*p || (!hex && *p == '0')) return false;
+    unsigned long v = 0;
+    for (; *p; p++) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (hex && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (hex && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + (unsigned long)d;
+        if (v > X_ID_MAX) return false;
+    }
+    if (v == 0) return false;
+    *id = v;
     return true;
 }
 
@@ -193,10 +278,8 @@ int parse_args(int argc, char **argv, options *o) {
             o->out_given = true;
         } else if (a == "-window-id") {
             const char *v = take();
-            char *end = nullptr;
-            if (!v) return bad("--window-id", v);
-            o->window_id = std::strtoul(v, &end, 0);
-            if (!end || *end || o->window_id == 0) return bad("--window-id needs a window id", v);
+            if (!parse_window_id(v, &o->window_id))
+                return bad("--window-id needs a window id (" PL_WINDOW_ID_FORM ")", v);
             o->out = OUT_WINDOW_ID;
             o->out_given = true;
         } else if (a == "-headless") {
@@ -255,6 +338,16 @@ int parse_args(int argc, char **argv, options *o) {
         if (!o->size_given || o->seconds <= 0 || o->out_dir.empty())
             return bad("--headless needs --size, --seconds and --out", nullptr);
     }
+    // XScreenSaver names the hack's window in the environment; it stands
+    // for --root and for no output given, and is read like --window-id.
+    if (o->out == OUT_ROOT || (o->out == OUT_WINDOW && !o->out_given)) {
+        const char *xs = std::getenv("XSCREENSAVER_WINDOW");
+        if (xs && *xs) {
+            if (!parse_window_id(xs, &o->window_id))
+                return bad("XSCREENSAVER_WINDOW needs a window id (" PL_WINDOW_ID_FORM ")", xs);
+            o->out = OUT_WINDOW_ID;
+        }
+    }
     return 0;
 }
 
@@ -296,23 +389,25 @@ bool file_exists(const std::string &p) {
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The plug-in's path as given, resolved once for both the check and the
-// load: a name without a slash is the working directory's file. Handed to
-// dlopen as it stands, such a name would be searched for on the library
-// path instead, and another file than the one checked would be loaded (a
-// system library of that name, or none).
+// The plug-in's path as given: a name without a slash is the working
+// directory's file (as a name for dlopen it would be one searched for on
+// the library path), and the messages say so.
 std::string plugin_path(const std::string &given) {
     return given.find('/') == std::string::npos ? "./" + given : given;
 }
 
-// Checks that path holds a whole shared object for this machine before the
-// dynamic loader maps it: a regular file, an ELF header of this class and
-// machine, and every loadable segment inside the file. A plug-in cut short
-// (an interrupted install or copy) would otherwise be mapped past its end
-// and kill the program with SIGBUS inside the loader. Anything but a
-// regular file is refused before it is opened: opening a FIFO would wait
-// for a writer. On failure writes the reason to why.
-bool plugin_file_ok(const std::string &path, std::string *why) {
+// Opens the plug-in once and checks, on that descriptor, that it holds a
+// whole shared object for this machine before the dynamic loader maps it:
+// a regular file, an ELF header of this class and machine, and every
+// loadable segment inside the file. A plug-in cut short (an interrupted
+// install or copy) would otherwise be mapped past its end and kill the
+// program with SIGBUS inside the loader. The loader is then handed this
+// descriptor, not the name, so that it maps the file checked even when the
+// name was meanwhile given to another file. Anything but a regular file is
+// refused before it is opened (opening a device may act on it), and the
+// open does not wait, should the name have become a FIFO since. Returns
+// the descriptor (close-on-exec), or -1 with the reason in why.
+int plugin_open(const std::string &path, std::string *why) {
 #if defined(__x86_64__)
     constexpr unsigned char CLASS = ELFCLASS64;
     constexpr int MACHINE = EM_X86_64;
@@ -329,17 +424,16 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         *why = std::strerror(errno);
-        return false;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         *why = "not a regular file";
-        return false;
+        return -1;
     }
-    // Without waiting, should the name have been replaced by a FIFO since.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         *why = std::strerror(errno);
-        return false;
+        return -1;
     }
     bool ok = false;
     Ehdr eh;
@@ -368,12 +462,17 @@ bool plugin_file_ok(const std::string &path, std::string *why) {
             }
         }
     }
-    close(fd);
-    return ok;
+    if (!ok) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// Loads the plug-in (for good: it is never unloaded) and returns its class.
-Class load_plugin(const options &o) {
+// Loads the plug-in (for good: it is never unloaded) and returns its class;
+// without one, *status is the program's exit status (0 when a stop was
+// asked for meanwhile).
+Class load_plugin(const options &o, int *status) {
     std::vector<std::string> tries;
     if (!o.plugin.empty()) {
         tries.push_back(plugin_path(o.plugin));
@@ -389,23 +488,32 @@ Class load_plugin(const options &o) {
     for (const std::string &p : tries) {
         if (o.plugin.empty() && !file_exists(p)) continue;
         std::string why;
-        if (!plugin_file_ok(p, &why)) {
-            std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), why.c_str());
+        const int fd = plugin_open(p, &why);
+        if (fd < 0) {
+            *status = failed("cannot load the plug-in %s: %s", p.c_str(), why.c_str());
             return nullptr;
         }
-        h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (stop_before("plugin-load")) {
+            close(fd);
+            *status = 0;
+            return nullptr;
+        }
+        // The checked file itself, through its descriptor.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        h = dlopen(self.c_str(), RTLD_NOW | RTLD_LOCAL);
+        close(fd);
         if (h) break;
-        std::fprintf(stderr, "pellowyn: cannot load the plug-in %s: %s\n", p.c_str(), dlerror());
+        *status = failed("cannot load the plug-in %s: %s", p.c_str(), dlerror());
         return nullptr;
     }
     if (!h) {
         std::string tried;
         for (const std::string &p : tries) tried += (tried.empty() ? "" : ", ") + p;
-        std::fprintf(stderr, "pellowyn: no plug-in found (tried %s); use --plugin PATH\n", tried.c_str());
+        *status = failed("no plug-in found (tried %s); use --plugin PATH", tried.c_str());
         return nullptr;
     }
     Class cls = objc_getClass("PellowynView");
-    if (!cls) std::fprintf(stderr, "pellowyn: the plug-in registered no view class\n");
+    if (!cls) *status = failed("the plug-in registered no view class");
     return cls;
 }
 
@@ -531,34 +639,19 @@ bool window_exists(Display *dpy, Window win) {
     return ok && !g_x_error;
 }
 
-int run_x11(options o, Class cls) {
+int run_x11(const options &o, Class cls) {
     XSetErrorHandler(on_x_fault);
     XSetIOErrorHandler(on_x_io_error);
+    if (stop_before("display")) return 0;
     Display *dpy = XOpenDisplay(nullptr);
-    // A stop asked for while the connection was being made interrupts it:
-    // the program was stopped, not refused.
-    if (!dpy && g_stop) return 0;
-    if (!dpy) {
-        std::fprintf(stderr, "pellowyn: cannot open the display %s (try --headless)\n",
-                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
-        return 1;
-    }
+    if (!dpy)
+        return failed("cannot open the display %s (try --headless)",
+                      std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
     const int screen = DefaultScreen(dpy);
     Window win = 0;
     bool own = false;
     Atom wm_delete = None;
 
-    if (o.out == OUT_ROOT || (o.out == OUT_WINDOW && !o.out_given)) {
-        const char *xs = std::getenv("XSCREENSAVER_WINDOW");
-        if (xs && *xs) {
-            char *end = nullptr;
-            unsigned long id = std::strtoul(xs, &end, 0);
-            if (end && !*end && id) {
-                o.out = OUT_WINDOW_ID;
-                o.window_id = id;
-            }
-        }
-    }
     if (o.out == OUT_ROOT) win = RootWindow(dpy, screen);
     if (o.out == OUT_WINDOW_ID) win = (Window)o.window_id;
 
@@ -580,21 +673,36 @@ int run_x11(options o, Class cls) {
         XSelectInput(dpy, win, StructureNotifyMask | ExposureMask | KeyPressMask);
         XMapRaised(dpy, win);
         XSync(dpy, False);
-    } else {
+    }
+    // Closing the connection also destroys a window made here.
+    if (stop_before("window")) {
+        XCloseDisplay(dpy);
+        return 0;
+    }
+    if (!own) {
         g_x_error = false;
         XErrorHandler old = XSetErrorHandler(on_x_error);
         XSelectInput(dpy, win, StructureNotifyMask | ExposureMask);
         XSync(dpy, False);
         XSetErrorHandler(old);
         if (g_x_error) {
-            std::fprintf(stderr, "pellowyn: no such window 0x%lx\n", (unsigned long)win);
             XCloseDisplay(dpy);
-            return 1;
+            return failed("no such window 0x%lx", (unsigned long)win);
         }
     }
-    if (!XGetWindowAttributes(dpy, win, &wa)) {
-        // The window was there a moment ago (made here, or found by the
-        // probe above): it was destroyed under the program as it started.
+    if (stop_before("window-seen") || !XGetWindowAttributes(dpy, win, &wa)) {
+        // Without a stop: the window was there a moment ago (made here, or
+        // found by the probe above), and it was destroyed under the
+        // program as it started.
+        XCloseDisplay(dpy);
+        return 0;
+    }
+    if (wa.visual->c_class != TrueColor || (wa.depth != 24 && wa.depth != 32) || wa.visual->red_mask != 0xFF0000 ||
+        wa.visual->green_mask != 0xFF00 || wa.visual->blue_mask != 0xFF) {
+        XCloseDisplay(dpy);
+        return failed("the window needs a 24-bit TrueColor visual (0xRRGGBB)");
+    }
+    if (stop_before("image")) {
         XCloseDisplay(dpy);
         return 0;
     }
@@ -602,31 +710,25 @@ int run_x11(options o, Class cls) {
     f.dpy = dpy;
     f.visual = wa.visual;
     f.depth = wa.depth;
-    if (wa.visual->c_class != TrueColor || (wa.depth != 24 && wa.depth != 32) || wa.visual->red_mask != 0xFF0000 ||
-        wa.visual->green_mask != 0xFF00 || wa.visual->blue_mask != 0xFF) {
-        std::fprintf(stderr, "pellowyn: the window needs a 24-bit TrueColor visual (0xRRGGBB)\n");
-        XCloseDisplay(dpy);
-        return 1;
-    }
     f.try_shm = o.shm;
     int w = wa.width, h = wa.height;
     frame_use_render(&f, win);
     if (!frame_make(&f, w, h, o.device_scale)) {
-        std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
         frame_free(&f);
         XCloseDisplay(dpy);
-        return 1;
+        return failed("cannot make an image of %dx%d", w, h);
     }
     GC gc = XCreateGC(dpy, win, 0, nullptr);
     id v = make_view(cls, w, h, o.device_scale, o.preview);
     if (!v) {
-        std::fprintf(stderr, "pellowyn: cannot make the view\n");
         frame_free(&f);
         XFreeGC(dpy, gc);
         if (own) XDestroyWindow(dpy, win);
         XCloseDisplay(dpy);
-        return 1;
+        return failed("cannot make the view");
     }
+    // A stop asked for by now ends the loop below before its first frame.
+    stop_before("first-frame");
     const double interval = view_interval(v);
     const double start = now_s();
     double next = start;
@@ -635,6 +737,7 @@ int run_x11(options o, Class cls) {
     // the hack's window when it stops, a window's owner may exit, a user
     // may close it): the program stops as on SIGTERM, with status 0.
     bool gone = false;
+    bool no_image = false;  // a resize whose image could not be made
     int status = 0;
     frame_timing timing;
     timing.on = std::getenv("PL_HOST_TIMING") != nullptr;
@@ -654,8 +757,10 @@ int run_x11(options o, Class cls) {
                     w = ev.xconfigure.width;
                     h = ev.xconfigure.height;
                     if (!frame_make(&f, w, h, o.device_scale)) {
-                        std::fprintf(stderr, "pellowyn: cannot make an image of %dx%d\n", w, h);
-                        g_stop = 1;
+                        // The program cannot go on drawing into its window:
+                        // a failure, as at start-up.
+                        status = failed("cannot make an image of %dx%d", w, h);
+                        no_image = true;
                         break;
                     }
                     plat_view_set_frame_size(v, CGSize{w / o.device_scale, h / o.device_scale});
@@ -673,6 +778,7 @@ int run_x11(options o, Class cls) {
                 break;
             }
         }
+        if (no_image) break;
         // An error read with the events: most often the requests that
         // reached the window after it was destroyed, before its
         // DestroyNotify came.
@@ -680,9 +786,8 @@ int run_x11(options o, Class cls) {
             if (window_exists(dpy, win)) {
                 char text[160];
                 XGetErrorText(dpy, g_x_fault.first.error_code, text, sizeof text);
-                std::fprintf(stderr, "pellowyn: X error: %s (request %d.%d)\n", text,
-                             (int)g_x_fault.first.request_code, (int)g_x_fault.first.minor_code);
-                status = 1;
+                status = failed("X error: %s (request %d.%d)", text, (int)g_x_fault.first.request_code,
+                                (int)g_x_fault.first.minor_code);
                 break;
             }
             gone = true;
@@ -746,6 +851,15 @@ int run_x11(options o, Class cls) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // First of all: a stop may come at any moment of start-up (XScreenSaver
+    // stops a hack when the mouse moves just as it started).
+    struct sigaction sa{};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+
     options o;
     int r = parse_args(argc, argv, &o);
     if (r == 1) {
@@ -754,17 +868,13 @@ int main(int argc, char **argv) {
     }
     if (r < 0) return 2;
 
-    struct sigaction sa{};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-
     plat_init();
     fill_preferences(o);
     if (!o.weather || std::strcmp(o.weather, "off") != 0) prepare_http();
-    Class cls = load_plugin(o);
-    if (!cls) end_process(1);
-    end_process(o.out == OUT_HEADLESS ? run_headless(o, cls) : run_x11(o, cls));
+    if (stop_before("plugin")) end_process(0);
+    int status = 1;
+    Class cls = load_plugin(o, &status);
+    if (!cls) end_process(status);
+    if (o.out == OUT_HEADLESS) end_process(stop_before("headless") ? 0 : run_headless(o, cls));
+    end_process(run_x11(o, cls));
 }

@@ -3,14 +3,21 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 test_saver &saver() {
@@ -127,4 +134,107 @@ int start_private_xvfb(const std::vector<std::string> &args, std::string *displa
     }
     *display = ":" + std::string(buf, std::strcspn(buf, "\n"));
     return server;
+}
+
+program_run::~program_run() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (hold_fd >= 0) close(hold_fd);
+}
+
+bool program_run::start(const program_launch &l, const std::string &err) {
+    err_path = err;
+    int ends[2] = {-1, -1};
+    if (!l.hold_at.empty() && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    std::vector<std::string> args = {l.program};
+    args.insert(args.end(), l.args.begin(), l.args.end());
+    std::vector<std::string> env = l.env;
+    if (ends[1] >= 0) {
+        env.push_back("PL_TEST_HOLD_AT=" + l.hold_at);
+        env.push_back("PL_TEST_HOLD_FD=" + std::to_string(ends[1]));
+    }
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+        if (ends[1] >= 0) fcntl(ends[1], F_SETFD, 0);  // the program's end stays open across exec
+        if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) _exit(126);
+        for (std::string &e : env) putenv(e.data());
+        if (l.as_limit) {
+            const rlimit r{(rlim_t)l.as_limit, (rlim_t)l.as_limit};
+            setrlimit(RLIMIT_AS, &r);
+        }
+        const int null_fd = open("/dev/null", O_WRONLY);
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null_fd >= 0) dup2(null_fd, 1);
+        if (err_fd >= 0) dup2(err_fd, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (ends[1] >= 0) close(ends[1]);
+    hold_fd = ends[0];
+    return pid > 0;
+}
+
+std::string program_run::wait_hold(double timeout_s) {
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    while (hold_fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return "";
+        pollfd p{hold_fd, POLLIN, 0};
+        if (poll(&p, 1, (int)left.count()) <= 0) continue;
+        char c;
+        if (read(hold_fd, &c, 1) != 1) return "";
+        if (c == '\n') return line;
+        line += c;
+    }
+    return "";
+}
+
+void program_run::release() {
+    if (hold_fd < 0) return;
+    const char go = 1;
+    if (send(hold_fd, &go, 1, MSG_NOSIGNAL) != 1) {
+        // It ended: nothing is waiting.
+    }
+    close(hold_fd);
+    hold_fd = -1;
+}
+
+int program_run::wait_exit(double timeout_s) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+    int st = 0;
+    while (pid > 0) {
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+        }
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    return -1;
+}
+
+bool program_run::ended(int *status) {
+    int st = 0;
+    if (pid <= 0 || waitpid(pid, &st, WNOHANG) != pid) return false;
+    pid = -1;
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+    return true;
+}
+
+std::string program_run::err_text() const {
+    std::ifstream f(err_path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
 }

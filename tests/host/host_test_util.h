@@ -2,6 +2,8 @@
 // into this process, fresh loads, and views over a device buffer.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +62,48 @@ std::string temp_dir(const char *tag);
 // its process id and writes ":N" to *display, or returns -1 when it could
 // not be started.
 int start_private_xvfb(const std::vector<std::string> &args, std::string *display);
+
+// How to start a program in a child process.
+struct program_launch {
+    std::string program;            // its path
+    std::vector<std::string> args;  // after its name
+    std::vector<std::string> env;   // "NAME=value", added to the environment
+    std::string cwd;                // the working directory ("": the test's own)
+    // The test build's hold (DEVELOPERS.md, "Seams for tests"): the start-up
+    // step at which the program waits for the test ("": none).
+    std::string hold_at;
+    unsigned long long as_limit = 0;  // its address space limit in bytes (0: none)
+};
+
+// A program running in a child process, its standard output thrown away
+// and its standard error kept in a file; killed when still running at the
+// end of the scope.
+struct program_run {
+    pid_t pid = -1;
+    int hold_fd = -1;  // the test's end of the hold's socket
+    std::string err_path;
+
+    program_run() = default;
+    program_run(const program_run &) = delete;
+    program_run &operator=(const program_run &) = delete;
+    ~program_run();
+
+    // Starts it with its standard error into err_path; false when it could
+    // not be started.
+    bool start(const program_launch &l, const std::string &err_path);
+    // Waits up to timeout_s until the program holds at its step; the step's
+    // name, or "" when it ended or did not get there in time.
+    std::string wait_hold(double timeout_s);
+    // Lets a held program go on.
+    void release();
+    // Its exit status (128 + the signal when a signal ended it) within
+    // timeout_s, or -1 (it is then killed).
+    int wait_exit(double timeout_s);
+    // Whether it has ended, without waiting; its exit status into *status.
+    bool ended(int *status);
+    // What it wrote on standard error.
+    std::string err_text() const;
+};
 
 // Resizes the top-level window with the given name on the display; 0 when
 // it was found.

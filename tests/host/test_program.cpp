@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -363,6 +364,111 @@ TEST(host_program, refuses_a_fifo_or_device_plugin_without_waiting) {
     }
     run("rm -rf '" + dir + "'");
 }
+
+// The plug-in's name is given now to the plug-in, now to a FIFO, by
+// renames in a loop while programs start one after another, four at a
+// time: each checks and loads one file, so none waits in open() for a
+// writer. Each ends within seconds, having loaded the plug-in or refused
+// a FIFO as not a regular file.
+TEST(host_program, plugin_name_swapped_for_a_fifo_never_holds_the_program) {
+    const std::string dir = temp_dir("swap");
+    ASSERT_FALSE(dir.empty());
+    const std::string good = dir + "/good.so", name = dir + "/saver.so", spare = dir + "/spare";
+    copy_file(PL_SAVER_PATH, good);
+    ASSERT_EQ(link(good.c_str(), name.c_str()), 0);
+    std::atomic<bool> swapping{true};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        const char *g = good.c_str(), *n = name.c_str(), *t = spare.c_str();
+        // (A rename onto another link of the same file leaves both names.)
+        while (swapping) {
+            unlink(t);
+            if (link(g, t) == 0 && rename(t, n) == 0) swaps++;
+            unlink(t);
+            if (mkfifo(t, 0600) == 0 && rename(t, n) == 0) swaps++;
+        }
+    });
+    program_launch l;
+    l.program = PL_HOST_PROGRAM;
+    l.args = {"--plugin", name, "--headless", "--size", "64x64", "--seconds", "0.05", "--every", "1000",
+              "--weather", "off", "--out", dir + "/frames"};
+    constexpr int SLOTS = 4;
+    program_run runs[SLOTS];
+    std::chrono::steady_clock::time_point started[SLOTS];
+    int launched = 0, loaded = 0, refused = 0, held = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto until = t0 + std::chrono::milliseconds(600);
+    for (bool busy = true; busy;) {
+        busy = false;
+        const auto now = std::chrono::steady_clock::now();
+        for (int k = 0; k < SLOTS; k++) {
+            int st = 0;
+            if (runs[k].pid > 0 && runs[k].ended(&st)) {
+                const std::string e = runs[k].err_text();
+                if (st == 0) {
+                    loaded++;
+                    EXPECT_EQ(e, "");
+                } else {
+                    refused++;
+                    EXPECT_EQ(st, 1) << e;
+                    EXPECT_EQ(e, "pellowyn: cannot load the plug-in " + name + ": not a regular file\n");
+                }
+            } else if (runs[k].pid > 0 && now - started[k] > std::chrono::seconds(5)) {
+                held++;  // waiting in open() for a writer
+                runs[k].wait_exit(0);
+            }
+            if (runs[k].pid <= 0 && now < until) {
+                ASSERT_TRUE(runs[k].start(l, dir + "/err" + std::to_string(k) + ".txt"));
+                started[k] = now;
+                launched++;
+            }
+            busy = busy || runs[k].pid > 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    swapping = false;
+    swapper.join();
+    EXPECT_EQ(held, 0) << "of " << launched << " programs";
+    EXPECT_EQ(loaded + refused + held, launched);
+    EXPECT_GT(swaps.load(), 100);
+    run("rm -rf '" + dir + "'");
+}
+
+#ifdef PL_HOST_SEAMS_PROGRAM
+// Once the plug-in is checked, what its name comes to mean no longer
+// matters: the program holds between the check and the load (the test
+// build's hold), the name is given to a FIFO, to a text file or to
+// nothing, and the program loads the file it checked and draws.
+TEST(host_program, plugin_loaded_is_the_file_checked) {
+    const std::string dir = temp_dir("checked");
+    ASSERT_FALSE(dir.empty());
+    const std::string name = dir + "/saver.so", out = dir + "/frames", err = dir + "/err.txt";
+    for (const char *then : {"fifo", "text", "gone"}) {
+        run("rm -rf '" + out + "'");
+        copy_file(PL_SAVER_PATH, name);
+        program_launch l;
+        l.program = PL_HOST_SEAMS_PROGRAM;
+        l.args = {"--plugin", name, "--headless", "--size", "64x64", "--seconds", "0.1", "--every", "1000",
+                  "--weather", "off", "--out", out};
+        l.hold_at = "plugin-load";
+        program_run prog;
+        ASSERT_TRUE(prog.start(l, err));
+        ASSERT_EQ(prog.wait_hold(15), "plugin-load") << then << ": " << prog.err_text();
+        ASSERT_EQ(unlink(name.c_str()), 0);
+        if (std::strcmp(then, "fifo") == 0) {
+            ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        } else if (std::strcmp(then, "text") == 0) {
+            std::ofstream(name) << "not a library\n";
+        }
+        prog.release();
+        EXPECT_EQ(prog.wait_exit(10), 0) << then << ": " << prog.err_text();
+        EXPECT_EQ(prog.err_text(), "") << then;
+        EXPECT_TRUE(exists(out + "/frame-00000.png")) << then;
+        unlink(name.c_str());
+    }
+    run("rm -rf '" + dir + "'");
+}
+#endif
 
 // ---- Under Xvfb ----------------------------------------------------------------
 
