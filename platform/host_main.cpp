@@ -588,18 +588,15 @@ int on_x_io_error(Display *) { end_process(0); }
 
 // ---- Headless ----------------------------------------------------------------
 int run_headless(const options &o, Class cls) {
-    if (mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "pellowyn: cannot make %s: %s\n", o.out_dir.c_str(), std::strerror(errno));
-        return 1;
-    }
+    if (mkdir(o.out_dir.c_str(), 0777) != 0 && errno != EEXIST)
+        return failed("cannot make %s: %s", o.out_dir.c_str(), std::strerror(errno));
     std::vector<uint32_t> px((size_t)o.w * (size_t)o.h, 0);
     CGContextRef ctx = plat_context_create(px.data(), o.w, o.h, o.w, o.device_scale);
     id v = make_view(cls, o.w, o.h, o.device_scale, o.preview);
     if (!ctx || !v) {
-        std::fprintf(stderr, "pellowyn: cannot make the view\n");
         if (v) plat_release_view(v);
         if (ctx) plat_context_destroy(ctx);
-        return 1;
+        return failed("cannot make the view");
     }
     const double interval = view_interval(v);
     const double start = now_s();
@@ -616,8 +613,8 @@ int run_headless(const options &o, Class cls) {
         std::string path = o.out_dir + name;
         int why = 0;
         if (!pl_write_png(path.c_str(), px.data(), o.w, o.h, 1, &why)) {
-            std::fprintf(stderr, "pellowyn: cannot write %s: %s\n", path.c_str(), pl_png_why(why));
-            status = 1;
+            // A write the stop interrupted (into a pipe) is the stop's.
+            status = failed("cannot write %s: %s", path.c_str(), pl_png_why(why));
             break;
         }
     }
