@@ -143,7 +143,7 @@ struct frame_timing {
 
 // The window ids --window-id and $XSCREENSAVER_WINDOW take, for messages
 // (parse_window_id reads them).
-#define PL_WINDOW_ID_FORM "1 to 0x1fffffff, decimal or 0x hex"
+#define PL_WINDOW_ID_FORM "1 to 0x1fffffff, in decimal without a leading 0 or in 0x hex"
 
 enum output_kind { OUT_WINDOW, OUT_ROOT, OUT_WINDOW_ID, OUT_HEADLESS };
 
