@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tool_args.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -51,19 +52,14 @@ const date_case DATES[] = {
     {"2026-12-31 23:59:59", true},
 };
 
+// The tool's status and stderr, run in a folder of its own.
 int run(const std::string &cmd, std::string *err) {
-    char path[] = "/tmp/pl-date-XXXXXX";
-    if (!mkdtemp(path)) return -1;
-    const std::string d = path;
-    const int st = std::system(("cd " + d + " && timeout 20 " + cmd + " >/dev/null 2>err.txt").c_str());
-    FILE *f = std::fopen((d + "/err.txt").c_str(), "r");
-    err->clear();
-    if (f) {
-        for (int c; (c = std::fgetc(f)) != EOF;) err->push_back((char)c);
-        std::fclose(f);
-    }
-    std::system(("rm -rf '" + d + "'").c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    const std::string d = make_temp_dir("date");
+    if (d.empty()) return -1;
+    const tool_outcome o = run_in(d, cmd);
+    remove_dir(d);
+    *err = o.err;
+    return o.status;
 }
 
 TEST(DateOption, FrameAndTraceRefuseADayTheMonthHasNot) {

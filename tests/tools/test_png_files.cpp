@@ -4,18 +4,12 @@
 // with status 1, leaves neither that file nor a temporary one behind, and the
 // files it wrote before stay whole.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,52 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "tool_run.h"
+
 namespace {
-
-struct outcome {
-    int status;
-    std::string err;
-};
-
-// Runs a shell command with stderr captured. With a limit, files the command
-// writes may grow to that many bytes; SIGXFSZ is ignored, so a write past the
-// limit fails with EFBIG as on a full disk instead of ending the writer.
-outcome run_limited(const std::string &cmd, long long limit, mode_t mask = 022) {
-    int fds[2];
-    if (pipe(fds) != 0) return {-1, ""};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        signal(SIGXFSZ, SIG_IGN);
-        if (limit > 0) {
-            const rlimit r = {(rlim_t)limit, (rlim_t)limit};
-            setrlimit(RLIMIT_FSIZE, &r);
-        }
-        umask(mask);
-        // A writer that ran on would be stopped by the time-out and fail the test.
-        execl("/bin/sh", "sh", "-c", ("exec timeout 60 " + cmd).c_str(), (char *)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string err;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, (size_t)n);
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, err};
-}
-
-std::string make_dir() {
-    char dir[] = "/tmp/pl-png-XXXXXX";
-    return mkdtemp(dir) ? dir : "";
-}
-
-void remove_dir(const std::string &d) { std::system(("rm -rf '" + d + "'").c_str()); }
 
 std::set<std::string> names_in(const std::string &dir) {
     std::set<std::string> names;
@@ -90,16 +41,10 @@ bool whole_png(const std::string &path) {
     static const char IEND[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', (char)0xAE, 0x42, 0x60, (char)0x82};
     const std::string b = bytes_of(path);
     if (b.size() < 12 || std::memcmp(b.data() + b.size() - 12, IEND, 12)) return false;
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, b.data(), b.size())) return false;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(img));
-    return png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr) != 0;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    return read_png(path, &px, &w, &h);
 }
-
-int lines(const std::string &s) { return (int)std::count(s.begin(), s.end(), '\n'); }
 
 enum writer { FRAME, SHEET, HOST };
 const char *const WRITER_NAMES[] = {"pellowyn-frame", "pellowyn-sheet", "pellowyn --headless"};
@@ -164,9 +109,9 @@ TEST(PngFiles, WrittenWholeOrNotAtAll) {
     };
     // The frame tool's files without a limit: the limit is set to let the
     // first ones through, and those must come out the same.
-    const std::string ref = make_dir();
+    const std::string ref = make_temp_dir("png");
     ASSERT_FALSE(ref.empty());
-    ASSERT_EQ(run_limited(command(FRAME, ref), 0).status, 0);
+    ASSERT_EQ(run_in("", command(FRAME, ref), 0).status, 0);
     std::vector<std::string> ref_files;
     for (int n = 0; n < 4; n++) ref_files.push_back(bytes_of(ref + "/" + file_name(FRAME, n)));
     remove_dir(ref);
@@ -185,7 +130,7 @@ TEST(PngFiles, WrittenWholeOrNotAtAll) {
     for (const auto &c : cases) {
         if (command(c.w, "").empty()) continue;
         SCOPED_TRACE(std::string(WRITER_NAMES[c.w]) + ", " + FAILURE_NAMES[c.how]);
-        const std::string dir = make_dir();
+        const std::string dir = make_temp_dir("png");
         ASSERT_FALSE(dir.empty());
         const int at = c.at >= 0 ? c.at : frame_at;
         std::string out = dir;  // where the writer is told to write
@@ -203,7 +148,7 @@ TEST(PngFiles, WrittenWholeOrNotAtAll) {
         if (c.how == NO_DIRECTORY) out = dir + "/none";
         for (int n = 0; n < at; n++) left.insert(file_name(c.w, n));
 
-        const outcome o = run_limited(command(c.w, out), limit);
+        const tool_outcome o = run_in("", command(c.w, out), limit);
         EXPECT_EQ(o.status, 1) << o.err;
         EXPECT_EQ(lines(o.err), 1) << o.err;
         const std::string failed = out + "/" + file_name(c.w, at);
@@ -224,10 +169,10 @@ TEST(PngFiles, WrittenWholeOrNotAtAll) {
 // with the umask's permissions, an existing one keeping its own, and a name
 // that links to a file writes that file and keeps the link.
 TEST(PngFiles, MadeWithThePermissionsOpeningGives) {
-    const std::string dir = make_dir();
+    const std::string dir = make_temp_dir("png");
     ASSERT_FALSE(dir.empty());
     const std::string sheet = std::string(PL_TOOL_SHEET) + " ", box = " 1 0 0 20 10";
-    ASSERT_EQ(run_limited(sheet + dir + "/new.png" + box, 0, 027).status, 0);
+    ASSERT_EQ(run_in("", sheet + dir + "/new.png" + box, 0, 027).status, 0);
     struct stat st {};
     ASSERT_EQ(stat((dir + "/new.png").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -235,7 +180,7 @@ TEST(PngFiles, MadeWithThePermissionsOpeningGives) {
     const std::string before = bytes_of(dir + "/new.png");
     ASSERT_EQ(chmod((dir + "/new.png").c_str(), 0604), 0);
     ASSERT_EQ(symlink("new.png", (dir + "/link.png").c_str()), 0);
-    ASSERT_EQ(run_limited(sheet + dir + "/link.png 2 0 0 20 10", 0, 077).status, 0);
+    ASSERT_EQ(run_in("", sheet + dir + "/link.png 2 0 0 20 10", 0, 077).status, 0);
     ASSERT_EQ(lstat((dir + "/link.png").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(stat((dir + "/new.png").c_str(), &st), 0);

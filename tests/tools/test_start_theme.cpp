@@ -3,7 +3,6 @@
 // theme cycle moves: the same seed walks the same terrain with the same
 // random draws, only in other colours.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "core/pl_core.h"
 #include "core/pl_draw.h"
 #include "pl_engine.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -126,21 +126,6 @@ TEST(StartTheme, AThemeOutOfRangeChangesNothing) {
 
 // ---- The tool paints what the engine paints with the same start ----------
 
-bool read_png(const std::string &path, std::vector<u32> *px, int *w, int *h) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return false;
-    *w = (int)img.width;
-    *h = (int)img.height;
-    px->resize((size_t)*w * *h);
-    for (size_t i = 0; i < px->size(); i++)
-        (*px)[i] = (u32)rgb[3 * i] << 16 | (u32)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-    return true;
-}
-
 // The tool's calendar: the given date, running on with the simulated time.
 time_t g_base;
 double g_elapsed;
@@ -172,17 +157,16 @@ std::vector<u32> engine_frame(u32 seed, int theme, int steps) {
 }
 
 std::vector<u32> tool_frame(u32 seed, int theme, int steps) {
-    char dir[] = "/tmp/pl-theme-XXXXXX";
-    if (!mkdtemp(dir)) return {};
-    const std::string d = dir;
+    const std::string d = make_temp_dir("theme");
+    if (d.empty()) return {};
     std::string cmd = std::string(PL_TOOL_FRAME) + " --seed " + std::to_string(seed) +
                       " --size 160x96 --scale 1 --date '2026-06-10 23:00:00' --seconds " +
                       std::to_string(steps / 30.0) + " --out " + d + "/f";
     if (theme >= 0) cmd += " --theme " + std::to_string(theme);
     std::vector<u32> px;
     int w = 0, h = 0;
-    if (std::system(cmd.c_str()) != 0 || !read_png(d + "/f-0000.png", &px, &w, &h) || w != 160 || h != 96) px.clear();
-    std::system(("rm -rf '" + d + "'").c_str());
+    if (run_in("", cmd).status != 0 || !read_png(d + "/f-0000.png", &px, &w, &h) || w != 160 || h != 96) px.clear();
+    remove_dir(d);
     return px;
 }
 

@@ -2,16 +2,13 @@
 // with one line on stderr and status 2, at once, instead of overflowing,
 // running without end or quietly taking a zero.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <dirent.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tool_run.h"
 
 namespace {
 
@@ -22,31 +19,19 @@ struct outcome {
 };
 
 outcome run_tool(const std::string &tool, const std::string &args) {
-    char dir[] = "/tmp/pl-tools-XXXXXX";
-    if (!mkdtemp(dir)) return {-1, "", ""};
-    const std::string d = dir, err = d + "/err.txt";
-    // A tool that ran on would be stopped by the time-out and fail the test.
-    const std::string cmd = "cd " + d + " && timeout 20 " + tool + " " + args + " >/dev/null 2>" + err;
-    int st = std::system(cmd.c_str());
-    std::ifstream f(err);
-    std::stringstream ss;
-    ss << f.rdbuf();
+    const std::string d = make_temp_dir("tools");
+    if (d.empty()) return {-1, "", ""};
+    const tool_outcome o = run_in(d, tool + " " + args);
     std::string files;
-    if (DIR *dp = opendir(dir)) {
+    if (DIR *dp = opendir(d.c_str())) {
         while (const dirent *e = readdir(dp)) {
             const std::string n = e->d_name;
-            if (n != "." && n != ".." && n != "err.txt") files += n + " ";
+            if (n != "." && n != "..") files += n + " ";
         }
         closedir(dp);
     }
-    std::system(("rm -rf '" + d + "'").c_str());
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, ss.str(), files};
-}
-
-int lines(const std::string &s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
+    remove_dir(d);
+    return {o.status, o.err, files};
 }
 
 // Each refusal names what it refuses: the option, or the argument itself
